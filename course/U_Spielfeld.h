@@ -1,0 +1,78 @@
+// The course: one raster image that is both the picture and the collision map.
+// The colour of pixel (0, 0) is the wall colour; the last pure black pixel in
+// column-major scan order is the start point.
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+// A position or vector in course pixels: x to the right, y downwards.
+struct TBallPos {
+    double X = 0.0;
+    double Y = 0.0;
+};
+
+// 0x00RRGGBB; NoColor is never the colour of a pixel.
+using TColor = std::uint32_t;
+
+// A course file that cannot be loaded; the message names the file and the reason.
+class TCourseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TSpielfeld {
+public:
+    static constexpr TColor NoColor = 0xFF000000u;
+    static constexpr TColor Black = 0x000000u;
+
+    TSpielfeld();
+
+    // Loads a Windows bitmap file; the name is used unchanged. A zero-byte
+    // file is an empty 0 x 0 image. Throws TCourseError and changes nothing
+    // when the file cannot be read or is no complete bitmap.
+    void LoadCourse(const std::string& FileName);
+
+    // Takes an image that is already decoded, then finds the start point.
+    void LoadImage(const QImage& Image);
+
+    // The course image itself (Format_RGB32), not a copy.
+    const QImage& GetBitmap() const { return FBitmap; }
+    TBallPos GetStartPos() const { return FStart; }
+
+    int Width() const { return FBitmap.width(); }
+    int Height() const { return FBitmap.height(); }
+
+    // The colour of pixel (X, Y); NoColor outside the image.
+    TColor Pixel(int X, int Y) const {
+        if (X < 0 || Y < 0 || X >= FBitmap.width() || Y >= FBitmap.height())
+            return NoColor;
+        return reinterpret_cast<const std::uint32_t*>(FBitmap.constScanLine(Y))[X] & 0xFFFFFFu;
+    }
+
+    // The pixel that holds the point (X, Y), each coordinate truncated toward
+    // zero; NoColor outside the image or for a coordinate that is not finite.
+    TColor PixelAt(double X, double Y) const {
+        // Range test before the conversion: truncating a huge double to int is undefined.
+        if (!(X > -1.0 && X < FBitmap.width() && Y > -1.0 && Y < FBitmap.height()))
+            return NoColor;
+        return Pixel(static_cast<int>(X), static_cast<int>(Y));
+    }
+
+    TColor WallColor() const { return Pixel(0, 0); }
+
+    // Wall pixels have exactly the colour of pixel (0, 0); outside the image is never wall.
+    bool IsWallAt(double X, double Y) const {
+        const TColor c = PixelAt(X, Y);
+        return c != NoColor && c == WallColor();
+    }
+
+private:
+    void FindStart();
+
+    QImage FBitmap;
+    TBallPos FStart;
+};

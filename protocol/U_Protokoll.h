@@ -1,0 +1,116 @@
+// The game protocol: plain text lines over one TCP connection per client.
+//
+// Every line ends with CR LF on the wire. The client sends one request and
+// waits for its reply before it sends the next one.
+//
+//   request                    replies
+//   HELLO <version>            00 OK | ERROR-<server version>   (no code)
+//   JOIN <nickname>            01 <colour> <course file> | 51 <reason> | 52 GAME STARTED
+//   GETMAP                     02 <course file>
+//   GETCOLORS                  03 { <colour> }      one entry per occupied slot
+//   GETPLAYERS                 04 { <name> }
+//   START                      00 OK | 52 GAME STARTED
+//   SHOT <x> <y>               00 OK | 53 BALL-IN-ACTION
+//   GETPOSITIONS               05 { <x>,<y> }       whole pixels, truncated toward zero
+//   CANSHOOT                   06 YES | 55 NO
+//   ISFINISHED                 06 YES
+//   GETSHOTS                   07 { <strokes> }
+//   ISSTARTED                  06 YES | 55 NO
+//   anything else              98 UNKNOWN-COMMAND
+//
+// A reply is two decimal digits, then nothing or one space and the text. List
+// replies put one space before every entry; with no entry they are the bare
+// code ("04"). All lists walk the slots in the same order.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace Protokoll {
+
+inline constexpr std::string_view Version = "1.0";
+inline constexpr std::uint16_t ServerPort = 3000;
+inline constexpr std::string_view CourseFile = "test.bmp";
+inline constexpr std::string_view LineEnd = "\r\n";
+
+// Commands
+inline constexpr std::string_view CmdHello = "HELLO";
+inline constexpr std::string_view CmdJoin = "JOIN";
+inline constexpr std::string_view CmdGetMap = "GETMAP";
+inline constexpr std::string_view CmdGetColors = "GETCOLORS";
+inline constexpr std::string_view CmdGetPlayers = "GETPLAYERS";
+inline constexpr std::string_view CmdStart = "START";
+inline constexpr std::string_view CmdShot = "SHOT";
+inline constexpr std::string_view CmdGetPositions = "GETPOSITIONS";
+inline constexpr std::string_view CmdCanShoot = "CANSHOOT";
+inline constexpr std::string_view CmdIsFinished = "ISFINISHED";
+inline constexpr std::string_view CmdGetShots = "GETSHOTS";
+inline constexpr std::string_view CmdIsStarted = "ISSTARTED";
+
+// Reply codes
+inline constexpr int CodeOk = 0;
+inline constexpr int CodeJoined = 1;
+inline constexpr int CodeMap = 2;
+inline constexpr int CodeColors = 3;
+inline constexpr int CodePlayers = 4;
+inline constexpr int CodePositions = 5;
+inline constexpr int CodeYes = 6;
+inline constexpr int CodeShots = 7;
+inline constexpr int CodeHelloRefused = 50;
+inline constexpr int CodeJoinRefused = 51;
+inline constexpr int CodeGameStarted = 52;
+inline constexpr int CodeBallInAction = 53;
+inline constexpr int CodeNo = 55;
+inline constexpr int CodeUnknownCommand = 98;
+
+// Reply texts
+inline constexpr std::string_view ReplyOk = "00 OK";
+inline constexpr std::string_view ReplyVersionRefused = "ERROR-"; // followed by the server's version
+inline constexpr std::string_view ReplyJoined = "01";             // + " " colour + " " course file
+inline constexpr std::string_view ReplyMap = "02";                // + " " course file
+inline constexpr std::string_view ReplyColors = "03";
+inline constexpr std::string_view ReplyPlayers = "04";
+inline constexpr std::string_view ReplyPositions = "05";
+inline constexpr std::string_view ReplyYes = "06 YES";
+inline constexpr std::string_view ReplyShots = "07";
+inline constexpr std::string_view ReplyServerFull = "51 SERVER FULL";
+inline constexpr std::string_view ReplyInvalidNickname = "51 INVALID NICKNAME";
+inline constexpr std::string_view ReplyGameStarted = "52 GAME STARTED";
+inline constexpr std::string_view ReplyBallInAction = "53 BALL-IN-ACTION";
+inline constexpr std::string_view ReplyNo = "55 NO";
+inline constexpr std::string_view ReplyUnknownCommand = "98 UNKNOWN-COMMAND";
+
+// The nickname that marks a free slot.
+inline constexpr std::string_view FreeName = "---";
+
+// Colours as 0x00RRGGBB.
+struct TColorName {
+    std::string_view Name;
+    std::uint32_t Value;
+};
+
+// The server hands out Colors[slot mod 10].
+inline constexpr std::array<TColorName, 10> Colors = {{
+    {"clRed", 0xFF0000},
+    {"clBlue", 0x0000FF},
+    {"clYellow", 0xFFFF00},
+    {"clLime", 0x00FF00},
+    {"clPurple", 0x800080},
+    {"clSilver", 0xC0C0C0},
+    {"clBlack", 0x000000},
+    {"clMaroon", 0x800000},
+    {"clOlive", 0x808000},
+    {"clTeal", 0x008080},
+}};
+
+// The colour value of a colour name; none for a text that is not one of the ten.
+constexpr std::optional<std::uint32_t> ColorValue(std::string_view Name) {
+    for (const auto& c : Colors)
+        if (c.Name == Name)
+            return c.Value;
+    return std::nullopt;
+}
+
+} // namespace Protokoll

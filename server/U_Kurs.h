@@ -1,0 +1,7 @@
+// Where the server program finds its course file.
+#pragma once
+
+#include <string>
+
+// "test.bmp" in the working directory.
+std::string CoursePath();

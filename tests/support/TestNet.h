@@ -1,0 +1,37 @@
+// Helpers for tests over real loopback connections.
+#pragma once
+
+#include <QTcpSocket>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Runs the event loop until Done() holds or TimeoutMs pass; returns Done().
+bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs = 5000);
+
+// A line-based test client on 127.0.0.1.
+class TTestConnection {
+public:
+    explicit TTestConnection(std::uint16_t Port);
+    bool Connected() const;
+    // Sends raw bytes as they are.
+    void SendRaw(const std::string& Bytes);
+    // Sends Line and CR LF.
+    void Send(const std::string& Line) { SendRaw(Line + "\r\n"); }
+    // The next reply line (without CR LF); empty optional-like "" with ok=false on time-out.
+    bool NextLine(std::string& Line, int TimeoutMs = 5000);
+    // Sends Line and returns the reply line, or "<timeout>".
+    std::string Ask(const std::string& Line, int TimeoutMs = 5000);
+    // True when nothing arrives within Ms.
+    bool Silent(int Ms = 200);
+    bool WaitClosed(int TimeoutMs = 5000);
+    QTcpSocket& Socket() { return *FSocket; }
+    std::uint16_t LocalPort() const { return FSocket->localPort(); }
+
+private:
+    std::unique_ptr<QTcpSocket> FSocket;
+    std::string FBuffer;
+    bool PopLine(std::string& Line);
+};

@@ -1,0 +1,2 @@
+// The client window.
+#pragma once

@@ -1,31 +1,336 @@
 #include "U_Bmp.h"
 
-#include "U_Spielfeld.h"
+#include <algorithm>
+#include <bit>
+#include <vector>
 
-#include <QFile>
+namespace {
 
-// Placeholder until the full decoder lands: Qt's reader, no size checks.
-QImage DecodeBmp(std::string_view Bytes, std::string& Error) {
-    QImage img;
-    if (!img.loadFromData(reinterpret_cast<const uchar*>(Bytes.data()), int(Bytes.size()), "BMP")) {
-        Error = "keine Bitmap-Datei";
-        return {};
+constexpr std::uint32_t BiRgb = 0;
+constexpr std::uint32_t BiRle8 = 1;
+constexpr std::uint32_t BiRle4 = 2;
+constexpr std::uint32_t BiBitfields = 3;
+constexpr std::uint32_t BiAlphaBitfields = 6;
+
+constexpr std::uint64_t FileHeaderSize = 14;
+constexpr std::uint64_t CoreHeaderSize = 12;
+constexpr std::uint64_t InfoHeaderSize = 40;
+
+// Thrown inside the decoder only; DecodeBmp turns it into its Error text.
+struct TBmpReject {
+    std::string Reason;
+};
+
+[[noreturn]] void Reject(std::string Reason) { throw TBmpReject{std::move(Reason)}; }
+
+const std::string TooShort = "Datei kürzer als die Bitmap-Köpfe";
+
+// Little-endian reads; every offset is checked against the file size first.
+class TBytes {
+public:
+    explicit TBytes(std::string_view Bytes) : FBytes(Bytes) {}
+
+    std::uint64_t Size() const { return FBytes.size(); }
+    bool Has(std::uint64_t Offset, std::uint64_t Count) const {
+        return Offset <= Size() && Count <= Size() - Offset;
     }
-    return img.convertToFormat(QImage::Format_RGB32);
+    std::uint8_t U8(std::uint64_t Offset) const { return static_cast<std::uint8_t>(FBytes[Offset]); }
+    std::uint16_t U16(std::uint64_t Offset) const {
+        return static_cast<std::uint16_t>(U8(Offset) | (U8(Offset + 1) << 8));
+    }
+    std::uint32_t U32(std::uint64_t Offset) const {
+        return std::uint32_t(U16(Offset)) | (std::uint32_t(U16(Offset + 2)) << 16);
+    }
+    std::int32_t I32(std::uint64_t Offset) const { return static_cast<std::int32_t>(U32(Offset)); }
+
+private:
+    std::string_view FBytes;
+};
+
+// One colour channel of a 16 or 32 bit pixel, scaled to 0..255.
+class TChannel {
+public:
+    explicit TChannel(std::uint32_t Mask = 0)
+        : FMask(Mask), FShift(Mask ? std::countr_zero(Mask) : 0), FMax(Mask ? Mask >> FShift : 0) {}
+
+    std::uint32_t Value(std::uint32_t Pixel) const {
+        if (FMax == 0)
+            return 0;
+        const std::uint64_t v = (Pixel & FMask) >> FShift;
+        return static_cast<std::uint32_t>((v * 255 + FMax / 2) / FMax);
+    }
+
+private:
+    std::uint32_t FMask;
+    int FShift;
+    std::uint32_t FMax;
+};
+
+struct THeader {
+    std::int64_t Width = 0;
+    std::int64_t Height = 0; // always positive; TopDown keeps the sign
+    bool TopDown = false;
+    unsigned Bpp = 0;
+    std::uint32_t Compression = BiRgb;
+    std::uint32_t Masks[3] = {0, 0, 0};
+    std::uint64_t PaletteOffset = 0;
+    std::uint64_t PaletteEntrySize = 4;
+    std::uint64_t PaletteCount = 0;
+    std::uint64_t DataOffset = 0;
+};
+
+bool IsKnownHeaderSize(std::uint32_t Size) {
+    return Size == 12 || Size == 40 || Size == 52 || Size == 56 || Size == 108 || Size == 124;
 }
 
-void TSpielfeld::LoadCourse(const std::string& FileName) {
-    QFile f(QString::fromStdString(FileName));
-    if (!f.open(QIODevice::ReadOnly))
-        throw TCourseError(FileName + ": " + f.errorString().toStdString());
-    const QByteArray data = f.readAll();
-    if (data.isEmpty()) {
-        FBitmap = QImage();
-        return;
+void CheckSignature(const TBytes& B, std::string_view Bytes) {
+    const std::string_view sig = Bytes.substr(0, 2);
+    if (sig != std::string_view("BM").substr(0, sig.size()))
+        Reject("keine Bitmap-Datei (Kennung \"BM\" fehlt)");
+    if (!B.Has(0, FileHeaderSize + 4))
+        Reject(TooShort);
+}
+
+void ReadCoreHeader(const TBytes& B, THeader& H) {
+    H.Width = B.U16(18);
+    H.Height = B.U16(20);
+    H.Bpp = B.U16(24);
+    H.PaletteEntrySize = 3;
+    H.PaletteOffset = FileHeaderSize + CoreHeaderSize;
+    if (H.Bpp != 1 && H.Bpp != 4 && H.Bpp != 8 && H.Bpp != 24)
+        Reject("Farbtiefe " + std::to_string(H.Bpp) + " Bit wird nicht unterstützt");
+}
+
+void ReadInfoHeader(const TBytes& B, std::uint32_t HeaderSize, THeader& H) {
+    H.Width = B.I32(18);
+    const std::int64_t height = B.I32(22); // INT_MIN negates safely in 64 bits
+    H.TopDown = height < 0;
+    H.Height = height < 0 ? -height : height;
+    H.Bpp = B.U16(28);
+    H.Compression = B.U32(30);
+    H.PaletteOffset = FileHeaderSize + HeaderSize;
+
+    const bool bitfields = H.Compression == BiBitfields || H.Compression == BiAlphaBitfields;
+    if (bitfields) {
+        // A plain info header carries its masks right after itself.
+        std::uint64_t at = FileHeaderSize + InfoHeaderSize;
+        if (HeaderSize == InfoHeaderSize) {
+            const std::uint64_t maskBytes = H.Compression == BiAlphaBitfields ? 16 : 12;
+            if (!B.Has(at, maskBytes))
+                Reject(TooShort);
+            H.PaletteOffset += maskBytes;
+        }
+        for (auto& mask : H.Masks) {
+            mask = B.U32(at);
+            at += 4;
+        }
     }
-    std::string error;
-    QImage img = DecodeBmp(std::string_view(data.constData(), std::size_t(data.size())), error);
-    if (img.isNull())
-        throw TCourseError(FileName + ": " + error);
-    LoadImage(img);
+
+    const unsigned bpp = H.Bpp;
+    bool fits = false;
+    switch (H.Compression) {
+    case BiRgb: fits = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32; break;
+    case BiRle8: fits = bpp == 8; break;
+    case BiRle4: fits = bpp == 4; break;
+    case BiBitfields:
+    case BiAlphaBitfields: fits = bpp == 16 || bpp == 32; break;
+    default: Reject("Kompressionsart " + std::to_string(H.Compression) + " wird nicht unterstützt");
+    }
+    if (!fits)
+        Reject("Farbtiefe " + std::to_string(bpp) + " Bit wird mit Kompressionsart " +
+               std::to_string(H.Compression) + " nicht unterstützt");
+
+    if (!bitfields && bpp == 16) {
+        H.Masks[0] = 0x7C00;
+        H.Masks[1] = 0x03E0;
+        H.Masks[2] = 0x001F;
+    } else if (!bitfields && bpp == 32) {
+        H.Masks[0] = 0x00FF0000;
+        H.Masks[1] = 0x0000FF00;
+        H.Masks[2] = 0x000000FF;
+    }
+
+    if (bpp <= 8) {
+        const std::uint32_t used = B.U32(46);
+        if (used != 0 && used < (1u << bpp))
+            H.PaletteCount = used;
+    }
+}
+
+THeader ReadHeader(const TBytes& B, std::string_view Bytes) {
+    CheckSignature(B, Bytes);
+    const std::uint32_t headerSize = B.U32(FileHeaderSize);
+    if (!IsKnownHeaderSize(headerSize))
+        Reject("Bitmap-Kopf mit " + std::to_string(headerSize) + " Bytes wird nicht unterstützt");
+    if (!B.Has(0, FileHeaderSize + headerSize))
+        Reject(TooShort);
+
+    THeader h;
+    if (headerSize == CoreHeaderSize)
+        ReadCoreHeader(B, h);
+    else
+        ReadInfoHeader(B, headerSize, h);
+    if (h.Bpp <= 8 && h.PaletteCount == 0)
+        h.PaletteCount = std::uint64_t(1) << h.Bpp;
+
+    if (h.Width <= 0 || h.Height <= 0)
+        Reject("ungültige Bildgröße " + std::to_string(h.Width) + " × " + std::to_string(h.Height));
+    if (h.Width > BmpMaxSide || h.Height > BmpMaxSide || h.Width * h.Height > BmpMaxPixels)
+        Reject("Bild zu groß (" + std::to_string(h.Width) + " × " + std::to_string(h.Height) + " Pixel)");
+    if (h.TopDown && (h.Compression == BiRle8 || h.Compression == BiRle4))
+        Reject("RLE-Bitmap mit Zeilen von oben nach unten ist ungültig");
+
+    h.DataOffset = B.U32(10);
+    if (h.DataOffset < h.PaletteOffset)
+        Reject("Beginn der Bilddaten liegt in den Bitmap-Köpfen");
+    // A colour table ends where the pixel data begins, whatever the header claims.
+    if (h.Bpp <= 8) {
+        h.PaletteCount = std::min(h.PaletteCount, (h.DataOffset - h.PaletteOffset) / h.PaletteEntrySize);
+        if (h.PaletteCount == 0)
+            Reject("Farbtabelle fehlt");
+    }
+    return h;
+}
+
+std::vector<QRgb> ReadPalette(const TBytes& B, const THeader& H) {
+    std::vector<QRgb> palette;
+    if (H.Bpp > 8)
+        return palette;
+    if (!B.Has(H.PaletteOffset, H.PaletteCount * H.PaletteEntrySize))
+        Reject("Farbtabelle abgeschnitten");
+    palette.reserve(H.PaletteCount);
+    for (std::uint64_t i = 0; i < H.PaletteCount; ++i) {
+        const std::uint64_t at = H.PaletteOffset + i * H.PaletteEntrySize;
+        palette.push_back(qRgb(B.U8(at + 2), B.U8(at + 1), B.U8(at)));
+    }
+    return palette;
+}
+
+QRgb PaletteColour(const std::vector<QRgb>& Palette, unsigned Index) {
+    if (Index >= Palette.size())
+        Reject("Farbindex " + std::to_string(Index) + " außerhalb der Farbtabelle mit " +
+               std::to_string(Palette.size()) + " Einträgen");
+    return Palette[Index];
+}
+
+std::uint64_t RowSize(const THeader& H) { return (std::uint64_t(H.Width) * H.Bpp + 31) / 32 * 4; }
+
+// Before the image is allocated: a short file must not cost the memory of a huge one.
+void CheckPixelData(const TBytes& B, const THeader& H) {
+    const std::uint64_t need = RowSize(H) * std::uint64_t(H.Height);
+    if (!B.Has(H.DataOffset, need))
+        Reject("Bilddaten abgeschnitten (" + std::to_string(need) + " Bytes erwartet, " +
+               std::to_string(H.DataOffset < B.Size() ? B.Size() - H.DataOffset : 0) + " vorhanden)");
+}
+
+void DecodeRows(const TBytes& B, const THeader& H, const std::vector<QRgb>& Palette, QImage& Image) {
+    const std::uint64_t rowSize = RowSize(H);
+
+    const TChannel red(H.Masks[0]), green(H.Masks[1]), blue(H.Masks[2]);
+    const unsigned perByte = H.Bpp < 8 ? 8 / H.Bpp : 1;
+    const unsigned indexMask = (1u << (H.Bpp < 8 ? H.Bpp : 8)) - 1;
+    for (std::int64_t r = 0; r < H.Height; ++r) {
+        const std::uint64_t row = H.DataOffset + std::uint64_t(r) * rowSize;
+        const int y = static_cast<int>(H.TopDown ? r : H.Height - 1 - r);
+        auto* line = reinterpret_cast<QRgb*>(Image.scanLine(y));
+        for (std::int64_t x = 0; x < H.Width; ++x) {
+            const std::uint64_t ux = std::uint64_t(x);
+            QRgb c = 0;
+            switch (H.Bpp) {
+            case 1:
+            case 4:
+            case 8: {
+                // Leftmost pixel in the highest bits of its byte.
+                const unsigned shift = (perByte - 1 - unsigned(ux % perByte)) * H.Bpp;
+                c = PaletteColour(Palette, (B.U8(row + ux / perByte) >> shift) & indexMask);
+                break;
+            }
+            case 16: {
+                const std::uint32_t p = B.U16(row + ux * 2);
+                c = qRgb(int(red.Value(p)), int(green.Value(p)), int(blue.Value(p)));
+                break;
+            }
+            case 24: c = qRgb(B.U8(row + ux * 3 + 2), B.U8(row + ux * 3 + 1), B.U8(row + ux * 3)); break;
+            default: {
+                const std::uint32_t p = B.U32(row + ux * 4);
+                c = qRgb(int(red.Value(p)), int(green.Value(p)), int(blue.Value(p)));
+                break;
+            }
+            }
+            line[x] = c;
+        }
+    }
+}
+
+// RLE streams run from the bottom row up. Pixels the stream skips keep
+// colour table entry 0; data that ends before the end-of-bitmap mark while
+// rows are still missing is cut short.
+void DecodeRle(const TBytes& B, const THeader& H, const std::vector<QRgb>& Palette, QImage& Image) {
+    Image.fill(Palette[0]);
+    const bool four = H.Compression == BiRle4;
+    std::uint64_t at = H.DataOffset;
+    std::int64_t x = 0, row = 0;
+    const auto put = [&](unsigned Index) {
+        if (x < H.Width && row < H.Height)
+            reinterpret_cast<QRgb*>(Image.scanLine(int(H.Height - 1 - row)))[x] = PaletteColour(Palette, Index);
+        ++x;
+    };
+    const auto cutShort = [] { Reject("Bilddaten abgeschnitten (RLE-Daten enden vor dem Bildende)"); };
+
+    while (row < H.Height) {
+        if (!B.Has(at, 2))
+            cutShort();
+        const unsigned count = B.U8(at), code = B.U8(at + 1);
+        at += 2;
+        if (count > 0) {
+            for (unsigned i = 0; i < count; ++i)
+                put(four ? (i % 2 == 0 ? code >> 4 : code & 0xF) : code);
+        } else if (code == 0) {
+            x = 0;
+            ++row;
+        } else if (code == 1) {
+            return;
+        } else if (code == 2) {
+            if (!B.Has(at, 2))
+                cutShort();
+            x += B.U8(at);
+            row += B.U8(at + 1);
+            at += 2;
+        } else {
+            const std::uint64_t bytes = four ? (code + 1) / 2 : code;
+            const std::uint64_t padded = (bytes + 1) / 2 * 2;
+            if (!B.Has(at, padded))
+                cutShort();
+            for (unsigned i = 0; i < code; ++i) {
+                const unsigned byte = B.U8(at + (four ? i / 2 : i));
+                put(four ? (i % 2 == 0 ? byte >> 4 : byte & 0xF) : byte);
+            }
+            at += padded;
+        }
+    }
+}
+
+} // namespace
+
+QImage DecodeBmp(std::string_view Bytes, std::string& Error) {
+    try {
+        const TBytes b(Bytes);
+        const THeader h = ReadHeader(b, Bytes);
+        const std::vector<QRgb> palette = ReadPalette(b, h);
+        const bool rle = h.Compression == BiRle8 || h.Compression == BiRle4;
+        if (!rle)
+            CheckPixelData(b, h);
+        QImage image(int(h.Width), int(h.Height), QImage::Format_RGB32);
+        if (image.isNull())
+            Reject("nicht genug Speicher für das Bild");
+        if (rle)
+            DecodeRle(b, h, palette, image);
+        else
+            DecodeRows(b, h, palette, image);
+        Error.clear();
+        return image;
+    } catch (const TBmpReject& e) {
+        Error = e.Reason;
+        return {};
+    }
 }

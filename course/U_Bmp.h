@@ -1,11 +1,29 @@
 // Decoder for Windows bitmap files.
+//
+// Reads the file header ("BM") followed by a core (12 bytes), info (40),
+// info-with-masks (52, 56), V4 (108) or V5 (124) header; 1, 4 and 8 bits per
+// pixel with a colour table (also RLE8 and RLE4), 16 and 32 bits uncompressed
+// or with BI_BITFIELDS masks, and 24 bits; bottom-up and top-down rows.
+// Anything else, and every file whose parts do not fit into its bytes, is
+// rejected with a German reason: the decoder never guesses missing data.
+//
+// Colour indices beyond the colour table reject the file: a made-up colour
+// could turn into a wall or a start point. Pixels that an RLE stream skips
+// take colour table entry 0.
 #pragma once
 
 #include <QImage>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-// Decodes a whole BMP file held in Bytes into a Format_RGB32 image. On
-// failure returns a null image and puts the reason into Error.
+// Limits against absurd headers: a tiny file must not make us allocate
+// gigabytes (an RLE stream can describe a huge image in a few bytes).
+inline constexpr std::int64_t BmpMaxSide = 20000;
+inline constexpr std::int64_t BmpMaxPixels = 4096 * 4096;
+
+// Decodes a whole BMP file held in Bytes into a Format_RGB32 image with the
+// file's exact colours. On failure returns a null image and puts the reason
+// into Error.
 QImage DecodeBmp(std::string_view Bytes, std::string& Error);

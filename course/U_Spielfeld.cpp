@@ -1,6 +1,48 @@
 #include "U_Spielfeld.h"
 
+#include "U_Bmp.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// Enough for the largest image the decoder accepts, with room for headers.
+constexpr qint64 MaxCourseFileSize = BmpMaxPixels * 4 + 64 * 1024;
+
+[[noreturn]] void Fail(const std::string& FileName, const std::string& Reason) {
+    throw TCourseError("Spielfeld \"" + FileName + "\" kann nicht geladen werden: " + Reason);
+}
+
+} // namespace
+
 TSpielfeld::TSpielfeld() : FBitmap() {}
+
+void TSpielfeld::LoadCourse(const std::string& FileName) {
+    const QString name = QString::fromStdString(FileName);
+    if (!QFileInfo::exists(name))
+        Fail(FileName, "Datei nicht gefunden");
+    if (QFileInfo(name).isDir())
+        Fail(FileName, "ist ein Verzeichnis");
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        Fail(FileName, "Datei kann nicht geöffnet werden");
+    // Bounded read: a device or a huge file must not fill the memory.
+    const QByteArray data = file.read(MaxCourseFileSize + 1);
+    if (file.error() != QFileDevice::NoError)
+        Fail(FileName, "Datei kann nicht gelesen werden");
+    if (data.size() > MaxCourseFileSize)
+        Fail(FileName, "Datei zu groß");
+    if (data.isEmpty()) {
+        FBitmap = QImage();
+        return;
+    }
+    std::string error;
+    const QImage image = DecodeBmp(std::string_view(data.constData(), std::size_t(data.size())), error);
+    if (image.isNull())
+        Fail(FileName, error);
+    LoadImage(image);
+}
 
 void TSpielfeld::LoadImage(const QImage& Image) {
     FBitmap = Image.format() == QImage::Format_RGB32 ? Image : Image.convertToFormat(QImage::Format_RGB32);

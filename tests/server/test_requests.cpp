@@ -1,0 +1,266 @@
+// Request handling through in-process connections: what each request answers
+// and what it does to the player table.
+#include "ServerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// One in-process connection that keeps every reply line.
+class TLine {
+public:
+    TLine(TPuttzentrale& Server, int Port, const std::string& Address = "127.0.0.1")
+        : FServer(Server), FPeer(&Server.AttachPeer(Address, Port, [this](std::string_view b) { FOut.append(b); })) {}
+    // Sends one request line; returns every reply line it produced, joined by "|".
+    std::string Ask(const std::string& Line) {
+        FOut.clear();
+        FServer.Receive(*FPeer, Line + "\r\n");
+        std::string replies;
+        std::size_t at = 0;
+        while (at < FOut.size()) {
+            const std::size_t end = FOut.find("\r\n", at);
+            if (end == std::string::npos)
+                return replies + "<unterminated>";
+            replies += (replies.empty() ? "" : "|") + FOut.substr(at, end - at);
+            at = end + 2;
+        }
+        return replies.empty() ? "<none>" : replies;
+    }
+    void Drop() { FServer.DetachPeer(*FPeer); }
+    TPeer& Peer() { return *FPeer; }
+
+private:
+    TPuttzentrale& FServer;
+    TPeer* FPeer;
+    std::string FOut;
+};
+
+struct TExchange {
+    std::string Request;
+    std::string Reply;
+};
+
+void Play(TLine& Line, const std::vector<TExchange>& Script) {
+    for (const auto& [request, reply] : Script)
+        EXPECT_EQ(Line.Ask(request), reply) << "request: " << request;
+}
+
+TEST(Requests, FreshServerAnswersFromItsEmptyTable) {
+    TServerFixture f(false);
+    TLine a(*f.Server, 1000);
+    Play(a, {{"GETPLAYERS", "04"},
+             {"GETCOLORS", "03"},
+             {"GETPOSITIONS", "05"},
+             {"GETSHOTS", "07"},
+             {"ISSTARTED", "55 NO"},
+             {"ISFINISHED", "06 YES"},
+             {"GETMAP", "02 test.bmp"},
+             {"", "98 UNKNOWN-COMMAND"},
+             {"hello 1.0", "98 UNKNOWN-COMMAND"},
+             {"GETPLAYERS now", "04"},
+             {"HELLO 1.0", "00 OK"},
+             {"HELLO 1.00", "ERROR-1.0"},
+             {"HELLO  1.0", "ERROR-1.0"},
+             {"HELLO 1.0 ", "ERROR-1.0"},
+             {"HELLO", "ERROR-1.0"}});
+}
+
+TEST(Requests, WholeGameOnOneConnection) {
+    TServerFixture f(false);
+    TLine a(*f.Server, 1000);
+    Play(a, {{"JOIN Anna", "01 clBlue test.bmp"},
+             {"GETPLAYERS", "04 Anna"},
+             {"GETCOLORS", "03 clBlue"},
+             {"GETPOSITIONS", "05 12,7"},
+             {"GETSHOTS", "07 0"},
+             {"CANSHOOT", "55 NO"},
+             {"SHOT 50 -30", "53 BALL-IN-ACTION"},
+             {"START", "00 OK"},
+             {"ISSTARTED", "06 YES"},
+             {"START", "52 GAME STARTED"},
+             {"JOIN Bert", "52 GAME STARTED"},
+             {"CANSHOOT", "06 YES"},
+             {"SHOT 50 -30", "00 OK"}});
+    const TPlayer& p = f.Server->Player(1);
+    EXPECT_DOUBLE_EQ(p.VX, 5.0);
+    EXPECT_DOUBLE_EQ(p.VY, -3.0);
+    EXPECT_NEAR(p.Speed, 5.831, 1e-3);
+    Play(a, {{"CANSHOOT", "55 NO"}, {"SHOT 50 -30", "53 BALL-IN-ACTION"}, {"GETSHOTS", "07 1"},
+             {"GETPLAYERS", "04 Anna"}});
+}
+
+TEST(Requests, LogHoldsRequestAndReplyWithThePeer) {
+    TServerFixture f(false);
+    TLine a(*f.Server, 4711, "10.1.2.3");
+    a.Ask("JOIN Anna");
+    ASSERT_EQ(f.Log.Lines.size(), 2u);
+    EXPECT_EQ(f.Log.Lines[0], "JOIN Anna from 10.1.2.3:4711");
+    EXPECT_EQ(f.Log.Lines[1], "01 clBlue test.bmp to 10.1.2.3:4711");
+}
+
+TEST(Requests, SlotColoursFollowTheSlotNumber) {
+    TServerFixture f(false);
+    std::vector<std::unique_ptr<TLine>> lines;
+    const char* expected[] = {"clBlue", "clYellow", "clLime", "clPurple", "clSilver",
+                              "clBlack", "clMaroon", "clOlive", "clTeal", "clRed", "clBlue"};
+    for (int i = 0; i < 11; ++i) {
+        lines.push_back(std::make_unique<TLine>(*f.Server, 2000 + i));
+        EXPECT_EQ(lines.back()->Ask("JOIN p" + std::to_string(i + 1)),
+                  std::string("01 ") + expected[i] + " test.bmp");
+    }
+}
+
+TEST(Requests, NicknameRules) {
+    struct TCase {
+        std::string Line;
+        std::string Reply;
+        std::string Players; // GETPLAYERS afterwards
+    } cases[] = {
+        {"JOIN", "01 clBlue test.bmp", "04 JOIN"}, // no space: the whole line is the argument
+        {"JOIN ", "01 clBlue test.bmp", "04 "},    // the empty name stays allowed
+        {"JOIN Anna Berta", "51 INVALID NICKNAME", "04"},
+        {"JOIN ---", "51 INVALID NICKNAME", "04"},
+        {"JOIN  ", "51 INVALID NICKNAME", "04"},
+        {"JOIN -- -", "51 INVALID NICKNAME", "04"},
+        {"JOIN ----", "01 clBlue test.bmp", "04 ----"},
+    };
+    for (const auto& c : cases) {
+        TServerFixture f(false);
+        TLine a(*f.Server, 1000);
+        EXPECT_EQ(a.Ask(c.Line), c.Reply) << c.Line;
+        EXPECT_EQ(a.Ask("GETPLAYERS"), c.Players) << c.Line;
+    }
+}
+
+TEST(Requests, SecondJoinRenamesTheSameSlot) {
+    TServerFixture f(false);
+    TLine a(*f.Server, 1000), b(*f.Server, 1001);
+    a.Ask("JOIN Anna");
+    b.Ask("JOIN Bert");
+    EXPECT_EQ(a.Ask("JOIN Anja"), "01 clBlue test.bmp");
+    EXPECT_EQ(a.Ask("GETPLAYERS"), "04 Anja Bert");
+    EXPECT_EQ(a.Ask("JOIN a b"), "51 INVALID NICKNAME");
+    EXPECT_EQ(a.Ask("GETPLAYERS"), "04 Anja Bert");
+    a.Drop();
+    EXPECT_EQ(b.Ask("GETPLAYERS"), "04 Bert");
+}
+
+TEST(Requests, ConnectionWithoutSlotMayNotShoot) {
+    TServerFixture f(false);
+    TLine player(*f.Server, 1000), stranger(*f.Server, 1001);
+    player.Ask("JOIN Anna");
+    EXPECT_EQ(stranger.Ask("SHOT 50 0"), "53 BALL-IN-ACTION"); // before START
+    EXPECT_EQ(stranger.Ask("START"), "00 OK");                 // anyone may start
+    EXPECT_EQ(stranger.Ask("CANSHOOT"), "55 NO");
+    EXPECT_EQ(stranger.Ask("SHOT 50 0"), "53 BALL-IN-ACTION");
+    EXPECT_EQ(player.Ask("CANSHOOT"), "06 YES");
+    for (int i = 1; i <= MaxPlayers; ++i)
+        EXPECT_EQ(f.Server->Player(i).Speed, 0.0) << "slot " << i;
+    stranger.Drop();
+    EXPECT_EQ(player.Ask("GETPLAYERS"), "04 Anna");
+}
+
+TEST(Requests, FullTableRefusesFurtherJoins) {
+    TServerFixture f(false);
+    std::vector<std::unique_ptr<TLine>> lines;
+    for (int i = 1; i <= MaxPlayers; ++i) {
+        lines.push_back(std::make_unique<TLine>(*f.Server, 2000 + i));
+        ASSERT_EQ(lines.back()->Ask("JOIN p" + std::to_string(i)).substr(0, 3), "01 ");
+    }
+    TLine late(*f.Server, 5000);
+    EXPECT_EQ(late.Ask("JOIN late"), "51 SERVER FULL");
+    for (int i = 1; i <= MaxPlayers; ++i) {
+        EXPECT_EQ(f.Server->Player(i).Name, "p" + std::to_string(i));
+        EXPECT_EQ(f.Server->Player(i).Id, "127.0.0.1:" + std::to_string(2000 + i));
+    }
+    // A freed slot is taken by the next JOIN, with the slot's colour and a clean ball.
+    lines[41]->Drop();
+    EXPECT_EQ(late.Ask("JOIN late"), "01 clYellow test.bmp"); // slot 42
+    EXPECT_EQ(f.Server->Player(42).Name, "late");
+}
+
+TEST(Requests, DisconnectFreesTheSlotAndJoinStartsItClean) {
+    TServerFixture f(false);
+    TLine a(*f.Server, 1000), b(*f.Server, 1001);
+    a.Ask("JOIN Anna");
+    b.Ask("JOIN Bert");
+    a.Ask("START");
+    ASSERT_EQ(a.Ask("SHOT 100 0"), "00 OK");
+    f.Server->MoveBalls();
+    a.Drop();
+    EXPECT_EQ(b.Ask("GETPLAYERS"), "04 Bert");
+    EXPECT_EQ(b.Ask("GETPOSITIONS"), "05 12,7");
+}
+
+TEST(Requests, ShotArguments) {
+    struct TCase {
+        const char* Arg;
+        bool Ok;
+        double X, Y;
+    } cases[] = {
+        {"50 -30", true, 50, -30},     {"-0 0", true, 0, 0},        {"1.5 2.25", true, 1.5, 2.25},
+        {"10000 -10000", true, 1e4, -1e4},
+        {"10000.5 0", false, 0, 0},    {"0 -10001", false, 0, 0},   {"1,5 2", false, 0, 0},
+        {"50", false, 0, 0},           {"50 ", false, 0, 0},        {" 50", false, 0, 0},
+        {"50  30", false, 0, 0},       {"1 2 3", false, 0, 0},      {"a b", false, 0, 0},
+        {"inf 0", false, 0, 0},        {"nan 0", false, 0, 0},      {"1e3 0", false, 0, 0},
+        {"+5 0", false, 0, 0},         {"0x10 0", false, 0, 0},     {"", false, 0, 0},
+        {"5\t0", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = ParseShot(c.Arg);
+        EXPECT_EQ(parsed.has_value(), c.Ok) << '"' << c.Arg << '"';
+        if (parsed && c.Ok) {
+            EXPECT_EQ(parsed->X, c.X) << c.Arg;
+            EXPECT_EQ(parsed->Y, c.Y) << c.Arg;
+        }
+    }
+}
+
+TEST(Requests, UnreadableShotKeepsTheRightToShoot) {
+    TServerFixture f(false);
+    TLine a(*f.Server, 1000);
+    a.Ask("JOIN Anna");
+    a.Ask("START");
+    for (const char* line : {"SHOT", "SHOT 5", "SHOT 5 x", "SHOT 1e9 0", "SHOT 1 2 3"}) {
+        EXPECT_EQ(a.Ask(line), "53 BALL-IN-ACTION") << line; // exactly one reply
+        EXPECT_EQ(a.Ask("CANSHOOT"), "06 YES") << line;
+    }
+    EXPECT_EQ(a.Ask("GETSHOTS"), "07 0");
+}
+
+TEST(Requests, ShotTooWeakToRollLeavesTheShotWithThePlayer) {
+    TServerFixture f(false);
+    TLine a(*f.Server, 1000);
+    a.Ask("JOIN Anna");
+    a.Ask("START");
+    for (const char* line : {"SHOT 0 0", "SHOT 1 1", "SHOT -1 1"}) {
+        EXPECT_EQ(a.Ask(line), "00 OK") << line;
+        EXPECT_EQ(a.Ask("CANSHOOT"), "06 YES") << line;
+        EXPECT_EQ(f.Server->Player(1).Speed, 0.0) << line;
+    }
+    EXPECT_EQ(a.Ask("GETSHOTS"), "07 0");
+    EXPECT_EQ(a.Ask("SHOT 3 0"), "00 OK"); // 0.3 rolls
+    EXPECT_EQ(a.Ask("CANSHOOT"), "55 NO");
+    EXPECT_EQ(a.Ask("GETSHOTS"), "07 1");
+}
+
+TEST(Requests, ListsWalkTheSameSlotsInOrder) {
+    TServerFixture f(false);
+    TLine a(*f.Server, 1000), b(*f.Server, 1001), c(*f.Server, 1002);
+    a.Ask("JOIN Anna");
+    b.Ask("JOIN Bert");
+    c.Ask("JOIN Cleo");
+    b.Drop();
+    EXPECT_EQ(a.Ask("GETPLAYERS"), "04 Anna Cleo");
+    EXPECT_EQ(a.Ask("GETCOLORS"), "03 clBlue clLime");
+    EXPECT_EQ(a.Ask("GETPOSITIONS"), "05 12,7 12,7");
+    EXPECT_EQ(a.Ask("GETSHOTS"), "07 0 0");
+    TLine d(*f.Server, 1003);
+    EXPECT_EQ(d.Ask("JOIN Dora"), "01 clYellow test.bmp");
+    EXPECT_EQ(a.Ask("GETPLAYERS"), "04 Anna Dora Cleo");
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+// The server over real loopback connections: framing, peers, losses, load.
+#include "ServerFixture.h"
+#include "TestNet.h"
+
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int OccupiedSlots(const TPuttzentrale& Server) {
+    int n = 0;
+    for (int i = 1; i <= MaxPlayers; ++i)
+        n += Server.Player(i).Occupied();
+    return n;
+}
+
+TEST(Transport, FramingJoinsSplitLinesAndSplitsJoinedOnes) {
+    TServerFixture f;
+    TTestConnection c(f.Port());
+    ASSERT_TRUE(c.Connected());
+    std::string line;
+
+    c.SendRaw("HEL");
+    EXPECT_TRUE(c.Silent(150)); // a chunk without a line end is no line
+    c.SendRaw("LO 1.0\r");
+    EXPECT_TRUE(c.Silent(150));
+    c.SendRaw("\n");
+    ASSERT_TRUE(c.NextLine(line));
+    EXPECT_EQ(line, "00 OK");
+
+    c.SendRaw("JOIN Anna\r\nGETPLAYERS\nISSTARTED\r\nGETM");
+    for (const char* want : {"01 clBlue test.bmp", "04 Anna", "55 NO"}) {
+        ASSERT_TRUE(c.NextLine(line));
+        EXPECT_EQ(line, want);
+    }
+    c.SendRaw("AP\n");
+    ASSERT_TRUE(c.NextLine(line));
+    EXPECT_EQ(line, "02 test.bmp");
+
+    // Replies end with CR LF whatever the request ended with.
+    c.SendRaw("ISFINISHED\n");
+    ASSERT_TRUE(WaitUntil([&] { return c.Socket().bytesAvailable() >= 8; }));
+    EXPECT_EQ(c.Socket().readAll().toStdString(), "06 YES\r\n");
+}
+
+TEST(Transport, OverlongLineClosesTheConnectionAndIsLogged) {
+    TServerFixture f;
+    TTestConnection bad(f.Port()), good(f.Port());
+    ASSERT_EQ(good.Ask("JOIN Gut"), "01 clBlue test.bmp");
+    ASSERT_EQ(bad.Ask("JOIN Boese"), "01 clYellow test.bmp");
+    const std::string badId = "127.0.0.1:" + std::to_string(bad.LocalPort());
+    bad.SendRaw(std::string(5000, 'x'));
+    EXPECT_TRUE(bad.WaitClosed());
+    EXPECT_TRUE(WaitUntil([&] { return OccupiedSlots(*f.Server) == 1; }));
+    EXPECT_EQ(good.Ask("GETPLAYERS"), "04 Gut");
+    bool logged = false;
+    for (const auto& l : f.Log.Lines)
+        logged |= l.rfind("Fehler bei " + badId + ":", 0) == 0;
+    EXPECT_TRUE(logged);
+}
+
+TEST(Transport, LineOfExactlyTheLimitIsAnswered) {
+    TServerFixture f;
+    TTestConnection c(f.Port());
+    EXPECT_EQ(c.Ask(std::string(TServer::MaxLine, 'x')), "98 UNKNOWN-COMMAND");
+    EXPECT_EQ(c.Ask("ISSTARTED"), "55 NO");
+}
+
+TEST(Transport, PeersFromOneAddressAreToldApartByPort) {
+    TServerFixture f;
+    TTestConnection a(f.Port()), b(f.Port());
+    EXPECT_EQ(a.Ask("JOIN Anna"), "01 clBlue test.bmp");
+    EXPECT_EQ(b.Ask("JOIN Bert"), "01 clYellow test.bmp");
+    EXPECT_EQ(f.Server->Player(1).Id, "127.0.0.1:" + std::to_string(a.LocalPort()));
+    EXPECT_EQ(f.Server->Player(2).Id, "127.0.0.1:" + std::to_string(b.LocalPort()));
+    b.Send("START");
+    std::string line;
+    ASSERT_TRUE(b.NextLine(line));
+    EXPECT_EQ(line, "00 OK");
+    EXPECT_TRUE(a.Silent(100));
+    EXPECT_EQ(a.Ask("SHOT 100 0"), "00 OK");
+    EXPECT_EQ(b.Ask("CANSHOOT"), "06 YES");
+    EXPECT_EQ(a.Ask("CANSHOOT"), "55 NO");
+}
+
+TEST(Transport, AnyLossOfAConnectionFreesItsSlot) {
+    TServerFixture f;
+    TTestConnection stays(f.Port()), closes(f.Port()), resets(f.Port());
+    stays.Ask("JOIN Bleibt");
+    closes.Ask("JOIN Geht");
+    resets.Ask("JOIN Bricht");
+    ASSERT_EQ(OccupiedSlots(*f.Server), 3);
+    closes.Socket().disconnectFromHost();
+    resets.Socket().abort();
+    EXPECT_TRUE(WaitUntil([&] { return OccupiedSlots(*f.Server) == 1; }));
+    EXPECT_EQ(stays.Ask("GETPLAYERS"), "04 Bleibt");
+    EXPECT_TRUE(WaitUntil([&] { return f.Server->ConnectionCount() == 1; }));
+}
+
+TEST(Transport, HundredClientsAtOnceAreAllAnswered) {
+    TServerFixture f;
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    for (int i = 0; i < 100; ++i) {
+        sockets.push_back(std::make_unique<QTcpSocket>());
+        sockets.back()->connectToHost(QHostAddress::LocalHost, f.Port());
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+        for (auto& s : sockets)
+            if (s->state() != QAbstractSocket::ConnectedState)
+                return false;
+        return true;
+    }));
+    for (int i = 0; i < 100; ++i) {
+        const std::string join = "JOIN p" + std::to_string(i) + "\r\n";
+        sockets[std::size_t(i)]->write(join.data(), qint64(join.size()));
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+        for (auto& s : sockets)
+            if (!s->canReadLine())
+                return false;
+        return true;
+    }));
+    for (auto& s : sockets)
+        EXPECT_EQ(s->readLine().left(3).toStdString(), "01 ");
+    EXPECT_EQ(OccupiedSlots(*f.Server), 100);
+}
+
+TEST(Transport, DestroyingTheServerClosesEveryConnection) {
+    auto f = std::make_unique<TServerFixture>();
+    TTestConnection a(f->Port()), b(f->Port());
+    a.Ask("JOIN Anna");
+    f->Server.reset();
+    EXPECT_TRUE(a.WaitClosed());
+    EXPECT_TRUE(b.WaitClosed());
+}
+
+TEST(Transport, StartFailsCleanly) {
+    TServerFixture running;
+    TRecordingLog log;
+    TPuttzentrale::TOptions taken;
+    taken.Port = running.Port();
+    taken.CoursePath = running.CoursePath;
+    EXPECT_THROW(TPuttzentrale(&log, taken), TServerError);
+
+    // A missing course gives up the port again.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::AnyIPv4, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    TPuttzentrale::TOptions missing;
+    missing.Port = port;
+    missing.CoursePath = running.Dir.filePath("fehlt.bmp").toStdString();
+    try {
+        TPuttzentrale server(&log, missing);
+        ADD_FAILURE() << "loaded a missing course";
+    } catch (const TCourseError& e) {
+        EXPECT_NE(std::string(e.what()).find("fehlt.bmp"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(probe.listen(QHostAddress::AnyIPv4, port));
+    EXPECT_TRUE(log.Lines.empty());
+}
+
+} // namespace

@@ -1,0 +1,261 @@
+// The motion step against small drawn courses.
+#include "FixtureCourse.h"
+#include "U_Bewegung.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double Eps = 1e-9;
+
+TPlayer RollingBall(double X, double Y, double VX, double VY) {
+    TPlayer p;
+    p.Name = "ball";
+    p.CanShoot = false;
+    p.Pos = {X, Y};
+    p.VX = VX;
+    p.VY = VY;
+    p.Speed = std::sqrt(VX * VX + VY * VY);
+    return p;
+}
+
+// ---- Entry test -----------------------------------------------------------
+
+struct TRollsCase {
+    const char* Name;
+    double Speed;
+    bool Rolls;
+};
+void PrintTo(const TRollsCase& C, std::ostream* Os) { *Os << C.Name; }
+
+
+class RollsAtSpeedTest : public ::testing::TestWithParam<TRollsCase> {};
+
+// The threshold is 0.2 in extended precision, below the double nearest 0.2.
+TEST_P(RollsAtSpeedTest, ThresholdIsExtendedPointTwo) {
+    EXPECT_EQ(RollsAtSpeed(GetParam().Speed), GetParam().Rolls) << GetParam().Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Speeds, RollsAtSpeedTest,
+    ::testing::Values(TRollsCase{"double nearest 0.2", 0.2, true},
+                      TRollsCase{"one double below 0.2", std::nextafter(0.2, 0.0), false},
+                      TRollsCase{"shot 1 1", std::sqrt(0.02), false},
+                      TRollsCase{"zero", 0.0, false},
+                      TRollsCase{"negative", -5.0, false},
+                      TRollsCase{"not a number", std::numeric_limits<double>::quiet_NaN(), false},
+                      TRollsCase{"shot 50 0", 5.0, true}),
+    [](const auto& Info) {
+        std::string name = Info.param.Name;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+// ---- Open ground ----------------------------------------------------------
+
+struct TDirection {
+    const char* Name;
+    double DX, DY; // unit vector
+};
+void PrintTo(const TDirection& C, std::ostream* Os) { *Os << C.Name; }
+
+
+class OpenGroundTest : public ::testing::TestWithParam<TDirection> {};
+
+// Speed 1.1 covers 1.1, 0.9, 0.7, 0.5 and 0.3 pixels; the fifth step stops the
+// ball and gives the shot back.
+TEST_P(OpenGroundTest, SlowsByPointTwoAndGivesTheShotBack) {
+    const TDirection d = GetParam();
+    const TSpielfeld course = FixtureCourse(100, 100, {});
+    TPlayer p = RollingBall(50, 50, 1.1 * d.DX, 1.1 * d.DY);
+    const double moves[] = {1.1, 0.9, 0.7, 0.5, 0.3};
+    double travelled = 0;
+    for (int step = 0; step < 5; ++step) {
+        SCOPED_TRACE(step + 1);
+        EXPECT_FALSE(p.CanShoot);
+        EXPECT_TRUE(MoveBall(p, course));
+        travelled += moves[step];
+        EXPECT_NEAR(p.Pos.X, 50 + travelled * d.DX, Eps);
+        EXPECT_NEAR(p.Pos.Y, 50 + travelled * d.DY, Eps);
+    }
+    EXPECT_TRUE(p.CanShoot);
+    EXPECT_EQ(p.Speed, 0.0);
+    EXPECT_EQ(p.VX, 0.0);
+    EXPECT_EQ(p.VY, 0.0);
+    EXPECT_NEAR(travelled, 3.5, Eps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, OpenGroundTest,
+                         ::testing::Values(TDirection{"Right", 1, 0}, TDirection{"Left", -1, 0},
+                                           TDirection{"Down", 0, 1}, TDirection{"Up", 0, -1},
+                                           TDirection{"Diagonal", 0.6, 0.8}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// ---- Bounces and walls ----------------------------------------------------
+
+struct TBounceCase {
+    const char* Name;
+    std::vector<TWallRect> Walls;
+    TBallPos Pos;
+    TBallPos V;
+    TBallPos End;
+    bool FlipX, FlipY;
+};
+void PrintTo(const TBounceCase& C, std::ostream* Os) { *Os << C.Name; }
+
+
+class BounceTest : public ::testing::TestWithParam<TBounceCase> {};
+
+// Only the candidate point and the two probes are looked at; the direction
+// flips as the case says and the speed still drops by 0.2.
+TEST_P(BounceTest, EndsWhereTheCaseSays) {
+    const TBounceCase& c = GetParam();
+    const TSpielfeld course = FixtureCourse(40, 40, c.Walls);
+    TPlayer p = RollingBall(c.Pos.X, c.Pos.Y, c.V.X, c.V.Y);
+    const double oldSpeed = p.Speed;
+    ASSERT_TRUE(MoveBall(p, course));
+    EXPECT_NEAR(p.Pos.X, c.End.X, Eps);
+    EXPECT_NEAR(p.Pos.Y, c.End.Y, Eps);
+    const double scale = (oldSpeed - 0.2) / oldSpeed;
+    EXPECT_NEAR(p.VX, (c.FlipX ? -c.V.X : c.V.X) * scale, Eps);
+    EXPECT_NEAR(p.VY, (c.FlipY ? -c.V.Y : c.V.Y) * scale, Eps);
+    EXPECT_NEAR(p.Speed, oldSpeed - 0.2, Eps);
+    EXPECT_FALSE(p.CanShoot);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walls, BounceTest,
+    ::testing::Values(
+        // Ends one step's length back from where it was: Pos.X - old VX.
+        TBounceCase{"VerticalWall", {{20, 0, 1, 40}}, {18.5, 10}, {2, 0}, {16.5, 10}, true, false},
+        // VX 0: the x probe is the same wall pixel, so VY flips.
+        TBounceCase{"HorizontalWallStraight", {{0, 20, 40, 1}}, {10, 18.5}, {0, 2}, {10, 16.5}, false, true},
+        // Sideways into a horizontal wall: the x probe still lies in the wall.
+        TBounceCase{"HorizontalWallSlanted", {{0, 20, 40, 1}}, {10, 18.5}, {1, 2}, {11, 16.5}, false, true},
+        // Both probes would be free: x is preferred.
+        TBounceCase{"SinglePixelXPreferred", {{20, 20, 1, 1}}, {18.5, 18.5}, {2, 2}, {16.5, 20.5}, true, false},
+        // Both probes are walls: back the way it came, into a wall pixel,
+        // which is not tested again.
+        TBounceCase{"CornerEndsInWall",
+                    {{9, 9, 1, 1}, {11, 9, 1, 1}, {9, 11, 1, 1}, {11, 11, 1, 1}},
+                    {10.5, 10.5},
+                    {1, 1},
+                    {9.5, 9.5},
+                    true,
+                    true},
+        // The way between Pos and the candidate point is never tested.
+        TBounceCase{"PassesThinWall", {{12, 0, 1, 40}}, {10, 10}, {3, 0}, {13, 10}, false, false}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(BounceTest, CornerBallReallyStandsInAWall) {
+    const TSpielfeld course = FixtureCourse(40, 40, {{9, 9, 1, 1}, {11, 9, 1, 1}, {9, 11, 1, 1}, {11, 11, 1, 1}});
+    TPlayer p = RollingBall(10.5, 10.5, 1, 1);
+    ASSERT_TRUE(MoveBall(p, course));
+    EXPECT_TRUE(course.IsWallAt(p.Pos.X, p.Pos.Y));
+}
+
+// ---- Off the image ----------------------------------------------------------
+
+class OffTheImageTest : public ::testing::TestWithParam<TDirection> {};
+
+// Outside the image is never wall: a ball leaves through an open edge and rolls
+// on until its speed is spent (2 + 1.8 + ... + 0.2 = 11 pixels).
+TEST_P(OffTheImageTest, KeepsRollingUntilItStops) {
+    const TDirection d = GetParam();
+    const TSpielfeld course = FixtureCourse(20, 20, {});
+    TPlayer p = RollingBall(10 + 6 * d.DX, 10 + 6 * d.DY, 2 * d.DX, 2 * d.DY);
+    int steps = 0;
+    bool outside = false;
+    while (!p.CanShoot && steps < 100) {
+        MoveBall(p, course);
+        ++steps;
+        outside = outside || p.Pos.X < 0 || p.Pos.Y < 0 || p.Pos.X >= 20 || p.Pos.Y >= 20;
+    }
+    EXPECT_EQ(steps, 10);
+    EXPECT_TRUE(outside);
+    EXPECT_NEAR(p.Pos.X, 10 + 17 * d.DX, Eps);
+    EXPECT_NEAR(p.Pos.Y, 10 + 17 * d.DY, Eps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, OffTheImageTest,
+                         ::testing::Values(TDirection{"Right", 1, 0}, TDirection{"Left", -1, 0},
+                                           TDirection{"Down", 0, 1}, TDirection{"Up", 0, -1}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// ---- Weak shots -------------------------------------------------------------
+
+struct TWeakShot {
+    const char* Name;
+    double ShotX; // the SHOT argument; the velocity is a tenth of it
+    std::vector<double> Moves;
+};
+void PrintTo(const TWeakShot& C, std::ostream* Os) { *Os << C.Name; }
+
+
+class WeakShotTest : public ::testing::TestWithParam<TWeakShot> {};
+
+// In plain double 0.4 - 0.2 leaves the double nearest 0.2, which would fail a
+// double entry test: the ball would stop rolling without giving the shot back.
+TEST_P(WeakShotTest, RollsItsLastStepAndGivesTheShotBack) {
+    const TWeakShot& c = GetParam();
+    const TSpielfeld course = FixtureCourse(40, 40, {});
+    TPlayer p = RollingBall(10, 10, c.ShotX / 10.0, 0);
+    double x = 10;
+    for (std::size_t i = 0; i < c.Moves.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_FALSE(p.CanShoot);
+        EXPECT_TRUE(MoveBall(p, course));
+        x += c.Moves[i];
+        EXPECT_NEAR(p.Pos.X, x, Eps);
+    }
+    EXPECT_TRUE(p.CanShoot);
+    EXPECT_EQ(p.Speed, 0.0);
+    EXPECT_FALSE(MoveBall(p, course));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shots, WeakShotTest,
+                         ::testing::Values(TWeakShot{"Speed04", 4, {0.4, 0.2}},
+                                           TWeakShot{"Speed02", 2, {0.2}}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// ---- Slots that do not move ---------------------------------------------------
+
+// Only occupied slots whose player may not shoot roll; slots 1 and 100 are the
+// ends of the scan.
+TEST(MoveAllBallsTest, MovesOnlyRollingBallsOfOccupiedSlots) {
+    const TSpielfeld course = FixtureCourse(100, 100, {});
+    TPlayerTable players;
+    players[1] = RollingBall(10, 10, 1, 0);
+    players[2] = RollingBall(20, 20, 3, 4);
+    players[2].CanShoot = true; // may shoot: never moves, whatever its speed
+    players[3] = RollingBall(30, 30, 3, 4);
+    players[3].Name = "---"; // free: frozen with its motion
+    players[100] = RollingBall(40, 40, 0, -1);
+
+    const TPlayerTable before = players;
+    for (int step = 0; step < 3; ++step)
+        MoveAllBalls(players, course);
+
+    EXPECT_NEAR(players[1].Pos.X, 10 + 1 + 0.8 + 0.6, Eps);
+    EXPECT_NEAR(players[100].Pos.Y, 40 - (1 + 0.8 + 0.6), Eps);
+    for (int i : {2, 3}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(players[std::size_t(i)].Pos.X, before[std::size_t(i)].Pos.X);
+        EXPECT_EQ(players[std::size_t(i)].Pos.Y, before[std::size_t(i)].Pos.Y);
+        EXPECT_EQ(players[std::size_t(i)].VX, before[std::size_t(i)].VX);
+        EXPECT_EQ(players[std::size_t(i)].VY, before[std::size_t(i)].VY);
+        EXPECT_EQ(players[std::size_t(i)].Speed, before[std::size_t(i)].Speed);
+        EXPECT_EQ(players[std::size_t(i)].CanShoot, before[std::size_t(i)].CanShoot);
+    }
+}
+
+} // namespace

@@ -81,7 +81,9 @@ public:
 
     // The one error path: a German message for the user.
     std::function<void(const std::string& Message)> OnError;
-    // The connection was established, failed or was lost.
+    // The connection was established, failed or was lost (GetLink and
+    // GetLinkMessage tell which and why). The owner may destroy this object
+    // inside it.
     std::function<void()> OnLinkChanged;
 
     // Reads one reply line (public for tests and fuzzers; the socket calls it too).
@@ -93,8 +95,17 @@ protected:
     void ConnectionLost(const std::string& Message) override;
 
 private:
-    // (implementation details are the implementer's)
+    // Each returns the error to report, empty when there is none.
+    std::string Handle(std::string_view Line);
+    std::string Joined(std::string_view Rest);
+    std::string LoadCourseFile();
+    std::string ReadList(int Code, std::string_view Rest);
+    std::string StoreEntry(int Code, int Index, std::string_view Entry);
+    // A reply that the waiting state does not expect still ends the wait:
+    // only one request is outstanding, so it was the answer.
+    void EndWait();
     void Report(const std::string& Message);
+    void NotifyLink();
 
     int FState = StInitial;
     std::string FColor{"clRed"};

@@ -1,1 +1,213 @@
 #include "U_Client.h"
+
+#include <QAbstractSocket>
+#include <QObject>
+#include <QString>
+#include <QTcpSocket>
+
+namespace {
+
+constexpr qint64 ReadChunk = 64 * 1024;
+
+std::string Quoted(const std::string& Host) { return "\"" + Host + "\""; }
+
+} // namespace
+
+// Marks a running handler; see TGuard.
+class TClient::THandlerScope {
+public:
+    explicit THandlerScope(std::shared_ptr<TGuard> Guard) : FGuard(std::move(Guard)) { ++FGuard->Depth; }
+    ~THandlerScope() { --FGuard->Depth; }
+    THandlerScope(const THandlerScope&) = delete;
+    THandlerScope& operator=(const THandlerScope&) = delete;
+    bool Alive() const { return FGuard->Alive; }
+
+private:
+    std::shared_ptr<TGuard> FGuard;
+};
+
+TClient::TClient(const std::string& Host, std::uint16_t Port)
+    : FBuffer(MaxLine), FHost(Host), FPort(Port), FGuard(std::make_shared<TGuard>()) {
+    if (Host.empty())
+        throw TClientError("Keine Serveradresse angegeben.");
+    FContext = std::make_unique<QObject>();
+    FSocket = new QTcpSocket(FContext.get());
+    QObject* context = FContext.get();
+    QObject::connect(FSocket, &QTcpSocket::connected, context, [this] {
+        THandlerScope scope(FGuard);
+        FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        SetLink(TLink::Connected, {});
+    });
+    QObject::connect(FSocket, &QTcpSocket::readyRead, context, [this] { ReadSocket(); });
+    QObject::connect(FSocket, &QTcpSocket::disconnected, context, [this] { SocketClosed(); });
+    QObject::connect(FSocket, &QTcpSocket::errorOccurred, context,
+                     [this](QAbstractSocket::SocketError Error) { SocketError(int(Error)); });
+
+    // An address literal may fail (or connect) right inside connectToHost;
+    // the owner hears of it only once it is fully built.
+    FSocket->connectToHost(QString::fromStdString(Host), Port);
+    FConstructing = false;
+    if (FLink != TLink::Connecting) {
+        QMetaObject::invokeMethod(
+            context,
+            [this, guard = FGuard] {
+                if (!guard->Alive)
+                    return;
+                THandlerScope scope(guard);
+                ReportLink();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+TClient::~TClient() {
+    FGuard->Alive = false;
+    if (FSocket) {
+        QObject::disconnect(FSocket, nullptr, FContext.get(), nullptr);
+        FSocket->abort();
+    }
+    // Destroyed from inside one of the socket's own signals: the socket must
+    // outlive the signal, so it goes on the next event-loop pass.
+    if (FGuard->Depth > 0 && FContext)
+        FContext.release()->deleteLater();
+}
+
+void TClient::Send(std::string_view Line) {
+    if (FLink != TLink::Connected)
+        return;
+    FOut.assign(Line);
+    FOut.append("\r\n");
+    FSocket->write(FOut.data(), qint64(FOut.size()));
+    FSocket->flush();
+}
+
+void TClient::Disconnect(const std::string& Message) {
+    if (FLink == TLink::Failed || FLink == TLink::Lost)
+        return;
+    QObject::disconnect(FSocket, nullptr, FContext.get(), nullptr);
+    FSocket->abort();
+    FInbox.clear();
+    SetLink(TLink::Lost, Message);
+}
+
+void TClient::ReadSocket() {
+    THandlerScope scope(FGuard);
+    while (FLink == TLink::Connected && FSocket->bytesAvailable() > 0) {
+        const QByteArray data = FSocket->read(ReadChunk);
+        if (data.isEmpty())
+            break;
+        const bool ok = FBuffer.Feed(std::string_view(data.constData(), std::size_t(data.size())),
+                                     [this](std::string_view Line) {
+                                         FInbox.emplace_back(Line);
+                                         return true;
+                                     });
+        Deliver();
+        if (!scope.Alive())
+            return;
+        if (!ok) {
+            Disconnect("Die Antwort des Servers ist zu lang (mehr als " + std::to_string(MaxLine >> 20) +
+                       " MiB ohne Zeilenende); die Verbindung wurde getrennt.");
+            return;
+        }
+    }
+}
+
+void TClient::Deliver() {
+    // A nested event loop inside LineReceived may read more: the newer lines
+    // queue up behind the ones being handed on, so the order holds.
+    if (FDelivering)
+        return;
+    THandlerScope scope(FGuard);
+    FDelivering = true;
+    while (!FInbox.empty() && FLink == TLink::Connected) {
+        const std::string line = std::move(FInbox.front());
+        FInbox.pop_front();
+        try {
+            LineReceived(line);
+        } catch (...) {
+            // Nothing may escape into the event loop; the game reports its own errors.
+        }
+        if (!scope.Alive())
+            return;
+    }
+    FDelivering = false;
+}
+
+void TClient::SocketError(int Error) {
+    THandlerScope scope(FGuard);
+    const QString reason = FSocket->errorString();
+    if (FLink == TLink::Connecting) {
+        std::string message;
+        switch (QAbstractSocket::SocketError(Error)) {
+        case QAbstractSocket::HostNotFoundError:
+            message = "Der Server " + Quoted(FHost) + " wurde nicht gefunden.";
+            break;
+        case QAbstractSocket::ConnectionRefusedError:
+            message = "Der Server " + Quoted(FHost) + " nimmt auf Port " + std::to_string(FPort) +
+                      " keine Verbindung an.";
+            break;
+        case QAbstractSocket::SocketTimeoutError:
+            message = "Zeitüberschreitung beim Verbinden mit " + Quoted(FHost) + ".";
+            break;
+        default:
+            message = "Keine Verbindung zu " + Quoted(FHost) + " möglich: " + reason.toStdString();
+            break;
+        }
+        SetLink(TLink::Failed, message);
+    } else if (FLink == TLink::Connected) {
+        if (Error == QAbstractSocket::RemoteHostClosedError) {
+            SocketClosed();
+            return;
+        }
+        if (FSocket->state() == QAbstractSocket::ConnectedState)
+            return; // a passing error; the connection still stands
+        SetLink(TLink::Lost, "Die Verbindung zum Server ist abgebrochen: " + reason.toStdString());
+    }
+}
+
+void TClient::SocketClosed() {
+    THandlerScope scope(FGuard);
+    if (FLink != TLink::Connected)
+        return;
+    // Lines that came with the close are handed on first.
+    if (FSocket->bytesAvailable() > 0) {
+        ReadSocket();
+        if (!scope.Alive() || FLink != TLink::Connected)
+            return;
+    }
+    SetLink(TLink::Lost, "Der Server hat die Verbindung beendet.");
+}
+
+void TClient::SetLink(TLink Link, const std::string& Message) {
+    if (FLink == TLink::Failed || FLink == TLink::Lost || FLink == Link)
+        return;
+    FLink = Link;
+    FLinkMessage = Message;
+    if (Link == TLink::Connected)
+        FWasConnected = true;
+    if (!FConstructing)
+        ReportLink();
+}
+
+void TClient::ReportLink() {
+    THandlerScope scope(FGuard);
+    try {
+        if (FWasConnected && !FReportedConnected) {
+            FReportedConnected = true;
+            ConnectionEstablished();
+            if (!scope.Alive())
+                return;
+        }
+        if (FReportedEnd)
+            return;
+        if (FLink == TLink::Failed) {
+            FReportedEnd = true;
+            ConnectionFailed(FLinkMessage);
+        } else if (FLink == TLink::Lost) {
+            FReportedEnd = true;
+            ConnectionLost(FLinkMessage);
+        }
+    } catch (...) {
+        // Nothing may escape into the event loop.
+    }
+}

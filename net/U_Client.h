@@ -7,6 +7,7 @@
 #include "U_LineBuffer.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -43,18 +44,35 @@ public:
     // Why the connection failed or was lost (German, for the user).
     const std::string& GetLinkMessage() const { return FLinkMessage; }
 
-    // Closes the connection; reported as lost with this message.
+    // Closes the connection; reported as lost with this message. Nothing
+    // happens once the link has failed or is lost.
     void Disconnect(const std::string& Message);
 
 protected:
+    // Each of these runs from the event loop, never inside the constructor.
+    // ConnectionEstablished comes at most once; after it at most one
+    // ConnectionLost, without it at most one ConnectionFailed. The owner may
+    // destroy the object inside any of them.
     virtual void LineReceived(std::string_view Line) { (void)Line; }
     virtual void ConnectionEstablished() {}
     virtual void ConnectionFailed(const std::string& Message) { (void)Message; }
     virtual void ConnectionLost(const std::string& Message) { (void)Message; }
 
 private:
+    // Outlives the object while one of its handlers runs, so a handler can
+    // tell that the owner destroyed the object under it.
+    struct TGuard {
+        bool Alive = true;
+        int Depth = 0; // handlers running
+    };
+    class THandlerScope;
+
     void ReadSocket();
+    void Deliver();
+    void SocketError(int Error);
+    void SocketClosed();
     void SetLink(TLink Link, const std::string& Message);
+    void ReportLink();
 
     std::unique_ptr<QObject> FContext;
     QTcpSocket* FSocket = nullptr; // owned by FContext
@@ -62,4 +80,13 @@ private:
     TLink FLink = TLink::Connecting;
     std::string FLinkMessage;
     std::string FOut;
+    std::string FHost;
+    std::uint16_t FPort = 0;
+    std::shared_ptr<TGuard> FGuard;
+    std::deque<std::string> FInbox; // complete lines not yet handed on
+    bool FDelivering = false;
+    bool FConstructing = true;
+    bool FWasConnected = false;
+    bool FReportedConnected = false;
+    bool FReportedEnd = false;
 };

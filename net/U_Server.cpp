@@ -2,20 +2,35 @@
 
 #include <QHostAddress>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTcpServer>
-#include <QTcpSocket>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <utility>
 #include <vector>
 
-namespace {
+// Accepted connections are plain non-blocking descriptors watched by socket
+// notifiers: one read and one write per request, no buffering layer between.
+class TServer::TListener : public QTcpServer {
+public:
+    TListener(TServer& Owner, QObject* Parent) : QTcpServer(Parent), FOwner(Owner) {}
 
-// Dotted IPv4 text, also for IPv4 peers that reach a dual-stack socket.
-std::string Ipv4Text(const QHostAddress& Address) {
-    bool ok = false;
-    const quint32 v4 = Address.toIPv4Address(&ok);
-    return ok ? QHostAddress(v4).toString().toStdString() : Address.toString().toStdString();
-}
+protected:
+    void incomingConnection(qintptr Fd) override { FOwner.Accept(int(Fd)); }
+
+private:
+    TServer& FOwner;
+};
+
+namespace {
 
 // Peers dropped while one of their lines was being handled die here, later.
 thread_local std::vector<std::unique_ptr<TPeer>> Graveyard;
@@ -29,6 +44,33 @@ struct TReceiveScope {
     }
 };
 
+bool RemotePeer(int Fd, std::string& Address, int& Port) {
+    sockaddr_storage sa{};
+    socklen_t len = sizeof sa;
+    if (::getpeername(Fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0)
+        return false;
+    const QHostAddress host(reinterpret_cast<const sockaddr*>(&sa));
+    bool v4 = false;
+    const quint32 ip = host.toIPv4Address(&v4); // also for IPv4 peers of a dual-stack socket
+    Address = v4 ? QHostAddress(ip).toString().toStdString() : host.toString().toStdString();
+    Port = sa.ss_family == AF_INET6 ? ntohs(reinterpret_cast<const sockaddr_in6*>(&sa)->sin6_port)
+                                    : ntohs(reinterpret_cast<const sockaddr_in*>(&sa)->sin_port);
+    return true;
+}
+
+std::string ErrnoText(int Error) {
+    switch (Error) {
+    case ECONNRESET:
+        return "Verbindung vom Gegenüber zurückgesetzt";
+    case EPIPE:
+        return "Verbindung vom Gegenüber geschlossen";
+    case ETIMEDOUT:
+        return "Zeitüberschreitung der Verbindung";
+    default:
+        return std::strerror(Error);
+    }
+}
+
 } // namespace
 
 TPeer::TPeer(std::string Address, int Port, std::size_t MaxLine)
@@ -41,65 +83,75 @@ TServer::TServer(std::uint16_t Port) : TServer() { Listen(Port); }
 void TServer::Listen(std::uint16_t Port) {
     if (FSocket)
         throw TServerError("Der Server hört schon auf Port " + std::to_string(ListeningPort()));
-    FSocket = new QTcpServer(FContext.get());
+    FSocket = new TListener(*this, FContext.get());
     FSocket->setListenBacklogSize(128); // a whole table may connect at the same moment
     if (!FSocket->listen(QHostAddress::AnyIPv4, Port)) {
         const std::string reason = FSocket->errorString().toStdString();
         delete FSocket;
         FSocket = nullptr;
-        throw TServerError("Port " + std::to_string(Port) + " kann nicht geöffnet werden: " +
-                           reason);
+        throw TServerError("Port " + std::to_string(Port) + " kann nicht geöffnet werden: " + reason);
     }
-    QObject::connect(FSocket, &QTcpServer::newConnection, FContext.get(), [this] { Accept(); });
 }
 
 TServer::~TServer() {
     // Closing on shutdown reports no disconnects.
-    for (auto& [id, peer] : FPeers) {
-        if (peer->FSocket) {
-            QObject::disconnect(peer->FSocket, nullptr, FContext.get(), nullptr);
-            peer->FSocket->abort();
-        }
-    }
+    for (auto& [id, peer] : FPeers)
+        Release(*peer);
     FPeers.clear();
-    // FContext deletes the listening socket and every accepted socket.
 }
 
 std::uint16_t TServer::ListeningPort() const { return FSocket ? FSocket->serverPort() : 0; }
 
-void TServer::Accept() {
-    while (QTcpSocket* socket = FSocket->nextPendingConnection()) {
-        socket->setParent(FContext.get());
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        auto owned = std::unique_ptr<TPeer>(
-            new TPeer(Ipv4Text(socket->peerAddress()), socket->peerPort(), MaxLine));
-        TPeer* peer = owned.get();
-        peer->FSocket = socket;
-        if (auto it = FPeers.find(peer->Id()); it != FPeers.end())
-            Drop(*it->second); // the same address and port cannot be two live connections: the old one is stale
-        FPeers[peer->Id()] = std::move(owned);
-        QObject::connect(socket, &QTcpSocket::readyRead, FContext.get(), [this, peer] { ReadSocket(*peer); });
-        QObject::connect(socket, &QTcpSocket::disconnected, FContext.get(), [this, peer] { Drop(*peer); });
-        QObject::connect(socket, &QTcpSocket::errorOccurred, FContext.get(),
-                         [this, peer](QAbstractSocket::SocketError error) {
-                             if (peer->FGone)
-                                 return;
-                             if (error != QAbstractSocket::RemoteHostClosedError)
-                                 ConnectionError(*peer, peer->FSocket->errorString().toStdString());
-                             if (peer->FSocket->state() != QAbstractSocket::ConnectedState)
-                                 Drop(*peer);
-                         });
-        ClientConnected(*peer);
+void TServer::Accept(int Fd) {
+    std::string address;
+    int port = 0;
+    if (!RemotePeer(Fd, address, port)) {
+        ::close(Fd);
+        return;
     }
+    const int flags = ::fcntl(Fd, F_GETFL);
+    ::fcntl(Fd, F_SETFL, flags | O_NONBLOCK);
+    const int one = 1;
+    ::setsockopt(Fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+
+    auto owned = std::unique_ptr<TPeer>(new TPeer(address, port, MaxLine));
+    TPeer* peer = owned.get();
+    peer->FFd = Fd;
+    if (auto it = FPeers.find(peer->Id()); it != FPeers.end())
+        Drop(*it->second); // the same address and port cannot be two live connections: the old one is stale
+    FPeers[peer->Id()] = std::move(owned);
+
+    peer->FReadNote = new QSocketNotifier(qintptr(Fd), QSocketNotifier::Read, FContext.get());
+    QObject::connect(peer->FReadNote, &QSocketNotifier::activated, FContext.get(),
+                     [this, peer] { ReadSocket(*peer); });
+    peer->FWriteNote = new QSocketNotifier(qintptr(Fd), QSocketNotifier::Write, FContext.get());
+    peer->FWriteNote->setEnabled(false);
+    QObject::connect(peer->FWriteNote, &QSocketNotifier::activated, FContext.get(),
+                     [this, peer] { WriteSocket(*peer); });
+    ClientConnected(*peer);
 }
 
 void TServer::ReadSocket(TPeer& Peer) {
     TReceiveScope scope;
     while (!Peer.FGone) {
-        const qint64 n = Peer.FSocket->read(FReadBuf, sizeof FReadBuf);
-        if (n <= 0)
-            break;
-        Receive(Peer, std::string_view(FReadBuf, std::size_t(n)));
+        const ssize_t n = ::recv(Peer.FFd, FReadBuf, sizeof FReadBuf, 0);
+        if (n > 0) {
+            Receive(Peer, std::string_view(FReadBuf, std::size_t(n)));
+            if (std::size_t(n) < sizeof FReadBuf)
+                return; // drained: the next chunk comes with the next notification
+            continue;
+        }
+        if (n == 0) {
+            Drop(Peer); // closed in order
+            return;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            ConnectionError(Peer, ErrnoText(errno));
+            Drop(Peer);
+        }
+        return;
     }
 }
 
@@ -116,30 +168,58 @@ void TServer::Receive(TPeer& Peer, std::string_view Bytes) {
     if (Peer.FGone)
         return;
     Flush(Peer);
-    if (!ok && Peer.FBuffer.Overflowed()) {
+    if (!ok && Peer.FBuffer.Overflowed() && !Peer.FGone) {
         ConnectionError(Peer, "Zeile länger als " + std::to_string(MaxLine) + " Bytes, Verbindung geschlossen");
-        Close(Peer);
+        Drop(Peer);
     }
 }
 
 void TServer::Send(TPeer& Peer, std::string_view Line) {
     if (Peer.FGone)
         return;
-    FOut.assign(Line);
-    FOut.append("\r\n");
-    if (Peer.FSocket) {
-        Peer.FSocket->write(FOut.data(), qint64(FOut.size()));
-        if (!Peer.FInReceive)
-            Flush(Peer);
-    } else if (Peer.FSink) {
-        Peer.FSink(FOut);
+    if (Peer.FFd < 0) {
+        if (Peer.FSink) {
+            FLine.assign(Line);
+            FLine.append("\r\n");
+            Peer.FSink(FLine);
+        }
+        return;
     }
+    Peer.FOut.append(Line);
+    Peer.FOut.append("\r\n");
+    if (!Peer.FInReceive)
+        Flush(Peer);
 }
 
 void TServer::Flush(TPeer& Peer) {
-    // Write at once instead of on the next event-loop pass: one system call per reply batch.
-    if (Peer.FSocket && Peer.FSocket->bytesToWrite() > 0)
-        Peer.FSocket->flush();
+    if (Peer.FFd < 0 || Peer.FOut.empty() || Peer.FWriteNote->isEnabled())
+        return; // nothing to write, or waiting until the socket takes more
+    WriteSocket(Peer);
+}
+
+void TServer::WriteSocket(TPeer& Peer) {
+    std::size_t done = 0;
+    while (done < Peer.FOut.size()) {
+        const ssize_t n = ::send(Peer.FFd, Peer.FOut.data() + done, Peer.FOut.size() - done, MSG_NOSIGNAL);
+        if (n > 0) {
+            done += std::size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        ConnectionError(Peer, ErrnoText(errno));
+        Drop(Peer);
+        return;
+    }
+    Peer.FOut.erase(0, done);
+    if (Peer.FOut.size() > MaxUnsent) {
+        ConnectionError(Peer, "liest seine Antworten nicht, Verbindung geschlossen");
+        Drop(Peer);
+        return;
+    }
+    Peer.FWriteNote->setEnabled(!Peer.FOut.empty());
 }
 
 void TServer::SendTo(const std::string& Address, int Port, std::string_view Line) {
@@ -150,32 +230,40 @@ void TServer::SendTo(const std::string& Address, int Port, std::string_view Line
 
 void TServer::Close(TPeer& Peer) { Drop(Peer); }
 
+void TServer::Release(TPeer& Peer) {
+    for (QSocketNotifier* note : {Peer.FReadNote, Peer.FWriteNote}) {
+        if (!note)
+            continue;
+        note->setEnabled(false);
+        QObject::disconnect(note, nullptr, FContext.get(), nullptr);
+        note->deleteLater(); // it may be the sender of the signal being handled
+    }
+    Peer.FReadNote = Peer.FWriteNote = nullptr;
+    if (Peer.FFd >= 0) {
+        ::close(Peer.FFd);
+        Peer.FFd = -1;
+    }
+}
+
 void TServer::Drop(TPeer& Peer) {
     if (Peer.FGone)
         return;
     Peer.FGone = true;
+    TReceiveScope scope; // the peer outlives this call
     ClientDisconnected(Peer);
-    if (QTcpSocket* socket = Peer.FSocket) {
-        QObject::disconnect(socket, nullptr, FContext.get(), nullptr);
-        socket->abort();
-        socket->deleteLater();
-        Peer.FSocket = nullptr;
-    }
+    Release(Peer);
     auto it = FPeers.find(Peer.Id());
     if (it == FPeers.end() || it->second.get() != &Peer)
         return;
-    std::unique_ptr<TPeer> owned = std::move(it->second);
+    Graveyard.push_back(std::move(it->second));
     FPeers.erase(it);
-    if (ReceiveDepth > 0)
-        Graveyard.push_back(std::move(owned));
 }
 
 TPeer& TServer::AttachPeer(const std::string& Address, int Port, std::function<void(std::string_view)> Sink) {
     auto owned = std::unique_ptr<TPeer>(new TPeer(Address, Port, MaxLine));
     TPeer* peer = owned.get();
     peer->FSink = std::move(Sink);
-    auto it = FPeers.find(peer->Id());
-    if (it != FPeers.end())
+    if (auto it = FPeers.find(peer->Id()); it != FPeers.end())
         Drop(*it->second);
     FPeers[peer->Id()] = std::move(owned);
     ClientConnected(*peer);

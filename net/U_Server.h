@@ -16,9 +16,9 @@
 #include <string_view>
 #include <unordered_map>
 
-class QTcpServer;
-class QTcpSocket;
 class QObject;
+class QSocketNotifier;
+class QTcpServer;
 
 class TServerError : public std::runtime_error {
 public:
@@ -44,16 +44,21 @@ private:
     int FPort;
     std::string FId;
     TLineBuffer FBuffer;
-    QTcpSocket* FSocket = nullptr;                 // null for in-process peers
-    std::function<void(std::string_view)> FSink;   // in-process peers: receives the sent bytes
-    bool FGone = false;                            // disconnect already reported
-    bool FInReceive = false;                       // replies are flushed once per chunk
+    int FFd = -1;                                // the socket; -1 for in-process peers
+    QSocketNotifier* FReadNote = nullptr;        // owned
+    QSocketNotifier* FWriteNote = nullptr;       // owned; enabled while FOut holds unsent bytes
+    std::string FOut;                            // replies not yet written
+    std::function<void(std::string_view)> FSink; // in-process peers: receives the sent bytes
+    bool FGone = false;                          // disconnect already reported
+    bool FInReceive = false;                     // replies are written once per chunk
 };
 
 class TServer {
 public:
     // A line that does not end within this many bytes closes its connection.
     static constexpr std::size_t MaxLine = 4096;
+    // A peer that leaves this many bytes of replies unread is closed.
+    static constexpr std::size_t MaxUnsent = 1u << 20;
 
     // Listens on Port of every local IPv4 address; 0 picks a free port.
     // Throws TServerError when the port cannot be opened.
@@ -101,14 +106,17 @@ protected:
     }
 
 private:
-    void Accept();
+    class TListener;
+    void Accept(int Fd);
     void ReadSocket(TPeer& Peer);
-    void Drop(TPeer& Peer);
+    void WriteSocket(TPeer& Peer);
     void Flush(TPeer& Peer);
+    void Drop(TPeer& Peer);
+    void Release(TPeer& Peer);
 
-    std::unique_ptr<QObject> FContext; // parent of the sockets' signal connections
-    QTcpServer* FSocket = nullptr;     // owned by FContext
+    std::unique_ptr<QObject> FContext; // parent of the listener and the notifiers
+    TListener* FSocket = nullptr;      // owned by FContext
     std::unordered_map<std::string, std::unique_ptr<TPeer>> FPeers; // by peer id
-    std::string FOut;
+    std::string FLine;
     char FReadBuf[65536];
 };

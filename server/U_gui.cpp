@@ -1,0 +1,181 @@
+#include "U_gui.h"
+
+#include "U_Kurs.h"
+#include "U_Puttzentrale.h"
+
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+// The form is laid out for an outer size of 311 x 271 on a desktop whose
+// frame takes 8 pixels of width and 34 of height; Qt sizes the client area.
+constexpr int OuterWidth = 311;
+constexpr int OuterHeight = 271;
+constexpr int FrameWidth = 8;
+constexpr int FrameHeight = 34;
+
+// The form's face is 11 pixels high; DejaVu Sans is the sans-serif face that
+// every desktop of ours has, and the style falls back to another if not.
+QFont FormFont() {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
+bool CaptionsFit(std::initializer_list<QPushButton*> Buttons) {
+    return std::all_of(Buttons.begin(), Buttons.end(),
+                       [](QPushButton* b) { return b->sizeHint().width() <= b->width(); });
+}
+
+// The form was drawn for a narrower face than ours: condense the font until
+// every caption fits its button as the current style draws it.
+void FitCaptions(QWidget& Form, std::initializer_list<QPushButton*> Buttons) {
+    QFont font = Form.font();
+    for (int stretch = 95; !CaptionsFit(Buttons) && stretch >= 70; stretch -= 5) {
+        font.setStretch(stretch);
+        Form.setFont(font);
+    }
+}
+
+QString StartFailure(const std::exception& Error, std::uint16_t Port, const std::string& Course) {
+    const QString detail = QString::fromStdString(Error.what());
+    if (dynamic_cast<const TServerError*>(&Error))
+        return QStringLiteral("Der Server kann nicht gestartet werden: Port %1 ist belegt oder "
+                              "kann nicht geöffnet werden.\n\n%2")
+            .arg(Port)
+            .arg(detail);
+    if (dynamic_cast<const TCourseError*>(&Error))
+        return QStringLiteral("Der Server kann nicht gestartet werden: Der Kurs \"%1\" fehlt oder "
+                              "kann nicht gelesen werden.\n\n%2")
+            .arg(QString::fromStdString(Course), detail);
+    return QStringLiteral("Der Server kann nicht gestartet werden.\n\n%1").arg(detail);
+}
+
+} // namespace
+
+TLogList::TLogList(QPlainTextEdit* View) : FView(View) {
+    FView->setMaximumBlockCount(MaxLines);
+    FFlushTimer.setSingleShot(true);
+    QObject::connect(&FFlushTimer, &QTimer::timeout, FView, [this] { Flush(); });
+    FSinceFlush.start();
+}
+
+void TLogList::Add(std::string_view Line) {
+    if (FPending.size() >= std::size_t(MaxLines))
+        FPending.pop_front(); // would scroll out of the view in this batch anyway
+    FPending.emplace_back(Line);
+    if (!FFlushTimer.isActive()) {
+        // The first line after a quiet spell shows on the next pass of the
+        // event loop; under load the batches come every FlushInterval.
+        const qint64 wait = FlushInterval - FSinceFlush.elapsed();
+        FFlushTimer.start(int(std::clamp<qint64>(wait, 0, FlushInterval)));
+    }
+}
+
+void TLogList::Flush() {
+    FFlushTimer.stop();
+    FSinceFlush.restart();
+    if (FPending.empty())
+        return;
+    std::string batch;
+    std::size_t size = 0;
+    for (const std::string& line : FPending)
+        size += line.size() + 1;
+    batch.reserve(size);
+    for (const std::string& line : FPending) {
+        if (!batch.empty())
+            batch.push_back('\n');
+        batch.append(line);
+    }
+    FPending.clear();
+    FView->appendPlainText(QString::fromUtf8(batch.data(), qsizetype(batch.size())));
+}
+
+void TLogList::Clear() {
+    FFlushTimer.stop();
+    FPending.clear();
+    FView->clear();
+}
+
+TForm1::TForm1(QWidget* Parent) : TForm1(TOptions{}, Parent) {}
+
+TForm1::TForm1(const TOptions& Options, QWidget* Parent)
+    : QWidget(Parent), B_StartServer(new QPushButton(QStringLiteral("Starte Server (Port 3000)"), this)),
+      B_ResetServer(new QPushButton(QStringLiteral("Reset"), this)), M_Protokoll(new QPlainTextEdit(this)),
+      Ti_BallMoving(new QTimer(this)), FOptions(Options), FLog(std::make_unique<TLogList>(M_Protokoll)) {
+    setWindowTitle(QStringLiteral("Form1"));
+    setFont(FormFont());
+    QPalette face = palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    setPalette(face);
+    setAutoFillBackground(true);
+    resize(OuterWidth - FrameWidth, OuterHeight - FrameHeight);
+    move(419, 216);
+
+    B_StartServer->setGeometry(80, 16, 129, 25);
+    B_ResetServer->setGeometry(80, 48, 129, 25);
+    M_Protokoll->setGeometry(16, 88, 257, 129);
+    M_Protokoll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    M_Protokoll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    M_Protokoll->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    M_Protokoll->setTabChangesFocus(true);
+    M_Protokoll->setUndoRedoEnabled(false); // a flood would fill the undo stack
+
+    FitCaptions(*this, {B_StartServer, B_ResetServer});
+
+    setTabOrder(B_StartServer, M_Protokoll);
+    setTabOrder(M_Protokoll, B_ResetServer);
+
+    Ti_BallMoving->setInterval(50);
+    Ti_BallMoving->setTimerType(Qt::PreciseTimer);
+
+    connect(B_StartServer, &QPushButton::clicked, this, &TForm1::B_StartServerClick);
+    connect(B_ResetServer, &QPushButton::clicked, this, &TForm1::B_ResetServerClick);
+    connect(Ti_BallMoving, &QTimer::timeout, this, &TForm1::Ti_BallMovingTimer);
+
+    FMessage = [this](const QString& Text) {
+        QMessageBox::critical(this, QStringLiteral("Puttzentrale"), Text);
+    };
+}
+
+// The server goes before the log it writes into; closing reports no disconnects.
+TForm1::~TForm1() { FServer.reset(); }
+
+void TForm1::B_StartServerClick() {
+    TPuttzentrale::TOptions options;
+    options.Port = FOptions.Port;
+    options.CoursePath = FOptions.CoursePath.empty() ? CoursePath() : FOptions.CoursePath;
+    try {
+        FServer = std::make_unique<TPuttzentrale>(FLog.get(), options);
+    } catch (const std::exception& e) {
+        ShowMessage(StartFailure(e, options.Port, options.CoursePath));
+        return;
+    }
+    FLog->Add("Server ist gestartet");
+    B_StartServer->setEnabled(false);
+    B_ResetServer->setEnabled(true);
+    Ti_BallMoving->start();
+}
+
+void TForm1::Ti_BallMovingTimer() {
+    if (FServer)
+        FServer->MoveBalls();
+}
+
+void TForm1::B_ResetServerClick() {
+    Ti_BallMoving->stop();
+    FServer.reset();
+    B_ResetServer->setEnabled(false);
+    B_StartServer->setEnabled(true);
+    FLog->Clear();
+}
+
+void TForm1::ShowMessage(const QString& Text) {
+    if (FMessage)
+        FMessage(Text);
+}

@@ -1,0 +1,298 @@
+// The server window over real loopback connections: Start, Reset, the motion
+// timer, failing starts and the bounded log.
+#include "TestNet.h"
+#include "U_Puttzentrale.h"
+#include "U_gui.h"
+
+#include <QFile>
+#include <QFontMetrics>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QStringList LogLines(const TForm1& Form) {
+    QStringList lines;
+    for (QTextBlock b = Form.M_Protokoll->document()->begin(); b.isValid(); b = b.next())
+        lines << b.text();
+    if (lines == QStringList{QString()})
+        lines.clear(); // an empty document still has one empty block
+    return lines;
+}
+
+// A port that was free a moment ago, for tests that need the same port twice.
+std::uint16_t FreePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::AnyIPv4, 0);
+    return probe.serverPort();
+}
+
+struct TButtons {
+    bool Start;
+    bool Reset;
+    bool Timer;
+};
+
+void ExpectState(const TForm1& Form, TButtons Want) {
+    EXPECT_EQ(Form.B_StartServer->isEnabled(), Want.Start);
+    EXPECT_EQ(Form.B_ResetServer->isEnabled(), Want.Reset);
+    EXPECT_EQ(Form.Ti_BallMoving->isActive(), Want.Timer);
+    EXPECT_EQ(Form.Server() != nullptr, Want.Timer);
+}
+
+class ServerGui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(FDir.isValid());
+        FCourse = FDir.filePath("test.bmp");
+        ASSERT_TRUE(QFile::copy(PUTT_COURSES_DIR "/test.bmp", FCourse));
+        MakeForm(0);
+    }
+
+    void MakeForm(std::uint16_t Port) {
+        TForm1::TOptions options;
+        options.Port = Port;
+        options.CoursePath = FCourse.toStdString();
+        FForm = std::make_unique<TForm1>(options);
+        FForm->SetMessageSink([this](const QString& Text) { FMessages << Text; });
+    }
+
+    void Start() { QTest::mouseClick(FForm->B_StartServer, Qt::LeftButton); }
+    void Reset() { QTest::mouseClick(FForm->B_ResetServer, Qt::LeftButton); }
+    std::uint16_t Port() const { return FForm->Server()->ListeningPort(); }
+    // Waits until the log shows Count lines or more.
+    bool LogReaches(int Count) {
+        return WaitUntil([&] { return LogLines(*FForm).size() >= Count; });
+    }
+
+    QTemporaryDir FDir;
+    QString FCourse;
+    QStringList FMessages;
+    std::unique_ptr<TForm1> FForm;
+};
+
+TEST_F(ServerGui, StartListensAndLogsEveryRequest) {
+    ExpectState(*FForm, {true, true, false});
+    Start();
+    ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join("\n").toStdString();
+    ExpectState(*FForm, {false, true, true});
+
+    TTestConnection client(Port());
+    ASSERT_TRUE(client.Connected());
+    EXPECT_EQ(client.Ask("HELLO 1.0"), "00 OK");
+    ASSERT_TRUE(LogReaches(3));
+    const QString peer = QStringLiteral("127.0.0.1:%1").arg(client.LocalPort());
+    EXPECT_EQ(LogLines(*FForm),
+              (QStringList{"Server ist gestartet", "HELLO 1.0 from " + peer, "00 OK to " + peer}));
+}
+
+// Reset before any Start only disables itself and clears the log.
+TEST_F(ServerGui, ResetBeforeStartOnlyDisablesItself) {
+    FForm->M_Protokoll->setPlainText("typed by the operator");
+    Reset();
+    ExpectState(*FForm, {true, false, false});
+    EXPECT_EQ(LogLines(*FForm), QStringList{});
+}
+
+// Reset must free the port: the next Start listens on the same one again,
+// with a new empty table and a log that holds only its own first line.
+TEST_F(ServerGui, StartResetStartGivesAFreshServerOnTheSamePort) {
+    const std::uint16_t port = FreePort();
+    MakeForm(port);
+    Start();
+    ASSERT_EQ(Port(), port);
+    {
+        TTestConnection client(port);
+        EXPECT_EQ(client.Ask("JOIN anna"), "01 clBlue test.bmp");
+        EXPECT_EQ(client.Ask("START"), "00 OK");
+        ASSERT_TRUE(LogReaches(5));
+        Reset();
+        ExpectState(*FForm, {true, false, false});
+        EXPECT_EQ(LogLines(*FForm), QStringList{});
+        EXPECT_TRUE(client.WaitClosed());
+    }
+    Start();
+    ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join("\n").toStdString();
+    ExpectState(*FForm, {false, true, true});
+    ASSERT_EQ(Port(), port);
+    ASSERT_TRUE(LogReaches(1));
+    EXPECT_EQ(LogLines(*FForm), QStringList{"Server ist gestartet"});
+
+    TTestConnection client(port);
+    EXPECT_EQ(client.Ask("GETPLAYERS"), "04");
+    EXPECT_EQ(client.Ask("ISSTARTED"), "55 NO");
+}
+
+TEST_F(ServerGui, TimerMovesBallsUntilResetClosesEveryConnection) {
+    Start();
+    std::vector<std::unique_ptr<TTestConnection>> clients;
+    for (const char* name : {"anna", "bert", "carl"}) {
+        clients.push_back(std::make_unique<TTestConnection>(Port()));
+        ASSERT_EQ(clients.back()->Ask(std::string("JOIN ") + name).substr(0, 2), "01");
+    }
+    TTestConnection& shooter = *clients.front();
+    ASSERT_EQ(shooter.Ask("START"), "00 OK");
+    const std::string before = shooter.Ask("GETPOSITIONS");
+    ASSERT_EQ(shooter.Ask("SHOT 30 0"), "00 OK");
+    // Nothing but the window's timer moves the ball.
+    EXPECT_TRUE(WaitUntil([&] { return shooter.Ask("GETPOSITIONS") != before; }));
+
+    Reset();
+    ExpectState(*FForm, {true, false, false});
+    for (auto& c : clients)
+        EXPECT_TRUE(c->WaitClosed()) << "a client kept its connection after Reset";
+    // No late motion step runs on a freed server.
+    QTest::qWait(150);
+    ExpectState(*FForm, {true, false, false});
+}
+
+// Lines that were still waiting for their batch must not reappear after Reset.
+TEST_F(ServerGui, ResetDuringAFloodTakesEffectAtOnce) {
+    Start();
+    TTestConnection flood(Port());
+    std::string burst;
+    for (int i = 0; i < 2000; ++i)
+        burst += "GETPLAYERS\r\n";
+    ASSERT_TRUE(WaitUntil([&] {
+        if (flood.Connected())
+            flood.SendRaw(burst);
+        return LogLines(*FForm).size() > 100;
+    }));
+    Reset();
+    EXPECT_TRUE(flood.WaitClosed());
+    QTest::qWait(2 * TLogList::FlushInterval + 50);
+    EXPECT_EQ(LogLines(*FForm), QStringList{});
+    ExpectState(*FForm, {true, false, false});
+}
+
+struct TStartFailure {
+    const char* Name;
+    const char* Expected; // part of the message
+    bool ResetFirst;      // from the state after Reset, where Reset is disabled
+};
+
+class StartFailure : public ServerGui, public ::testing::WithParamInterface<TStartFailure> {};
+
+TEST_P(StartFailure, ShowsTheReasonAndChangesNothing) {
+    const TStartFailure& c = GetParam();
+    QTcpServer blocker;
+    const std::string name = c.Name;
+    if (name == "port taken") {
+        ASSERT_TRUE(blocker.listen(QHostAddress::AnyIPv4, 0));
+        MakeForm(blocker.serverPort());
+    } else if (name == "course missing") {
+        ASSERT_TRUE(QFile::remove(FCourse));
+    } else {
+        QFile f(FCourse);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("this is no bitmap");
+    }
+    if (c.ResetFirst)
+        Reset();
+    FForm->M_Protokoll->setPlainText("earlier line");
+    const TButtons before{true, !c.ResetFirst, false};
+
+    Start();
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_TRUE(FMessages[0].contains(QString::fromUtf8(c.Expected))) << FMessages[0].toStdString();
+    ExpectState(*FForm, before);
+    QTest::qWait(TLogList::FlushInterval + 50);
+    EXPECT_EQ(LogLines(*FForm), QStringList{"earlier line"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartFailure,
+                         ::testing::Values(TStartFailure{"port taken", "Port", false},
+                                           TStartFailure{"course missing", "Kurs", false},
+                                           TStartFailure{"course unreadable", "Kurs", false},
+                                           TStartFailure{"port taken", "Port", true},
+                                           TStartFailure{"course missing", "Kurs", true}),
+                         [](const auto& Info) {
+                             std::string n = Info.param.Name;
+                             for (char& ch : n)
+                                 if (ch == ' ')
+                                     ch = '_';
+                             return n + (Info.param.ResetFirst ? "_after_reset" : "");
+                         });
+
+struct TLogCase {
+    int Batches;
+    int LinesPerBatch;
+};
+
+class LogCap : public ::testing::TestWithParam<TLogCase> {};
+
+// The list keeps exactly the newest lines, however they were batched.
+TEST_P(LogCap, KeepsOnlyTheNewestLines) {
+    const TLogCase c = GetParam();
+    QPlainTextEdit view;
+    TLogList log(&view);
+    int n = 0;
+    for (int b = 0; b < c.Batches; ++b) {
+        for (int i = 0; i < c.LinesPerBatch; ++i)
+            log.Add("line " + std::to_string(n++));
+        log.Flush();
+    }
+    const int kept = std::min(n, TLogList::MaxLines);
+    EXPECT_EQ(view.blockCount(), kept);
+    EXPECT_EQ(view.document()->firstBlock().text().toStdString(), "line " + std::to_string(n - kept));
+    EXPECT_EQ(view.document()->lastBlock().text().toStdString(), "line " + std::to_string(n - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LogCap,
+                         ::testing::Values(TLogCase{1, 500}, TLogCase{1, TLogList::MaxLines},
+                                           TLogCase{1, 25000}, TLogCase{5, 4000}, TLogCase{30, 1}));
+
+// Lines reach the view without an explicit flush, and at the cap over the network too.
+TEST_F(ServerGui, LogOverTheNetworkStaysWithinTheCap) {
+    Start();
+    TTestConnection client(Port());
+    std::string burst;
+    for (int i = 0; i < TLogList::MaxLines; ++i)
+        burst += "ISFINISHED\r\n";
+    client.SendRaw(burst);
+    const QString last = QStringLiteral("06 YES to 127.0.0.1:%1").arg(client.LocalPort());
+    std::string reply;
+    for (int i = 0; i < TLogList::MaxLines; ++i)
+        ASSERT_TRUE(client.NextLine(reply, 10000)) << "reply " << i;
+    ASSERT_TRUE(WaitUntil([&] { return FForm->M_Protokoll->document()->lastBlock().text() == last; }));
+    EXPECT_EQ(FForm->M_Protokoll->blockCount(), TLogList::MaxLines);
+}
+
+TEST(ServerGuiLayout, CaptionsFitAndControlsStayInside) {
+    TForm1 form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    for (QPushButton* b : {form.B_StartServer, form.B_ResetServer}) {
+        const QFontMetrics m(b->font());
+        EXPECT_LE(m.horizontalAdvance(b->text()) + 8, b->width()) << b->text().toStdString();
+        EXPECT_LE(b->sizeHint().width(), b->width()) << b->text().toStdString();
+        EXPECT_LE(m.height(), b->height());
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{form.B_StartServer, form.B_ResetServer, form.M_Protokoll})
+        EXPECT_TRUE(form.rect().contains(w->geometry())) << w->metaObject()->className();
+    EXPECT_FALSE(form.B_StartServer->geometry().intersects(form.B_ResetServer->geometry()));
+    EXPECT_FALSE(form.B_ResetServer->geometry().intersects(form.M_Protokoll->geometry()));
+}
+
+TEST(ServerGuiLayout, TabGoesStartLogReset) {
+    TForm1 form;
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.B_StartServer->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form.M_Protokoll);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form.B_ResetServer);
+    EXPECT_EQ(form.M_Protokoll->toPlainText(), QString()) << "Tab went into the log instead of moving on";
+}
+
+} // namespace

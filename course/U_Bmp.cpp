@@ -21,7 +21,9 @@ struct TBmpReject {
     std::string Reason;
 };
 
-[[noreturn]] void Reject(std::string Reason) { throw TBmpReject{std::move(Reason)}; }
+[[noreturn]] void Reject(std::string Reason) {
+    throw TBmpReject{std::move(Reason)};
+}
 
 const std::string TooShort = "Datei kürzer als die Bitmap-Köpfe";
 
@@ -129,12 +131,21 @@ void ReadInfoHeader(const TBytes& B, std::uint32_t HeaderSize, THeader& H) {
     const unsigned bpp = H.Bpp;
     bool fits = false;
     switch (H.Compression) {
-    case BiRgb: fits = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32; break;
-    case BiRle8: fits = bpp == 8; break;
-    case BiRle4: fits = bpp == 4; break;
+    case BiRgb:
+        fits = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
+        break;
+    case BiRle8:
+        fits = bpp == 8;
+        break;
+    case BiRle4:
+        fits = bpp == 4;
+        break;
     case BiBitfields:
-    case BiAlphaBitfields: fits = bpp == 16 || bpp == 32; break;
-    default: Reject("Kompressionsart " + std::to_string(H.Compression) + " wird nicht unterstützt");
+    case BiAlphaBitfields:
+        fits = bpp == 16 || bpp == 32;
+        break;
+    default:
+        Reject("Kompressionsart " + std::to_string(H.Compression) + " wird nicht unterstützt");
     }
     if (!fits)
         Reject("Farbtiefe " + std::to_string(bpp) + " Bit wird mit Kompressionsart " +
@@ -213,7 +224,9 @@ QRgb PaletteColour(const std::vector<QRgb>& Palette, unsigned Index) {
     return Palette[Index];
 }
 
-std::uint64_t RowSize(const THeader& H) { return (std::uint64_t(H.Width) * H.Bpp + 31) / 32 * 4; }
+std::uint64_t RowSize(const THeader& H) {
+    return (std::uint64_t(H.Width) * H.Bpp + 31) / 32 * 4;
+}
 
 // Before the image is allocated: a short file must not cost the memory of a huge one.
 void CheckPixelData(const TBytes& B, const THeader& H) {
@@ -250,7 +263,9 @@ void DecodeRows(const TBytes& B, const THeader& H, const std::vector<QRgb>& Pale
                 c = qRgb(int(red.Value(p)), int(green.Value(p)), int(blue.Value(p)));
                 break;
             }
-            case 24: c = qRgb(B.U8(row + ux * 3 + 2), B.U8(row + ux * 3 + 1), B.U8(row + ux * 3)); break;
+            case 24:
+                c = qRgb(B.U8(row + ux * 3 + 2), B.U8(row + ux * 3 + 1), B.U8(row + ux * 3));
+                break;
             default: {
                 const std::uint32_t p = B.U32(row + ux * 4);
                 c = qRgb(int(red.Value(p)), int(green.Value(p)), int(blue.Value(p)));
@@ -272,7 +287,8 @@ void DecodeRle(const TBytes& B, const THeader& H, const std::vector<QRgb>& Palet
     std::int64_t x = 0, row = 0;
     const auto put = [&](unsigned Index) {
         if (x < H.Width && row < H.Height)
-            reinterpret_cast<QRgb*>(Image.scanLine(int(H.Height - 1 - row)))[x] = PaletteColour(Palette, Index);
+            reinterpret_cast<QRgb*>(Image.scanLine(int(H.Height - 1 - row)))[x] =
+                PaletteColour(Palette, Index);
         ++x;
     };
     const auto cutShort = [] { Reject("Bilddaten abgeschnitten (RLE-Daten enden vor dem Bildende)"); };

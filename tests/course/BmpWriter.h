@@ -13,11 +13,11 @@ struct TBmpFixture {
     std::int32_t Height = 0; // negative: rows stored top-down
     std::uint16_t Bpp = 24;
     std::uint32_t Compression = 0;
-    std::vector<std::uint32_t> Masks;   // red, green, blue: in the header, or after a 40-byte one
-    std::vector<QRgb> Palette;          // written as 3-byte entries after a 12-byte header
+    std::vector<std::uint32_t> Masks; // red, green, blue: in the header, or after a 40-byte one
+    std::vector<QRgb> Palette;        // written as 3-byte entries after a 12-byte header
     std::uint32_t ColoursUsed = 0;
     std::vector<std::vector<std::uint32_t>> Rows; // raw pixel values, top row first
-    std::string Data;                   // used instead of Rows when not empty (RLE streams)
+    std::string Data;                             // used instead of Rows when not empty (RLE streams)
 };
 
 inline void Put16(std::string& S, std::uint32_t V) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include <climits>
 #include <random>
 #include <utility>
@@ -81,8 +84,11 @@ const TValues TwoColours = {{0, 0x204060}, {1, 0xF0E0D0}};
 const TValues SevenColours = {{0, 0x000000}, {1, 0xFFFFFF}, {2, 0xFF0000}, {3, 0x00FF00},
                               {4, 0x0000FF}, {5, 0x123456}, {15, 0xFEDCBA}};
 const TValues SparseIndices = {{0, 0x010203}, {7, 0x00FF80}, {200, 0x808080}, {255, 0xABCDEF}};
-const TValues TrueColours = {{0x000000, 0x000000}, {0xFFFFFF, 0xFFFFFF}, {0x123456, 0x123456},
-                             {0xFF0001, 0xFF0001}, {0x00FE00, 0x00FE00}};
+const TValues TrueColours = {{0x000000, 0x000000},
+                             {0xFFFFFF, 0xFFFFFF},
+                             {0x123456, 0x123456},
+                             {0xFF0001, 0xFF0001},
+                             {0x00FE00, 0x00FE00}};
 const std::vector<std::uint32_t> Masks565 = {0xF800, 0x07E0, 0x001F};
 
 const std::vector<TFormatCase> Formats = {
@@ -94,27 +100,70 @@ const std::vector<TFormatCase> Formats = {
     {"info 8 bit top-down", 40, 8, 0, {}, 5, true, SparseIndices},
     {"V5 8 bit", 124, 8, 0, {}, 6, false, SparseIndices},
     {"info 16 bit 5-5-5",
-     40, 16, 0, {}, 3, false,
-     {{0x7C00, 0xFF0000}, {0x03E0, 0x00FF00}, {0x001F, 0x0000FF}, {0x4210, 0x848484}, {0x8000, 0x000000},
+     40,
+     16,
+     0,
+     {},
+     3,
+     false,
+     {{0x7C00, 0xFF0000},
+      {0x03E0, 0x00FF00},
+      {0x001F, 0x0000FF},
+      {0x4210, 0x848484},
+      {0x8000, 0x000000},
       {0x7FFF, 0xFFFFFF}}},
     {"info 16 bit 5-6-5 bitfields",
-     40, 16, 3, Masks565, 5, false,
+     40,
+     16,
+     3,
+     Masks565,
+     5,
+     false,
      {{0xF800, 0xFF0000}, {0x07E0, 0x00FF00}, {0x001F, 0x0000FF}, {0x8410, 0x848284}, {0xFFFF, 0xFFFFFF}}},
     {"V4 16 bit 5-6-5 top-down", 108, 16, 3, Masks565, 1, true, {{0xF800, 0xFF0000}, {0x0821, 0x080408}}},
     {"V5 16 bit 4-4-4 bitfields",
-     124, 16, 3, {0x0F00, 0x00F0, 0x000F}, 3, false, {{0x0F00, 0xFF0000}, {0x0880, 0x888800}, {0xF00F, 0x0000FF}}},
+     124,
+     16,
+     3,
+     {0x0F00, 0x00F0, 0x000F},
+     3,
+     false,
+     {{0x0F00, 0xFF0000}, {0x0880, 0x888800}, {0xF00F, 0x0000FF}}},
     {"core 24 bit", 12, 24, 0, {}, 3, false, TrueColours},
     {"info 24 bit", 40, 24, 0, {}, 5, false, TrueColours},
     {"info 24 bit top-down", 40, 24, 0, {}, 1, true, TrueColours},
     {"V5 24 bit", 124, 24, 0, {}, 2, false, TrueColours},
     {"info 32 bit ignores the top byte",
-     40, 32, 0, {}, 3, false, {{0x7F123456, 0x123456}, {0xFF000000, 0x000000}, {0x00FFFFFF, 0xFFFFFF}}},
+     40,
+     32,
+     0,
+     {},
+     3,
+     false,
+     {{0x7F123456, 0x123456}, {0xFF000000, 0x000000}, {0x00FFFFFF, 0xFFFFFF}}},
     {"info 32 bit bitfields, blue on top",
-     40, 32, 3, {0x0000FF00, 0x00FF0000, 0xFF000000}, 3, true, {{0x56341200, 0x123456}, {0x000000FF, 0x000000}}},
+     40,
+     32,
+     3,
+     {0x0000FF00, 0x00FF0000, 0xFF000000},
+     3,
+     true,
+     {{0x56341200, 0x123456}, {0x000000FF, 0x000000}}},
     {"52-byte header 32 bit bitfields",
-     52, 32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF}, 2, false, {{0x00ABCDEF, 0xABCDEF}, {0xFF000001, 0x000001}}},
+     52,
+     32,
+     3,
+     {0x00FF0000, 0x0000FF00, 0x000000FF},
+     2,
+     false,
+     {{0x00ABCDEF, 0xABCDEF}, {0xFF000001, 0x000001}}},
     {"56-byte header 32 bit 10-10-10",
-     56, 32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF}, 3, false,
+     56,
+     32,
+     3,
+     {0x3FF00000, 0x000FFC00, 0x000003FF},
+     3,
+     false,
      {{0x3FF00000, 0xFF0000}, {(0x200u << 20) | (0x100u << 10) | 0x001u, 0x804000}}},
 };
 
@@ -159,7 +208,8 @@ std::vector<std::string> Indices(const std::vector<std::string>& Rows) {
     for (const auto& row : Rows) {
         std::string line;
         for (char d : row)
-            line += d == '0' ? std::string("101010 ") : QString::asprintf("%02x0000 ", (d - '0') * 0x11).toStdString();
+            line += d == '0' ? std::string("101010 ")
+                             : QString::asprintf("%02x0000 ", (d - '0') * 0x11).toStdString();
         picture.push_back(line);
     }
     return picture;
@@ -175,12 +225,22 @@ TEST(DecodeBmp, RunLengthStreams) {
     const std::vector<TCase> cases = {
         {"RLE8: run, odd absolute run, end of line, delta, early end",
          RleFixture(1, 5, 3,
-                    "\x02\x01"s "\x00\x03\x02\x03\x02\x00"s "\x00\x00"s // bottom row
-                    "\x00\x02\x03\x00"s "\x02\x03"s "\x00\x00"s       // delta to x 3
-                    "\x01\x02"s "\x00\x01"s),                          // end of bitmap
+                    "\x02\x01"s
+                    "\x00\x03\x02\x03\x02\x00"s
+                    "\x00\x00"s // bottom row
+                    "\x00\x02\x03\x00"s
+                    "\x02\x03"s
+                    "\x00\x00"s // delta to x 3
+                    "\x01\x02"s
+                    "\x00\x01"s), // end of bitmap
          {"20000", "00033", "11232"}},
         {"RLE4: alternating run, absolute nibbles",
-         RleFixture(2, 5, 2, "\x05\x12"s "\x00\x00"s "\x00\x03\x34\x50"s "\x02\x67"s "\x00\x01"s),
+         RleFixture(2, 5, 2,
+                    "\x05\x12"s
+                    "\x00\x00"s
+                    "\x00\x03\x34\x50"s
+                    "\x02\x67"s
+                    "\x00\x01"s),
          {"34567", "12121"}},
         {"RLE8: a run past the row end is clipped", RleFixture(1, 2, 1, "\x05\x04\x00\x01"s), {"44"}},
     };
@@ -207,7 +267,9 @@ std::string Patched(std::size_t At, std::uint32_t Value, TBmpFixture F = Small24
     return file;
 }
 
-std::string Cut(std::size_t Length, const TBmpFixture& F = Small24()) { return WriteBmp(F).substr(0, Length); }
+std::string Cut(std::size_t Length, const TBmpFixture& F = Small24()) {
+    return WriteBmp(F).substr(0, Length);
+}
 
 TBmpFixture Paletted(std::vector<QRgb> Palette, std::uint32_t Index) {
     TBmpFixture f;
@@ -250,10 +312,28 @@ TEST(DecodeBmp, RejectsBrokenFilesWithAReason) {
         {Patched(18, std::uint32_t(-5)), "ungültige Bildgröße"},
         {Patched(22, std::uint32_t(INT_MIN)), "Bild zu groß"},
         {Patched(18, 20001), "Bild zu groß"},
-        {Patched(18, 4097, [] { auto f = Small24(); f.Height = 4097; return f; }()), "Bild zu groß"},
+        {Patched(18, 4097,
+                 [] {
+                     auto f = Small24();
+                     f.Height = 4097;
+                     return f;
+                 }()),
+         "Bild zu groß"},
         {WriteBmp(Paletted({0x112233, 0x445566}, 2)), "Farbindex 2 außerhalb der Farbtabelle"},
+        {WriteBmp([] {
+             auto f = Paletted({1, 2, 3, 4}, 2);
+             f.ColoursUsed = 2;
+             return f;
+         }()),
+         "Farbindex 2 außerhalb der Farbtabelle mit 2"},
         {WriteBmp(Paletted({}, 0)), "Farbtabelle fehlt"},
-        {Cut(14 + 40 + 100, [] { auto f = Paletted(std::vector<QRgb>(256), 0); f.ColoursUsed = 0; return f; }()),
+        {Patched(10, 14 + 40, WithBpp(16, 3)), "liegt in den Bitmap-Köpfen"},
+        {Cut(14 + 40 + 100,
+             [] {
+                 auto f = Paletted(std::vector<QRgb>(256), 0);
+                 f.ColoursUsed = 0;
+                 return f;
+             }()),
          "Farbtabelle abgeschnitten"},
         {WriteBmp(RleFixture(1, 2, 2, "\x02\x01\x00\x00\x02\x01"s)), "Bilddaten abgeschnitten"},
         {WriteBmp(RleFixture(1, 8, 1, "\x00\x05\x01\x02"s)), "Bilddaten abgeschnitten"},
@@ -274,8 +354,10 @@ TEST(DecodeBmp, SurvivesMutatedFiles) {
     std::vector<std::string> seeds;
     for (const auto& c : Formats)
         seeds.push_back(WriteBmp(FormatFixture(c)));
-    seeds.push_back(WriteBmp(RleFixture(1, 5, 3, std::string("\x02\x01\x00\x03\x02\x03\x02\x00\x00\x02\x03\x00\x00\x01", 14))));
-    seeds.push_back(WriteBmp(RleFixture(2, 5, 2, std::string("\x05\x12\x00\x00\x00\x03\x34\x50\x00\x01", 10))));
+    seeds.push_back(WriteBmp(
+        RleFixture(1, 5, 3, std::string("\x02\x01\x00\x03\x02\x03\x02\x00\x00\x02\x03\x00\x00\x01", 14))));
+    seeds.push_back(
+        WriteBmp(RleFixture(2, 5, 2, std::string("\x05\x12\x00\x00\x00\x03\x34\x50\x00\x01", 10))));
     for (int i = 0; i < 20000; ++i) {
         std::string file = seeds[random() % seeds.size()];
         const int flips = 1 + int(random() % 4);
@@ -289,6 +371,35 @@ TEST(DecodeBmp, SurvivesMutatedFiles) {
         if (!image.isNull()) {
             EXPECT_EQ(image.format(), QImage::Format_RGB32);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The fuzzing seeds are valid files and decode. Where Qt's reader, an independent
+// decoder, shares our conventions, it must see exactly the same colours. It does
+// not for 16 bits (it shifts 5 bits up instead of scaling to 0..255), for RLE
+// (skipped pixels turn black, which would make start points) and it cannot read
+// 12, 52 or 56-byte headers.
+TEST(DecodeBmp, SeedFilesDecodeLikeQtsReader) {
+    const QDir dir(PUTT_CORPUS_DIR);
+    const QStringList files = dir.entryList({"*.bmp"}, QDir::Files);
+    EXPECT_GE(files.size(), 10);
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        std::string error;
+        const QImage image = DecodeBmp(std::string_view(bytes.constData(), std::size_t(bytes.size())), error);
+        ASSERT_FALSE(image.isNull()) << error;
+        const bool qtReadsHeader =
+            !name.startsWith("core") && !name.startsWith("52-") && !name.startsWith("56-");
+        if (name.contains("16bit") || name.contains("rle") || !qtReadsHeader)
+            continue;
+        EXPECT_EQ(Picture(image), Picture(QImage::fromData(bytes, "BMP")));
     }
 }
 

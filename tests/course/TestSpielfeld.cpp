@@ -142,7 +142,8 @@ TEST_F(SpielfeldTest, OutsideTheImageIsNoColour) {
         EXPECT_NE(course.Pixel(p.x(), p.y()), course.WallColor());
         EXPECT_FALSE(course.IsWallAt(p.x(), p.y()));
     }
-    for (const auto& [x, y] : std::vector<std::pair<double, double>>{{30.0, 0.0}, {0.0, -1.0}, {nan, 1.0}, {1e300, 1.0}, {1.0, -1e300}})
+    for (const auto& [x, y] : std::vector<std::pair<double, double>>{
+             {30.0, 0.0}, {0.0, -1.0}, {nan, 1.0}, {1e300, 1.0}, {1.0, -1e300}})
         EXPECT_EQ(course.PixelAt(x, y), TSpielfeld::NoColor) << x << "," << y;
     // Truncation toward zero: -0.5 still lies in column 0.
     EXPECT_TRUE(course.IsWallAt(-0.5, 10.0));

@@ -6,6 +6,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -59,7 +62,6 @@ QString StartFailure(const std::exception& Error, std::uint16_t Port, const std:
 } // namespace
 
 TLogList::TLogList(QPlainTextEdit* View) : FView(View) {
-    FView->setMaximumBlockCount(MaxLines);
     FFlushTimer.setSingleShot(true);
     QObject::connect(&FFlushTimer, &QTimer::timeout, FView, [this] { Flush(); });
     FSinceFlush.start();
@@ -94,6 +96,20 @@ void TLogList::Flush() {
     }
     FPending.clear();
     FView->appendPlainText(QString::fromUtf8(batch.data(), qsizetype(batch.size())));
+    DropOldest();
+}
+
+// Not QPlainTextEdit's own block limit: it walks the dropped lines with a
+// cursor that lays out every one of them, which under a flood of long
+// replies costs more than serving the requests.
+void TLogList::DropOldest() {
+    QTextDocument* doc = FView->document();
+    const int excess = doc->blockCount() - MaxLines;
+    if (excess <= 0)
+        return;
+    QTextCursor cursor(doc);
+    cursor.setPosition(doc->findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
 }
 
 void TLogList::Clear() {

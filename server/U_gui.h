@@ -44,6 +44,8 @@ public:
     void Clear();
 
 private:
+    void DropOldest();
+
     QPlainTextEdit* FView;
     std::deque<std::string> FPending; // never more than MaxLines
     QTimer FFlushTimer;

@@ -1,0 +1,190 @@
+// Fuzzes the client's handling of reply lines in every state.
+//
+// The first byte picks a path of canned replies that brings the client into
+// one of its states; the rest is segments "<request byte><reply line>\n":
+// the request byte calls one request operation (or none), then the line goes
+// to LineReceived. After every line:
+// - the state is one of the client's states, and a final state never ends;
+// - a line in state 4 or 5 ends the wait (state 3, or 2 or 3);
+// - the player count and the own entry stay inside the table.
+// The client has no server: its connection attempt fails only through the
+// event loop, which never runs here, so every request it sends is dropped.
+#include "U_FuzzSupport.h"
+
+#include "U_Puttpartie.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string CourseDir;
+
+using TState = int;
+
+bool KnownState(TState S) {
+    switch (S) {
+    case TPuttpartie::StInitial:
+    case TPuttpartie::StGreeted:
+    case TPuttpartie::StWaiting:
+    case TPuttpartie::StGame:
+    case TPuttpartie::StGameBusy:
+    case TPuttpartie::StWaitingBusy:
+    case TPuttpartie::StHelloRefused:
+    case TPuttpartie::StJoinRefused:
+    case TPuttpartie::StGameRunning:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool FinalState(TState S) {
+    return S == TPuttpartie::StHelloRefused || S == TPuttpartie::StJoinRefused ||
+           S == TPuttpartie::StGameRunning;
+}
+
+void CheckTable(const TPuttpartie& Client) {
+    FUZZ_CHECK(KnownState(Client.GetState()));
+    FUZZ_CHECK(Client.GetPlayerCount() >= 0 && Client.GetPlayerCount() <= TPuttpartie::MaxPlayers);
+    FUZZ_CHECK(Client.GetOwnIndex() >= 0 && Client.GetOwnIndex() <= TPuttpartie::MaxPlayers);
+    FUZZ_CHECK(Client.HasOwnPlayer() == (Client.GetOwnIndex() != 0));
+    const TPuttpartie::TPlayer own = Client.GetOwnPlayer();
+    FUZZ_CHECK(std::isfinite(own.Pos.X) && std::isfinite(own.Pos.Y));
+    FUZZ_CHECK(Client.GetPlayer(0).Name.empty() && Client.GetPlayer(TPuttpartie::MaxPlayers + 1).Name.empty());
+    for (int i = 1; i <= Client.GetPlayerCount(); ++i) {
+        const TPuttpartie::TPlayer p = Client.GetPlayer(i);
+        FUZZ_CHECK(std::isfinite(p.Pos.X) && std::isfinite(p.Pos.Y));
+        FUZZ_CHECK(p.Color <= 0xFFFFFFu);
+    }
+}
+
+// Calls the request operation that Which names; most do nothing in the wrong state.
+void Request(TPuttpartie& Client, std::uint8_t Which) {
+    switch (Which % 16) {
+    case 1:
+        Client.SendHello();
+        break;
+    case 2:
+        Client.SendJoin("alpha");
+        break;
+    case 3:
+        Client.SendStart();
+        break;
+    case 4:
+        Client.RequestIsStarted();
+        break;
+    case 5:
+        Client.RequestPlayers();
+        break;
+    case 6:
+        Client.RequestColors();
+        break;
+    case 7:
+        Client.RequestPositions();
+        break;
+    case 8:
+        Client.RequestCanShoot();
+        break;
+    case 9:
+        Client.RequestShots();
+        break;
+    case 10:
+        Client.SendShot(TBallPos{12.7, -3.2});
+        break;
+    case 11:
+        Client.SendShot(TBallPos{1e300, std::nan("")});
+        break;
+    case 12:
+        Client.SendJoin("beta");
+        break;
+    default:
+        break; // no request: the line arrives unasked
+    }
+}
+
+// One reply line; checks what any line must keep.
+void Feed(TPuttpartie& Client, std::string_view Line) {
+    const TState before = Client.GetState();
+    Client.LineReceived(Line);
+    const TState after = Client.GetState();
+    CheckTable(Client);
+    if (FinalState(before))
+        FUZZ_CHECK(after == before);
+    if (before == TPuttpartie::StGameBusy)
+        FUZZ_CHECK(after == TPuttpartie::StGame);
+    if (before == TPuttpartie::StWaitingBusy)
+        FUZZ_CHECK(after == TPuttpartie::StWaiting || after == TPuttpartie::StGame);
+    if (before == TPuttpartie::StGame)
+        FUZZ_CHECK(after == TPuttpartie::StGame);
+}
+
+// Canned replies that lead into each state; JOIN goes through as "alpha".
+struct TPath {
+    std::vector<std::uint8_t> Requests; // request before each reply
+    std::vector<const char*> Replies;
+    TState State;
+};
+
+const TPath Paths[] = {
+    {{}, {}, TPuttpartie::StInitial},
+    {{1}, {"00 OK"}, TPuttpartie::StGreeted},
+    {{1, 2}, {"00 OK", "01 clBlue nosuchcourse.bmp"}, TPuttpartie::StWaiting},
+    {{1, 2}, {"00 OK", "01 clBlue test.bmp"}, TPuttpartie::StWaiting},
+    {{1, 2, 3}, {"00 OK", "01 clBlue nosuchcourse.bmp", "00 OK"}, TPuttpartie::StGame},
+    {{1, 2, 3, 5}, {"00 OK", "01 clBlue nosuchcourse.bmp", "00 OK", "04 alpha beta"}, TPuttpartie::StGame},
+    {{1, 2, 5}, {"00 OK", "01 clYellow nosuchcourse.bmp", "04 beta alpha"}, TPuttpartie::StWaiting},
+    {{1}, {"ERROR-1.1"}, TPuttpartie::StHelloRefused},
+    {{1}, {"50 VERSION"}, TPuttpartie::StHelloRefused},
+    {{1, 2}, {"00 OK", "51 SERVER FULL"}, TPuttpartie::StJoinRefused},
+    {{1, 2}, {"00 OK", "52 GAME STARTED"}, TPuttpartie::StGameRunning},
+};
+constexpr std::size_t PathCount = sizeof Paths / sizeof Paths[0];
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzInitQt();
+    WriteSmallCourse("test.bmp");
+    CourseDir = FuzzTempDir();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    TFuzzReader in(Data, Size);
+    // Port 9 on loopback: nothing listens, and the refusal never gets delivered.
+    TPuttpartie client("127.0.0.1", 9);
+    client.SetCourseFallbackDir(CourseDir);
+    std::size_t errors = 0;
+    client.OnError = [&errors](const std::string& Message) {
+        FUZZ_CHECK(!Message.empty());
+        ++errors;
+    };
+    client.OnLinkChanged = [] {};
+
+    const TPath& path = Paths[in.Byte() % PathCount];
+    for (std::size_t i = 0; i < path.Replies.size(); ++i) {
+        Request(client, path.Requests[i]);
+        Feed(client, path.Replies[i]);
+    }
+    FUZZ_CHECK(client.GetState() == path.State);
+
+    // Then segments of a request byte and a line up to the next LF.
+    std::string line;
+    while (!in.Empty()) {
+        Request(client, in.Byte());
+        line.clear();
+        while (!in.Empty()) {
+            const char c = char(in.Byte());
+            if (c == '\n')
+                break;
+            line.push_back(c);
+        }
+        // The transport takes one CR before the LF off.
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        Feed(client, line);
+    }
+    return 0;
+}

@@ -1,0 +1,116 @@
+// Fuzzes the course loader on arbitrary files.
+//
+// DecodeBmp either fails with a reason and a null image, or gives an image
+// whose every pixel reads as a colour and whose reads outside give none.
+// LoadCourse on the same bytes agrees with the decoder; when it fails, the
+// course loaded before is left exactly as it was.
+#include "U_FuzzSupport.h"
+
+#include "U_Bmp.h"
+#include "U_Spielfeld.h"
+
+#include <climits>
+#include <cmath>
+#include <fstream>
+#include <limits>
+
+namespace {
+
+std::string GoodPath;
+std::string InputPath;
+
+void CheckReads(const TSpielfeld& Course) {
+    const int w = Course.Width();
+    const int h = Course.Height();
+    bool black = false;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const TColor c = Course.Pixel(x, y);
+            FUZZ_CHECK(c <= 0xFFFFFFu);
+            black = black || c == TSpielfeld::Black;
+        }
+    const int xs[] = {INT_MIN, -1, 0, w - 1, w, INT_MAX};
+    const int ys[] = {INT_MIN, -1, 0, h - 1, h, INT_MAX};
+    for (const int x : xs)
+        for (const int y : ys) {
+            const bool inside = x >= 0 && y >= 0 && x < w && y < h;
+            FUZZ_CHECK(inside == (Course.Pixel(x, y) != TSpielfeld::NoColor));
+        }
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const double ds[] = {-inf, -1e300, -1.0, -0.5, double(w) - 0.001, double(w), 1e300, inf, std::nan("")};
+    for (const double x : ds)
+        for (const double y : ds) {
+            const TColor c = Course.PixelAt(x, y);
+            (void)c;
+            (void)Course.IsWallAt(x, y);
+            (void)Course.IsWallAt(y, x);
+        }
+    FUZZ_CHECK(Course.PixelAt(std::nan(""), 0.0) == TSpielfeld::NoColor);
+    FUZZ_CHECK(Course.PixelAt(0.0, inf) == TSpielfeld::NoColor);
+    FUZZ_CHECK(!Course.IsWallAt(-1.0, 0.0));
+    // The start point is a black pixel whenever the image has one.
+    if (black) {
+        const TBallPos s = Course.GetStartPos();
+        FUZZ_CHECK(s.X >= 0 && s.Y >= 0 && s.X < w && s.Y < h);
+        FUZZ_CHECK(Course.Pixel(int(s.X), int(s.Y)) == TSpielfeld::Black);
+    }
+}
+
+bool SameCourse(const TSpielfeld& A, const TSpielfeld& B) {
+    return A.GetBitmap() == B.GetBitmap() && A.GetStartPos().X == B.GetStartPos().X &&
+           A.GetStartPos().Y == B.GetStartPos().Y;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzInitQt();
+    GoodPath = WriteSmallCourse("good.bmp");
+    InputPath = FuzzTempDir() + "/input.bmp";
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(Data), Size);
+
+    std::string error;
+    const QImage image = DecodeBmp(bytes, error);
+    if (image.isNull()) {
+        FUZZ_CHECK(!error.empty());
+    } else {
+        FUZZ_CHECK(image.format() == QImage::Format_RGB32);
+        FUZZ_CHECK(image.width() > 0 && image.height() > 0);
+        FUZZ_CHECK(image.width() <= BmpMaxSide && image.height() <= BmpMaxSide);
+        FUZZ_CHECK(std::int64_t(image.width()) * image.height() <= BmpMaxPixels);
+        TSpielfeld decoded;
+        decoded.LoadImage(image);
+        CheckReads(decoded);
+    }
+
+    // The same bytes through the file loader, over a course that is already loaded.
+    static TSpielfeld good;
+    static bool goodLoaded = false;
+    if (!goodLoaded) {
+        good.LoadCourse(GoodPath);
+        goodLoaded = true;
+    }
+    TSpielfeld course;
+    course.LoadCourse(GoodPath);
+    std::ofstream(InputPath, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(Size));
+    try {
+        course.LoadCourse(InputPath);
+    } catch (const TCourseError& e) {
+        FUZZ_CHECK(Size > 0 && image.isNull());
+        FUZZ_CHECK(std::string_view(e.what()).find(InputPath) != std::string_view::npos);
+        FUZZ_CHECK(SameCourse(course, good));
+        return 0;
+    }
+    if (Size == 0) {
+        FUZZ_CHECK(course.Width() == 0 && course.Height() == 0);
+    } else {
+        FUZZ_CHECK(!image.isNull());
+        FUZZ_CHECK(course.GetBitmap() == image);
+    }
+    CheckReads(course);
+    return 0;
+}

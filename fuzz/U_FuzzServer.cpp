@@ -1,0 +1,275 @@
+// Fuzzes the server's handling of connection bytes: framing and request
+// handling over many interleaved in-process connections.
+//
+// The input is a script of operations (attach, bytes to peer k, detach,
+// motion steps). After every operation:
+// - every occupied slot belongs to a live connection whose record names it;
+// - no connection holds two slots, and a connection's record names only an
+//   occupied slot of its own;
+// - every complete request line got exactly one reply line, counted against
+//   an independent model of the framing (lines cut off by an overlong line
+//   close the connection and get none);
+// - the server closes a connection exactly when its unfinished line passes
+//   the limit;
+// - every ball position and speed is finite.
+#include "U_FuzzSupport.h"
+
+#include "U_Puttzentrale.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+constexpr int PeerCount = 128; // more than the table's 100 slots
+constexpr std::size_t MaxLine = TServer::MaxLine;
+
+const char* const CannedLines[] = {
+    "HELLO 1.0",    "HELLO 0.9",   "HELLO",       "JOIN alpha",    "JOIN beta",    "JOIN ",
+    "JOIN",         "JOIN a b",    "JOIN ---",    "GETMAP",        "GETCOLORS",    "GETPLAYERS",
+    "START",        "SHOT 50 -30", "SHOT 1 1",    "SHOT 0 0",      "SHOT 4 0",     "SHOT 10000 -10000",
+    "SHOT 1e3 2",   "SHOT nan 1",  "SHOT 3",      "SHOT 300 0.5",  "SHOT -9999.9 9999.9",
+    "GETPOSITIONS", "CANSHOOT",    "ISFINISHED",  "GETSHOTS",      "ISSTARTED",    "",
+    "shot 1 1",     "JOIN alpha\r", "SHOT  1 1",  "SHOT 1 1 ",     "SHOT 0.2 0",
+};
+constexpr std::size_t CannedCount = sizeof CannedLines / sizeof CannedLines[0];
+
+class TNullLog : public TLog {
+public:
+    void Add(std::string_view Line) override { (void)Line; }
+};
+
+// What the fuzzer knows about one connection, kept apart from the server.
+struct TModelPeer {
+    TPeer* Peer = nullptr;    // null while not attached
+    std::size_t Expected = 0; // complete request lines sent
+    std::size_t Replies = 0;  // reply lines received
+    std::size_t Pending = 0;  // bytes of the unfinished line
+    bool PendingCr = false;   // its last byte is CR
+    bool Overflow = false;    // the model says the server must close it
+};
+
+class TFuzzServer : public TPuttzentrale {
+public:
+    using TPuttzentrale::TPuttzentrale;
+    std::unordered_set<const TPeer*> Disconnected;
+
+protected:
+    void ClientDisconnected(TPeer& Peer) override {
+        Disconnected.insert(&Peer);
+        TPuttzentrale::ClientDisconnected(Peer);
+    }
+};
+
+class TScript {
+public:
+    explicit TScript(const std::string& Course)
+        : FServer(&FLog, TPuttzentrale::TOptions{0, Course, false}) {}
+
+    void Run(TFuzzReader& In);
+
+private:
+    static std::string Address(int K) { return "10.0.0." + std::to_string(1 + K % 3); }
+    static int Port(int K) { return 5000 + K; }
+
+    void Attach(int K);
+    void Detach(int K);
+    // Sends Bytes to peer K in one chunk; attaches it first if needed.
+    void Send(int K, std::string_view Bytes);
+    void Model(TModelPeer& M, std::string_view Bytes);
+    void Check();
+
+    TNullLog FLog;
+    TFuzzServer FServer;
+    std::array<TModelPeer, PeerCount> FPeers{};
+};
+
+void TScript::Attach(int K) {
+    TModelPeer& m = FPeers[std::size_t(K)];
+    FServer.Disconnected.clear();
+    TPeer* old = m.Peer;
+    m = TModelPeer{};
+    m.Peer = &FServer.AttachPeer(Address(K), Port(K), [this, K](std::string_view Bytes) {
+        // Every reply is one whole line ending in CR LF, with no other LF.
+        FUZZ_CHECK(Bytes.size() >= 2 && Bytes.substr(Bytes.size() - 2) == "\r\n");
+        FUZZ_CHECK(Bytes.find('\n') == Bytes.size() - 1);
+        ++FPeers[std::size_t(K)].Replies;
+    });
+    // The same address and port again replaces the stale connection.
+    FUZZ_CHECK(FServer.Disconnected.size() == (old ? 1u : 0u));
+    FUZZ_CHECK(m.Peer->Slot == 0);
+}
+
+void TScript::Detach(int K) {
+    TModelPeer& m = FPeers[std::size_t(K)];
+    if (!m.Peer)
+        return;
+    FServer.Disconnected.clear();
+    TPeer* peer = m.Peer;
+    FServer.DetachPeer(*peer);
+    FUZZ_CHECK(FServer.Disconnected.count(peer) == 1);
+    m.Peer = nullptr;
+}
+
+void TScript::Model(TModelPeer& M, std::string_view Bytes) {
+    for (const char c : Bytes) {
+        if (c == '\n') {
+            const std::size_t length = M.Pending - (M.PendingCr ? 1 : 0);
+            if (length > MaxLine) {
+                M.Overflow = true;
+                return;
+            }
+            ++M.Expected;
+            M.Pending = 0;
+            M.PendingCr = false;
+        } else {
+            ++M.Pending;
+            M.PendingCr = c == '\r';
+        }
+    }
+    // An unfinished line that can no longer end within the limit.
+    if (M.Pending - (M.PendingCr ? 1 : 0) > MaxLine)
+        M.Overflow = true;
+}
+
+void TScript::Send(int K, std::string_view Bytes) {
+    TModelPeer& m = FPeers[std::size_t(K)];
+    if (!m.Peer)
+        Attach(K);
+    Model(m, Bytes);
+    FServer.Disconnected.clear();
+    TPeer* peer = m.Peer;
+    FServer.Receive(*peer, Bytes);
+    const bool closed = FServer.Disconnected.count(peer) == 1;
+    FUZZ_CHECK(FServer.Disconnected.size() == (closed ? 1u : 0u)); // nobody else goes
+    FUZZ_CHECK(closed == m.Overflow);
+    FUZZ_CHECK(m.Replies == m.Expected);
+    if (closed)
+        m.Peer = nullptr;
+}
+
+void TScript::Check() {
+    std::unordered_map<std::string, const TPeer*> live;
+    std::size_t count = 0;
+    for (const TModelPeer& m : FPeers) {
+        if (!m.Peer)
+            continue;
+        ++count;
+        FUZZ_CHECK(live.emplace(m.Peer->Id(), m.Peer).second);
+        FUZZ_CHECK(m.Replies == m.Expected);
+        const int slot = m.Peer->Slot;
+        FUZZ_CHECK(slot >= 0 && slot <= MaxPlayers);
+        if (slot != 0) {
+            const TPlayer& p = FServer.Player(slot);
+            FUZZ_CHECK(p.Occupied());
+            FUZZ_CHECK(p.Id == m.Peer->Id());
+        }
+    }
+    FUZZ_CHECK(FServer.ConnectionCount() == count);
+    for (int s = 1; s <= MaxPlayers; ++s) {
+        const TPlayer& p = FServer.Player(s);
+        FUZZ_CHECK(std::isfinite(p.Pos.X) && std::isfinite(p.Pos.Y));
+        FUZZ_CHECK(std::isfinite(p.VX) && std::isfinite(p.VY) && std::isfinite(p.Speed));
+        if (!p.Occupied())
+            continue;
+        const auto it = live.find(p.Id);
+        FUZZ_CHECK(it != live.end());      // no slot left behind by a gone connection
+        FUZZ_CHECK(it->second->Slot == s); // and none held twice
+    }
+}
+
+void TScript::Run(TFuzzReader& In) {
+    std::string chunk;
+    while (!In.Empty()) {
+        const int op = In.Byte() % 10;
+        const int k = In.Byte() % PeerCount;
+        switch (op) {
+        case 0:
+            Attach(k);
+            break;
+        case 1:
+        case 2:
+            chunk = CannedLines[In.Byte() % CannedCount];
+            chunk += op == 1 ? "\r\n" : "\n";
+            Send(k, chunk);
+            break;
+        case 3:
+            Send(k, In.Bytes(In.Byte()));
+            break;
+        case 4:
+            Detach(k);
+            break;
+        case 5:
+            for (int n = In.Byte() % 64 + 1; n > 0; --n)
+                FServer.MoveBalls();
+            break;
+        case 6: {
+            // One line a byte at a time.
+            chunk = CannedLines[In.Byte() % CannedCount];
+            chunk += "\r\n";
+            for (const char c : chunk) {
+                Send(k, std::string_view(&c, 1));
+                if (!FPeers[std::size_t(k)].Peer)
+                    break;
+                Check();
+            }
+            break;
+        }
+        case 7: {
+            // A long run of the same bytes, in two chunks: reaches the line limit.
+            const int repeat = In.Byte() % 160 + 1;
+            const std::string_view unit = In.Bytes(In.Byte() % 64 + 1);
+            chunk.clear();
+            for (int i = 0; i < repeat; ++i)
+                chunk += unit;
+            const std::size_t cut = chunk.size() * In.Byte() / 256;
+            Send(k, std::string_view(chunk).substr(0, cut));
+            if (FPeers[std::size_t(k)].Peer)
+                Send(k, std::string_view(chunk).substr(cut));
+            break;
+        }
+        case 8:
+            // Fill the table: peers 0 to k-1 each join once.
+            for (int i = 0; i < k; ++i)
+                Send(i, "JOIN p" + std::to_string(i) + "\r\n");
+            break;
+        case 9: {
+            // Several lines in one chunk.
+            chunk.clear();
+            for (int n = In.Byte() % 8 + 1; n > 0; --n) {
+                chunk += CannedLines[In.Byte() % CannedCount];
+                chunk += "\r\n";
+            }
+            Send(k, chunk);
+            break;
+        }
+        }
+        Check();
+    }
+    for (int k = 0; k < PeerCount; ++k)
+        Detach(k);
+    Check();
+    FUZZ_CHECK(FServer.ConnectionCount() == 0);
+    for (int s = 1; s <= MaxPlayers; ++s)
+        FUZZ_CHECK(!FServer.Player(s).Occupied());
+}
+
+std::string CoursePath;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzInitQt();
+    CoursePath = WriteSmallCourse("test.bmp");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    TFuzzReader in(Data, Size);
+    TScript script(CoursePath);
+    script.Run(in);
+    return 0;
+}

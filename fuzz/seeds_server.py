@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+# Writes the seed scripts of fuzz_server into corpus/server/. The canned
+# lines must match CannedLines in U_FuzzServer.cpp, in the same order.
+import os
+
+CANNED = ["HELLO 1.0", "HELLO 0.9", "HELLO", "JOIN alpha", "JOIN beta", "JOIN ", "JOIN", "JOIN a b",
+          "JOIN ---", "GETMAP", "GETCOLORS", "GETPLAYERS", "START", "SHOT 50 -30", "SHOT 1 1", "SHOT 0 0",
+          "SHOT 4 0", "SHOT 10000 -10000", "SHOT 1e3 2", "SHOT nan 1", "SHOT 3", "SHOT 300 0.5",
+          "SHOT -9999.9 9999.9", "GETPOSITIONS", "CANSHOOT", "ISFINISHED", "GETSHOTS", "ISSTARTED", "",
+          "shot 1 1", "JOIN alpha\r", "SHOT  1 1", "SHOT 1 1 ", "SHOT 0.2 0"]
+
+
+def line(k, name, op=1):
+    return bytes([op, k, CANNED.index(name)])
+
+
+def raw(k, text):
+    data = text.encode("latin1")
+    assert len(data) < 256
+    return bytes([3, k, len(data)]) + data
+
+
+def move(n):
+    return bytes([5, 0, n])
+
+
+def detach(k):
+    return bytes([4, k])
+
+
+SEEDS = {
+    "game": b"".join([
+        line(0, "HELLO 1.0"), line(0, "JOIN alpha"), line(1, "HELLO 1.0"), line(1, "JOIN beta"),
+        line(1, "GETPLAYERS"), line(0, "START"), line(0, "SHOT 50 -30"), move(10), line(0, "GETPOSITIONS"),
+        line(0, "CANSHOOT"), move(40), line(0, "CANSHOOT"), line(1, "SHOT 300 0.5"), move(63),
+        line(1, "GETSHOTS"), detach(0), line(1, "GETPLAYERS"), line(1, "GETCOLORS")]),
+    "raw_lines": raw(2, "HELLO 1.0\r\nJOIN bob\r\nGETPLAYERS\r\nSTART\r\nSHOT 12.5 -7\r\nGETPOSITIONS\r\n")
+    + move(20) + raw(2, "CANSHOOT\nISSTARTED\r\n"),
+    "split_line": raw(3, "JO") + raw(3, "IN carl\r") + raw(3, "\nGETPL") + raw(3, "AYERS\r\n")
+    + bytes([6, 3, CANNED.index("ISSTARTED")]),
+    "full_table": bytes([8, 110]) + line(120, "JOIN alpha") + detach(50) + line(121, "JOIN beta")
+    + raw(121, "JOIN gamma\r\n") + line(0, "GETPLAYERS"),
+    "overflow": raw(4, "JOIN dave\r\n") + bytes([7, 4, 80, 60]) + b"X" * 61 + bytes([128])
+    + raw(4, "GETPLAYERS\r\n"),
+    "rejoin_detach": line(5, "JOIN alpha") + line(5, "JOIN beta") + bytes([0, 5]) + raw(6, "JOIN gamma\n")
+    + line(6, "JOIN ---") + line(6, "JOIN a b") + detach(6) + line(7, "SHOT 1 1"),
+    "chunk_many": bytes([9, 8, 7] + [CANNED.index(n) for n in [
+        "HELLO 1.0", "JOIN alpha", "START", "SHOT 10000 -10000", "SHOT 1 1", "SHOT 0.2 0", "CANSHOOT",
+        "GETPOSITIONS"]]) + move(63) + move(63),
+}
+
+out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "server")
+os.makedirs(out, exist_ok=True)
+for name, data in SEEDS.items():
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(data)

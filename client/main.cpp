@@ -1,6 +1,26 @@
+#include "U_Gui_Client.h"
+
 #include <QApplication>
+#include <QStringList>
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    TForm1::TOptions options;
+    // --port N: reach a server that does not listen on the usual port (test runs).
+    const QStringList arguments = app.arguments();
+    const int portAt = int(arguments.indexOf("--port"));
+    if (portAt >= 0) {
+        bool ok = false;
+        const uint value = portAt + 1 < arguments.size() ? arguments[portAt + 1].toUInt(&ok) : 0;
+        if (!ok || value == 0 || value > 65535) {
+            std::fprintf(stderr, "Puttpartie: --port braucht eine Portnummer von 1 bis 65535\n");
+            return 2;
+        }
+        options.Port = std::uint16_t(value);
+    }
+    TForm1 form(options);
+    form.show();
+    return app.exec();
 }

@@ -1,0 +1,99 @@
+#include "GuiFixture.h"
+
+#include "TestNet.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <algorithm>
+#include <map>
+
+int TRecordingLog::Requests(const std::string& Request) const {
+    const std::string prefix = Request + " from ";
+    return int(std::count_if(Lines.begin(), Lines.end(),
+                             [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+}
+
+TCourseDir::TCourseDir() { QFile::copy(PUTT_DEFAULT_COURSE, Dir.filePath("test.bmp")); }
+
+TRealServer::TRealServer() {
+    TPuttzentrale::TOptions options;
+    options.Port = 0;
+    options.CoursePath = Course.Course();
+    Server = std::make_unique<TPuttzentrale>(&Log, options);
+    QObject::connect(&Motion, &QTimer::timeout, [this] { Server->MoveBalls(); });
+    Motion.start(50);
+}
+
+TScriptedServer::TScriptedServer() {
+    FServer.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&FServer, &QTcpServer::newConnection, &FServer, [this] {
+        FClient = FServer.nextPendingConnection();
+        QObject::connect(FClient, &QTcpSocket::disconnected, &FServer, [this] { FGone = true; });
+        QObject::connect(FClient, &QTcpSocket::readyRead, &FServer, [this] {
+            const QByteArray data = FClient->readAll();
+            FBuffer.append(data.constData(), std::size_t(data.size()));
+            for (auto end = FBuffer.find("\r\n"); end != std::string::npos; end = FBuffer.find("\r\n")) {
+                const std::string line = FBuffer.substr(0, end);
+                FBuffer.erase(0, end + 2);
+                Lines.push_back(line);
+                const std::string reply = Reply ? Reply(line) : std::string();
+                if (!reply.empty() && FClient)
+                    FClient->write((reply + "\r\n").c_str());
+            }
+        });
+    });
+}
+
+TScriptedServer::~TScriptedServer() {
+    if (FClient)
+        FClient->disconnect(&FServer);
+}
+
+int TScriptedServer::Count(const std::string& Line) const {
+    return int(std::count(Lines.begin(), Lines.end(), Line));
+}
+
+void TScriptedServer::Send(const std::string& Line) {
+    if (FClient)
+        FClient->write((Line + "\r\n").c_str());
+}
+
+void TScriptedServer::CloseClient() {
+    if (FClient)
+        FClient->close();
+}
+
+std::string GameReply(const std::string& Line) {
+    static const std::map<std::string, std::string> replies = {
+        {"HELLO 1.0", "00 OK"},     {"JOIN Anna", "01 clRed test.bmp"}, {"ISSTARTED", "55 NO"},
+        {"START", "00 OK"},         {"GETPLAYERS", "04 Anna"},          {"GETCOLORS", "03 clRed"},
+        {"CANSHOOT", "06 YES"},     {"GETPOSITIONS", "05 100,100"},     {"GETSHOTS", "07 0"},
+    };
+    const auto it = replies.find(Line);
+    if (it != replies.end())
+        return it->second;
+    return Line.rfind("SHOT ", 0) == 0 ? "00 OK" : "98 UNKNOWN-COMMAND";
+}
+
+TWindow::TWindow(std::uint16_t Port, const std::string& CourseDir, int TimeoutMs)
+    : Form(TForm1::TOptions{Port, CourseDir, TimeoutMs}) {
+    Form.ShowMessage = [this](const QString& Message) { Messages.push_back(Message); };
+    Form.show();
+}
+
+void TWindow::Join(const std::string& Nickname) {
+    Form.T_Nickname->setText(QString::fromStdString(Nickname));
+    QTest::mouseClick(Form.B_Anmelden, Qt::LeftButton);
+    QTest::mouseClick(Form.B_Join, Qt::LeftButton);
+}
+
+bool TWindow::WaitReadyToShoot() {
+    return WaitUntil([this] {
+        const TPuttpartie* c = Form.Client();
+        return c && Form.InGame() && c->GetCanShoot() && c->HasOwnPlayer() && !Form.BackBuffer().isNull();
+    });
+}

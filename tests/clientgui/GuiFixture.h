@@ -1,0 +1,84 @@
+// Fixtures for the client window: the real server core in-process, a
+// scripted server for replies the real one never gives, and a window whose
+// messages are collected instead of shown.
+#pragma once
+
+#include "U_Gui_Client.h"
+#include "U_Log.h"
+#include "U_Puttzentrale.h"
+
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QTcpSocket;
+
+// Every log line of the server: requests read "<line> from <peer>".
+class TRecordingLog : public TLog {
+public:
+    void Add(std::string_view Line) override { Lines.emplace_back(Line); }
+    // Requests received that are exactly Request.
+    int Requests(const std::string& Request) const;
+    std::vector<std::string> Lines;
+};
+
+// A directory holding the default course as "test.bmp".
+struct TCourseDir {
+    TCourseDir();
+    std::string Path() const { return Dir.path().toStdString(); }
+    std::string Course() const { return Dir.filePath("test.bmp").toStdString(); }
+    QTemporaryDir Dir;
+};
+
+// The real server core on a free loopback port, moving balls every 50 ms.
+struct TRealServer {
+    TRealServer();
+    std::uint16_t Port() const { return Server->ListeningPort(); }
+    TCourseDir Course;
+    TRecordingLog Log;
+    std::unique_ptr<TPuttzentrale> Server;
+    QTimer Motion;
+};
+
+// Answers each request line with Reply(line); an empty answer sends nothing.
+class TScriptedServer {
+public:
+    TScriptedServer();
+    ~TScriptedServer();
+    std::uint16_t Port() const { return FServer.serverPort(); }
+    int Count(const std::string& Line) const;
+    void CloseClient();
+    // Sends a line unasked, e.g. a reply that comes late.
+    void Send(const std::string& Line);
+    bool ClientGone() const { return FGone; }
+
+    std::function<std::string(const std::string& Line)> Reply;
+    std::vector<std::string> Lines;
+
+private:
+    QTcpServer FServer;
+    QTcpSocket* FClient = nullptr;
+    std::string FBuffer;
+    bool FGone = false;
+};
+
+// A scripted game: one player "Anna" who may shoot, her ball at (100, 100).
+std::string GameReply(const std::string& Line);
+
+// The window with its messages collected.
+struct TWindow {
+    explicit TWindow(std::uint16_t Port, const std::string& CourseDir, int TimeoutMs = 5000);
+    // Anmelden, then Join with Nickname.
+    void Join(const std::string& Nickname);
+    // The game is drawn and the own ball may be shot.
+    bool WaitReadyToShoot();
+    int State() const { return Form.Client() ? Form.Client()->GetState() : -1; }
+
+    TForm1 Form;
+    std::vector<QString> Messages;
+};

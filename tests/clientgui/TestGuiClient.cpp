@@ -1,0 +1,471 @@
+// The client window against the real server core and a scripted server.
+#include "GuiFixture.h"
+#include "TestNet.h"
+
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+void Settle(int Ms = 100) {
+    WaitUntil([] { return false; }, Ms);
+}
+
+// The login panel, as after program start or after a connection was given up.
+void ExpectLoginPanel(const TWindow& W) {
+    EXPECT_EQ(W.Form.Client(), nullptr);
+    EXPECT_TRUE(W.Form.B_Anmelden->isEnabled());
+    EXPECT_TRUE(W.Form.T_Server->isEnabled());
+    EXPECT_FALSE(W.Form.B_Join->isEnabled());
+    EXPECT_TRUE(W.Form.P_Spielstart->isVisible());
+    EXPECT_FALSE(W.Form.P_Warten->isVisible());
+    EXPECT_FALSE(W.Form.Ti_Refresh->isActive());
+}
+
+// Joined and started alone on the real server; the own ball may be shot.
+struct TGameFixture {
+    TGameFixture() {
+        W.Join("Anna");
+        QTest::mouseClick(W.Form.B_Start, Qt::LeftButton);
+        Ready = W.WaitReadyToShoot();
+    }
+    TBallPos Ball() const { return W.Form.Client()->GetOwnPos(); }
+
+    TRealServer S;
+    TWindow W{S.Port(), S.Course.Path()};
+    bool Ready = false;
+};
+
+} // namespace
+
+TEST(GuiLayout, ControlsCaptionsAndFontFitTheForm) {
+    TForm1 form;
+    struct TRow {
+        QWidget* Control;
+        QRect Geometry;
+        QString Caption;
+        bool Visible;
+        bool Enabled;
+    };
+    const TRow rows[] = {
+        {form.P_Spielstart, {8, 8, 257, 81}, "", true, true},
+        {form.B_Anmelden, {16, 8, 75, 25}, "Anmelden", true, true},
+        {form.T_Server, {104, 8, 121, 21}, "127.0.0.1", true, true},
+        {form.B_Join, {16, 40, 75, 25}, "Join", true, false},
+        {form.T_Nickname, {104, 40, 121, 21}, "Gast", true, false},
+        {form.P_Warten, {8, 96, 257, 241}, "", false, true},
+        {form.M_Players, {8, 24, 225, 161}, "", true, true},
+        {form.B_Start, {80, 200, 97, 33}, "Spiel starten", true, true},
+    };
+    const QFontMetrics metrics(form.font());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Control->metaObject()->className() + (" " + row.Caption.toStdString()));
+        EXPECT_EQ(row.Control->geometry(), row.Geometry);
+        EXPECT_EQ(!row.Control->isHidden(), row.Visible);
+        EXPECT_EQ(row.Control->isEnabled(), row.Enabled);
+        QString caption;
+        if (auto* b = qobject_cast<QPushButton*>(row.Control))
+            caption = b->text();
+        else if (auto* e = qobject_cast<QLineEdit*>(row.Control))
+            caption = e->text();
+        EXPECT_EQ(caption, row.Caption);
+        // Room for the button's or edit box's frame on either side.
+        EXPECT_LE(metrics.horizontalAdvance(caption) + 8, row.Geometry.width());
+        EXPECT_LE(metrics.height() + 4, row.Geometry.height());
+    }
+    EXPECT_EQ(form.Label1->text(), "Bisher eingeloggt:");
+    EXPECT_EQ(form.Label1->pos(), QPoint(16, 8));
+    EXPECT_LE(metrics.horizontalAdvance(form.Label1->text()), form.Label1->width());
+    EXPECT_LE(metrics.height(), form.Label1->height());
+    EXPECT_TRUE(form.M_Players->toPlainText().isEmpty());
+    EXPECT_FALSE(form.M_Players->isReadOnly());
+
+    EXPECT_EQ(form.windowTitle(), "Form1");
+    EXPECT_EQ(form.font().pixelSize(), 11);
+    EXPECT_EQ(form.size(), QSize(280, 370));
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_EQ(form.pos(), centre - QPoint(144, 202));
+    EXPECT_FALSE(form.Ti_Refresh->isActive());
+
+    // Tab order through the controls that take focus.
+    const QWidget* order[] = {form.B_Anmelden, form.T_Server, form.T_Nickname, form.B_Join, form.B_Start,
+                              form.M_Players};
+    std::vector<const QWidget*> chain;
+    QWidget* w = form.B_Anmelden;
+    do {
+        if (std::find(std::begin(order), std::end(order), w) != std::end(order))
+            chain.push_back(w);
+        w = w->nextInFocusChain();
+    } while (w != form.B_Anmelden && chain.size() < 6);
+    EXPECT_EQ(chain, std::vector<const QWidget*>(std::begin(order), std::end(order)));
+}
+
+TEST(GuiFlow, OneClickOnJoinGreetsJoinsAndOpensTheWaitingRoom) {
+    TRealServer s;
+    TWindow w(s.Port(), s.Course.Path());
+    w.Join("Anna");
+
+    EXPECT_EQ(w.State(), TPuttpartie::StWaiting);
+    EXPECT_EQ(s.Log.Requests("HELLO 1.0"), 1);
+    EXPECT_EQ(s.Log.Requests("JOIN Anna"), 1);
+    EXPECT_TRUE(w.Form.P_Warten->isVisible());
+    EXPECT_TRUE(w.Form.B_Start->isEnabled());
+    EXPECT_FALSE(w.Form.B_Join->isEnabled());
+    EXPECT_FALSE(w.Form.T_Nickname->isEnabled());
+    EXPECT_TRUE(w.Form.Ti_Refresh->isActive());
+    EXPECT_GE(w.Form.Ti_Refresh->interval(), 20);
+    EXPECT_LE(w.Form.Ti_Refresh->interval(), 39);
+    EXPECT_TRUE(w.Messages.empty());
+}
+
+TEST(GuiFlow, WaitingRoomListsNamesAndFollowsAStartElsewhere) {
+    TRealServer s;
+    TWindow anna(s.Port(), s.Course.Path());
+    TWindow bert(s.Port(), s.Course.Path());
+    anna.Join("Anna");
+    bert.Join("Bert");
+    EXPECT_TRUE(WaitUntil([&] { return anna.Form.M_Players->toPlainText() == "Anna\nBert"; }))
+        << anna.Form.M_Players->toPlainText().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return bert.Form.M_Players->toPlainText() == "Anna\nBert"; }));
+    for (const TWindow* w : {&anna, &bert}) {
+        EXPECT_GE(w->Form.Ti_Refresh->interval(), 20);
+        EXPECT_LE(w->Form.Ti_Refresh->interval(), 39);
+    }
+
+    QTest::mouseClick(bert.Form.B_Start, Qt::LeftButton);
+    EXPECT_TRUE(s.Server->Started());
+    EXPECT_TRUE(bert.Form.InGame());
+    EXPECT_EQ(s.Log.Requests("START"), 1);
+
+    ASSERT_TRUE(anna.WaitReadyToShoot());
+    for (const TWindow* w : {&anna, &bert}) {
+        EXPECT_FALSE(w->Form.P_Spielstart->isVisible());
+        EXPECT_FALSE(w->Form.P_Warten->isVisible());
+        EXPECT_EQ(w->Form.Client()->GetPlayerCount(), 2);
+    }
+    // The client area takes the course's size.
+    EXPECT_TRUE(WaitUntil([&] { return anna.Form.size() == s.Server->Course().GetBitmap().size(); }));
+    EXPECT_EQ(anna.Form.cursor().shape(), Qt::CrossCursor);
+    EXPECT_TRUE(anna.Messages.empty());
+    EXPECT_TRUE(bert.Messages.empty());
+}
+
+TEST(GuiAim, PointerPositionGivesStrengthVectorAndShot) {
+    struct TRow {
+        double DX, DY;
+        double Strength, AimX, AimY;
+        const char* Shot;
+    };
+    const double d = 10.0 / std::sqrt(2.0);
+    const TRow rows[] = {
+        {50, 0, 5, 50, 0, "SHOT 50 0"},     {3, 0, 1, 10, 0, "SHOT 10 0"},
+        {0, -500, 20, 0, -200, "SHOT 0 -200"}, {3, 3, 1, d, d, "SHOT 7 7"},
+        {-3, -3, 1, -d, -d, "SHOT -7 -7"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Shot);
+        TGameFixture g;
+        ASSERT_TRUE(g.Ready);
+        const TBallPos ball = g.Ball();
+        g.W.Form.FormMouseMove(ball.X + row.DX, ball.Y + row.DY);
+        EXPECT_DOUBLE_EQ(g.W.Form.Strength(), row.Strength);
+        EXPECT_NEAR(g.W.Form.Aim().X, row.AimX, 1e-9);
+        EXPECT_NEAR(g.W.Form.Aim().Y, row.AimY, 1e-9);
+        g.W.Form.FormMouseDown();
+        EXPECT_EQ(g.S.Log.Requests(row.Shot), 1);
+    }
+}
+
+TEST(GuiAim, MouseMoveAimsAndClickShoots) {
+    TGameFixture g;
+    ASSERT_TRUE(g.Ready);
+    const QPoint at(int(g.Ball().X) + 50, int(g.Ball().Y));
+    QTest::mouseMove(&g.W.Form, at);
+    EXPECT_TRUE(WaitUntil([&] { return g.W.Form.Aim().X == 50.0; })) << g.W.Form.Aim().X;
+    QTest::mouseClick(&g.W.Form, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(WaitUntil([&] { return g.S.Log.Requests("SHOT 50 0") == 1; }));
+}
+
+// Rule: a shot needs a direction; (0, 0) would never come back to the player.
+TEST(GuiAim, NoShotWithoutAimAndTheCentreKeepsTheAim) {
+    TGameFixture g;
+    ASSERT_TRUE(g.Ready);
+    g.W.Form.FormMouseDown();
+    Settle();
+    EXPECT_EQ(g.S.Log.Requests("SHOT 0 0"), 0);
+
+    const TBallPos ball = g.Ball();
+    g.W.Form.FormMouseMove(ball.X + 50, ball.Y);
+    g.W.Form.FormMouseMove(ball.X, ball.Y);
+    EXPECT_EQ(g.W.Form.Aim().X, 50.0);
+    EXPECT_EQ(g.W.Form.Aim().Y, 0.0);
+    EXPECT_EQ(g.W.Form.Strength(), 5.0);
+    EXPECT_TRUE(g.W.Messages.empty());
+}
+
+// Rule: without an own entry there is no ball to aim from.
+TEST(GuiAim, NoOwnPlayerNoAimLineAndNoShot) {
+    TCourseDir course;
+    TScriptedServer s;
+    s.Reply = [](const std::string& Line) {
+        if (Line == "GETPLAYERS")
+            return std::string("04 Other");
+        return GameReply(Line);
+    };
+    TWindow w(s.Port(), course.Path());
+    w.Join("Anna");
+    QTest::mouseClick(w.Form.B_Start, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return s.Count("GETPOSITIONS") >= 2 && !w.Form.BackBuffer().isNull(); }));
+    ASSERT_FALSE(w.Form.Client()->HasOwnPlayer());
+
+    w.Form.FormMouseMove(150, 100);
+    EXPECT_EQ(w.Form.Aim().X, 0.0);
+    w.Form.FormMouseDown();
+    Settle();
+    EXPECT_EQ(w.Form.cursor().shape(), Qt::ArrowCursor);
+    for (int x = 110; x < 160; ++x)
+        ASSERT_NE(w.Form.BackBuffer().pixel(x, 100) & 0xFFFFFF, 0u) << x;
+    for (const auto& line : s.Lines)
+        EXPECT_NE(line.rfind("SHOT", 0), 0u) << line;
+}
+
+// Every way a wait can fail ends it, is told once, and leaves the login panel.
+TEST(GuiWait, BadEndsAreToldAndReturnToTheLoginPanel) {
+    struct TRow {
+        const char* Name;
+        std::function<std::string(const std::string&)> Script;
+        QString Told;
+    };
+    const TRow rows[] = {
+        {"other version", [](const std::string& l) { return l == "HELLO 1.0" ? "ERROR-2.0" : ""; },
+         "andere Protokollversion (2.0)"},
+        {"nickname refused",
+         [](const std::string& l) { return std::string(l == "HELLO 1.0" ? "00 OK" : "51 SERVER FULL"); },
+         "abgelehnt: SERVER FULL"},
+        {"game running",
+         [](const std::string& l) { return std::string(l == "HELLO 1.0" ? "00 OK" : "52 GAME STARTED"); },
+         "l\u00e4uft bereits"},
+        {"no reply", [](const std::string&) { return std::string(); }, "nicht innerhalb"},
+    };
+    TCourseDir course;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TScriptedServer s;
+        s.Reply = row.Script;
+        TWindow w(s.Port(), course.Path(), 300);
+        w.Join("Anna");
+        ASSERT_EQ(w.Messages.size(), 1u);
+        EXPECT_TRUE(w.Messages[0].contains(row.Told)) << w.Messages[0].toStdString();
+        ExpectLoginPanel(w);
+        EXPECT_TRUE(WaitUntil([&] { return s.ClientGone(); }));
+    }
+}
+
+TEST(GuiWait, ServerThatCannotBeReachedIsTold) {
+    std::uint16_t port;
+    {
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost, 0);
+        port = closed.serverPort();
+    }
+    TCourseDir course;
+    TWindow w(port, course.Path());
+    QTest::mouseClick(w.Form.B_Anmelden, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !w.Messages.empty(); }));
+    EXPECT_TRUE(w.Messages[0].contains("nicht erreichbar")) << w.Messages[0].toStdString();
+    ExpectLoginPanel(w);
+    Settle();
+    EXPECT_EQ(w.Messages.size(), 1u);
+}
+
+// Rule: closing frees the client; the wait that was running must not read it.
+TEST(GuiWait, ClosingTheWindowEndsTheWaitSilently) {
+    TCourseDir course;
+    TScriptedServer s; // never answers
+    TWindow w(s.Port(), course.Path());
+    QTimer::singleShot(100, &w.Form, [&] { w.Form.close(); });
+    w.Join("Anna");
+    EXPECT_EQ(s.Count("HELLO 1.0"), 1);
+    EXPECT_EQ(w.Form.Client(), nullptr);
+    EXPECT_TRUE(w.Messages.empty()); // ended by the close, not by the 5 s time-out
+    EXPECT_FALSE(w.Form.Ti_Refresh->isActive());
+}
+
+TEST(GuiWait, LostConnectionInTheWaitingRoomStopsPolling) {
+    TCourseDir course;
+    TScriptedServer s;
+    s.Reply = GameReply;
+    TWindow w(s.Port(), course.Path());
+    w.Join("Anna");
+    ASSERT_TRUE(WaitUntil([&] { return s.Count("GETPLAYERS") >= 1; }));
+    s.CloseClient();
+    ASSERT_TRUE(WaitUntil([&] { return !w.Messages.empty(); }));
+    EXPECT_TRUE(w.Messages[0].contains("abgebrochen")) << w.Messages[0].toStdString();
+    ExpectLoginPanel(w);
+    const std::size_t sent = s.Lines.size();
+    Settle();
+    EXPECT_EQ(s.Lines.size(), sent);
+    EXPECT_EQ(w.Messages.size(), 1u);
+}
+
+// Rule: a reply that never comes is a lost connection: told, polling stopped, closed.
+TEST(GuiWait, TimeOutInTheGameClosesTheConnection) {
+    TCourseDir course;
+    TScriptedServer s;
+    s.Reply = [](const std::string& Line) { return Line == "CANSHOOT" ? std::string() : GameReply(Line); };
+    TWindow w(s.Port(), course.Path(), 300);
+    w.Join("Anna");
+    QTest::mouseClick(w.Form.B_Start, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !w.Messages.empty(); }));
+    EXPECT_TRUE(w.Messages[0].contains("nicht innerhalb")) << w.Messages[0].toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return s.ClientGone(); }));
+    ExpectLoginPanel(w);
+    EXPECT_FALSE(w.Form.InGame());
+    EXPECT_EQ(s.Count("CANSHOOT"), 1);
+}
+
+// Rule: a second click on Join during its waits sends no second HELLO or JOIN.
+TEST(GuiJoin, JoinIsDisabledWhileItsRequestsAreOutstanding) {
+    TCourseDir course;
+    TScriptedServer s;
+    TWindow* window = nullptr;
+    std::vector<bool> enabled;
+    s.Reply = [&](const std::string& Line) {
+        if (Line.rfind("HELLO", 0) == 0 || Line.rfind("JOIN", 0) == 0) {
+            enabled.push_back(window->Form.B_Join->isEnabled());
+            QTest::mouseClick(window->Form.B_Join, Qt::LeftButton);
+        }
+        return GameReply(Line);
+    };
+    TWindow w(s.Port(), course.Path());
+    window = &w;
+    w.Join("Anna");
+    EXPECT_EQ(enabled, (std::vector<bool>{false, false}));
+    EXPECT_EQ(s.Count("HELLO 1.0"), 1);
+    EXPECT_EQ(s.Count("JOIN Anna"), 1);
+    EXPECT_EQ(w.State(), TPuttpartie::StWaiting);
+}
+
+TEST(GuiJoin, BadNicknameOrEmptyAddressIsRefusedWithoutSending) {
+    struct TRow {
+        QString Server;
+        QString Nickname;
+        QString Told;
+    };
+    const TRow rows[] = {
+        {"127.0.0.1", "", "Spitznamen eingeben"},
+        {"127.0.0.1", "Anna Lena", "Leerzeichen"},
+        {"127.0.0.1", " ", "Leerzeichen"},
+        {"127.0.0.1", "---", "\"---\""},
+        {"", "Anna", "Adresse des Servers"},
+        {"  ", "Anna", "Adresse des Servers"},
+    };
+    TCourseDir course;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Nickname.toStdString() + "@" + row.Server.toStdString());
+        TScriptedServer s;
+        s.Reply = GameReply;
+        TWindow w(s.Port(), course.Path());
+        w.Form.T_Server->setText(row.Server);
+        w.Form.T_Nickname->setText(row.Nickname);
+        QTest::mouseClick(w.Form.B_Anmelden, Qt::LeftButton);
+        if (w.Form.B_Join->isEnabled())
+            QTest::mouseClick(w.Form.B_Join, Qt::LeftButton);
+        Settle();
+        ASSERT_EQ(w.Messages.size(), 1u);
+        EXPECT_TRUE(w.Messages[0].contains(row.Told)) << w.Messages[0].toStdString();
+        EXPECT_TRUE(s.Lines.empty());
+        // The user can correct the text and go on.
+        if (row.Server.trimmed().isEmpty()) {
+            ExpectLoginPanel(w);
+        } else {
+            EXPECT_TRUE(w.Form.B_Join->isEnabled());
+            EXPECT_TRUE(w.Form.T_Nickname->isEnabled());
+        }
+    }
+}
+
+TEST(GuiGame, StrokeCountsFollowTheServer) {
+    TGameFixture g;
+    ASSERT_TRUE(g.Ready);
+    EXPECT_GE(g.S.Log.Requests("GETSHOTS"), 1);
+    g.W.Form.FormMouseMove(g.Ball().X + 50, g.Ball().Y);
+    g.W.Form.FormMouseDown();
+    ASSERT_EQ(g.S.Log.Requests("SHOT 50 0"), 1);
+    EXPECT_TRUE(WaitUntil([&] { return g.W.Form.Client()->GetOwnPlayer().Shots == 1; }, 3000));
+}
+
+// Rule: after a player leaves, every ball keeps its own name and colour.
+TEST(GuiGame, PlayerLeavingMakesTheNextTickReadNamesAndColoursAgain) {
+    TRealServer s;
+    TWindow anna(s.Port(), s.Course.Path());
+    auto bert = std::make_unique<TWindow>(s.Port(), s.Course.Path());
+    TWindow cleo(s.Port(), s.Course.Path());
+    anna.Join("Anna");
+    bert->Join("Bert");
+    cleo.Join("Cleo");
+    QTest::mouseClick(anna.Form.B_Start, Qt::LeftButton);
+    ASSERT_TRUE(anna.WaitReadyToShoot());
+    ASSERT_TRUE(cleo.WaitReadyToShoot());
+    ASSERT_EQ(anna.Form.Client()->GetPlayer(3).Name, "Cleo");
+
+    bert->Form.close();
+    bert.reset();
+    const TColor cleoColor = *Protokoll::ColorValue(s.Server->Player(s.Server->FindByName("Cleo")).Color);
+    EXPECT_TRUE(WaitUntil([&] {
+        const auto p = anna.Form.Client()->GetPlayer(2);
+        return p.Name == "Cleo" && p.Color == cleoColor;
+    }));
+    EXPECT_TRUE(WaitUntil([&] { return cleo.Form.Client()->GetOwnIndex() == 2; }));
+    EXPECT_TRUE(anna.Messages.empty());
+}
+
+// Rule: an error that comes back on every tick is told once and does not stop the game.
+TEST(GuiGame, RepeatedErrorIsShownOnceAndPollingGoesOn) {
+    TCourseDir course;
+    TScriptedServer s;
+    s.Reply = [](const std::string& Line) { return Line == "GETPOSITIONS" ? "05 x,y" : GameReply(Line); };
+    TWindow w(s.Port(), course.Path());
+    w.Join("Anna");
+    QTest::mouseClick(w.Form.B_Start, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return s.Count("GETPOSITIONS") >= 5; }));
+    ASSERT_EQ(w.Messages.size(), 1u);
+    EXPECT_TRUE(w.Messages[0].contains("Positionsliste")) << w.Messages[0].toStdString();
+    EXPECT_TRUE(w.Form.InGame());
+    EXPECT_NE(w.Form.Client(), nullptr);
+}
+
+// Rule: Spiel starten during the waiting room's request still starts the game.
+TEST(GuiGame, StartWhileTheWaitingRoomRequestIsOutstandingStillStarts) {
+    TCourseDir course;
+    TScriptedServer s;
+    TWindow* window = nullptr;
+    int outstanding = -1;
+    s.Reply = [&](const std::string& Line) {
+        if (Line == "ISSTARTED" && outstanding < 0) {
+            outstanding = window->State();
+            QTest::mouseClick(window->Form.B_Start, Qt::LeftButton);
+        }
+        return GameReply(Line);
+    };
+    TWindow w(s.Port(), course.Path());
+    window = &w;
+    w.Join("Anna");
+    ASSERT_TRUE(WaitUntil([&] { return s.Count("START") == 1 && w.State() == TPuttpartie::StGame; }));
+    EXPECT_EQ(outstanding, TPuttpartie::StWaitingBusy);
+    EXPECT_TRUE(w.WaitReadyToShoot());
+    EXPECT_FALSE(w.Form.P_Spielstart->isVisible());
+    EXPECT_TRUE(w.Messages.empty());
+}

@@ -166,6 +166,7 @@ TEST_F(ServerGui, ResetDuringAFloodTakesEffectAtOnce) {
             flood.SendRaw(burst);
         return LogLines(*FForm).size() > 100;
     }));
+    FForm->Log().Add("still waiting for its batch"); // whatever the flood left pending
     Reset();
     EXPECT_TRUE(flood.WaitClosed());
     QTest::qWait(2 * TLogList::FlushInterval + 50);

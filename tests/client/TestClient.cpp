@@ -1,0 +1,218 @@
+// The client's line transport over real loopback sockets: framing, sending
+// and the connection events.
+#include "FakeServer.h"
+#include "TestNet.h"
+#include "U_Client.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records lines and link events in one list, so their order shows.
+class TRecorder : public TClient {
+public:
+    using TClient::TClient;
+    std::vector<std::string> Log;
+    std::vector<std::string> Lines;
+    std::function<void(std::string_view)> OnLine;
+    std::function<void()> OnEvent;
+
+protected:
+    void LineReceived(std::string_view Line) override {
+        Lines.emplace_back(Line);
+        Log.push_back("line " + std::string(Line));
+        if (OnLine)
+            OnLine(Line);
+    }
+    void ConnectionEstablished() override { Event("connected"); }
+    void ConnectionFailed(const std::string& Message) override { Event("failed " + Message); }
+    void ConnectionLost(const std::string& Message) override { Event("lost " + Message); }
+
+private:
+    void Event(const std::string& What) {
+        Log.push_back(What);
+        if (OnEvent)
+            OnEvent();
+    }
+};
+
+std::vector<std::string> Events(const std::vector<std::string>& Log) {
+    std::vector<std::string> out;
+    for (const auto& e : Log)
+        if (e.rfind("line ", 0) != 0)
+            out.push_back(e.substr(0, e.find(' ')));
+    return out;
+}
+
+void Pause(int Ms) { WaitUntil([] { return false; }, Ms); }
+
+struct TConnected : ::testing::Test {
+    TFakeServer Fake;
+    std::unique_ptr<TRecorder> Client;
+
+    void SetUp() override {
+        Client = std::make_unique<TRecorder>("127.0.0.1", Fake.Port());
+        ASSERT_TRUE(Fake.WaitClient());
+        ASSERT_TRUE(WaitUntil([&] { return Client->IsConnected(); }));
+    }
+};
+
+} // namespace
+
+TEST(ClientTest, EmptyHostThrowsGermanError) {
+    try {
+        TRecorder client("", 3000);
+        FAIL() << "no exception";
+    } catch (const TClientError& e) {
+        EXPECT_STREQ(e.what(), "Keine Serveradresse angegeben.");
+    }
+}
+
+// Every complete line is handed on in order, whatever the chunks look like.
+struct TFramingCase {
+    const char* Name;
+    std::vector<std::string> Chunks;
+    std::vector<std::string> Lines;
+};
+
+class FramingTest : public TConnected, public ::testing::WithParamInterface<TFramingCase> {};
+
+TEST_P(FramingTest, HandsOnEveryCompleteLine) {
+    for (const std::string& chunk : GetParam().Chunks) {
+        Fake.SendRaw(chunk);
+        Pause(40); // separate reads on the client side
+    }
+    WaitUntil([&] { return Client->Lines.size() >= GetParam().Lines.size(); });
+    Pause(50);
+    EXPECT_EQ(Client->Lines, GetParam().Lines);
+    EXPECT_TRUE(Client->IsConnected());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chunks, FramingTest,
+    ::testing::Values(TFramingCase{"SplitLine", {"04 Al", "pha Be", "ta\r\n"}, {"04 Alpha Beta"}},
+                      TFramingCase{"SeveralInOneChunk", {"00 OK\r\n06 YES\r\n55 NO\r\n"}, {"00 OK", "06 YES", "55 NO"}},
+                      TFramingCase{"LfOnly", {"00 OK\n06 YES\n"}, {"00 OK", "06 YES"}},
+                      TFramingCase{"CrLfAcrossChunks", {"00 OK\r", "\n06 YES\r\n"}, {"00 OK", "06 YES"}},
+                      TFramingCase{"LineAndHalf", {"00 OK\r\n06 ", "YES\r\n"}, {"00 OK", "06 YES"}},
+                      TFramingCase{"UnfinishedWaits", {"00 OK\r\n06 YES"}, {"00 OK"}},
+                      TFramingCase{"EmptyLines", {"\r\n\n"}, {"", ""}},
+                      TFramingCase{"InnerCrKept", {"04 A\rB\r\n"}, {"04 A\rB"}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(TConnected, LineOfExactlyMaxLengthIsAccepted) {
+    Fake.SendRaw(std::string(TClient::MaxLine, 'x') + "\r\n00 OK\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return Client->Lines.size() == 2; }, 10000));
+    EXPECT_EQ(Client->Lines[0].size(), TClient::MaxLine);
+    EXPECT_EQ(Client->Lines[1], "00 OK");
+    EXPECT_TRUE(Client->IsConnected());
+}
+
+// A reply that never ends must not fill the memory: the connection closes.
+TEST_F(TConnected, OverlongLineClosesTheConnection) {
+    Fake.SendRaw("00 OK\r\n" + std::string(TClient::MaxLine + 2, 'x'));
+    ASSERT_TRUE(WaitUntil([&] { return Client->GetLink() == TClient::TLink::Lost; }, 10000));
+    EXPECT_EQ(Client->Lines, std::vector<std::string>{"00 OK"});
+    EXPECT_EQ(Events(Client->Log), (std::vector<std::string>{"connected", "lost"}));
+    EXPECT_NE(Client->GetLinkMessage().find("zu lang"), std::string::npos) << Client->GetLinkMessage();
+    EXPECT_TRUE(Fake.WaitClosed());
+}
+
+TEST_F(TConnected, SendWritesLineAndCrLf) {
+    Client->Send("HELLO 1.0");
+    Client->Send("GETPLAYERS");
+    ASSERT_TRUE(WaitUntil([&] { return Fake.Raw().size() >= 23; }));
+    EXPECT_EQ(Fake.Raw(), "HELLO 1.0\r\nGETPLAYERS\r\n");
+}
+
+TEST(ClientTest, SendBeforeTheConnectionIsDropped) {
+    TFakeServer fake;
+    TRecorder client("127.0.0.1", fake.Port());
+    if (client.IsConnected())
+        GTEST_SKIP() << "connected inside the constructor";
+    client.Send("EARLY");
+    ASSERT_TRUE(fake.WaitClient());
+    ASSERT_TRUE(WaitUntil([&] { return client.IsConnected(); }));
+    client.Send("LATER");
+    EXPECT_EQ(fake.NextLine(), "LATER");
+}
+
+TEST(ClientTest, RefusedConnectionIsReportedOnceAndNotFromTheConstructor) {
+    TRecorder client("127.0.0.1", ClosedPort());
+    EXPECT_TRUE(client.Log.empty()); // the owner is not built yet when the constructor runs
+    ASSERT_TRUE(WaitUntil([&] { return !client.Log.empty(); }));
+    Pause(100);
+    EXPECT_EQ(Events(client.Log), std::vector<std::string>{"failed"});
+    EXPECT_EQ(client.GetLink(), TClient::TLink::Failed);
+    EXPECT_FALSE(client.GetLinkMessage().empty());
+    client.Send("HELLO 1.0"); // dropped, no crash
+    client.Disconnect("egal");
+    EXPECT_EQ(Events(client.Log), std::vector<std::string>{"failed"});
+}
+
+TEST_F(TConnected, ServerCloseIsReportedAsLostAfterTheLastLines) {
+    Fake.SendRaw("06 YES\r\n");
+    Fake.CloseClient();
+    ASSERT_TRUE(WaitUntil([&] { return Client->GetLink() == TClient::TLink::Lost; }));
+    Pause(100);
+    ASSERT_EQ(Client->Log.size(), 3u);
+    EXPECT_EQ(Client->Log[0], "connected");
+    EXPECT_EQ(Client->Log[1], "line 06 YES");
+    EXPECT_EQ(Events(Client->Log), (std::vector<std::string>{"connected", "lost"}));
+}
+
+TEST_F(TConnected, DisconnectClosesAndReportsOnce) {
+    Client->Disconnect("Keine Antwort vom Server.");
+    EXPECT_EQ(Client->GetLink(), TClient::TLink::Lost);
+    EXPECT_EQ(Client->GetLinkMessage(), "Keine Antwort vom Server.");
+    EXPECT_TRUE(Fake.WaitClosed());
+    Client->Disconnect("zweimal");
+    Client->Send("HELLO 1.0");
+    Pause(100);
+    EXPECT_EQ(Client->Log, (std::vector<std::string>{"connected", "lost Keine Antwort vom Server."}));
+}
+
+TEST_F(TConnected, DestructorClosesWithoutCallbacks) {
+    int after = 0;
+    Client->OnEvent = [&] { ++after; };
+    Client.reset();
+    EXPECT_TRUE(Fake.WaitClosed());
+    Pause(100);
+    EXPECT_EQ(after, 0);
+}
+
+// The owner may free the client from inside any of its callbacks.
+TEST_F(TConnected, OwnerMayDestroyTheClientInsideLineReceived) {
+    int lines = 0;
+    Client->OnLine = [&](std::string_view) {
+        ++lines;
+        Client.reset();
+    };
+    Fake.SendRaw("00 OK\r\n06 YES\r\n55 NO\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return Client == nullptr; }));
+    Pause(100); // the socket goes away on a later pass
+    EXPECT_EQ(lines, 1);
+    EXPECT_TRUE(Fake.WaitClosed());
+}
+
+TEST_F(TConnected, OwnerMayDestroyTheClientWhenTheConnectionIsLost) {
+    Client->OnEvent = [&] {
+        if (Client->GetLink() == TClient::TLink::Lost)
+            Client.reset();
+    };
+    Fake.CloseClient();
+    ASSERT_TRUE(WaitUntil([&] { return Client == nullptr; }));
+    Pause(100);
+}
+
+TEST(ClientTest, OwnerMayDestroyTheClientWhenTheConnectionFails) {
+    auto client = std::make_unique<TRecorder>("127.0.0.1", ClosedPort());
+    client->OnEvent = [&] { client.reset(); };
+    ASSERT_TRUE(WaitUntil([&] { return client == nullptr; }));
+    Pause(100);
+}

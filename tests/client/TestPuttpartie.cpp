@@ -1,0 +1,514 @@
+// The client's game state: the reply table, the list readers, the JOIN
+// reply's course, and what each request operation puts on the wire.
+#include "ClientFixture.h"
+#include "TestNet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+
+using P = TPuttpartie;
+
+namespace {
+
+// Replies fed straight into LineReceived; the connection attempt goes to a
+// closed port and plays no part.
+struct TOffline : ::testing::Test {
+    QTemporaryDir Dir;
+    TRecordedGame G{"127.0.0.1", ClosedPort()};
+
+    void SetUp() override {
+        WriteCourse(Dir.filePath("kurs.bmp"));
+        G->SetCourseFallbackDir(Dir.path().toStdString());
+    }
+    // In the game with a request outstanding, errors of the way there forgotten.
+    void InGameBusy() {
+        DriveTo(*G, P::StGameBusy);
+        ASSERT_EQ(G->GetState(), P::StGameBusy);
+        G.Errors.clear();
+    }
+    void Reply(const std::string& Line) {
+        G->LineReceived(Line);
+        if (G->GetState() == P::StGame)
+            G->RequestPositions(); // the next reply is awaited again
+    }
+};
+
+struct TStateCase {
+    int From;
+    std::string Line;
+    int To;
+    bool Error;
+};
+
+std::ostream& operator<<(std::ostream& Out, const TStateCase& C) {
+    return Out << C.From << " + \"" << C.Line << "\" -> " << C.To << (C.Error ? " (error)" : "");
+}
+
+class StateTableTest : public TOffline, public ::testing::WithParamInterface<TStateCase> {};
+
+} // namespace
+
+TEST_P(StateTableTest, ReplyMovesTheState) {
+    const TStateCase& c = GetParam();
+    DriveTo(*G, c.From);
+    ASSERT_EQ(G->GetState(), c.From);
+    G.Errors.clear();
+    G->LineReceived(c.Line);
+    EXPECT_EQ(G->GetState(), c.To);
+    EXPECT_EQ(G.Errors.size(), c.Error ? 1u : 0u) << (G.Errors.empty() ? "" : G.Errors[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, StateTableTest,
+    ::testing::Values(TStateCase{0, "00 OK", 1, false}, TStateCase{0, "50 VERSION", 50, false},
+                      TStateCase{0, "ERROR-1.0", 50, false}, TStateCase{1, "01 clBlue kurs.bmp", 2, false},
+                      TStateCase{1, "51 SERVER FULL", 51, false}, TStateCase{1, "52 GAME STARTED", 52, false},
+                      TStateCase{2, "00 OK", 3, false}, TStateCase{2, "52 GAME STARTED", 52, false},
+                      TStateCase{4, "00 OK", 3, false}, TStateCase{4, "03 clRed", 3, false},
+                      TStateCase{4, "04 Alpha", 3, false}, TStateCase{4, "05 1,2", 3, false},
+                      TStateCase{4, "06 YES", 3, false}, TStateCase{4, "07 3", 3, false},
+                      TStateCase{4, "53 BALL-IN-ACTION", 3, false}, TStateCase{4, "55 NO", 3, false},
+                      TStateCase{5, "04 Alpha", 2, false}, TStateCase{5, "06 YES", 3, false},
+                      TStateCase{5, "55 NO", 2, false}));
+
+// Pairs the table does not list change nothing.
+INSTANTIATE_TEST_SUITE_P(
+    Stays, StateTableTest,
+    ::testing::Values(TStateCase{0, "06 YES", 0, false}, TStateCase{0, "01 clRed kurs.bmp", 0, false},
+                      TStateCase{1, "00 OK", 1, false}, TStateCase{1, "55 NO", 1, false},
+                      TStateCase{2, "06 YES", 2, false}, TStateCase{2, "04 Alpha", 2, false},
+                      TStateCase{3, "00 OK", 3, false}, TStateCase{3, "06 YES", 3, false},
+                      TStateCase{3, "98 UNKNOWN-COMMAND", 3, false}, TStateCase{50, "00 OK", 50, false},
+                      TStateCase{51, "01 clRed kurs.bmp", 51, false}, TStateCase{52, "00 OK", 52, false},
+                      TStateCase{52, "06 YES", 52, false}));
+
+// The code is two digits or nothing: whatever else comes is reported, and
+// the version rejection only counts while HELLO is outstanding.
+INSTANTIATE_TEST_SUITE_P(
+    Unreadable, StateTableTest,
+    ::testing::Values(TStateCase{0, "", 0, true}, TStateCase{0, "0", 0, true}, TStateCase{0, "+0 OK", 0, true},
+                      TStateCase{0, " 0 OK", 0, true}, TStateCase{0, "-0 OK", 0, true},
+                      TStateCase{0, "0x OK", 0, true}, TStateCase{1, "ERROR-1.0", 1, true},
+                      TStateCase{2, "OK", 2, true}));
+
+// Every reply ends the exchange it answers, also one the table does not list.
+INSTANTIATE_TEST_SUITE_P(
+    UnexpectedWhileWaiting, StateTableTest,
+    ::testing::Values(TStateCase{4, "98 UNKNOWN-COMMAND", 3, true}, TStateCase{4, "52 GAME STARTED", 3, true},
+                      TStateCase{4, "ERROR-1.0", 3, true}, TStateCase{4, "", 3, true},
+                      TStateCase{4, "05 1,x", 3, true}, TStateCase{5, "98 UNKNOWN-COMMAND", 2, true},
+                      TStateCase{5, "03 clRed", 2, true}, TStateCase{5, "00 OK", 2, true},
+                      TStateCase{5, "x", 2, true}));
+
+TEST_F(TOffline, VersionRejectionKeepsTheServersVersion) {
+    G->LineReceived("ERROR-1.0");
+    EXPECT_EQ(G->GetState(), P::StHelloRefused);
+    EXPECT_EQ(G->GetServerVersion(), "1.0");
+    G->LineReceived("00 OK"); // final
+    EXPECT_EQ(G->GetState(), P::StHelloRefused);
+}
+
+TEST_F(TOffline, RefusalTextIsKept) {
+    DriveTo(*G, P::StGreeted);
+    G->LineReceived("51 INVALID NICKNAME");
+    EXPECT_EQ(G->GetState(), P::StJoinRefused);
+    EXPECT_EQ(G->GetRefusal(), "INVALID NICKNAME");
+}
+
+TEST_F(TOffline, CanShootFollowsTheReplies) {
+    InGameBusy();
+    Reply("06 YES");
+    EXPECT_TRUE(G->GetCanShoot());
+    Reply("53 BALL-IN-ACTION");
+    EXPECT_FALSE(G->GetCanShoot());
+    Reply("06 YES");
+    Reply("55 NO");
+    EXPECT_FALSE(G->GetCanShoot());
+    G->LineReceived("00 OK");
+    ASSERT_EQ(G->GetState(), P::StGame);
+    G->LineReceived("06 YES"); // nothing outstanding: ignored
+    EXPECT_FALSE(G->GetCanShoot());
+}
+
+TEST_F(TOffline, NameListFindsTheOwnEntry) {
+    InGameBusy();
+    Reply("04 Alpha Beta");
+    EXPECT_EQ(G->GetPlayerCount(), 2);
+    EXPECT_EQ(G->GetOwnIndex(), 2);
+    EXPECT_EQ(G->GetPlayer(1).Name, "Alpha");
+    EXPECT_EQ(G->GetOwnPlayer().Name, "Beta");
+    EXPECT_TRUE(G.Errors.empty());
+}
+
+TEST_F(TOffline, ColourListReadsEveryName) {
+    InGameBusy();
+    Reply("03 clRed clBlue clTeal clSilver");
+    EXPECT_EQ(G->GetPlayerCount(), 4);
+    EXPECT_EQ(G->GetPlayer(1).Color, 0xFF0000u);
+    EXPECT_EQ(G->GetPlayer(2).Color, 0x0000FFu);
+    EXPECT_EQ(G->GetPlayer(3).Color, 0x008080u);
+    EXPECT_EQ(G->GetPlayer(4).Color, 0xC0C0C0u);
+}
+
+TEST_F(TOffline, PositionListReadsDecimalNumbers) {
+    InGameBusy();
+    Reply("05 10,20 30,40 -3,7.5 1e2,0");
+    ASSERT_EQ(G->GetPlayerCount(), 4);
+    EXPECT_EQ(G->GetPlayer(1).Pos.X, 10.0);
+    EXPECT_EQ(G->GetPlayer(1).Pos.Y, 20.0);
+    EXPECT_EQ(G->GetPlayer(2).Pos.X, 30.0);
+    EXPECT_EQ(G->GetPlayer(2).Pos.Y, 40.0);
+    EXPECT_EQ(G->GetPlayer(3).Pos.X, -3.0);
+    EXPECT_EQ(G->GetPlayer(3).Pos.Y, 7.5);
+    EXPECT_EQ(G->GetPlayer(4).Pos.X, 100.0);
+    EXPECT_TRUE(G.Errors.empty());
+}
+
+TEST_F(TOffline, StrokeListReadsThe32BitRange) {
+    InGameBusy();
+    Reply("07 0 5 -1 2147483647");
+    ASSERT_EQ(G->GetPlayerCount(), 4);
+    EXPECT_EQ(G->GetPlayer(2).Shots, 5);
+    EXPECT_EQ(G->GetPlayer(3).Shots, -1);
+    EXPECT_EQ(G->GetPlayer(4).Shots, std::numeric_limits<std::int32_t>::max());
+}
+
+TEST_F(TOffline, BareCodeIsOneEmptyEntry) {
+    InGameBusy();
+    Reply("04 Alpha Beta");
+    Reply("04");
+    EXPECT_EQ(G->GetPlayerCount(), 1);
+    EXPECT_EQ(G->GetPlayer(1).Name, "");
+    EXPECT_EQ(G->GetPlayer(2).Name, "Beta"); // beyond the count: old contents
+    EXPECT_TRUE(G.Errors.empty());
+}
+
+TEST_F(TOffline, OwnIndexLastOneWinsAndStaysWhenAbsent) {
+    InGameBusy();
+    Reply("04 Beta x Beta");
+    EXPECT_EQ(G->GetOwnIndex(), 3);
+    Reply("04 Alpha Gamma");
+    EXPECT_EQ(G->GetOwnIndex(), 3);
+    Reply("04 Beta");
+    EXPECT_EQ(G->GetOwnIndex(), 1);
+}
+
+TEST_F(TOffline, NoOwnPlayerAnswersAnEmptyRecord) {
+    InGameBusy();
+    Reply("04 Alpha Gamma");
+    Reply("05 10,20 30,40");
+    EXPECT_FALSE(G->HasOwnPlayer());
+    EXPECT_EQ(G->GetOwnPlayer().Name, "");
+    EXPECT_EQ(G->GetOwnPos().X, 0.0);
+    EXPECT_EQ(G->GetOwnPos().Y, 0.0);
+    for (const int index : {-1, 0, 101, std::numeric_limits<int>::max()})
+        EXPECT_EQ(G->GetPlayer(index).Name, "") << index;
+}
+
+// A list never touches anything outside the table of 100 entries.
+TEST_F(TOffline, ListOfMoreThan100EntriesFillsTheTableOnly) {
+    InGameBusy();
+    std::string names = "04";
+    for (int i = 1; i <= 150; ++i)
+        names += " P" + std::to_string(i);
+    Reply(names);
+    EXPECT_EQ(G->GetPlayerCount(), 100);
+    EXPECT_EQ(G->GetPlayer(100).Name, "P100");
+    EXPECT_EQ(G->GetOwnIndex(), 0);
+
+    // Beyond entry 100 nothing is even read: a bad entry there is no error.
+    std::string colours = "03";
+    for (int i = 1; i <= 100; ++i)
+        colours += " clLime";
+    Reply(colours + " clNoSuchColour");
+    EXPECT_EQ(G->GetPlayerCount(), 100);
+    EXPECT_EQ(G->GetPlayer(100).Color, 0x00FF00u);
+    EXPECT_TRUE(G.Errors.empty());
+}
+
+// An entry that does not convert stops the list: the count includes it, the
+// entries before it are new, it and the rest keep their old values, and the
+// wait ends.
+struct TBadEntryCase {
+    std::string Before; // all three entries valid
+    std::string Line;   // entry 1 valid, entry 2 not
+};
+
+class BadEntryTest : public TOffline, public ::testing::WithParamInterface<TBadEntryCase> {};
+
+TEST_P(BadEntryTest, StopsTheListAndEndsTheWait) {
+    InGameBusy();
+    Reply(GetParam().Before);
+    const P::TPlayer old2 = G->GetPlayer(2);
+    const P::TPlayer old3 = G->GetPlayer(3);
+    const P::TPlayer old1 = G->GetPlayer(1);
+    G->LineReceived(GetParam().Line);
+    EXPECT_EQ(G->GetState(), P::StGame);
+    ASSERT_EQ(G.Errors.size(), 1u);
+    EXPECT_NE(G.Errors[0].find("Eintrag 2"), std::string::npos) << G.Errors[0];
+    EXPECT_EQ(G->GetPlayerCount(), 2);
+    const P::TPlayer new1 = G->GetPlayer(1), new2 = G->GetPlayer(2), new3 = G->GetPlayer(3);
+    EXPECT_TRUE(new1.Color != old1.Color || new1.Pos.X != old1.Pos.X || new1.Shots != old1.Shots);
+    EXPECT_EQ(new2.Color, old2.Color);
+    EXPECT_EQ(new2.Pos.X, old2.Pos.X);
+    EXPECT_EQ(new2.Pos.Y, old2.Pos.Y);
+    EXPECT_EQ(new2.Shots, old2.Shots);
+    EXPECT_EQ(new3.Color, old3.Color);
+    EXPECT_EQ(new3.Pos.X, old3.Pos.X);
+    EXPECT_EQ(new3.Shots, old3.Shots);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, BadEntryTest,
+    ::testing::Values(TBadEntryCase{"03 clLime clLime clLime", "03 clRed clNoSuchColour clBlue"},
+                      TBadEntryCase{"03 clLime clLime clLime", "03 clRed  clBlue"},
+                      TBadEntryCase{"05 7,7 7,7 7,7", "05 1,2 3 5,6"},
+                      TBadEntryCase{"05 7,7 7,7 7,7", "05 1,2 4,x 5,6"},
+                      TBadEntryCase{"05 7,7 7,7 7,7", "05 1,2 nan,1 5,6"},
+                      TBadEntryCase{"05 7,7 7,7 7,7", "05 1,2 inf,1 5,6"},
+                      TBadEntryCase{"05 7,7 7,7 7,7", "05 1,2 1e999,1 5,6"},
+                      TBadEntryCase{"05 7,7 7,7 7,7", "05 1,2 1,2,3 5,6"},
+                      TBadEntryCase{"05 7,7 7,7 7,7", "05 1,2 ,1 5,6"},
+                      TBadEntryCase{"05 7,7 7,7 7,7", "05 1,2 3, 5,6"},
+                      TBadEntryCase{"05 7,7 7,7 7,7", "05 1,2 3;4 5,6"},
+                      TBadEntryCase{"07 9 9 9", "07 1 2147483648 5"},
+                      TBadEntryCase{"07 9 9 9", "07 1 -2147483649 5"},
+                      TBadEntryCase{"07 9 9 9", "07 1 1.5 5"},
+                      TBadEntryCase{"07 9 9 9", "07 1 +2 5"},
+                      TBadEntryCase{"07 9 9 9", "07 1  5"}));
+
+// The JOIN reply: colour, course file, and the course loaded from the
+// working directory (or the fallback folder when it is not there).
+TEST_F(TOffline, JoinReplyLoadsTheCourseFromTheWorkingDirectory) {
+    QTemporaryDir work;
+    WriteCourse(work.filePath("kurs.bmp"), 64, 48); // differs from the fallback's 40 x 30
+    TWorkingDir cd(work.path());
+    DriveTo(*G, P::StGreeted);
+    G->LineReceived("01 clBlue kurs.bmp");
+    EXPECT_EQ(G->GetState(), P::StWaiting);
+    EXPECT_EQ(G->GetColor(), "clBlue");
+    EXPECT_EQ(G->GetCourseFile(), "kurs.bmp");
+    EXPECT_EQ(G->GetCourse().Width(), 64);
+    EXPECT_EQ(G->GetCourse().GetStartPos().X, 5.0);
+    EXPECT_TRUE(G.Errors.empty());
+}
+
+TEST_F(TOffline, JoinReplyFallsBackToTheCourseFolder) {
+    DriveTo(*G, P::StGreeted);
+    G->LineReceived("01 clRed kurs.bmp");
+    EXPECT_EQ(G->GetState(), P::StWaiting);
+    EXPECT_EQ(G->GetCourse().Width(), 40);
+    EXPECT_TRUE(G.Errors.empty());
+}
+
+TEST_F(TOffline, JoinReplyWithoutSpaceIsAllCourseFile) {
+    DriveTo(*G, P::StGreeted);
+    G->LineReceived("01 kurs.bmp");
+    EXPECT_EQ(G->GetState(), P::StWaiting);
+    EXPECT_EQ(G->GetColor(), "");
+    EXPECT_EQ(G->GetCourseFile(), "kurs.bmp");
+    EXPECT_EQ(G->GetCourse().Width(), 40);
+}
+
+TEST_F(TOffline, CourseThatCannotBeLoadedIsReportedAndTheJoinStands) {
+    QTemporaryDir work;
+    QFile broken(work.filePath("kaputt.bmp"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("BM no bitmap at all");
+    broken.close();
+    TWorkingDir cd(work.path());
+    for (const std::string name : {"fehlt.bmp", "kaputt.bmp"}) {
+        SCOPED_TRACE(name);
+        TRecordedGame game("127.0.0.1", ClosedPort());
+        DriveTo(*game, P::StGreeted);
+        game->LineReceived("01 clLime " + name);
+        EXPECT_EQ(game->GetState(), P::StWaiting);
+        EXPECT_EQ(game->GetColor(), "clLime");
+        EXPECT_EQ(game->GetCourse().Width(), 0);
+        ASSERT_EQ(game.Errors.size(), 1u);
+        EXPECT_NE(game.Errors[0].find(name), std::string::npos) << game.Errors[0];
+    }
+}
+
+// The server names a file, not a place: a name that would reach another
+// folder is refused even where a course is waiting there.
+class CoursePathTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CoursePathTest, OnlyABareFileNameIsLoaded) {
+    QTemporaryDir root;
+    WriteCourse(root.filePath("x.bmp"));
+    WriteCourse(root.filePath("work/a/b.bmp"));
+    WriteCourse(root.filePath("work/a\\b.bmp"));
+    WriteCourse(root.filePath("fallback/x.bmp"));
+    TWorkingDir cd(root.filePath("work"));
+    std::string name = GetParam();
+    if (name == "<absolute>")
+        name = root.filePath("x.bmp").toStdString();
+
+    TRecordedGame game("127.0.0.1", ClosedPort());
+    game->SetCourseFallbackDir(root.filePath("fallback/sub").toStdString()); // "../x.bmp" from here exists too
+    DriveTo(*game, P::StGreeted);
+    game->LineReceived("01 clRed " + name);
+    EXPECT_EQ(game->GetState(), P::StWaiting);
+    EXPECT_EQ(game->GetCourse().Width(), 0);
+    EXPECT_EQ(game.Errors.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, CoursePathTest,
+                         ::testing::Values("../x.bmp", "a/b.bmp", "a\\b.bmp", "..", ".", "", "<absolute>"));
+
+// What each request operation puts on the wire, in every state.
+namespace {
+
+struct TRequestCase {
+    const char* Name;
+    std::function<void(P&)> Call;
+    std::map<int, std::pair<std::string, int>> Allowed; // state -> line sent, state afterwards
+};
+
+class RequestTest : public ::testing::TestWithParam<TRequestCase> {};
+
+const int AllStates[] = {0, 1, 2, 3, 4, 5, 50, 51, 52};
+
+} // namespace
+
+TEST_P(RequestTest, SendsOnlyInItsState) {
+    TFakeServer fake;
+    for (const int state : AllStates) {
+        SCOPED_TRACE("state " + std::to_string(state));
+        TRecordedGame game("127.0.0.1", fake.Port());
+        ASSERT_TRUE(fake.WaitClient());
+        ASSERT_TRUE(WaitUntil([&] { return game->IsConnected(); }));
+        DriveTo(*game, state);
+        ASSERT_EQ(game->GetState(), state);
+        game->Send("MARK");
+        GetParam().Call(*game);
+        const int after = game->GetState();
+        game->Send("END");
+        fake.LinesUntil("MARK");
+        const std::vector<std::string> sent = fake.LinesUntil("END");
+        const auto it = GetParam().Allowed.find(state);
+        if (it == GetParam().Allowed.end()) {
+            EXPECT_EQ(sent, std::vector<std::string>{});
+            EXPECT_EQ(after, state);
+        } else {
+            EXPECT_EQ(sent, std::vector<std::string>{it->second.first});
+            EXPECT_EQ(after, it->second.second);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, RequestTest,
+    ::testing::Values(
+        TRequestCase{"SendHello", [](P& g) { g.SendHello(); }, {{0, {"HELLO 1.0", 0}}}},
+        TRequestCase{"SendJoin", [](P& g) { g.SendJoin("Gamma"); }, {{1, {"JOIN Gamma", 1}}}},
+        TRequestCase{"SendStart", [](P& g) { g.SendStart(); }, {{2, {"START", 2}}}},
+        TRequestCase{"RequestIsStarted", [](P& g) { g.RequestIsStarted(); }, {{2, {"ISSTARTED", 5}}}},
+        TRequestCase{"RequestPlayers", [](P& g) { g.RequestPlayers(); },
+                     {{2, {"GETPLAYERS", 5}}, {3, {"GETPLAYERS", 4}}}},
+        TRequestCase{"RequestColors", [](P& g) { g.RequestColors(); }, {{3, {"GETCOLORS", 4}}}},
+        TRequestCase{"RequestPositions", [](P& g) { g.RequestPositions(); }, {{3, {"GETPOSITIONS", 4}}}},
+        TRequestCase{"RequestCanShoot", [](P& g) { g.RequestCanShoot(); }, {{3, {"CANSHOOT", 4}}}},
+        TRequestCase{"RequestShots", [](P& g) { g.RequestShots(); }, {{3, {"GETSHOTS", 4}}}},
+        TRequestCase{"SendShot", [](P& g) { g.SendShot({12.9, -7.9}); }, {{3, {"SHOT 12 -7", 4}}}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+namespace {
+
+struct TConnectedGame : ::testing::Test {
+    TFakeServer Fake;
+    std::unique_ptr<TRecordedGame> G;
+
+    void SetUp() override {
+        G = std::make_unique<TRecordedGame>("127.0.0.1", Fake.Port());
+        ASSERT_TRUE(Fake.WaitClient());
+        ASSERT_TRUE(WaitUntil([&] { return (*G)->IsConnected(); }));
+    }
+    // The lines one call puts on the wire.
+    std::vector<std::string> SentBy(const std::function<void()>& Call) {
+        (*G)->Send("MARK");
+        Call();
+        (*G)->Send("END");
+        Fake.LinesUntil("MARK");
+        return Fake.LinesUntil("END");
+    }
+};
+
+} // namespace
+
+TEST_F(TConnectedGame, JoinStoresTheNicknameOnlyWhenSent) {
+    (*G)->SendJoin("Early"); // state 0: nothing
+    EXPECT_EQ((*G)->GetNickname(), "");
+    (*G)->LineReceived("00 OK");
+    (*G)->SendJoin("Beta");
+    EXPECT_EQ((*G)->GetNickname(), "Beta");
+}
+
+TEST_F(TConnectedGame, WaitingRequestIsSentOnce) {
+    DriveTo(**G, P::StGame);
+    EXPECT_EQ(SentBy([&] {
+                  (*G)->RequestPlayers();
+                  (*G)->RequestPlayers();
+                  (*G)->RequestCanShoot();
+              }),
+              std::vector<std::string>{"GETPLAYERS"});
+    EXPECT_EQ((*G)->GetState(), P::StGameBusy);
+}
+
+TEST_F(TConnectedGame, ShotComponentsAreTruncatedTowardZero) {
+    const std::pair<TBallPos, std::string> cases[] = {
+        {{12.9, -7.9}, "SHOT 12 -7"},   {{-0.9, 0.9}, "SHOT 0 0"},
+        {{200, -200}, "SHOT 200 -200"}, {{-7.5, -7.5}, "SHOT -7 -7"},
+        {{1e20, 1}, "SHOT 100000000000000000000 1"},
+    };
+    DriveTo(**G, P::StGame);
+    for (const auto& [vector, line] : cases) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(SentBy([&] { (*G)->SendShot(vector); }), std::vector<std::string>{line});
+        (*G)->LineReceived("00 OK");
+    }
+}
+
+TEST_F(TConnectedGame, ShotThatIsNoNumberIsNotSent) {
+    DriveTo(**G, P::StGame);
+    G->Errors.clear(); // the course of the JOIN reply is not there
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const TBallPos vector : {TBallPos{nan, 0}, TBallPos{0, inf}, TBallPos{-inf, 1}}) {
+        EXPECT_EQ(SentBy([&] { (*G)->SendShot(vector); }), std::vector<std::string>{});
+        EXPECT_EQ((*G)->GetState(), P::StGame);
+    }
+    EXPECT_EQ(G->Errors.size(), 3u);
+}
+
+TEST_F(TConnectedGame, ReplyFromTheSocketReachesTheStateMachine) {
+    (*G)->SendHello();
+    EXPECT_EQ(Fake.Answer("ERROR-2.0"), "HELLO 1.0");
+    ASSERT_TRUE(WaitUntil([&] { return (*G)->GetState() == P::StHelloRefused; }));
+    EXPECT_EQ((*G)->GetServerVersion(), "2.0");
+}
+
+TEST_F(TConnectedGame, LinkEventsReachTheOwner) {
+    EXPECT_EQ(G->Links, std::vector<TClient::TLink>{TClient::TLink::Connected});
+    Fake.CloseClient();
+    ASSERT_TRUE(WaitUntil([&] { return G->Links.size() == 2; }));
+    EXPECT_EQ(G->Links[1], TClient::TLink::Lost);
+    EXPECT_TRUE(G->Errors.empty());
+}
+
+TEST(PuttpartieLinkTest, RefusedConnectionReachesTheOwnerOnce) {
+    TRecordedGame game("127.0.0.1", ClosedPort());
+    EXPECT_TRUE(game.Links.empty());
+    ASSERT_TRUE(WaitUntil([&] { return !game.Links.empty(); }));
+    WaitUntil([] { return false; }, 100);
+    EXPECT_EQ(game.Links, std::vector<TClient::TLink>{TClient::TLink::Failed});
+    game->SendHello(); // dropped; the state machine goes on as it would
+    EXPECT_EQ(game->GetState(), P::StInitial);
+}
+
+TEST(PuttpartieLinkTest, EmptyHostThrows) { EXPECT_THROW(TPuttpartie(""), TClientError); }

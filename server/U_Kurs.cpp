@@ -26,8 +26,9 @@ std::string InstalledCoursePath(const std::string& ProgramDir) {
     const QString tree = QFileInfo(QString::fromUtf8(BuildTree)).canonicalFilePath();
     if (dir.isEmpty() || (!tree.isEmpty() && Inside(dir, tree)))
         return {};
-    const QString course = QDir::cleanPath(dir + QLatin1Char('/') + QString::fromUtf8(CourseFromProgram) +
-                                           QLatin1Char('/') + QLatin1String(Protokoll::CourseFile.data(), qsizetype(Protokoll::CourseFile.size())));
+    const QString course =
+        QDir::cleanPath(dir + QLatin1Char('/') + QString::fromUtf8(CourseFromProgram) + QLatin1Char('/') +
+                        QLatin1String(Protokoll::CourseFile.data(), qsizetype(Protokoll::CourseFile.size())));
     return QFileInfo(course).isFile() ? course.toStdString() : std::string{};
 }
 

@@ -160,7 +160,9 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
 }
 
 // The server goes before the log it writes into; closing reports no disconnects.
-TForm1::~TForm1() { FServer.reset(); }
+TForm1::~TForm1() {
+    FServer.reset();
+}
 
 void TForm1::B_StartServerClick() {
     TPuttzentrale::TOptions options;

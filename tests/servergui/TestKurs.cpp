@@ -30,7 +30,8 @@ struct TPrefix {
 
 TEST(Kurs, InstalledProgramFindsTheInstalledCourse) {
     TPrefix prefix(QDir::tempPath() + "/putt-prefix-XXXXXX", true);
-    EXPECT_EQ(InstalledCoursePath(prefix.Bin.toStdString()), QFileInfo(prefix.Course).canonicalFilePath().toStdString());
+    EXPECT_EQ(InstalledCoursePath(prefix.Bin.toStdString()),
+              QFileInfo(prefix.Course).canonicalFilePath().toStdString());
 }
 
 TEST(Kurs, NoFallbackWithoutAnInstalledCourseOrInsideTheBuildTree) {

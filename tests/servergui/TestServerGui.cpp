@@ -277,7 +277,8 @@ TEST(ServerGuiLayout, CaptionsFitAndControlsStayInside) {
         EXPECT_LE(b->sizeHint().width(), b->width()) << b->text().toStdString();
         EXPECT_LE(m.height(), b->height());
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{form.B_StartServer, form.B_ResetServer, form.M_Protokoll})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{form.B_StartServer, form.B_ResetServer, form.M_Protokoll})
         EXPECT_TRUE(form.rect().contains(w->geometry())) << w->metaObject()->className();
     EXPECT_FALSE(form.B_StartServer->geometry().intersects(form.B_ResetServer->geometry()));
     EXPECT_FALSE(form.B_ResetServer->geometry().intersects(form.M_Protokoll->geometry()));

@@ -467,9 +467,9 @@ TEST_F(TConnectedGame, ShotComponentsAreTruncatedTowardZero) {
         {{1e20, 1}, "SHOT 100000000000000000000 1"},
     };
     DriveTo(**G, P::StGame);
-    for (const auto& [vector, line] : cases) {
-        SCOPED_TRACE(line);
-        EXPECT_EQ(SentBy([&] { (*G)->SendShot(vector); }), std::vector<std::string>{line});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
+        EXPECT_EQ(SentBy([&] { (*G)->SendShot(c.first); }), std::vector<std::string>{c.second});
         (*G)->LineReceived("00 OK");
     }
 }

@@ -328,7 +328,7 @@ void TForm1::DrawGame() {
     if (cursor().shape() != shape)
         setCursor(shape);
     const Spielansicht::TAimLine aim{aiming, FClient->GetOwnPos(), FAim.Vector};
-    Spielansicht::RenderGame(FBackBuffer, FClient->GetCourse(), players, aim, font());
+    Spielansicht::RenderGame(FBackBuffer, FClient->GetCourse(), players, aim, font(), FSprites);
     if (!FBackBuffer.isNull() && size() != FBackBuffer.size())
         setFixedSize(FBackBuffer.size());
     update();

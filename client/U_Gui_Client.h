@@ -118,6 +118,7 @@ private:
     std::unique_ptr<TPuttpartie> FClient;
     Spielansicht::TAim FAim{10.0, {0.0, 0.0}};
     QImage FBackBuffer;
+    Spielansicht::TSpriteCache FSprites;
     bool FInGame = false;
     bool FPolling = false;      // Ti_Refresh runs between waits
     bool FClosing = false;      // set once: nothing touches FClient afterwards

@@ -6,7 +6,9 @@
 #include "U_Spielfeld.h"
 
 #include <QFont>
+#include <QHash>
 #include <QImage>
+#include <QString>
 
 #include <vector>
 
@@ -33,9 +35,27 @@ struct TAimLine {
 // and a value that is not a number gives 0, so no conversion is undefined.
 int Pixel(double Value);
 
+// Score texts and balls drawn once and copied from then on: laying out text
+// is most of a frame's cost otherwise. Bounded; it forgets everything when full.
+class TSpriteCache {
+public:
+    // The text in Color on an opaque Background, its top-left corner at (0, 0).
+    const QImage& Text(const QString& Text, QRgb Color, QRgb Background, const QFont& Font);
+    // A ball filling the box (0, 0) to (Width, Height) with a 1 pixel black outline.
+    const QImage& Ball(QRgb Color, int Width, int Height);
+
+private:
+    static constexpr qsizetype MaxEntries = 2048;
+    const QImage& Keep(QHash<QString, QImage>& Cache, const QString& Key, QImage Image);
+    QHash<QString, QImage> FTexts;
+    QHash<QString, QImage> FBalls;
+};
+
 // Draws the course, the aim line, then every player's score row and ball in
 // list order into Buffer, which takes the course's size. An empty course
 // gives an empty buffer.
+void RenderGame(QImage& Buffer, const TSpielfeld& Course, const std::vector<TPuttpartie::TPlayer>& Players,
+                const TAimLine& Aim, const QFont& Font, TSpriteCache& Cache);
 void RenderGame(QImage& Buffer, const TSpielfeld& Course, const std::vector<TPuttpartie::TPlayer>& Players,
                 const TAimLine& Aim, const QFont& Font);
 

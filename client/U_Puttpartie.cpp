@@ -94,7 +94,9 @@ TPuttpartie::TPlayer TPuttpartie::GetPlayer(int Index) const {
     return FPlayers[std::size_t(Index)];
 }
 
-TPuttpartie::TPlayer TPuttpartie::GetOwnPlayer() const { return GetPlayer(FOwnIndex); }
+TPuttpartie::TPlayer TPuttpartie::GetOwnPlayer() const {
+    return GetPlayer(FOwnIndex);
+}
 
 void TPuttpartie::SendHello() {
     if (FState != StInitial)
@@ -304,7 +306,8 @@ std::string TPuttpartie::LoadCourseFile() {
         return "Spielfeld " + Quote(FCourseFile) + " kann nicht geladen werden: kein einfacher Dateiname.";
     std::string path = FCourseFile;
     if (!FCourseFallbackDir.empty() && !QFileInfo::exists(QString::fromStdString(path))) {
-        const QString other = QDir(QString::fromStdString(FCourseFallbackDir)).filePath(QString::fromStdString(path));
+        const QString other =
+            QDir(QString::fromStdString(FCourseFallbackDir)).filePath(QString::fromStdString(path));
         if (QFileInfo::exists(other))
             path = other.toStdString();
     }
@@ -393,7 +396,9 @@ void TPuttpartie::NotifyLink() {
     }
 }
 
-void TPuttpartie::ConnectionEstablished() { NotifyLink(); }
+void TPuttpartie::ConnectionEstablished() {
+    NotifyLink();
+}
 
 void TPuttpartie::ConnectionFailed(const std::string& Message) {
     (void)Message;

@@ -9,7 +9,9 @@ namespace {
 
 constexpr qint64 ReadChunk = 64 * 1024;
 
-std::string Quoted(const std::string& Host) { return "\"" + Host + "\""; }
+std::string Quoted(const std::string& Host) {
+    return "\"" + Host + "\"";
+}
 
 } // namespace
 

@@ -4,7 +4,9 @@
 
 #include <QHostAddress>
 
-TFakeServer::TFakeServer() { FServer.listen(QHostAddress(QHostAddress::LocalHost), 0); }
+TFakeServer::TFakeServer() {
+    FServer.listen(QHostAddress(QHostAddress::LocalHost), 0);
+}
 
 bool TFakeServer::WaitClient(int TimeoutMs) {
     if (!WaitUntil([this] { return FServer.hasPendingConnections(); }, TimeoutMs))

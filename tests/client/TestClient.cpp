@@ -49,7 +49,9 @@ std::vector<std::string> Events(const std::vector<std::string>& Log) {
     return out;
 }
 
-void Pause(int Ms) { WaitUntil([] { return false; }, Ms); }
+void Pause(int Ms) {
+    WaitUntil([] { return false; }, Ms);
+}
 
 struct TConnected : ::testing::Test {
     TFakeServer Fake;
@@ -95,14 +97,15 @@ TEST_P(FramingTest, HandsOnEveryCompleteLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Chunks, FramingTest,
-    ::testing::Values(TFramingCase{"SplitLine", {"04 Al", "pha Be", "ta\r\n"}, {"04 Alpha Beta"}},
-                      TFramingCase{"SeveralInOneChunk", {"00 OK\r\n06 YES\r\n55 NO\r\n"}, {"00 OK", "06 YES", "55 NO"}},
-                      TFramingCase{"LfOnly", {"00 OK\n06 YES\n"}, {"00 OK", "06 YES"}},
-                      TFramingCase{"CrLfAcrossChunks", {"00 OK\r", "\n06 YES\r\n"}, {"00 OK", "06 YES"}},
-                      TFramingCase{"LineAndHalf", {"00 OK\r\n06 ", "YES\r\n"}, {"00 OK", "06 YES"}},
-                      TFramingCase{"UnfinishedWaits", {"00 OK\r\n06 YES"}, {"00 OK"}},
-                      TFramingCase{"EmptyLines", {"\r\n\n"}, {"", ""}},
-                      TFramingCase{"InnerCrKept", {"04 A\rB\r\n"}, {"04 A\rB"}}),
+    ::testing::Values(
+        TFramingCase{"SplitLine", {"04 Al", "pha Be", "ta\r\n"}, {"04 Alpha Beta"}},
+        TFramingCase{"SeveralInOneChunk", {"00 OK\r\n06 YES\r\n55 NO\r\n"}, {"00 OK", "06 YES", "55 NO"}},
+        TFramingCase{"LfOnly", {"00 OK\n06 YES\n"}, {"00 OK", "06 YES"}},
+        TFramingCase{"CrLfAcrossChunks", {"00 OK\r", "\n06 YES\r\n"}, {"00 OK", "06 YES"}},
+        TFramingCase{"LineAndHalf", {"00 OK\r\n06 ", "YES\r\n"}, {"00 OK", "06 YES"}},
+        TFramingCase{"UnfinishedWaits", {"00 OK\r\n06 YES"}, {"00 OK"}},
+        TFramingCase{"EmptyLines", {"\r\n\n"}, {"", ""}},
+        TFramingCase{"InnerCrKept", {"04 A\rB\r\n"}, {"04 A\rB"}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(TConnected, LineOfExactlyMaxLengthIsAccepted) {

@@ -88,21 +88,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The code is two digits or nothing: whatever else comes is reported, and
 // the version rejection only counts while HELLO is outstanding.
-INSTANTIATE_TEST_SUITE_P(
-    Unreadable, StateTableTest,
-    ::testing::Values(TStateCase{0, "", 0, true}, TStateCase{0, "0", 0, true}, TStateCase{0, "+0 OK", 0, true},
-                      TStateCase{0, " 0 OK", 0, true}, TStateCase{0, "-0 OK", 0, true},
-                      TStateCase{0, "0x OK", 0, true}, TStateCase{1, "ERROR-1.0", 1, true},
-                      TStateCase{2, "OK", 2, true}));
+INSTANTIATE_TEST_SUITE_P(Unreadable, StateTableTest,
+                         ::testing::Values(TStateCase{0, "", 0, true}, TStateCase{0, "0", 0, true},
+                                           TStateCase{0, "+0 OK", 0, true}, TStateCase{0, " 0 OK", 0, true},
+                                           TStateCase{0, "-0 OK", 0, true}, TStateCase{0, "0x OK", 0, true},
+                                           TStateCase{1, "ERROR-1.0", 1, true},
+                                           TStateCase{2, "OK", 2, true}));
 
 // Every reply ends the exchange it answers, also one the table does not list.
-INSTANTIATE_TEST_SUITE_P(
-    UnexpectedWhileWaiting, StateTableTest,
-    ::testing::Values(TStateCase{4, "98 UNKNOWN-COMMAND", 3, true}, TStateCase{4, "52 GAME STARTED", 3, true},
-                      TStateCase{4, "ERROR-1.0", 3, true}, TStateCase{4, "", 3, true},
-                      TStateCase{4, "05 1,x", 3, true}, TStateCase{5, "98 UNKNOWN-COMMAND", 2, true},
-                      TStateCase{5, "03 clRed", 2, true}, TStateCase{5, "00 OK", 2, true},
-                      TStateCase{5, "x", 2, true}));
+INSTANTIATE_TEST_SUITE_P(UnexpectedWhileWaiting, StateTableTest,
+                         ::testing::Values(TStateCase{4, "98 UNKNOWN-COMMAND", 3, true},
+                                           TStateCase{4, "52 GAME STARTED", 3, true},
+                                           TStateCase{4, "ERROR-1.0", 3, true}, TStateCase{4, "", 3, true},
+                                           TStateCase{4, "05 1,x", 3, true},
+                                           TStateCase{5, "98 UNKNOWN-COMMAND", 2, true},
+                                           TStateCase{5, "03 clRed", 2, true},
+                                           TStateCase{5, "00 OK", 2, true}, TStateCase{5, "x", 2, true}));
 
 TEST_F(TOffline, VersionRejectionKeepsTheServersVersion) {
     G->LineReceived("ERROR-1.0");
@@ -264,22 +265,18 @@ TEST_P(BadEntryTest, StopsTheListAndEndsTheWait) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, BadEntryTest,
-    ::testing::Values(TBadEntryCase{"03 clLime clLime clLime", "03 clRed clNoSuchColour clBlue"},
-                      TBadEntryCase{"03 clLime clLime clLime", "03 clRed  clBlue"},
-                      TBadEntryCase{"05 7,7 7,7 7,7", "05 1,2 3 5,6"},
-                      TBadEntryCase{"05 7,7 7,7 7,7", "05 1,2 4,x 5,6"},
-                      TBadEntryCase{"05 7,7 7,7 7,7", "05 1,2 nan,1 5,6"},
-                      TBadEntryCase{"05 7,7 7,7 7,7", "05 1,2 inf,1 5,6"},
-                      TBadEntryCase{"05 7,7 7,7 7,7", "05 1,2 1e999,1 5,6"},
-                      TBadEntryCase{"05 7,7 7,7 7,7", "05 1,2 1,2,3 5,6"},
-                      TBadEntryCase{"05 7,7 7,7 7,7", "05 1,2 ,1 5,6"},
-                      TBadEntryCase{"05 7,7 7,7 7,7", "05 1,2 3, 5,6"},
-                      TBadEntryCase{"05 7,7 7,7 7,7", "05 1,2 3;4 5,6"},
-                      TBadEntryCase{"07 9 9 9", "07 1 2147483648 5"},
-                      TBadEntryCase{"07 9 9 9", "07 1 -2147483649 5"},
-                      TBadEntryCase{"07 9 9 9", "07 1 1.5 5"},
-                      TBadEntryCase{"07 9 9 9", "07 1 +2 5"},
-                      TBadEntryCase{"07 9 9 9", "07 1  5"}));
+    ::testing::Values(
+        TBadEntryCase{"03 clLime clLime clLime", "03 clRed clNoSuchColour clBlue"},
+        TBadEntryCase{"03 clLime clLime clLime", "03 clRed  clBlue"},
+        TBadEntryCase{"05 7,7 7,7 7,7", "05 1,2 3 5,6"}, TBadEntryCase{"05 7,7 7,7 7,7", "05 1,2 4,x 5,6"},
+        TBadEntryCase{"05 7,7 7,7 7,7", "05 1,2 nan,1 5,6"},
+        TBadEntryCase{"05 7,7 7,7 7,7", "05 1,2 inf,1 5,6"},
+        TBadEntryCase{"05 7,7 7,7 7,7", "05 1,2 1e999,1 5,6"},
+        TBadEntryCase{"05 7,7 7,7 7,7", "05 1,2 1,2,3 5,6"}, TBadEntryCase{"05 7,7 7,7 7,7", "05 1,2 ,1 5,6"},
+        TBadEntryCase{"05 7,7 7,7 7,7", "05 1,2 3, 5,6"}, TBadEntryCase{"05 7,7 7,7 7,7", "05 1,2 3;4 5,6"},
+        TBadEntryCase{"07 9 9 9", "07 1 2147483648 5"}, TBadEntryCase{"07 9 9 9", "07 1 -2147483649 5"},
+        TBadEntryCase{"07 9 9 9", "07 1 1.5 5"}, TBadEntryCase{"07 9 9 9", "07 1 +2 5"},
+        TBadEntryCase{"07 9 9 9", "07 1  5"}));
 
 // The JOIN reply: colour, course file, and the course loaded from the
 // working directory (or the fallback folder when it is not there).
@@ -350,7 +347,8 @@ TEST_P(CoursePathTest, OnlyABareFileNameIsLoaded) {
         name = root.filePath("x.bmp").toStdString();
 
     TRecordedGame game("127.0.0.1", ClosedPort());
-    game->SetCourseFallbackDir(root.filePath("fallback/sub").toStdString()); // "../x.bmp" from here exists too
+    game->SetCourseFallbackDir(
+        root.filePath("fallback/sub").toStdString()); // "../x.bmp" from here exists too
     DriveTo(*game, P::StGreeted);
     game->LineReceived("01 clRed " + name);
     EXPECT_EQ(game->GetState(), P::StWaiting);
@@ -409,13 +407,18 @@ INSTANTIATE_TEST_SUITE_P(
         TRequestCase{"SendJoin", [](P& g) { g.SendJoin("Gamma"); }, {{1, {"JOIN Gamma", 1}}}},
         TRequestCase{"SendStart", [](P& g) { g.SendStart(); }, {{2, {"START", 2}}}},
         TRequestCase{"RequestIsStarted", [](P& g) { g.RequestIsStarted(); }, {{2, {"ISSTARTED", 5}}}},
-        TRequestCase{"RequestPlayers", [](P& g) { g.RequestPlayers(); },
+        TRequestCase{"RequestPlayers",
+                     [](P& g) { g.RequestPlayers(); },
                      {{2, {"GETPLAYERS", 5}}, {3, {"GETPLAYERS", 4}}}},
         TRequestCase{"RequestColors", [](P& g) { g.RequestColors(); }, {{3, {"GETCOLORS", 4}}}},
         TRequestCase{"RequestPositions", [](P& g) { g.RequestPositions(); }, {{3, {"GETPOSITIONS", 4}}}},
         TRequestCase{"RequestCanShoot", [](P& g) { g.RequestCanShoot(); }, {{3, {"CANSHOOT", 4}}}},
         TRequestCase{"RequestShots", [](P& g) { g.RequestShots(); }, {{3, {"GETSHOTS", 4}}}},
-        TRequestCase{"SendShot", [](P& g) { g.SendShot({12.9, -7.9}); }, {{3, {"SHOT 12 -7", 4}}}}),
+        TRequestCase{"SendShot",
+                     [](P& g) {
+                         g.SendShot({12.9, -7.9});
+                     },
+                     {{3, {"SHOT 12 -7", 4}}}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 namespace {
@@ -462,8 +465,10 @@ TEST_F(TConnectedGame, WaitingRequestIsSentOnce) {
 
 TEST_F(TConnectedGame, ShotComponentsAreTruncatedTowardZero) {
     const std::pair<TBallPos, std::string> cases[] = {
-        {{12.9, -7.9}, "SHOT 12 -7"},   {{-0.9, 0.9}, "SHOT 0 0"},
-        {{200, -200}, "SHOT 200 -200"}, {{-7.5, -7.5}, "SHOT -7 -7"},
+        {{12.9, -7.9}, "SHOT 12 -7"},
+        {{-0.9, 0.9}, "SHOT 0 0"},
+        {{200, -200}, "SHOT 200 -200"},
+        {{-7.5, -7.5}, "SHOT -7 -7"},
         {{1e20, 1}, "SHOT 100000000000000000000 1"},
     };
     DriveTo(**G, P::StGame);
@@ -511,4 +516,6 @@ TEST(PuttpartieLinkTest, RefusedConnectionReachesTheOwnerOnce) {
     EXPECT_EQ(game->GetState(), P::StInitial);
 }
 
-TEST(PuttpartieLinkTest, EmptyHostThrows) { EXPECT_THROW(TPuttpartie(""), TClientError); }
+TEST(PuttpartieLinkTest, EmptyHostThrows) {
+    EXPECT_THROW(TPuttpartie(""), TClientError);
+}

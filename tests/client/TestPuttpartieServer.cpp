@@ -37,8 +37,10 @@ struct TRealServer : ::testing::Test {
         return WaitUntil([&] { return Game->GetState() == State; });
     }
     static void Join(TRecordedGame& Game, const std::string& Nickname) {
-        ASSERT_TRUE(Exchange(Game, [](P& g) { g.SendHello(); }, P::StGreeted));
-        ASSERT_TRUE(Exchange(Game, [&](P& g) { g.SendJoin(Nickname); }, P::StWaiting));
+        ASSERT_TRUE(Exchange(
+            Game, [](P& g) { g.SendHello(); }, P::StGreeted));
+        ASSERT_TRUE(Exchange(
+            Game, [&](P& g) { g.SendJoin(Nickname); }, P::StWaiting));
     }
 };
 
@@ -52,7 +54,8 @@ TEST_F(TRealServer, GreetJoinWaitAndStart) {
     EXPECT_EQ((*beta)->GetCourse().Width(), 200);
     EXPECT_EQ((*beta)->GetCourse().Height(), 100);
 
-    ASSERT_TRUE(Exchange(*beta, [](P& g) { g.RequestIsStarted(); }, P::StWaiting)); // "55 NO"
+    ASSERT_TRUE(Exchange(
+        *beta, [](P& g) { g.RequestIsStarted(); }, P::StWaiting)); // "55 NO"
     auto gamma = Connect();
     Join(*gamma, "Gamma");
     EXPECT_EQ((*gamma)->GetColor(), "clYellow");
@@ -64,15 +67,20 @@ TEST_F(TRealServer, GreetJoinWaitAndStart) {
     EXPECT_EQ((*beta)->GetOwnIndex(), 1);
     EXPECT_EQ((*beta)->GetPlayer(2).Name, "Gamma");
 
-    ASSERT_TRUE(Exchange(*gamma, [](P& g) { g.SendStart(); }, P::StGame));
-    ASSERT_TRUE(Exchange(*beta, [](P& g) { g.RequestIsStarted(); }, P::StGame)); // "06 YES"
-    ASSERT_TRUE(Exchange(*beta, [](P& g) { g.RequestColors(); }, P::StGame));
+    ASSERT_TRUE(Exchange(
+        *gamma, [](P& g) { g.SendStart(); }, P::StGame));
+    ASSERT_TRUE(Exchange(
+        *beta, [](P& g) { g.RequestIsStarted(); }, P::StGame)); // "06 YES"
+    ASSERT_TRUE(Exchange(
+        *beta, [](P& g) { g.RequestColors(); }, P::StGame));
     EXPECT_EQ((*beta)->GetPlayer(1).Color, 0x0000FFu);
     EXPECT_EQ((*beta)->GetPlayer(2).Color, 0xFFFF00u);
 
     auto late = Connect();
-    ASSERT_TRUE(Exchange(*late, [](P& g) { g.SendHello(); }, P::StGreeted));
-    ASSERT_TRUE(Exchange(*late, [](P& g) { g.SendJoin("Spaet"); }, P::StGameRunning));
+    ASSERT_TRUE(Exchange(
+        *late, [](P& g) { g.SendHello(); }, P::StGreeted));
+    ASSERT_TRUE(Exchange(
+        *late, [](P& g) { g.SendJoin("Spaet"); }, P::StGameRunning));
     EXPECT_EQ((*late)->GetRefusal(), "GAME STARTED");
 
     for (auto* game : {beta.get(), gamma.get(), late.get()})
@@ -83,7 +91,8 @@ TEST_F(TRealServer, UnknownReplyEndsTheWait) {
     auto beta = Connect();
     Join(*beta, "Beta");
     (*beta)->Send("GETMAP"); // "02 test.bmp": no request operation waits for it
-    ASSERT_TRUE(Exchange(*beta, [](P& g) { g.RequestIsStarted(); }, P::StWaiting));
+    ASSERT_TRUE(Exchange(
+        *beta, [](P& g) { g.RequestIsStarted(); }, P::StWaiting));
     // The "02" reply arrived while the client waited for ISSTARTED; it ended that wait.
     ASSERT_EQ(beta->Errors.size(), 1u);
     EXPECT_NE(beta->Errors[0].find("02 test.bmp"), std::string::npos) << beta->Errors[0];
@@ -93,30 +102,43 @@ TEST_F(TRealServer, UnknownReplyEndsTheWait) {
 TEST_F(TRealServer, ShotComesBackAfterTheBallStops) {
     auto beta = Connect();
     Join(*beta, "Beta");
-    ASSERT_TRUE(Exchange(*beta, [](P& g) { g.SendStart(); }, P::StGame));
-    ASSERT_TRUE(Exchange(*beta, [](P& g) { g.RequestPlayers(); }, P::StGame));
-    ASSERT_TRUE(Exchange(*beta, [](P& g) { g.RequestCanShoot(); }, P::StGame));
+    ASSERT_TRUE(Exchange(
+        *beta, [](P& g) { g.SendStart(); }, P::StGame));
+    ASSERT_TRUE(Exchange(
+        *beta, [](P& g) { g.RequestPlayers(); }, P::StGame));
+    ASSERT_TRUE(Exchange(
+        *beta, [](P& g) { g.RequestCanShoot(); }, P::StGame));
     ASSERT_TRUE((*beta)->GetCanShoot());
-    ASSERT_TRUE(Exchange(*beta, [](P& g) { g.RequestPositions(); }, P::StGame));
+    ASSERT_TRUE(Exchange(
+        *beta, [](P& g) { g.RequestPositions(); }, P::StGame));
     const TBallPos start = (*beta)->GetOwnPos();
     EXPECT_EQ(start.X, 5.0);
     EXPECT_EQ(start.Y, 5.0);
 
-    ASSERT_TRUE(Exchange(*beta, [](P& g) { g.SendShot({50, 0}); }, P::StGame)); // "00 OK"
-    ASSERT_TRUE(Exchange(*beta, [](P& g) { g.RequestCanShoot(); }, P::StGame));
+    ASSERT_TRUE(Exchange(
+        *beta,
+        [](P& g) {
+            g.SendShot({50, 0});
+        },
+        P::StGame)); // "00 OK"
+    ASSERT_TRUE(Exchange(
+        *beta, [](P& g) { g.RequestCanShoot(); }, P::StGame));
     EXPECT_FALSE((*beta)->GetCanShoot());
 
     int steps = 0;
     while (!(*beta)->GetCanShoot() && steps < 5000) {
         Server->MoveBalls();
         ++steps;
-        ASSERT_TRUE(Exchange(*beta, [](P& g) { g.RequestCanShoot(); }, P::StGame));
+        ASSERT_TRUE(Exchange(
+            *beta, [](P& g) { g.RequestCanShoot(); }, P::StGame));
     }
     ASSERT_TRUE((*beta)->GetCanShoot()) << "the ball never came to rest";
 
-    ASSERT_TRUE(Exchange(*beta, [](P& g) { g.RequestPositions(); }, P::StGame));
+    ASSERT_TRUE(Exchange(
+        *beta, [](P& g) { g.RequestPositions(); }, P::StGame));
     EXPECT_GT((*beta)->GetOwnPos().X, start.X);
-    ASSERT_TRUE(Exchange(*beta, [](P& g) { g.RequestShots(); }, P::StGame));
+    ASSERT_TRUE(Exchange(
+        *beta, [](P& g) { g.RequestShots(); }, P::StGame));
     EXPECT_EQ((*beta)->GetOwnPlayer().Shots, 1);
     EXPECT_EQ(beta->Errors, std::vector<std::string>{});
 }

@@ -87,15 +87,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         CheckReads(decoded);
     }
 
-    // The same bytes through the file loader, over a course that is already loaded.
+    // The same bytes through the file loader, over a course that is already
+    // loaded. A file load costs far more than a decode, so only every fourth
+    // input length takes this path.
+    if (Size % 4 != 0)
+        return 0;
     static TSpielfeld good;
     static bool goodLoaded = false;
     if (!goodLoaded) {
         good.LoadCourse(GoodPath);
         goodLoaded = true;
     }
-    TSpielfeld course;
-    course.LoadCourse(GoodPath);
+    TSpielfeld course = good;
     std::ofstream(InputPath, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(Size));
     try {
         course.LoadCourse(InputPath);

@@ -1,0 +1,193 @@
+#include "FaultFixture.h"
+
+#include <QCoreApplication>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+void TErrorLog::Add(std::string_view Line) {
+    if (Line.rfind("Fehler bei ", 0) == 0)
+        Errors.emplace_back(Line);
+    const std::string tail = " to " + Watch;
+    if (!Watch.empty() && Line.size() >= tail.size() && Line.substr(Line.size() - tail.size()) == tail)
+        ++Answered;
+}
+
+bool TErrorLog::HasErrorFor(const std::string& Id) const {
+    for (const auto& e : Errors)
+        if (e.rfind("Fehler bei " + Id + ":", 0) == 0)
+            return true;
+    return false;
+}
+
+QImage FaultCourse() {
+    QImage img(60, 40, QImage::Format_RGB32);
+    img.fill(qRgb(0, 150, 0));
+    for (int x = 0; x < 60; ++x) {
+        img.setPixel(x, 0, qRgb(90, 60, 30));
+        img.setPixel(x, 39, qRgb(90, 60, 30));
+    }
+    for (int y = 0; y < 40; ++y) {
+        img.setPixel(0, y, qRgb(90, 60, 30));
+        img.setPixel(59, y, qRgb(90, 60, 30));
+    }
+    img.setPixel(10, 10, qRgb(0, 0, 0));
+    return img;
+}
+
+TFaultServer::TFaultServer() {
+    CoursePath = Dir.filePath("test.bmp").toStdString();
+    FaultCourse().save(QString::fromStdString(CoursePath), "BMP");
+    TPuttzentrale::TOptions options;
+    options.Port = 0;
+    options.CoursePath = CoursePath;
+    Server = std::make_unique<TPuttzentrale>(&Log, options);
+}
+
+std::multiset<std::string> TFaultServer::OccupiedIds() const {
+    std::multiset<std::string> ids;
+    for (int i = 1; i <= MaxPlayers; ++i)
+        if (Server->Player(i).Occupied())
+            ids.insert(Server->Player(i).Id);
+    return ids;
+}
+
+std::string PeerId(std::uint16_t LocalPort) { return "127.0.0.1:" + std::to_string(LocalPort); }
+
+TRawConnection::TRawConnection(std::uint16_t Port, int RecvBuffer) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return;
+    if (RecvBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &RecvBuffer, sizeof RecvBuffer);
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(Port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // The kernel completes the handshake from the listen backlog; no event loop needed.
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return;
+    }
+    sockaddr_in local{};
+    socklen_t len = sizeof local;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len);
+    FLocalPort = ntohs(local.sin_port);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    FFd = fd;
+}
+
+TRawConnection::~TRawConnection() { Close(); }
+
+long TRawConnection::SendSome(const std::string& Bytes) {
+    if (FFd < 0)
+        return -1;
+    const ssize_t n = ::send(FFd, Bytes.data(), Bytes.size(), MSG_NOSIGNAL);
+    if (n >= 0)
+        return long(n);
+    return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+}
+
+bool TRawConnection::SendAll(const std::string& Bytes, int TimeoutMs) {
+    std::size_t sent = 0;
+    return WaitUntil(
+        [&] {
+            const long n = SendSome(Bytes.substr(sent));
+            if (n < 0)
+                return true;
+            sent += std::size_t(n);
+            return sent == Bytes.size();
+        },
+        TimeoutMs) &&
+           sent == Bytes.size();
+}
+
+void TRawConnection::ReadAvailable() {
+    char buf[65536];
+    while (FFd >= 0 && !FEof) {
+        const ssize_t n = ::recv(FFd, buf, sizeof buf, 0);
+        if (n > 0) {
+            FBuffer.append(buf, std::size_t(n));
+            continue;
+        }
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            FEof = true;
+        break;
+    }
+}
+
+bool TRawConnection::NextLine(std::string& Line, int TimeoutMs) {
+    bool got = false;
+    WaitUntil(
+        [&] {
+            ReadAvailable();
+            const auto lf = FBuffer.find('\n');
+            if (lf != std::string::npos) {
+                Line = FBuffer.substr(0, lf);
+                if (!Line.empty() && Line.back() == '\r')
+                    Line.pop_back();
+                FBuffer.erase(0, lf + 1);
+                got = true;
+            }
+            return got || FEof;
+        },
+        TimeoutMs);
+    return got;
+}
+
+std::string TRawConnection::Ask(const std::string& Line, int TimeoutMs) {
+    if (!SendAll(Line + "\r\n", TimeoutMs))
+        return "<not sent>";
+    std::string reply;
+    return NextLine(reply, TimeoutMs) ? reply : "<timeout>";
+}
+
+bool TRawConnection::WaitClosed(int TimeoutMs) {
+    return WaitUntil(
+        [&] {
+            ReadAvailable();
+            FBuffer.clear();
+            return FEof;
+        },
+        TimeoutMs);
+}
+
+void TRawConnection::HalfClose() {
+    if (FFd >= 0)
+        ::shutdown(FFd, SHUT_WR);
+}
+
+void TRawConnection::Reset() {
+    if (FFd < 0)
+        return;
+    const linger hard{1, 0};
+    ::setsockopt(FFd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    Close();
+}
+
+void TRawConnection::Close() {
+    if (FFd >= 0)
+        ::close(FFd);
+    FFd = -1;
+}
+
+void ResetSocket(QTcpSocket& Socket) {
+    const linger hard{1, 0};
+    ::setsockopt(int(Socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    Socket.abort();
+}
+
+void ExpectTableAndAnswers(TFaultServer& F, const std::multiset<std::string>& Ids) {
+    EXPECT_TRUE(WaitUntil([&] { return F.OccupiedIds() == Ids; }, 5000));
+    EXPECT_EQ(F.OccupiedIds(), Ids);
+    TTestConnection probe(F.Port());
+    ASSERT_TRUE(probe.Connected());
+    EXPECT_EQ(probe.Ask("GETMAP", 2000), "02 test.bmp");
+}

@@ -172,8 +172,9 @@ TEST(ServerFaults, UnfinishedLineOfOneByteOverTheLimitCloses) {
     EXPECT_EQ(line, "98 UNKNOWN-COMMAND");
 }
 
-// A connection that sends requests but never reads the replies must not make
-// the server buffer without bound, nor keep others waiting.
+// Rule: a connection that sends requests but never reads the replies must not
+// make the server buffer without bound (not even within one chunk of
+// requests), nor keep others waiting.
 TEST(ServerFaults, PeerThatNeverReadsIsBounded) {
     TFaultServer f;
     // Long names make every GETPLAYERS reply about 30 kB.

@@ -189,6 +189,12 @@ void TForm1::B_JoinClick() {
         ShowMessage("Der Spitzname darf keine Leerzeichen enthalten.");
         return;
     }
+    // A line break would put a second request on the wire.
+    for (const QChar c : nickname)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
+            ShowMessage("Der Spitzname darf keine Steuerzeichen enthalten.");
+            return;
+        }
     if (nickname == QLatin1String(Protokoll::FreeName.data(), qsizetype(Protokoll::FreeName.size()))) {
         ShowMessage("Der Spitzname \"---\" ist nicht erlaubt.");
         return;

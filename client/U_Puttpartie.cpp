@@ -228,12 +228,10 @@ std::string TPuttpartie::Handle(std::string_view Line) {
         }
         return {};
     case StWaiting:
-        if (*code == CodeOk) {
+        // "52 GAME STARTED" to START: someone else started first. This player
+        // holds a slot in that game, so it plays on instead of ending.
+        if (*code == CodeOk || *code == CodeGameStarted)
             FState = StGame;
-        } else if (*code == CodeGameStarted) {
-            FRefusal = rest;
-            FState = StGameRunning;
-        }
         return {};
     case StGameBusy:
         switch (*code) {

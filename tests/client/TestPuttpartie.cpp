@@ -67,7 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TStateCase{0, "00 OK", 1, false}, TStateCase{0, "50 VERSION", 50, false},
                       TStateCase{0, "ERROR-1.0", 50, false}, TStateCase{1, "01 clBlue kurs.bmp", 2, false},
                       TStateCase{1, "51 SERVER FULL", 51, false}, TStateCase{1, "52 GAME STARTED", 52, false},
-                      TStateCase{2, "00 OK", 3, false}, TStateCase{2, "52 GAME STARTED", 52, false},
+                      TStateCase{2, "00 OK", 3, false},
+                      // started by someone else first: this player is in that game
+                      TStateCase{2, "52 GAME STARTED", 3, false},
                       TStateCase{4, "00 OK", 3, false}, TStateCase{4, "03 clRed", 3, false},
                       TStateCase{4, "04 Alpha", 3, false}, TStateCase{4, "05 1,2", 3, false},
                       TStateCase{4, "06 YES", 3, false}, TStateCase{4, "07 3", 3, false},

@@ -27,8 +27,11 @@ void TSpielfeld::LoadCourse(const std::string& FileName) {
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
         Fail(FileName, "Datei kann nicht geöffnet werden");
-    // Bounded read: a device or a huge file must not fill the memory.
-    const QByteArray data = file.read(MaxCourseFileSize + 1);
+    // Bounded read: a device or a huge file must not fill the memory. A plain
+    // file is checked by its size first, so the buffer is only as big as the file.
+    if (!file.isSequential() && file.size() > MaxCourseFileSize)
+        Fail(FileName, "Datei zu groß");
+    const QByteArray data = file.isSequential() ? file.read(MaxCourseFileSize + 1) : file.readAll();
     if (file.error() != QFileDevice::NoError)
         Fail(FileName, "Datei kann nicht gelesen werden");
     if (data.size() > MaxCourseFileSize)

@@ -2,8 +2,8 @@
 //
 // A line ends at LF; one CR right before the LF is removed. Text after the
 // last line end waits for the next chunk. A line longer than the limit (not
-// counting its end) is an overflow: the buffer stops and the owner closes
-// the connection.
+// counting its end) is an overflow, however it was chunked: the buffer stops
+// and the owner closes the connection.
 #pragma once
 
 #include <cstddef>
@@ -30,9 +30,10 @@ private:
             Line.remove_suffix(1);
         return Line;
     }
-    bool TooLong(std::size_t Length) {
-        // A CR that may still turn out to be the line end does not count.
-        if (Length > FMaxLine + 1) {
+    // Length bytes of an unfinished line; only a last CR, which may still
+    // turn out to be the line end, does not count.
+    bool TooLong(std::size_t Length, bool EndsWithCr) {
+        if (Length > FMaxLine + (EndsWithCr ? 1 : 0)) {
             FOverflow = true;
             FPending.clear();
             return true;
@@ -51,7 +52,7 @@ template <class F> bool TLineBuffer::Feed(std::string_view Bytes, F&& OnLine) {
     while (!Bytes.empty()) {
         const std::size_t lf = Bytes.find('\n');
         if (lf == std::string_view::npos) {
-            if (TooLong(FPending.size() + Bytes.size()))
+            if (TooLong(FPending.size() + Bytes.size(), Bytes.back() == '\r'))
                 return false;
             FPending.append(Bytes);
             return true;
@@ -64,11 +65,8 @@ template <class F> bool TLineBuffer::Feed(std::string_view Bytes, F&& OnLine) {
             line = FPending;
         }
         line = Trim(line);
-        if (line.size() > FMaxLine) {
-            FOverflow = true;
-            FPending.clear();
+        if (TooLong(line.size(), false))
             return false;
-        }
         Bytes.remove_prefix(lf + 1);
         const bool go_on = OnLine(line);
         FPending.clear();

@@ -137,8 +137,8 @@ void TServer::ReadSocket(TPeer& Peer) {
         const ssize_t n = ::recv(Peer.FFd, FReadBuf, sizeof FReadBuf, 0);
         if (n > 0) {
             Receive(Peer, std::string_view(FReadBuf, std::size_t(n)));
-            if (std::size_t(n) < sizeof FReadBuf)
-                return; // drained: the next chunk comes with the next notification
+            if (std::size_t(n) < sizeof FReadBuf || Peer.FGone || !Peer.FReadNote->isEnabled())
+                return; // drained, or held back until the peer reads its replies
             continue;
         }
         if (n == 0) {
@@ -187,14 +187,22 @@ void TServer::Send(TPeer& Peer, std::string_view Line) {
     }
     Peer.FOut.append(Line);
     Peer.FOut.append("\r\n");
-    if (!Peer.FInReceive)
+    if (!Peer.FInReceive || Peer.FOut.size() > MaxUnsent)
         Flush(Peer);
 }
 
 void TServer::Flush(TPeer& Peer) {
-    if (Peer.FFd < 0 || Peer.FOut.empty() || Peer.FWriteNote->isEnabled())
-        return; // nothing to write, or waiting until the socket takes more
-    WriteSocket(Peer);
+    if (Peer.FGone || Peer.FFd < 0 || Peer.FOut.empty())
+        return;
+    if (!Peer.FWriteNote->isEnabled())
+        WriteSocket(Peer);
+    else if (Peer.FOut.size() > MaxUnsent)
+        Overfull(Peer);
+}
+
+void TServer::Overfull(TPeer& Peer) {
+    ConnectionError(Peer, "liest seine Antworten nicht, Verbindung geschlossen");
+    Drop(Peer);
 }
 
 void TServer::WriteSocket(TPeer& Peer) {
@@ -215,11 +223,13 @@ void TServer::WriteSocket(TPeer& Peer) {
     }
     Peer.FOut.erase(0, done);
     if (Peer.FOut.size() > MaxUnsent) {
-        ConnectionError(Peer, "liest seine Antworten nicht, Verbindung geschlossen");
-        Drop(Peer);
+        Overfull(Peer);
         return;
     }
-    Peer.FWriteNote->setEnabled(!Peer.FOut.empty());
+    // While replies wait for the peer to read them, its requests wait too.
+    const bool waiting = !Peer.FOut.empty();
+    Peer.FWriteNote->setEnabled(waiting);
+    Peer.FReadNote->setEnabled(!waiting);
 }
 
 void TServer::SendTo(const std::string& Address, int Port, std::string_view Line) {

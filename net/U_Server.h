@@ -111,6 +111,7 @@ private:
     void ReadSocket(TPeer& Peer);
     void WriteSocket(TPeer& Peer);
     void Flush(TPeer& Peer);
+    void Overfull(TPeer& Peer);
     void Drop(TPeer& Peer);
     void Release(TPeer& Peer);
 

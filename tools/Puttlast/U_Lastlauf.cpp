@@ -1,0 +1,487 @@
+#include "U_Lastlauf.h"
+
+#include "U_LineBuffer.h"
+#include "U_Muster.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <queue>
+#include <random>
+#include <stdexcept>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t MaxReply = 1 << 16;
+constexpr std::size_t MaxComplaints = 10;
+
+std::int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::int64_t SecondsToNs(double Seconds) {
+    return std::int64_t(Seconds * 1e9);
+}
+
+struct TConnection {
+    int Fd = -1;
+    bool Connecting = true;
+    bool Closed = false;
+    bool Outstanding = false;
+    bool SentInWindow = false;
+    bool ReadyCounted = false;
+    bool WantWrite = false;
+    std::int64_t SentAt = 0;
+    std::int64_t TickStart = -1;
+    std::int64_t TickNs = 0;
+    std::unique_ptr<TSession> Session;
+    TLineBuffer Buffer{MaxReply};
+    std::string Out; // bytes the socket did not take yet
+};
+
+sockaddr_in Resolve(const std::string& Host, std::uint16_t Port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(Port);
+    if (inet_pton(AF_INET, Host.c_str(), &address.sin_addr) == 1)
+        return address;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(Host.c_str(), nullptr, &hints, &found) != 0 || !found)
+        throw std::runtime_error("Rechner " + Host + " nicht gefunden");
+    address.sin_addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
+    freeaddrinfo(found);
+    return address;
+}
+
+// What the threads of one run share: how many are ready to measure.
+struct TShared {
+    int Threads = 1;
+    std::atomic<int> Ready{0};
+    std::atomic<bool> Abort{false};
+};
+
+// The connections First to First + Count - 1, on one thread. Thread 0 also
+// watches the process and its own CPU time.
+class TRun {
+public:
+    TRun(const TLoadOptions& Options, int First, int Count, TShared& Shared)
+        : FOptions(Options),
+          FRandom((Options.Seed ? Options.Seed : std::uint64_t(NowNs())) + std::uint64_t(First)),
+          FLateNs(SecondsToNs(Options.LateMs / 1000.0)), FFirst(First), FCount(Count), FShared(Shared),
+          FWatcher(First == 0) {}
+
+    ~TRun() {
+        for (auto& c : FConnections)
+            if (c.Fd >= 0)
+                ::close(c.Fd);
+        if (FEpoll >= 0)
+            ::close(FEpoll);
+    }
+
+    TLoadResult Run() {
+        FEpoll = epoll_create1(EPOLL_CLOEXEC);
+        if (FEpoll < 0)
+            throw std::runtime_error(std::string("epoll: ") + std::strerror(errno));
+        const sockaddr_in address = Resolve(FOptions.Host, FOptions.Port);
+        FConnections.resize(std::size_t(FCount));
+        std::uniform_int_distribution<int> tick(FOptions.MinTickMs, FOptions.MaxTickMs);
+        for (int i = 0; i < FCount; ++i) {
+            TConnection& c = FConnections[std::size_t(i)];
+            c.Session = MakeSession(FOptions, FFirst + i, FRandom);
+            c.TickNs = std::int64_t(tick(FRandom)) * 1000000;
+            Open(i, address);
+        }
+        FDeadline = NowNs() + SecondsToNs(FOptions.SetupSeconds);
+        Loop();
+        return std::move(FResult);
+    }
+
+private:
+    enum class TPhase { Setup, Measure, Drain, Done };
+
+    void Open(int Index, const sockaddr_in& Address) {
+        TConnection& c = FConnections[std::size_t(Index)];
+        c.Fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (c.Fd < 0) {
+            Lose(Index, std::string("socket: ") + std::strerror(errno));
+            return;
+        }
+        const int rc = ::connect(c.Fd, reinterpret_cast<const sockaddr*>(&Address), sizeof Address);
+        if (rc != 0 && errno != EINPROGRESS) {
+            Lose(Index, std::string("connect: ") + std::strerror(errno));
+            return;
+        }
+        epoll_event event{};
+        event.events = EPOLLOUT;
+        event.data.u32 = std::uint32_t(Index);
+        epoll_ctl(FEpoll, EPOLL_CTL_ADD, c.Fd, &event);
+        c.WantWrite = true;
+    }
+
+    void Loop() {
+        std::vector<epoll_event> events(512);
+        while (FPhase != TPhase::Done) {
+            const std::int64_t now = NowNs();
+            if (AdvancePhase(now))
+                continue;
+            RunDueTicks(now);
+            std::int64_t wake = FDeadline;
+            if (!FTicks.empty())
+                wake = std::min(wake, FTicks.top().first);
+            if (FPhase == TPhase::Measure)
+                wake = std::min(wake, FNextWatch);
+            if (FSignalled && FPhase == TPhase::Setup)
+                wake = std::min(wake, now + 200000); // the other threads may get ready any moment
+            const std::int64_t wait = std::max<std::int64_t>(0, wake - NowNs());
+            timespec timeout{time_t(wait / 1000000000), long(wait % 1000000000)};
+            const int n = epoll_pwait2(FEpoll, events.data(), int(events.size()), &timeout, nullptr);
+            if (n < 0 && errno != EINTR)
+                throw std::runtime_error(std::string("epoll_pwait2: ") + std::strerror(errno));
+            for (int i = 0; i < n; ++i)
+                OnEvent(int(events[std::size_t(i)].data.u32), events[std::size_t(i)].events);
+        }
+    }
+
+    // Moves on when the phase's time is up or its work is done; true when it did.
+    bool AdvancePhase(std::int64_t Now) {
+        switch (FPhase) {
+        case TPhase::Setup:
+            if (FReadyCount == FCount && !FSignalled) {
+                FSignalled = true;
+                ++FShared.Ready;
+            }
+            if (FShared.Ready == FShared.Threads) {
+                BeginMeasure(Now);
+                return true;
+            }
+            // A wrong reply or a lost connection has failed the run already; no need to wait.
+            if (Now >= FDeadline || FResult.Lost > 0 || FResult.Wrong > 0 || FShared.Abort) {
+                if (!FShared.Abort.exchange(true) && Now >= FDeadline)
+                    Complain("nicht alle Verbindungen wurden rechtzeitig bereit");
+                FPhase = TPhase::Done;
+                return true;
+            }
+            return false;
+        case TPhase::Measure:
+            if (Now >= FNextWatch)
+                Watch(Now);
+            if (Now >= FDeadline) {
+                EndMeasure(Now);
+                return true;
+            }
+            return false;
+        case TPhase::Drain:
+            if (FOutstanding == 0 || Now >= FDeadline) {
+                FResult.Unanswered = FOutstanding;
+                FResult.Late += FOutstanding;
+                FPhase = TPhase::Done;
+                return true;
+            }
+            return false;
+        case TPhase::Done:
+            return false;
+        }
+        return false;
+    }
+
+    void BeginMeasure(std::int64_t Now) {
+        FResult.Ready = true;
+        FPhase = TPhase::Measure;
+        FStart = Now;
+        FDeadline = Now + SecondsToNs(FOptions.Duration);
+        if (!FWatcher)
+            return;
+        FOwnCpu = OwnCpuSeconds();
+        if (FOptions.WatchPid > 0) {
+            FResult.WatchStart = SampleProcess(FOptions.WatchPid);
+            FNextWatch = Now;
+        } else {
+            FNextWatch = INT64_MAX;
+        }
+    }
+
+    void EndMeasure(std::int64_t Now) {
+        FResult.Seconds = double(Now - FStart) / 1e9;
+        FPhase = TPhase::Drain;
+        FDeadline = Now + SecondsToNs(FOptions.LateMs / 1000.0 + 1.0);
+        if (!FWatcher)
+            return;
+        FResult.OwnCpuSeconds = OwnCpuSeconds() - FOwnCpu;
+        if (FOptions.WatchPid > 0) {
+            FResult.WatchEnd = SampleProcess(FOptions.WatchPid);
+            if (FResult.WatchEnd)
+                FResult.WatchMaxRssKb = std::max(FResult.WatchMaxRssKb, FResult.WatchEnd->RssKb);
+        }
+    }
+
+    void Watch(std::int64_t Now) {
+        if (const auto sample = SampleProcess(FOptions.WatchPid))
+            FResult.WatchMaxRssKb = std::max(FResult.WatchMaxRssKb, sample->RssKb);
+        FNextWatch = Now + 1000000000;
+    }
+
+    void RunDueTicks(std::int64_t Now) {
+        while (!FTicks.empty() && FTicks.top().first <= Now) {
+            const int index = FTicks.top().second;
+            FTicks.pop();
+            TConnection& c = FConnections[std::size_t(index)];
+            if (c.Closed || c.Outstanding)
+                continue;
+            c.TickStart = Now;
+            c.Session->Tick();
+            Advance(index);
+        }
+    }
+
+    void OnEvent(int Index, std::uint32_t Events) {
+        TConnection& c = FConnections[std::size_t(Index)];
+        if (c.Closed)
+            return;
+        if (c.Connecting) {
+            int error = 0;
+            socklen_t length = sizeof error;
+            getsockopt(c.Fd, SOL_SOCKET, SO_ERROR, &error, &length);
+            if (error != 0 || (Events & (EPOLLERR | EPOLLHUP))) {
+                Lose(Index, std::string("Verbindungsaufbau: ") + std::strerror(error ? error : ECONNREFUSED));
+                return;
+            }
+            c.Connecting = false;
+            const int one = 1;
+            setsockopt(c.Fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            WantWrite(Index, false);
+            Advance(Index);
+            return;
+        }
+        if (Events & EPOLLIN)
+            Read(Index);
+        if (!c.Closed && (Events & EPOLLOUT))
+            Write(Index);
+        if (!c.Closed && (Events & (EPOLLERR | EPOLLHUP)) && !(Events & EPOLLIN))
+            Lose(Index, "Verbindung abgebrochen");
+    }
+
+    void Read(int Index) {
+        TConnection& c = FConnections[std::size_t(Index)];
+        const ssize_t n = ::recv(c.Fd, FReadBuf, sizeof FReadBuf, 0);
+        if (n == 0) {
+            Lose(Index, "Server hat die Verbindung geschlossen");
+            return;
+        }
+        if (n < 0) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                Lose(Index, std::string("recv: ") + std::strerror(errno));
+            return;
+        }
+        const bool ok = c.Buffer.Feed(std::string_view(FReadBuf, std::size_t(n)), [&](std::string_view line) {
+            OnReply(Index, line);
+            return !c.Closed;
+        });
+        if (!ok && c.Buffer.Overflowed())
+            Lose(Index, "Antwortzeile zu lang");
+    }
+
+    void OnReply(int Index, std::string_view Line) {
+        TConnection& c = FConnections[std::size_t(Index)];
+        const std::int64_t now = NowNs();
+        if (!c.Outstanding) {
+            ++FResult.Wrong;
+            Complain("Antwort ohne Anfrage: \"" + std::string(Line) + "\"");
+            return;
+        }
+        c.Outstanding = false;
+        --FOutstanding;
+        const std::int64_t latency = now - c.SentAt;
+        if (latency > FLateNs)
+            ++FResult.Late;
+        if (c.SentInWindow) {
+            ++FResult.Requests;
+            FResult.Latency.Add(latency);
+        }
+        if (!c.Session->Check(Line, FComplaint)) {
+            ++FResult.Wrong;
+            Complain(FComplaint);
+        }
+        Advance(Index);
+    }
+
+    // Sends the session's next request, or waits for its next tick.
+    void Advance(int Index) {
+        TConnection& c = FConnections[std::size_t(Index)];
+        if (!c.ReadyCounted && c.Session->Ready()) {
+            c.ReadyCounted = true;
+            ++FReadyCount;
+        }
+        if (c.Closed || c.Outstanding || FPhase == TPhase::Drain || FPhase == TPhase::Done)
+            return;
+        if (const auto line = c.Session->Next()) {
+            Send(Index, *line);
+        } else if (c.Session->Ticking()) {
+            const std::int64_t now = NowNs();
+            const std::int64_t due = c.TickStart >= 0 ? c.TickStart + c.TickNs : now + c.TickNs;
+            FTicks.push({std::max(due, now), Index});
+        }
+    }
+
+    void Send(int Index, std::string_view Line) {
+        TConnection& c = FConnections[std::size_t(Index)];
+        c.Out.assign(Line);
+        c.Out.append("\r\n");
+        c.Outstanding = true;
+        ++FOutstanding;
+        c.SentInWindow = FPhase == TPhase::Measure;
+        c.SentAt = NowNs();
+        Write(Index);
+    }
+
+    void Write(int Index) {
+        TConnection& c = FConnections[std::size_t(Index)];
+        if (c.Out.empty()) {
+            WantWrite(Index, false);
+            return;
+        }
+        const ssize_t n = ::send(c.Fd, c.Out.data(), c.Out.size(), MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                WantWrite(Index, true);
+            else
+                Lose(Index, std::string("send: ") + std::strerror(errno));
+            return;
+        }
+        c.Out.erase(0, std::size_t(n));
+        WantWrite(Index, !c.Out.empty());
+    }
+
+    void WantWrite(int Index, bool Want) {
+        TConnection& c = FConnections[std::size_t(Index)];
+        if (c.WantWrite == Want)
+            return;
+        c.WantWrite = Want;
+        epoll_event event{};
+        event.events = EPOLLIN | (Want ? EPOLLOUT : 0u);
+        event.data.u32 = std::uint32_t(Index);
+        epoll_ctl(FEpoll, EPOLL_CTL_MOD, c.Fd, &event);
+    }
+
+    void Lose(int Index, const std::string& Why) {
+        TConnection& c = FConnections[std::size_t(Index)];
+        if (c.Closed)
+            return;
+        c.Closed = true;
+        if (c.Outstanding) {
+            c.Outstanding = false;
+            --FOutstanding;
+        }
+        if (c.Fd >= 0) {
+            epoll_ctl(FEpoll, EPOLL_CTL_DEL, c.Fd, nullptr);
+            ::close(c.Fd);
+            c.Fd = -1;
+        }
+        ++FResult.Lost;
+        Complain("Verbindung " + std::to_string(FFirst + Index + 1) + ": " + Why);
+    }
+
+    void Complain(const std::string& Text) {
+        if (FResult.Complaints.size() < MaxComplaints)
+            FResult.Complaints.push_back(Text);
+    }
+
+    using TDue = std::pair<std::int64_t, int>;
+
+    const TLoadOptions& FOptions;
+    std::mt19937_64 FRandom;
+    std::int64_t FLateNs;
+    int FFirst;
+    int FCount;
+    TShared& FShared;
+    bool FWatcher;
+    bool FSignalled = false;
+    int FEpoll = -1;
+    std::vector<TConnection> FConnections;
+    std::priority_queue<TDue, std::vector<TDue>, std::greater<>> FTicks;
+    TPhase FPhase = TPhase::Setup;
+    std::int64_t FDeadline = 0;
+    std::int64_t FStart = 0;
+    std::int64_t FNextWatch = INT64_MAX;
+    double FOwnCpu = 0.0;
+    int FReadyCount = 0;
+    std::int64_t FOutstanding = 0;
+    TLoadResult FResult;
+    std::string FComplaint;
+    char FReadBuf[1 << 16];
+};
+
+// One result from the threads' results; the first thread's window, CPU and watch stand for all.
+TLoadResult Merge(std::vector<TLoadResult> Results) {
+    TLoadResult all = std::move(Results.front());
+    double rate = all.Seconds > 0.0 ? double(all.Requests) / all.Seconds : 0.0;
+    for (std::size_t i = 1; i < Results.size(); ++i) {
+        const TLoadResult& r = Results[i];
+        all.Ready = all.Ready && r.Ready;
+        all.Requests += r.Requests;
+        all.Wrong += r.Wrong;
+        all.Late += r.Late;
+        all.Unanswered += r.Unanswered;
+        all.Lost += r.Lost;
+        all.Latency.Merge(r.Latency);
+        if (r.Seconds > 0.0)
+            rate += double(r.Requests) / r.Seconds;
+        for (const auto& c : r.Complaints)
+            if (all.Complaints.size() < MaxComplaints)
+                all.Complaints.push_back(c);
+    }
+    // Windows of the threads differ by microseconds; keep requests over seconds the summed rate.
+    if (rate > 0.0)
+        all.Seconds = double(all.Requests) / rate;
+    return all;
+}
+
+} // namespace
+
+TLoadResult RunLoad(const TLoadOptions& Options) {
+    const int threads = std::clamp(Options.Threads, 1, Options.Connections);
+    TShared shared;
+    shared.Threads = threads;
+    std::vector<std::unique_ptr<TRun>> runs;
+    for (int t = 0; t < threads; ++t) {
+        const int first = Options.Connections * t / threads;
+        const int next = Options.Connections * (t + 1) / threads;
+        runs.push_back(std::make_unique<TRun>(Options, first, next - first, shared));
+    }
+    std::vector<TLoadResult> results(static_cast<std::size_t>(threads));
+    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(threads));
+    {
+        std::vector<std::jthread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([&, t] {
+                try {
+                    results[std::size_t(t)] = runs[std::size_t(t)]->Run();
+                } catch (...) {
+                    errors[std::size_t(t)] = std::current_exception();
+                    shared.Abort = true;
+                }
+            });
+    }
+    for (const auto& e : errors)
+        if (e)
+            std::rethrow_exception(e);
+    return Merge(std::move(results));
+}

@@ -1,0 +1,40 @@
+// One run of the load generator: opens every connection, lets each session
+// talk to the server, measures the reply latency of every request sent in the
+// measurement window and stops by itself. One thread, non-blocking sockets
+// and epoll, so that the generator adds little beside the server's own cost.
+//
+// Phases: setup (connect, join; checked but not measured) until every session
+// is ready (a wrong reply or a lost connection ends the run there), then
+// Duration seconds of measurement, then a grace period in which outstanding
+// replies may still come while nothing new is sent.
+#pragma once
+
+#include "U_Latenz.h"
+#include "U_Optionen.h"
+#include "U_Prozess.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct TLoadResult {
+    bool Ready = false;          // every connection got ready within the setup time
+    std::int64_t Requests = 0;   // replies to requests sent in the measurement window
+    std::int64_t Wrong = 0;      // replies of the wrong form, or without a request
+    std::int64_t Late = 0;       // replies later than the limit, and requests left unanswered
+    std::int64_t Unanswered = 0; // requests without a reply at the end of the grace period
+    std::int64_t Lost = 0;       // connections that failed or that the server closed
+    double Seconds = 0.0;        // length of the measurement window
+    TLatencies Latency;
+    std::vector<std::string> Complaints; // the first few wrong replies and lost connections
+    double OwnCpuSeconds = 0.0;          // the generator's CPU time in the window
+    // The watched process at the start and the end of the window, and its highest sampled RSS.
+    std::optional<TProcessSample> WatchStart, WatchEnd;
+    long WatchMaxRssKb = 0;
+
+    bool Failed() const { return !Ready || Wrong > 0 || Lost > 0; }
+};
+
+// Runs the whole load as Options say; blocks until done.
+TLoadResult RunLoad(const TLoadOptions& Options);

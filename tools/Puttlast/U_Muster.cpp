@@ -1,0 +1,306 @@
+#include "U_Muster.h"
+
+#include "U_Antwort.h"
+#include "U_Protokoll.h"
+
+#include <charconv>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+using namespace Protokoll;
+
+namespace {
+
+void Complain(std::string& Complaint, std::string_view Request, std::string_view Reply,
+              std::string_view Why) {
+    Complaint.assign(Request);
+    Complaint.append(" -> \"");
+    Complaint.append(Reply);
+    Complaint.append("\"");
+    if (!Why.empty()) {
+        Complaint.append(" (");
+        Complaint.append(Why);
+        Complaint.append(")");
+    }
+}
+
+std::string HelloLine() {
+    return std::string(CmdHello) + " " + std::string(Version);
+}
+
+// The game client's pattern: hello, join, the waiting room until one
+// connection starts the game, then the tick's requests and a shot whenever
+// the ball may be shot. Connection 0 starts once every connection has joined.
+class TPlayerSession : public TSession {
+public:
+    TPlayerSession(const TLoadOptions& Options, int Index, std::mt19937_64& Random)
+        : FNick(Options.NickPrefix + std::to_string(Index + 1)), FStarter(Index == 0),
+          FWantPlayers(Options.Connections), FShoot(Options.Shoot), FRandom(Random) {
+        for (const auto& line : Options.TickRequests)
+            FTickPlan.push_back({AskOf(line), line});
+        FPlan = {{TAsk::Hello, HelloLine()}, {TAsk::Join, std::string(CmdJoin) + " " + FNick}};
+    }
+
+    std::optional<std::string_view> Next() override {
+        if (FAt >= FPlan.size())
+            return std::nullopt;
+        FAsked = FAt++;
+        return std::string_view(FPlan[FAsked].Line);
+    }
+
+    void Tick() override {
+        if (FInGame) {
+            FPlan = FTickPlan;
+        } else {
+            FPlan.clear();
+            FPlan.push_back({TAsk::IsStarted, std::string(CmdIsStarted)});
+        }
+        FAt = 0;
+    }
+
+    bool Ticking() const override { return FJoined; }
+    bool Ready() const override { return FInGame && FPlayers >= 0; }
+
+    bool Check(std::string_view Reply, std::string& Complaint) override {
+        const char* why = Judge(FPlan[FAsked].Ask, Reply); // may insert after FAsked
+        if (!why)
+            return true;
+        Complain(Complaint, FPlan[FAsked].Line, Reply, why);
+        return false;
+    }
+
+private:
+    enum class TAsk {
+        Hello,
+        Join,
+        IsStarted,
+        LobbyPlayers,
+        Start,
+        Players,
+        Colors,
+        CanShoot,
+        Shot,
+        Positions,
+        Shots,
+        Other
+    };
+    struct TStep {
+        TAsk Ask;
+        std::string Line;
+    };
+
+    static TAsk AskOf(std::string_view Line) {
+        if (Line == CmdCanShoot)
+            return TAsk::CanShoot;
+        if (Line == CmdGetPositions)
+            return TAsk::Positions;
+        if (Line == CmdGetShots)
+            return TAsk::Shots;
+        if (Line == CmdGetPlayers)
+            return TAsk::Players;
+        if (Line == CmdGetColors)
+            return TAsk::Colors;
+        return TAsk::Other;
+    }
+
+    // Null when Reply is right for Ask, else why it is not.
+    const char* Judge(TAsk Ask, std::string_view Reply) {
+        using Antwort::TEntry;
+        switch (Ask) {
+        case TAsk::Hello:
+            return Reply == ReplyOk ? nullptr : "erwartet \"00 OK\"";
+        case TAsk::Join:
+            if (!Antwort::IsJoined(Reply))
+                return "erwartet \"01 <Farbe> test.bmp\"";
+            FJoined = true;
+            return nullptr;
+        case TAsk::IsStarted:
+            if (Reply == ReplyYes) {
+                FInGame = true;
+                Then(
+                    {{TAsk::Players, std::string(CmdGetPlayers)}, {TAsk::Colors, std::string(CmdGetColors)}});
+            } else if (Reply == ReplyNo) {
+                Then({{TAsk::LobbyPlayers, std::string(CmdGetPlayers)}});
+            } else {
+                return "erwartet \"06 YES\" oder \"55 NO\"";
+            }
+            return nullptr;
+        case TAsk::LobbyPlayers: {
+            const auto count = Antwort::ListCount(Reply, ReplyPlayers, TEntry::Name);
+            if (!count)
+                return "keine Namensliste";
+            if (!Antwort::ListHolds(Reply, FNick))
+                return "eigener Name fehlt";
+            if (FStarter && !FStartSent && *count >= FWantPlayers) {
+                FStartSent = true;
+                Then({{TAsk::Start, std::string(CmdStart)},
+                      {TAsk::Players, std::string(CmdGetPlayers)},
+                      {TAsk::Colors, std::string(CmdGetColors)}});
+            }
+            return nullptr;
+        }
+        case TAsk::Start:
+            if (Reply != ReplyOk && Reply != ReplyGameStarted)
+                return "erwartet \"00 OK\" oder \"52 GAME STARTED\"";
+            FInGame = true;
+            return nullptr;
+        case TAsk::Players: {
+            const auto count = Antwort::ListCount(Reply, ReplyPlayers, TEntry::Name);
+            if (!count)
+                return "keine Namensliste";
+            if (!Antwort::ListHolds(Reply, FNick))
+                return "eigener Name fehlt";
+            if (FPlayers < 0)
+                FPlayers = *count; // nobody joins after the start, so the lists keep this length
+            return *count == FPlayers ? nullptr : "Spielerzahl hat sich geändert";
+        }
+        case TAsk::Colors:
+            return CountIs(Antwort::ListCount(Reply, ReplyColors, TEntry::Color), "keine Farbliste");
+        case TAsk::Positions:
+            return CountIs(Antwort::ListCount(Reply, ReplyPositions, TEntry::Position),
+                           "keine Positionsliste");
+        case TAsk::Shots:
+            return CountIs(Antwort::ListCount(Reply, ReplyShots, TEntry::Count), "keine Schlagliste");
+        case TAsk::CanShoot:
+            if (!Antwort::IsYesNo(Reply))
+                return "erwartet \"06 YES\" oder \"55 NO\"";
+            if (Reply == ReplyYes && FShoot)
+                Then({{TAsk::Shot, ShotLine()}});
+            return nullptr;
+        case TAsk::Shot:
+            // Only this connection's own shot takes the right away, so a shot after "06 YES" is accepted.
+            return Reply == ReplyOk ? nullptr : "erwartet \"00 OK\" nach \"06 YES\"";
+        case TAsk::Other:
+            return Antwort::IsReplyForm(Reply) ? nullptr : "keine Antwortzeile";
+        }
+        return "unbekannte Anfrage";
+    }
+
+    // A list of the game's length: as long as the player list after the start.
+    const char* CountIs(std::optional<int> Count, const char* NoList) const {
+        if (!Count)
+            return NoList;
+        return FPlayers < 0 || *Count == FPlayers ? nullptr : "Länge passt nicht zur Spielerliste";
+    }
+
+    // Inserts Steps right after the request just answered.
+    void Then(std::vector<TStep> Steps) {
+        FPlan.insert(FPlan.begin() + std::ptrdiff_t(FAt), std::make_move_iterator(Steps.begin()),
+                     std::make_move_iterator(Steps.end()));
+    }
+
+    // A random aim of length 10 to 200, its components truncated toward zero like the client's.
+    std::string ShotLine() {
+        std::uniform_real_distribution<double> angle(0.0, 2.0 * std::numbers::pi);
+        std::uniform_real_distribution<double> length(10.0, 200.0);
+        const double a = angle(FRandom);
+        const double l = length(FRandom);
+        std::string line(CmdShot);
+        line += ' ';
+        line += std::to_string(int(std::trunc(l * std::cos(a))));
+        line += ' ';
+        line += std::to_string(int(std::trunc(l * std::sin(a))));
+        return line;
+    }
+
+    std::string FNick;
+    bool FStarter;
+    int FWantPlayers;
+    bool FShoot;
+    std::mt19937_64& FRandom;
+    std::vector<TStep> FTickPlan;
+    std::vector<TStep> FPlan;
+    std::size_t FAt = 0;
+    std::size_t FAsked = 0;
+    bool FJoined = false;
+    bool FStartSent = false;
+    bool FInGame = false;
+    int FPlayers = -1; // length of the game's lists, known after the first name list in the game
+};
+
+// Fixed lines every tick; with an expected reply, every reply must be exactly it.
+class TPollSession : public TSession {
+public:
+    explicit TPollSession(const TLoadOptions& Options)
+        : FLines(Options.TickRequests), FExpect(Options.Expect) {
+        FAt = FLines.size();
+    }
+    std::optional<std::string_view> Next() override {
+        if (FAt >= FLines.size())
+            return std::nullopt;
+        FAsked = FAt++;
+        return std::string_view(FLines[FAsked]);
+    }
+    void Tick() override { FAt = 0; }
+    bool Ticking() const override { return true; }
+    bool Ready() const override { return true; }
+    bool Check(std::string_view Reply, std::string& Complaint) override {
+        if (!FExpect || Reply == *FExpect)
+            return true;
+        Complain(Complaint, FLines[FAsked], Reply, "erwartet \"" + *FExpect + "\"");
+        return false;
+    }
+
+private:
+    std::vector<std::string> FLines;
+    std::optional<std::string> FExpect;
+    std::size_t FAt = 0;
+    std::size_t FAsked = 0;
+};
+
+// One request after another; optionally hello and join first, so that list
+// replies carry this connection's player.
+class TSaturateSession : public TSession {
+public:
+    TSaturateSession(const TLoadOptions& Options, int Index)
+        : FRequest(Options.Request), FExpect(Options.Expect) {
+        if (Options.Join) {
+            FSetup.push_back(HelloLine());
+            FSetup.push_back(std::string(CmdJoin) + " " + Options.NickPrefix + std::to_string(Index + 1));
+        }
+    }
+    std::optional<std::string_view> Next() override {
+        FAsked = FAt;
+        if (FAt < FSetup.size())
+            return std::string_view(FSetup[FAt++]);
+        return std::string_view(FRequest);
+    }
+    bool Ticking() const override { return false; }
+    bool Ready() const override { return FAnswered >= FSetup.size(); }
+    bool Check(std::string_view Reply, std::string& Complaint) override {
+        ++FAnswered;
+        if (FAsked < FSetup.size()) {
+            const bool ok = FAsked == 0 ? Reply == ReplyOk : Antwort::IsJoined(Reply);
+            if (!ok)
+                Complain(Complaint, FSetup[FAsked], Reply, "");
+            return ok;
+        }
+        if (!FExpect || Reply == *FExpect)
+            return true;
+        Complain(Complaint, FRequest, Reply, "erwartet \"" + *FExpect + "\"");
+        return false;
+    }
+
+private:
+    std::vector<std::string> FSetup;
+    std::string FRequest;
+    std::optional<std::string> FExpect;
+    std::size_t FAt = 0;
+    std::size_t FAsked = 0;
+    std::size_t FAnswered = 0;
+};
+
+} // namespace
+
+std::unique_ptr<TSession> MakeSession(const TLoadOptions& Options, int Index, std::mt19937_64& Random) {
+    switch (Options.Mode) {
+    case TLoadOptions::TMode::Players:
+        return std::make_unique<TPlayerSession>(Options, Index, Random);
+    case TLoadOptions::TMode::Poll:
+        return std::make_unique<TPollSession>(Options);
+    case TLoadOptions::TMode::Saturate:
+        return std::make_unique<TSaturateSession>(Options, Index);
+    }
+    return nullptr;
+}

@@ -1,0 +1,115 @@
+#include "U_Optionen.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace {
+
+template <class T> bool ReadNumber(std::string_view Text, T& Value) {
+    const char* end = Text.data() + Text.size();
+    const auto [ptr, ec] = std::from_chars(Text.data(), end, Value);
+    return ec == std::errc() && ptr == end;
+}
+
+std::vector<std::string> SplitCommas(std::string_view Text) {
+    std::vector<std::string> parts;
+    while (true) {
+        const std::size_t comma = Text.find(',');
+        parts.emplace_back(Text.substr(0, comma));
+        if (comma == std::string_view::npos)
+            return parts;
+        Text.remove_prefix(comma + 1);
+    }
+}
+
+bool Positive(double Value) {
+    return std::isfinite(Value) && Value > 0.0;
+}
+
+} // namespace
+
+const char* Usage() {
+    return "Aufruf: Puttlast [--mode players|poll|saturate] [--host ADRESSE] [--port N]\n"
+           "                [--connections N] [--duration SEKUNDEN] [--tick-requests A,B,...]\n"
+           "                [--tick-ms MIN,MAX] [--no-shots] [--request ZEILE] [--expect ZEILE]\n"
+           "                [--join] [--nick-prefix TEXT] [--late-ms N] [--setup-seconds N]\n"
+           "                [--threads N] [--watch-pid PID] [--seed N]\n"
+           "       Puttlast --free-port\n"
+           "players:  HELLO, JOIN, Warteraum bis START, dann je Takt die --tick-requests\n"
+           "          und SHOT nach \"06 YES\"; jede Antwort wird geprüft.\n"
+           "poll:     je Takt die --tick-requests, Antwort gleich --expect (falls gesetzt).\n"
+           "saturate: immer eine Anfrage --request offen, Antwort gleich --expect (falls gesetzt).\n"
+           "Exit-Status 1 bei falschen Antworten oder verlorenen Verbindungen.\n";
+}
+
+std::optional<TLoadOptions> ParseOptions(const std::vector<std::string>& Args, std::string& Error) {
+    TLoadOptions o;
+    for (std::size_t i = 0; i < Args.size(); ++i) {
+        const std::string& name = Args[i];
+        const bool flag = name == "--no-shots" || name == "--join";
+        if (!flag && i + 1 >= Args.size()) {
+            Error = name + " braucht einen Wert";
+            return std::nullopt;
+        }
+        const std::string_view value = flag ? std::string_view() : std::string_view(Args[++i]);
+        bool ok = true;
+        if (name == "--mode") {
+            if (value == "players")
+                o.Mode = TLoadOptions::TMode::Players;
+            else if (value == "poll")
+                o.Mode = TLoadOptions::TMode::Poll;
+            else if (value == "saturate")
+                o.Mode = TLoadOptions::TMode::Saturate;
+            else
+                ok = false;
+        } else if (name == "--host") {
+            o.Host = value;
+        } else if (name == "--port") {
+            ok = ReadNumber(value, o.Port) && o.Port != 0;
+        } else if (name == "--connections") {
+            ok = ReadNumber(value, o.Connections) && o.Connections > 0 && o.Connections <= 10000;
+        } else if (name == "--duration") {
+            ok = ReadNumber(value, o.Duration) && Positive(o.Duration) && o.Duration <= 86400.0;
+        } else if (name == "--tick-requests") {
+            o.TickRequests = SplitCommas(value);
+            for (const auto& r : o.TickRequests)
+                ok = ok && !r.empty();
+        } else if (name == "--tick-ms") {
+            const auto parts = SplitCommas(value);
+            ok = parts.size() == 2 && ReadNumber(std::string_view(parts[0]), o.MinTickMs) &&
+                 ReadNumber(std::string_view(parts[1]), o.MaxTickMs) && o.MinTickMs > 0 &&
+                 o.MinTickMs <= o.MaxTickMs && o.MaxTickMs <= 60000;
+        } else if (name == "--no-shots") {
+            o.Shoot = false;
+        } else if (name == "--request") {
+            o.Request = value;
+            ok = !value.empty();
+        } else if (name == "--expect") {
+            o.Expect = std::string(value);
+        } else if (name == "--join") {
+            o.Join = true;
+        } else if (name == "--nick-prefix") {
+            o.NickPrefix = value;
+            ok = !value.empty() && value.find(' ') == std::string_view::npos;
+        } else if (name == "--late-ms") {
+            ok = ReadNumber(value, o.LateMs) && Positive(o.LateMs) && o.LateMs <= 3.6e6;
+        } else if (name == "--setup-seconds") {
+            ok = ReadNumber(value, o.SetupSeconds) && Positive(o.SetupSeconds) && o.SetupSeconds <= 3600.0;
+        } else if (name == "--threads") {
+            ok = ReadNumber(value, o.Threads) && o.Threads > 0 && o.Threads <= 64;
+        } else if (name == "--watch-pid") {
+            ok = ReadNumber(value, o.WatchPid) && o.WatchPid > 0;
+        } else if (name == "--seed") {
+            ok = ReadNumber(value, o.Seed);
+        } else {
+            Error = "unbekannte Option " + name;
+            return std::nullopt;
+        }
+        if (!ok) {
+            Error = "ungültiger Wert für " + name + ": " + std::string(value);
+            return std::nullopt;
+        }
+    }
+    return o;
+}

@@ -1,0 +1,87 @@
+// Puttlast: load generator for line-based servers; see Usage().
+#include "U_Lastlauf.h"
+#include "U_Optionen.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A loopback port that was free a moment ago, for scripts that start a server.
+int PrintFreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        std::perror("Puttlast: freier Port");
+        return 1;
+    }
+    std::printf("%d\n", ntohs(address.sin_port));
+    ::close(fd);
+    return 0;
+}
+
+double Ms(std::int64_t Ns) {
+    return double(Ns) / 1e6;
+}
+
+void Report(const TLoadOptions& Options, const TLoadResult& R) {
+    for (const auto& c : R.Complaints)
+        std::fprintf(stderr, "Puttlast: %s\n", c.c_str());
+    std::printf("connections: %d\n", Options.Connections);
+    std::printf("seconds: %.3f\n", R.Seconds);
+    std::printf("requests: %lld\n", static_cast<long long>(R.Requests));
+    std::printf("wrong: %lld\n", static_cast<long long>(R.Wrong));
+    std::printf("late: %lld (unanswered %lld)\n", static_cast<long long>(R.Late),
+                static_cast<long long>(R.Unanswered));
+    std::printf("lost connections: %lld\n", static_cast<long long>(R.Lost));
+    if (R.Seconds > 0.0)
+        std::printf("generator cpu: %.1f %%\n", 100.0 * R.OwnCpuSeconds / R.Seconds);
+    if (R.WatchStart && R.WatchEnd && R.Seconds > 0.0) {
+        std::printf("watched cpu: %.1f %%\n",
+                    100.0 * (R.WatchEnd->CpuSeconds - R.WatchStart->CpuSeconds) / R.Seconds);
+        std::printf("watched rss kB: %ld start, %ld end, %ld highest\n", R.WatchStart->RssKb,
+                    R.WatchEnd->RssKb, R.WatchMaxRssKb);
+        std::printf("watched peak kB: %ld\n", R.WatchEnd->PeakKb);
+    }
+    std::printf("req/s: %.1f\n", R.Seconds > 0.0 ? double(R.Requests) / R.Seconds : 0.0);
+    std::printf("p50: %.3f ms\n", Ms(R.Latency.Percentile(0.50)));
+    std::printf("p99: %.3f ms\n", Ms(R.Latency.Percentile(0.99)));
+    std::printf("max: %.3f ms\n", Ms(R.Latency.Max()));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(Usage(), stdout);
+        return 0;
+    }
+    if (args.size() == 1 && args[0] == "--free-port")
+        return PrintFreePort();
+    std::string error;
+    const auto options = ParseOptions(args, error);
+    if (!options) {
+        std::fprintf(stderr, "Puttlast: %s\n%s", error.c_str(), Usage());
+        return 2;
+    }
+    try {
+        const TLoadResult result = RunLoad(*options);
+        Report(*options, result);
+        return result.Failed() ? 1 : 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Puttlast: %s\n", e.what());
+        return 2;
+    }
+}

@@ -1,6 +1,8 @@
 #include "U_Gui_Client.h"
+#include "U_Kurs.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
@@ -20,6 +22,11 @@ int main(int argc, char** argv) {
         }
         options.Port = std::uint16_t(value);
     }
+    // Started from a desktop menu, the working directory holds no course: an
+    // installed program then finds the one installed with it.
+    const std::string installed = InstalledCoursePath(QCoreApplication::applicationDirPath().toStdString());
+    if (!installed.empty())
+        options.CourseFallbackDir = QFileInfo(QString::fromStdString(installed)).path().toStdString();
     TForm1 form(options);
     form.show();
     return app.exec();

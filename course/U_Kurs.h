@@ -1,4 +1,4 @@
-// Where the server program finds its course file.
+// Where the programs find the course file.
 #pragma once
 
 #include <string>

@@ -1,5 +1,7 @@
 #include "U_Puttpartie.h"
 
+#include "U_Zahlen.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
@@ -59,16 +61,6 @@ bool IsBareFileName(std::string_view Name) {
         if (c == '/' || c == '\\' || c == ':' || c == '\0')
             return false;
     return true;
-}
-
-// Truncated toward zero, written without converting to an integer type.
-void AppendWhole(std::string& Out, double Value) {
-    double whole = std::trunc(Value);
-    if (whole == 0.0)
-        whole = 0.0; // no "-0"
-    char buf[400];
-    const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, whole, std::chars_format::fixed, 0);
-    Out.append(buf, ec == std::errc() ? ptr : buf);
 }
 
 const char* ListName(int Code) {

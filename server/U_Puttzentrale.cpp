@@ -1,6 +1,7 @@
 #include "U_Puttzentrale.h"
 
 #include "U_Bewegung.h"
+#include "U_Zahlen.h"
 
 #include <charconv>
 #include <cmath>
@@ -20,19 +21,6 @@ std::optional<double> ParseNumber(std::string_view Text) {
     if (ec != std::errc() || ptr != end || !std::isfinite(value))
         return std::nullopt;
     return value;
-}
-
-// Whole pixels, truncated toward zero, without converting to an integer type.
-void AppendWhole(std::string& Out, double Value) {
-    double whole = std::trunc(Value);
-    if (whole == 0.0)
-        whole = 0.0; // no "-0"
-    char buf[400];
-    const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, whole, std::chars_format::fixed, 0);
-    if (ec == std::errc())
-        Out.append(buf, ptr);
-    else
-        Out.push_back('0');
 }
 
 bool ValidNickname(std::string_view Name) {

@@ -11,14 +11,15 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <utility>
 #include <vector>
 
-// Accepted connections are plain non-blocking descriptors watched by socket
-// notifiers: one read and one write per request, no buffering layer between.
+// Accepted connections are plain non-blocking descriptors in one epoll set:
+// one read and one write per request, no buffering layer between.
 class TServer::TListener : public QTcpServer {
 public:
     TListener(TServer& Owner, QObject* Parent) : QTcpServer(Parent), FOwner(Owner) {}
@@ -98,6 +99,8 @@ TServer::~TServer() {
     for (auto& [id, peer] : FPeers)
         Release(*peer);
     FPeers.clear();
+    if (FEpoll >= 0)
+        ::close(FEpoll);
 }
 
 std::uint16_t TServer::ListeningPort() const { return FSocket ? FSocket->serverPort() : 0; }
@@ -121,14 +124,49 @@ void TServer::Accept(int Fd) {
         Drop(*it->second); // the same address and port cannot be two live connections: the old one is stale
     FPeers[peer->Id()] = std::move(owned);
 
-    peer->FReadNote = new QSocketNotifier(qintptr(Fd), QSocketNotifier::Read, FContext.get());
-    QObject::connect(peer->FReadNote, &QSocketNotifier::activated, FContext.get(),
-                     [this, peer] { ReadSocket(*peer); });
-    peer->FWriteNote = new QSocketNotifier(qintptr(Fd), QSocketNotifier::Write, FContext.get());
-    peer->FWriteNote->setEnabled(false);
-    QObject::connect(peer->FWriteNote, &QSocketNotifier::activated, FContext.get(),
-                     [this, peer] { WriteSocket(*peer); });
+    if (FEpoll < 0) {
+        FEpoll = ::epoll_create1(EPOLL_CLOEXEC);
+        if (FEpoll < 0) {
+            ConnectionError(*peer, ErrnoText(errno));
+            Drop(*peer);
+            return;
+        }
+        FEpollNote = new QSocketNotifier(qintptr(FEpoll), QSocketNotifier::Read, FContext.get());
+        QObject::connect(FEpollNote, &QSocketNotifier::activated, FContext.get(), [this] { Ready(); });
+    }
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.ptr = peer;
+    if (::epoll_ctl(FEpoll, EPOLL_CTL_ADD, Fd, &ev) != 0) {
+        ConnectionError(*peer, ErrnoText(errno));
+        Drop(*peer);
+        return;
+    }
+    peer->FWatch = EPOLLIN;
     ClientConnected(*peer);
+}
+
+void TServer::Ready() {
+    TReceiveScope scope; // a peer dropped while the batch is handled stays valid until its end
+    epoll_event events[256];
+    const int n = ::epoll_wait(FEpoll, events, 256, 0);
+    for (int i = 0; i < n; ++i) {
+        TPeer& peer = *static_cast<TPeer*>(events[i].data.ptr);
+        if (!peer.FGone && (events[i].events & EPOLLOUT))
+            WriteSocket(peer);
+        if (!peer.FGone && (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) && (peer.FWatch & EPOLLIN))
+            ReadSocket(peer);
+    }
+}
+
+void TServer::Watch(TPeer& Peer, unsigned Events) {
+    if (Peer.FWatch == Events || Peer.FFd < 0)
+        return;
+    epoll_event ev{};
+    ev.events = Events;
+    ev.data.ptr = &Peer;
+    ::epoll_ctl(FEpoll, EPOLL_CTL_MOD, Peer.FFd, &ev);
+    Peer.FWatch = Events;
 }
 
 void TServer::ReadSocket(TPeer& Peer) {
@@ -137,7 +175,7 @@ void TServer::ReadSocket(TPeer& Peer) {
         const ssize_t n = ::recv(Peer.FFd, FReadBuf, sizeof FReadBuf, 0);
         if (n > 0) {
             Receive(Peer, std::string_view(FReadBuf, std::size_t(n)));
-            if (std::size_t(n) < sizeof FReadBuf || Peer.FGone || !Peer.FReadNote->isEnabled())
+            if (std::size_t(n) < sizeof FReadBuf || Peer.FGone || !(Peer.FWatch & EPOLLIN))
                 return; // drained, or held back until the peer reads its replies
             continue;
         }
@@ -194,7 +232,7 @@ void TServer::Send(TPeer& Peer, std::string_view Line) {
 void TServer::Flush(TPeer& Peer) {
     if (Peer.FGone || Peer.FFd < 0 || Peer.FOut.empty())
         return;
-    if (!Peer.FWriteNote->isEnabled())
+    if (!(Peer.FWatch & EPOLLOUT))
         WriteSocket(Peer);
     else if (Peer.FOut.size() > MaxUnsent)
         Overfull(Peer);
@@ -228,8 +266,7 @@ void TServer::WriteSocket(TPeer& Peer) {
     }
     // While replies wait for the peer to read them, its requests wait too.
     const bool waiting = !Peer.FOut.empty();
-    Peer.FWriteNote->setEnabled(waiting);
-    Peer.FReadNote->setEnabled(!waiting);
+    Watch(Peer, waiting ? EPOLLOUT : EPOLLIN);
 }
 
 void TServer::SendTo(const std::string& Address, int Port, std::string_view Line) {
@@ -241,14 +278,6 @@ void TServer::SendTo(const std::string& Address, int Port, std::string_view Line
 void TServer::Close(TPeer& Peer) { Drop(Peer); }
 
 void TServer::Release(TPeer& Peer) {
-    for (QSocketNotifier* note : {Peer.FReadNote, Peer.FWriteNote}) {
-        if (!note)
-            continue;
-        note->setEnabled(false);
-        QObject::disconnect(note, nullptr, FContext.get(), nullptr);
-        note->deleteLater(); // it may be the sender of the signal being handled
-    }
-    Peer.FReadNote = Peer.FWriteNote = nullptr;
     if (Peer.FFd >= 0) {
         ::close(Peer.FFd);
         Peer.FFd = -1;

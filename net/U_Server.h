@@ -45,8 +45,7 @@ private:
     std::string FId;
     TLineBuffer FBuffer;
     int FFd = -1;                                // the socket; -1 for in-process peers
-    QSocketNotifier* FReadNote = nullptr;        // owned
-    QSocketNotifier* FWriteNote = nullptr;       // owned; enabled while FOut holds unsent bytes
+    unsigned FWatch = 0;                         // epoll events watched: in, or out while FOut waits
     std::string FOut;                            // replies not yet written
     std::function<void(std::string_view)> FSink; // in-process peers: receives the sent bytes
     bool FGone = false;                          // disconnect already reported
@@ -111,12 +110,18 @@ private:
     void ReadSocket(TPeer& Peer);
     void WriteSocket(TPeer& Peer);
     void Flush(TPeer& Peer);
+    void Watch(TPeer& Peer, unsigned Events);
+    void Ready();
     void Overfull(TPeer& Peer);
     void Drop(TPeer& Peer);
     void Release(TPeer& Peer);
 
     std::unique_ptr<QObject> FContext; // parent of the listener and the notifiers
     TListener* FSocket = nullptr;      // owned by FContext
+    // All connections share one epoll set, which the event loop watches as a
+    // single descriptor: a wake-up costs the same with 1 or 1000 peers.
+    int FEpoll = -1;
+    QSocketNotifier* FEpollNote = nullptr; // owned by FContext
     std::unordered_map<std::string, std::unique_ptr<TPeer>> FPeers; // by peer id
     std::string FLine;
     char FReadBuf[65536];

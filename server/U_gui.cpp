@@ -3,12 +3,11 @@
 #include "U_Kurs.h"
 #include "U_Puttzentrale.h"
 
+#include <QEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBlock>
 #include <QTextCursor>
-#include <QTextDocument>
 
 #include <algorithm>
 
@@ -61,19 +60,40 @@ QString StartFailure(const std::exception& Error, std::uint16_t Port, const std:
 
 } // namespace
 
-TLogList::TLogList(QPlainTextEdit* View) : FView(View) {
+class TLogList::TFocusWatch : public QObject {
+public:
+    explicit TFocusWatch(TLogList& Log) : FLog(Log) {}
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() == QEvent::FocusIn)
+            FLog.Reading(true);
+        else if (Event->type() == QEvent::FocusOut)
+            FLog.Reading(false);
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    TLogList& FLog;
+};
+
+TLogList::TLogList(QPlainTextEdit* View) : FView(View), FWatch(std::make_unique<TFocusWatch>(*this)) {
     FFlushTimer.setSingleShot(true);
     QObject::connect(&FFlushTimer, &QTimer::timeout, FView, [this] { Flush(); });
     FSinceFlush.start();
+    FView->installEventFilter(FWatch.get());
 }
 
+TLogList::~TLogList() { FView->removeEventFilter(FWatch.get()); }
+
 void TLogList::Add(std::string_view Line) {
-    if (FPending.size() >= std::size_t(MaxLines))
-        FPending.pop_front(); // would scroll out of the view in this batch anyway
-    FPending.emplace_back(Line);
-    if (!FFlushTimer.isActive()) {
+    if (FLines.size() >= std::size_t(MaxLines))
+        FLines.pop_front();
+    FLines.emplace_back(Line);
+    FChanged = true;
+    if (!FFlushTimer.isActive() && !FReading) {
         // The first line after a quiet spell shows on the next pass of the
-        // event loop; under load the batches come every FlushInterval.
+        // event loop; under load the updates come every FlushInterval.
         const qint64 wait = FlushInterval - FSinceFlush.elapsed();
         FFlushTimer.start(int(std::clamp<qint64>(wait, 0, FlushInterval)));
     }
@@ -82,39 +102,43 @@ void TLogList::Add(std::string_view Line) {
 void TLogList::Flush() {
     FFlushTimer.stop();
     FSinceFlush.restart();
-    if (FPending.empty())
-        return;
-    std::string batch;
-    std::size_t size = 0;
-    for (const std::string& line : FPending)
-        size += line.size() + 1;
-    batch.reserve(size);
-    for (const std::string& line : FPending) {
-        if (!batch.empty())
-            batch.push_back('\n');
-        batch.append(line);
-    }
-    FPending.clear();
-    FView->appendPlainText(QString::fromUtf8(batch.data(), qsizetype(batch.size())));
-    DropOldest();
+    if (FChanged && !FReading)
+        Show(false);
 }
 
-// Not QPlainTextEdit's own block limit: it walks the dropped lines with a
-// cursor that lays out every one of them, which under a flood of long
-// replies costs more than serving the requests.
-void TLogList::DropOldest() {
-    QTextDocument* doc = FView->document();
-    const int excess = doc->blockCount() - MaxLines;
-    if (excess <= 0)
+void TLogList::Show(bool All) {
+    const std::size_t from = All || FLines.size() <= std::size_t(TailLines) ? 0 : FLines.size() - TailLines;
+    std::size_t size = 0;
+    for (std::size_t i = from; i < FLines.size(); ++i)
+        size += FLines[i].size() + 1;
+    std::string text;
+    text.reserve(size);
+    for (std::size_t i = from; i < FLines.size(); ++i) {
+        if (i > from)
+            text.push_back('\n');
+        text.append(FLines[i]);
+    }
+    FView->setPlainText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    FView->moveCursor(QTextCursor::End);
+    FChanged = false;
+}
+
+void TLogList::Reading(bool On) {
+    if (On == FReading)
         return;
-    QTextCursor cursor(doc);
-    cursor.setPosition(doc->findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
+    FReading = On;
+    if (On) {
+        FFlushTimer.stop();
+        Show(true);
+    } else {
+        Flush();
+    }
 }
 
 void TLogList::Clear() {
     FFlushTimer.stop();
-    FPending.clear();
+    FLines.clear();
+    FChanged = false;
     FView->clear();
 }
 

@@ -27,27 +27,38 @@ class QPlainTextEdit;
 class QPushButton;
 class TPuttzentrale;
 
-// The log list of the window. Lines are collected and appended in one piece
-// at most every FlushInterval ms, so a flood of requests costs one text
-// update per interval instead of one per line. Only the newest MaxLines stay.
+// The log list of the window. It keeps the newest MaxLines lines. The text
+// box shows the newest TailLines of them, refreshed at most every
+// FlushInterval ms, so a flood of requests costs one small text update per
+// interval instead of laying out thousands of lines. While the operator reads
+// in the box (it has the focus) it holds all kept lines and stands still.
 class TLogList : public TLog {
 public:
     static constexpr int MaxLines = 10000;
     static constexpr int FlushInterval = 100;
+    static constexpr int TailLines = 200;
 
     explicit TLogList(QPlainTextEdit* View);
+    ~TLogList() override;
 
     void Add(std::string_view Line) override;
-    // Appends what is pending now.
+    // Shows what has come now.
     void Flush();
-    // Empties the view and drops what is pending.
+    // Forgets every line and empties the box.
     void Clear();
 
+    const std::deque<std::string>& Lines() const { return FLines; }
+
 private:
-    void DropOldest();
+    class TFocusWatch;
+    void Show(bool All);
+    void Reading(bool On);
 
     QPlainTextEdit* FView;
-    std::deque<std::string> FPending; // never more than MaxLines
+    std::deque<std::string> FLines; // never more than MaxLines
+    bool FChanged = false;          // lines came since the box was filled
+    bool FReading = false;
+    std::unique_ptr<TFocusWatch> FWatch;
     QTimer FFlushTimer;
     QElapsedTimer FSinceFlush;
 };

@@ -40,5 +40,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TForm1 form(options);
     form.show();
+    // "--start": as if the operator pressed Start (measurements, unattended servers).
+    if (arguments.contains("--start"))
+        QMetaObject::invokeMethod(&form, [&form] { form.B_StartServerClick(); }, Qt::QueuedConnection);
     return QApplication::exec();
 }

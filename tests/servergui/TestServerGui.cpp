@@ -242,9 +242,44 @@ TEST_P(LogCap, KeepsOnlyTheNewestLines) {
         log.Flush();
     }
     const int kept = std::min(n, TLogList::MaxLines);
-    EXPECT_EQ(view.blockCount(), kept);
-    EXPECT_EQ(view.document()->firstBlock().text().toStdString(), "line " + std::to_string(n - kept));
+    ASSERT_EQ(log.Lines().size(), std::size_t(kept));
+    EXPECT_EQ(log.Lines().front(), "line " + std::to_string(n - kept));
+    EXPECT_EQ(log.Lines().back(), "line " + std::to_string(n - 1));
+    // The box shows the newest lines, at most the tail.
+    const int shown = std::min(kept, TLogList::TailLines);
+    EXPECT_EQ(view.blockCount(), shown);
+    EXPECT_EQ(view.document()->firstBlock().text().toStdString(), "line " + std::to_string(n - shown));
     EXPECT_EQ(view.document()->lastBlock().text().toStdString(), "line " + std::to_string(n - 1));
+}
+
+// While the operator reads in the box it holds every kept line and stands still.
+TEST(LogList, ReadingShowsEverythingAndHoldsStill) {
+    QWidget form;
+    QPushButton* other = new QPushButton(&form);
+    QPlainTextEdit* view = new QPlainTextEdit(&form);
+    view->move(0, 40);
+    TLogList log(view);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    other->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->hasFocus(); }));
+    for (int i = 0; i < 500; ++i)
+        log.Add("line " + std::to_string(i));
+    log.Flush();
+    EXPECT_EQ(view->blockCount(), TLogList::TailLines);
+
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+    EXPECT_EQ(view->blockCount(), 500);
+    log.Add("line 500");
+    QTest::qWait(TLogList::FlushInterval + 50);
+    EXPECT_EQ(view->blockCount(), 500);
+    EXPECT_EQ(log.Lines().size(), 501u);
+
+    other->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->hasFocus(); }));
+    EXPECT_EQ(view->blockCount(), TLogList::TailLines);
+    EXPECT_EQ(view->document()->lastBlock().text(), QStringLiteral("line 500"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LogCap,
@@ -264,7 +299,8 @@ TEST_F(ServerGui, LogOverTheNetworkStaysWithinTheCap) {
     for (int i = 0; i < TLogList::MaxLines; ++i)
         ASSERT_TRUE(client.NextLine(reply, 10000)) << "reply " << i;
     ASSERT_TRUE(WaitUntil([&] { return FForm->M_Protokoll->document()->lastBlock().text() == last; }));
-    EXPECT_EQ(FForm->M_Protokoll->blockCount(), TLogList::MaxLines);
+    EXPECT_EQ(FForm->Log().Lines().size(), std::size_t(TLogList::MaxLines));
+    EXPECT_EQ(FForm->M_Protokoll->blockCount(), TLogList::TailLines);
 }
 
 TEST(ServerGuiLayout, CaptionsFitAndControlsStayInside) {

@@ -99,6 +99,7 @@ TServer::~TServer() {
     for (auto& [id, peer] : FPeers)
         Release(*peer);
     FPeers.clear();
+    delete FEpollNote; // before its descriptor goes
     if (FEpoll >= 0)
         ::close(FEpoll);
 }

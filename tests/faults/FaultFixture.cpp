@@ -1,5 +1,7 @@
 #include "FaultFixture.h"
 
+#include "TestCourse.h"
+
 #include <QCoreApplication>
 
 #include <arpa/inet.h>
@@ -25,20 +27,7 @@ bool TErrorLog::HasErrorFor(const std::string& Id) const {
     return false;
 }
 
-QImage FaultCourse() {
-    QImage img(60, 40, QImage::Format_RGB32);
-    img.fill(qRgb(0, 150, 0));
-    for (int x = 0; x < 60; ++x) {
-        img.setPixel(x, 0, qRgb(90, 60, 30));
-        img.setPixel(x, 39, qRgb(90, 60, 30));
-    }
-    for (int y = 0; y < 40; ++y) {
-        img.setPixel(0, y, qRgb(90, 60, 30));
-        img.setPixel(59, y, qRgb(90, 60, 30));
-    }
-    img.setPixel(10, 10, qRgb(0, 0, 0));
-    return img;
-}
+QImage FaultCourse() { return BorderedCourse(60, 40, qRgb(90, 60, 30), qRgb(0, 150, 0), {10, 10}); }
 
 TFaultServer::TFaultServer() {
     CoursePath = Dir.filePath("test.bmp").toStdString();

@@ -78,12 +78,6 @@ TEST(ClientFaults, ServerResetInTheMiddleOfAGame) {
     }
 }
 
-quint16 FreePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::AnyIPv4, 0);
-    return probe.serverPort();
-}
-
 TEST(ClientFaults, ServerKilledInTheMiddleOfAGame) {
     QTemporaryDir dir;
     FaultCourse().save(dir.filePath("test.bmp"), "BMP");

@@ -1,6 +1,7 @@
 // A game server on a free loopback port, with a small course in a temp dir.
 #pragma once
 
+#include "TestCourse.h"
 #include "U_Log.h"
 #include "U_Puttzentrale.h"
 
@@ -24,20 +25,7 @@ public:
 };
 
 // A 40 x 30 course: grey wall border, green ground, start at (12, 7).
-inline QImage SmallCourse() {
-    QImage img(40, 30, QImage::Format_RGB32);
-    img.fill(QColor(0, 128, 0));
-    for (int x = 0; x < 40; ++x) {
-        img.setPixel(x, 0, qRgb(128, 128, 128));
-        img.setPixel(x, 29, qRgb(128, 128, 128));
-    }
-    for (int y = 0; y < 30; ++y) {
-        img.setPixel(0, y, qRgb(128, 128, 128));
-        img.setPixel(39, y, qRgb(128, 128, 128));
-    }
-    img.setPixel(12, 7, qRgb(0, 0, 0));
-    return img;
-}
+inline QImage SmallCourse() { return BorderedCourse(40, 30, qRgb(128, 128, 128), qRgb(0, 128, 0), {12, 7}); }
 
 struct TServerFixture {
     QTemporaryDir Dir;

@@ -11,12 +11,6 @@
 
 namespace {
 
-quint16 FreePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::AnyIPv4, 0);
-    return probe.serverPort();
-}
-
 struct THeadless {
     QTemporaryDir Dir;
     QProcess Process;

@@ -28,13 +28,6 @@ QStringList LogLines(const TForm1& Form) {
     return lines;
 }
 
-// A port that was free a moment ago, for tests that need the same port twice.
-std::uint16_t FreePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::AnyIPv4, 0);
-    return probe.serverPort();
-}
-
 struct TButtons {
     bool Start;
     bool Reset;

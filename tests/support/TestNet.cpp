@@ -3,7 +3,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QTcpServer>
 #include <QThread>
+
+std::uint16_t FreePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::AnyIPv4, 0);
+    return probe.serverPort();
+}
 
 bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs) {
     QElapsedTimer t;

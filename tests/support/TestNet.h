@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// A loopback port that was free a moment ago, for a server started later.
+std::uint16_t FreePort();
+
 // Runs the event loop until Done() holds or TimeoutMs pass; returns Done().
 bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs = 5000);
 

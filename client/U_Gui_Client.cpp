@@ -431,14 +431,20 @@ void TForm1::GiveUp(const QString& Message) {
     FPolling = false;
     FStartPending = false;
     Ti_Refresh->stop();
-    if (FClient) {
-        FClient->OnError = nullptr;
-        FClient->OnLinkChanged = nullptr;
-        FClient->Disconnect("Verbindung vom Spieler getrennt.");
-        FClient.reset();
-    }
+    ReleaseClient(true);
     SetPhase(TPhase::Start);
     ShowMessage(Message);
+}
+
+void TForm1::ReleaseClient(bool Tell) {
+    if (!FClient)
+        return;
+    // Nothing the client reports while it goes may reach the window.
+    FClient->OnError = nullptr;
+    FClient->OnLinkChanged = nullptr;
+    if (Tell)
+        FClient->Disconnect("Verbindung vom Spieler getrennt.");
+    FClient.reset();
 }
 
 void TForm1::CheckLink() {
@@ -483,11 +489,7 @@ void TForm1::closeEvent(QCloseEvent* Event) {
     FClosing = true;
     FPolling = false;
     Ti_Refresh->stop();
-    if (FClient) {
-        FClient->OnError = nullptr;
-        FClient->OnLinkChanged = nullptr;
-        FClient.reset(); // a wait that is still running sees FClosing first
-    }
+    ReleaseClient(false); // a wait that is still running sees FClosing first
     QWidget::closeEvent(Event);
 }
 

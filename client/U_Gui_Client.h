@@ -108,6 +108,8 @@ private:
     bool ReadNamesAndColors();
     // Tells the user, closes the connection and returns to the login panel.
     void GiveUp(const QString& Message);
+    // Frees the client; Tell closes the connection as the player's own doing first.
+    void ReleaseClient(bool Tell);
     void CheckLink();
     TWaitEnd Wait(const std::function<bool()>& Done);
     void ReportError(const std::string& Message);

@@ -23,16 +23,6 @@ std::optional<int> ReplyCode(std::string_view Line) {
     return (Line[0] - '0') * 10 + (Line[1] - '0');
 }
 
-// A finite decimal number, '.' as separator whatever the machine's locale.
-std::optional<double> ReadNumber(std::string_view Text) {
-    double value = 0.0;
-    const char* end = Text.data() + Text.size();
-    const auto [ptr, ec] = std::from_chars(Text.data(), end, value);
-    if (Text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 std::optional<std::int32_t> ReadCount(std::string_view Text) {
     std::int32_t value = 0;
     const char* end = Text.data() + Text.size();
@@ -131,33 +121,17 @@ void TPuttpartie::RequestPlayers() {
     }
 }
 
-void TPuttpartie::RequestColors() {
+void TPuttpartie::AskInGame(std::string_view Line) {
     if (FState != StGame)
         return;
-    Send(CmdGetColors);
+    Send(Line);
     FState = StGameBusy;
 }
 
-void TPuttpartie::RequestPositions() {
-    if (FState != StGame)
-        return;
-    Send(CmdGetPositions);
-    FState = StGameBusy;
-}
-
-void TPuttpartie::RequestCanShoot() {
-    if (FState != StGame)
-        return;
-    Send(CmdCanShoot);
-    FState = StGameBusy;
-}
-
-void TPuttpartie::RequestShots() {
-    if (FState != StGame)
-        return;
-    Send(CmdGetShots);
-    FState = StGameBusy;
-}
+void TPuttpartie::RequestColors() { AskInGame(CmdGetColors); }
+void TPuttpartie::RequestPositions() { AskInGame(CmdGetPositions); }
+void TPuttpartie::RequestCanShoot() { AskInGame(CmdCanShoot); }
+void TPuttpartie::RequestShots() { AskInGame(CmdGetShots); }
 
 void TPuttpartie::SendShot(TBallPos Vector) {
     if (FState != StGame)
@@ -171,8 +145,7 @@ void TPuttpartie::SendShot(TBallPos Vector) {
     AppendWhole(line, Vector.X);
     line.push_back(' ');
     AppendWhole(line, Vector.Y);
-    Send(line);
-    FState = StGameBusy;
+    AskInGame(line);
 }
 
 void TPuttpartie::LineReceived(std::string_view Line) {
@@ -348,8 +321,8 @@ std::string TPuttpartie::StoreEntry(int Code, int Index, std::string_view Entry)
         return {};
     case CodePositions: {
         const std::size_t comma = Entry.find(',');
-        const auto x = comma == std::string_view::npos ? std::nullopt : ReadNumber(Entry.substr(0, comma));
-        const auto y = comma == std::string_view::npos ? std::nullopt : ReadNumber(Entry.substr(comma + 1));
+        const auto x = comma == std::string_view::npos ? std::nullopt : ReadDecimal(Entry.substr(0, comma));
+        const auto y = comma == std::string_view::npos ? std::nullopt : ReadDecimal(Entry.substr(comma + 1));
         if (!x || !y)
             return fail("keine Position");
         player.Pos = TBallPos{*x, *y};

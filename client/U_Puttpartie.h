@@ -105,6 +105,8 @@ private:
     // only one request is outstanding, so it was the answer.
     void EndWait();
     void Report(const std::string& Message);
+    // Sends Line from state 3 and waits in state 4; nothing in any other state.
+    void AskInGame(std::string_view Line);
     void NotifyLink();
 
     int FState = StInitial;

@@ -4,7 +4,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace Protokoll {
 
@@ -27,6 +29,18 @@ inline void AppendWhole(std::string& Out, double Value) {
         Out.append(buf, ptr);
     else
         Out.push_back('0');
+}
+
+// A finite decimal number, '.' as separator, the whole text and nothing else
+// (no sign '+', no spaces, no "inf" or "nan"). Format fixed also refuses an exponent.
+inline std::optional<double> ReadDecimal(std::string_view Text,
+                                         std::chars_format Format = std::chars_format::general) {
+    double value = 0.0;
+    const char* end = Text.data() + Text.size();
+    const auto [ptr, ec] = std::from_chars(Text.data(), end, value, Format);
+    if (Text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 } // namespace Protokoll

@@ -11,18 +11,6 @@ using namespace Protokoll;
 
 namespace {
 
-// A finite decimal number with '.' as separator, read the same on every machine.
-std::optional<double> ParseNumber(std::string_view Text) {
-    if (Text.empty() || Text.front() == '+')
-        return std::nullopt;
-    double value = 0.0;
-    const char* end = Text.data() + Text.size();
-    const auto [ptr, ec] = std::from_chars(Text.data(), end, value, std::chars_format::fixed);
-    if (ec != std::errc() || ptr != end || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 bool ValidNickname(std::string_view Name) {
     return Name.find(' ') == std::string_view::npos && Name != FreeName;
 }
@@ -33,8 +21,8 @@ std::optional<TShotArgs> ParseShot(std::string_view Arg) {
     const std::size_t space = Arg.find(' ');
     if (space == std::string_view::npos)
         return std::nullopt;
-    const auto x = ParseNumber(Arg.substr(0, space));
-    const auto y = ParseNumber(Arg.substr(space + 1));
+    const auto x = ReadDecimal(Arg.substr(0, space), std::chars_format::fixed);
+    const auto y = ReadDecimal(Arg.substr(space + 1), std::chars_format::fixed);
     if (!x || !y || std::fabs(*x) > TPuttzentrale::MaxShotComponent ||
         std::fabs(*y) > TPuttzentrale::MaxShotComponent)
         return std::nullopt;

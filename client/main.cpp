@@ -1,27 +1,18 @@
 #include "U_Gui_Client.h"
 #include "U_Kurs.h"
+#include "U_Optionen.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QStringList>
-
-#include <cstdio>
 
 int main(int argc, char** argv) {
+    const Protokoll::TKommandozeile arguments(Protokoll::TProgramm::Client, argc, argv);
+    if (const auto status = arguments.EarlyExit())
+        return *status;
     QApplication app(argc, argv);
     TForm1::TOptions options;
-    // --port N: reach a server that does not listen on the usual port (test runs).
-    const QStringList arguments = app.arguments();
-    const int portAt = int(arguments.indexOf("--port"));
-    if (portAt >= 0) {
-        bool ok = false;
-        const uint value = portAt + 1 < arguments.size() ? arguments[portAt + 1].toUInt(&ok) : 0;
-        if (!ok || value == 0 || value > 65535) {
-            std::fprintf(stderr, "Puttpartie: --port braucht eine Portnummer von 1 bis 65535\n");
-            return 2;
-        }
-        options.Port = std::uint16_t(value);
-    }
+    // --port N: the port for an address that names none.
+    options.Port = std::uint16_t(arguments.Number("--port"));
     // Started from a desktop menu, the working directory holds no course: an
     // installed program then finds the one installed with it.
     const std::string installed = InstalledCoursePath(QCoreApplication::applicationDirPath().toStdString());

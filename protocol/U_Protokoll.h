@@ -23,6 +23,8 @@
 // code ("04"). All lists walk the slots in the same order.
 #pragma once
 
+#include "U_Namen.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -81,9 +83,6 @@ inline constexpr std::string_view ReplyGameStarted = "52 GAME STARTED";
 inline constexpr std::string_view ReplyBallInAction = "53 BALL-IN-ACTION";
 inline constexpr std::string_view ReplyNo = "55 NO";
 inline constexpr std::string_view ReplyUnknownCommand = "98 UNKNOWN-COMMAND";
-
-// The nickname that marks a free slot.
-inline constexpr std::string_view FreeName = "---";
 
 // Colours as 0x00RRGGBB.
 struct TColorName {

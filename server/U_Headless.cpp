@@ -1,8 +1,8 @@
 #include "U_Headless.h"
 
+#include "U_Kurs.h"
 #include "U_Log.h"
 #include "U_Puttzentrale.h"
-#include "U_Kurs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -49,18 +49,8 @@ void OnSignal(int) {
 
 } // namespace
 
-int RunHeadless(const QStringList& Arguments) {
-    std::uint16_t port = Protokoll::ServerPort;
-    const int portAt = Arguments.indexOf("--port");
-    if (portAt >= 0) {
-        bool ok = false;
-        const uint value = portAt + 1 < Arguments.size() ? Arguments[portAt + 1].toUInt(&ok) : 0;
-        if (!ok || value > 65535) {
-            std::fprintf(stderr, "Puttzentrale: --port braucht eine Portnummer von 0 bis 65535\n");
-            return 2;
-        }
-        port = std::uint16_t(value);
-    }
+int RunHeadless(const Protokoll::TKommandozeile& Options) {
+    const auto port = std::uint16_t(Options.Number("--port"));
 
     if (::pipe(SignalPipe) != 0) {
         std::perror("Puttzentrale: pipe");

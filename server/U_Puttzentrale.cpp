@@ -9,14 +9,6 @@
 
 using namespace Protokoll;
 
-namespace {
-
-bool ValidNickname(std::string_view Name) {
-    return Name.find(' ') == std::string_view::npos && Name != FreeName;
-}
-
-} // namespace
-
 std::optional<TShotArgs> ParseShot(std::string_view Arg) {
     const std::size_t space = Arg.find(' ');
     if (space == std::string_view::npos)

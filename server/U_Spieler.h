@@ -1,6 +1,7 @@
 // The server's player record and table.
 #pragma once
 
+#include "U_Namen.h"
 #include "U_Spielfeld.h"
 
 #include <array>
@@ -8,20 +9,20 @@
 #include <string>
 
 struct TPlayer {
-    std::string Name = "---"; // "---" marks a free slot
-    std::string Color;        // colour name, fixed per slot
-    std::string Id;           // peer id of the connection that joined into the slot
-    double VX = 0.0;          // velocity, pixels per motion step
+    std::string Name{Protokoll::FreeName};
+    std::string Color; // colour name, fixed per slot
+    std::string Id;    // peer id of the connection that joined into the slot
+    double VX = 0.0;   // velocity, pixels per motion step
     double VY = 0.0;
-    double Speed = 0.0;  // length of the velocity; the ball rolls while it exceeds 0.2
+    double Speed = 0.0; // length of the velocity; the ball rolls while it exceeds 0.2
     bool CanShoot = true;
     TBallPos Pos;
     std::int32_t Shots = 0;
 
-    bool Occupied() const { return Name != "---"; }
+    bool Occupied() const { return Name != Protokoll::FreeName; }
 };
 
-inline constexpr int MaxPlayers = 100;
+using Protokoll::MaxPlayers;
 
 // Slots 1 to 100; index 0 is unused so that slot numbers read as they are counted.
 using TPlayerTable = std::array<TPlayer, MaxPlayers + 1>;

@@ -177,15 +177,16 @@ TEST(ServerFaults, UnfinishedLineOfOneByteOverTheLimitCloses) {
 // requests), nor keep others waiting.
 TEST(ServerFaults, PeerThatNeverReadsIsBounded) {
     TFaultServer f;
-    // Long names make every GETPLAYERS reply about 30 kB.
+    // Long names make every GETPLAYERS reply about 2 kB.
     std::vector<std::unique_ptr<TTestConnection>> players;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 99; ++i) {
         players.push_back(std::make_unique<TTestConnection>(f.Port()));
-        ASSERT_EQ(players.back()->Ask("JOIN " + std::string(3000, char('a' + i))).substr(0, 3), "01 ");
+        const std::string name = std::to_string(i) + std::string(18, 'a');
+        ASSERT_EQ(players.back()->Ask("JOIN " + name).substr(0, 3), "01 ");
     }
     TTestConnection& other = *players.front();
     TRawConnection greedy(f.Port(), 4096);
-    ASSERT_EQ(greedy.Ask("JOIN Gierig"), "01 clBlue test.bmp"); // slot 11
+    ASSERT_EQ(greedy.Ask("JOIN Gierig"), "01 clRed test.bmp"); // slot 100
     const std::size_t replySize = other.Ask("GETPLAYERS").size() + 2;
     f.Log.Watch = greedy.Id();
     const std::size_t before = f.Log.Answered;

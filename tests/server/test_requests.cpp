@@ -119,12 +119,18 @@ TEST(Requests, NicknameRules) {
         std::string Players; // GETPLAYERS afterwards
     } cases[] = {
         {"JOIN", "01 clBlue test.bmp", "04 JOIN"}, // no space: the whole line is the argument
-        {"JOIN ", "01 clBlue test.bmp", "04 "},    // the empty name stays allowed
+        {"JOIN ", "51 INVALID NICKNAME", "04"}, // an empty entry would break every list
         {"JOIN Anna Berta", "51 INVALID NICKNAME", "04"},
         {"JOIN ---", "51 INVALID NICKNAME", "04"},
         {"JOIN  ", "51 INVALID NICKNAME", "04"},
         {"JOIN -- -", "51 INVALID NICKNAME", "04"},
         {"JOIN ----", "01 clBlue test.bmp", "04 ----"},
+        {"JOIN " + std::string(20, 'x'), "01 clBlue test.bmp", "04 " + std::string(20, 'x')},
+        {"JOIN " + std::string(21, 'x'), "51 INVALID NICKNAME", "04"},
+        {"JOIN a\x01", "51 INVALID NICKNAME", "04"},
+        {"JOIN a\x7f", "51 INVALID NICKNAME", "04"},
+        {"JOIN a\tb", "51 INVALID NICKNAME", "04"},
+        {"JOIN J\xf6rg", "01 clBlue test.bmp", "04 J\xf6rg"}, // Latin-1 letters are characters
     };
     for (const auto& c : cases) {
         TServerFixture f(false);

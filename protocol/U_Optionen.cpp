@@ -1,0 +1,206 @@
+#include "U_Optionen.h"
+
+#include "U_Protokoll.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+namespace Protokoll {
+
+namespace {
+
+enum TFor : unsigned { ForServer = 1, ForClient = 2, ForBoth = 3 };
+
+struct TOption {
+    std::string_view Name;
+    unsigned For;
+    std::string_view Value;   // placeholder in the usage; empty for a switch
+    std::string_view Default; // the value when the option is not given
+    std::int64_t Min;         // numbers: the range; a word option lists Choices instead
+    std::int64_t Max;
+    std::string_view Choices; // "a|b": the words allowed
+    std::string_view Help;
+};
+
+// One row a program and meaning; --port has a row for each program because
+// only the server can ask for any free port.
+constexpr TOption Options[] = {
+    {"--help", ForBoth, "", "", 0, 0, "", "diese Hilfe zeigen"},
+    {"--version", ForBoth, "", "", 0, 0, "", "die Version zeigen"},
+    {"--headless", ForServer, "", "", 0, 0, "", "ohne Fenster laufen, Log auf die Standardausgabe"},
+    {"--start", ForServer, "", "", 0, 0, "", "mit Fenster: den Server sofort starten"},
+    {"--port", ForServer, "N", "3000", 0, 65535, "", "auf Port N hören (0: ein freier Port)"},
+    {"--port", ForClient, "N", "3000", 1, 65535, "", "Port, wenn die Adresse keinen nennt"},
+    {"--rejoin-grace", ForServer, "S", "120", 0, 86400, "",
+     "Ball und Schläge eines Getrennten S Sekunden aufheben (0: nie)"},
+    {"--max-connections", ForServer, "N", "1000", 1, 1000000, "", "höchstens N Verbindungen zugleich"},
+    {"--join-timeout", ForServer, "S", "60", 0, 86400, "",
+     "wer nach S Sekunden nicht beigetreten ist, wird getrennt (0: nie)"},
+    {"--line-timeout", ForServer, "S", "10", 0, 86400, "",
+     "eine nach S Sekunden unfertige Zeile trennt (0: nie)"},
+    {"--idle-timeout", ForServer, "S", "60", 0, 86400, "",
+     "ein Spieler, der S Sekunden schweigt, wird getrennt (0: nie)"},
+    {"--log", ForServer, "all|events", "all", 0, 0, "all|events",
+     "alles protokollieren oder nur Ereignisse (keine Abfragen)"},
+};
+
+unsigned Bit(TProgramm Programm) {
+    return Programm == TProgramm::Server ? ForServer : ForClient;
+}
+
+const TOption* Lookup(TProgramm Programm, std::string_view Name) {
+    for (const auto& o : Options)
+        if (o.Name == Name && (o.For & Bit(Programm)))
+            return &o;
+    return nullptr;
+}
+
+std::optional<std::int64_t> ReadNumber(std::string_view Text) {
+    std::int64_t value = 0;
+    const char* end = Text.data() + Text.size();
+    const auto [ptr, ec] = std::from_chars(Text.data(), end, value);
+    if (Text.empty() || ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+bool IsChoice(std::string_view Choices, std::string_view Word) {
+    while (!Choices.empty()) {
+        const std::size_t bar = Choices.find('|');
+        if (Choices.substr(0, bar) == Word)
+            return true;
+        if (bar == std::string_view::npos)
+            break;
+        Choices.remove_prefix(bar + 1);
+    }
+    return false;
+}
+
+std::string CheckValue(const TOption& Option, std::string_view Value) {
+    const std::string name(Option.Name);
+    if (!Option.Choices.empty()) {
+        if (!IsChoice(Option.Choices, Value))
+            return name + " braucht einen dieser Werte: " + std::string(Option.Choices);
+        return {};
+    }
+    const auto number = ReadNumber(Value);
+    if (!number || *number < Option.Min || *number > Option.Max)
+        return name + " braucht eine ganze Zahl von " + std::to_string(Option.Min) + " bis " +
+               std::to_string(Option.Max);
+    return {};
+}
+
+} // namespace
+
+std::string_view ProgramName(TProgramm Programm) {
+    return Programm == TProgramm::Server ? "Puttzentrale" : "Puttpartie";
+}
+
+TKommandozeile::TKommandozeile(TProgramm Programm, int Argc, const char* const* Argv)
+    : TKommandozeile(Programm, std::vector<std::string>(Argv + std::min(Argc, 1), Argv + std::max(Argc, 1))) {
+}
+
+TKommandozeile::TKommandozeile(TProgramm Programm, const std::vector<std::string>& Args)
+    : FProgramm(Programm) {
+    for (std::size_t i = 0; i < Args.size() && FError.empty(); ++i) {
+        std::string name = Args[i];
+        std::string value;
+        bool inlineValue = false;
+        if (const std::size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name.resize(eq);
+            inlineValue = true;
+        }
+        const TOption* option = Lookup(Programm, name);
+        if (!option) {
+            FError = "unbekannte Option " + name;
+            break;
+        }
+        if (option->Value.empty()) {
+            if (inlineValue)
+                FError = name + " nimmt keinen Wert";
+        } else if (!inlineValue) {
+            if (i + 1 >= Args.size()) {
+                FError = name + " braucht einen Wert (" + std::string(option->Value) + ")";
+                break;
+            }
+            value = Args[++i];
+        }
+        if (FError.empty() && !option->Value.empty())
+            FError = CheckValue(*option, value);
+        FGiven.push_back({name, value}); // a later repetition wins
+    }
+}
+
+const TKommandozeile::TGiven* TKommandozeile::Find(std::string_view Name) const {
+    for (auto it = FGiven.rbegin(); it != FGiven.rend(); ++it)
+        if (it->Name == Name)
+            return &*it;
+    return nullptr;
+}
+
+bool TKommandozeile::Has(std::string_view Name) const {
+    return Find(Name) != nullptr;
+}
+
+std::int64_t TKommandozeile::Number(std::string_view Name) const {
+    const TGiven* given = Find(Name);
+    const TOption* option = Lookup(FProgramm, Name);
+    const std::string_view text = given ? std::string_view(given->Value) : option ? option->Default : "0";
+    return ReadNumber(text).value_or(0);
+}
+
+std::string TKommandozeile::Word(std::string_view Name) const {
+    if (const TGiven* given = Find(Name))
+        return given->Value;
+    const TOption* option = Lookup(FProgramm, Name);
+    return option ? std::string(option->Default) : std::string();
+}
+
+std::string TKommandozeile::Usage() const {
+    std::string out = "Aufruf: " + std::string(ProgramName(FProgramm)) + " [Optionen]\n";
+    for (const auto& o : Options) {
+        if (!(o.For & Bit(FProgramm)))
+            continue;
+        std::string left = "  " + std::string(o.Name);
+        if (!o.Value.empty() && o.Choices.empty())
+            left += " " + std::string(o.Value);
+        else if (!o.Choices.empty())
+            left += " " + std::string(o.Choices);
+        if (left.size() < 26)
+            left.resize(26, ' ');
+        else
+            left += "  ";
+        out += left + std::string(o.Help);
+        if (!o.Default.empty())
+            out += " [" + std::string(o.Default) + "]";
+        out += "\n";
+    }
+    return out;
+}
+
+std::string TKommandozeile::VersionText() const {
+    return std::string(ProgramName(FProgramm)) + " " PUTT_VERSION " (Protokoll " + std::string(Version) +
+           ")\n";
+}
+
+std::optional<int> TKommandozeile::EarlyExit() const {
+    const std::string program(ProgramName(FProgramm));
+    if (!FError.empty()) {
+        std::fprintf(stderr, "%s: %s\n%s --help zeigt alle Optionen.\n", program.c_str(), FError.c_str(),
+                     program.c_str());
+        return 2;
+    }
+    if (Has("--help")) {
+        std::fputs(Usage().c_str(), stdout);
+        return 0;
+    }
+    if (Has("--version")) {
+        std::fputs(VersionText().c_str(), stdout);
+        return 0;
+    }
+    return std::nullopt;
+}
+
+} // namespace Protokoll

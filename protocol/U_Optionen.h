@@ -1,0 +1,51 @@
+// The command line of both programs: one table of options, one reader, one
+// usage text. Each option is known to the programs its row names; anything
+// else on the command line is an error.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Protokoll {
+
+enum class TProgramm { Server, Client };
+
+std::string_view ProgramName(TProgramm Programm);
+
+class TKommandozeile {
+public:
+    // Args without the program name.
+    TKommandozeile(TProgramm Programm, const std::vector<std::string>& Args);
+    TKommandozeile(TProgramm Programm, int Argc, const char* const* Argv);
+
+    // Empty when every argument read; otherwise one German sentence naming the option.
+    const std::string& Error() const { return FError; }
+    bool Has(std::string_view Name) const;
+    // The value given, or the option's default; options with a value only.
+    std::int64_t Number(std::string_view Name) const;
+    std::string Word(std::string_view Name) const;
+
+    std::string Usage() const;
+    std::string VersionText() const;
+
+    // What every main does first: prints the usage (--help), the version
+    // (--version) or the error with a hint; returns the exit status when the
+    // program has nothing more to do (0, or 2 for a bad command line).
+    std::optional<int> EarlyExit() const;
+
+private:
+    struct TGiven {
+        std::string Name;
+        std::string Value;
+    };
+    const TGiven* Find(std::string_view Name) const;
+
+    TProgramm FProgramm;
+    std::vector<TGiven> FGiven;
+    std::string FError;
+};
+
+} // namespace Protokoll

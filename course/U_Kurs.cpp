@@ -8,23 +8,23 @@
 
 namespace {
 
-// Both set by the build: the course's place relative to the installed
-// program, and the build tree, inside which a program never counts as
-// installed (a stale installed course must not hide a missing one).
+// Set by the build: the course's place relative to the installed program.
 constexpr const char* CourseFromProgram = PUTT_COURSE_FROM_BINDIR;
-constexpr const char* BuildTree = PUTT_BUILD_TREE;
 
-bool Inside(const QString& Dir, const QString& Tree) {
-    const QString tree = QDir::cleanPath(Tree);
-    return Dir == tree || Dir.startsWith(tree + QLatin1Char('/'));
+// Inside a build tree a stale installed course must not hide a missing one.
+bool InBuildTree(QDir Dir) {
+    do {
+        if (Dir.exists(QStringLiteral("CMakeCache.txt")))
+            return true;
+    } while (Dir.cdUp());
+    return false;
 }
 
 } // namespace
 
 std::string InstalledCoursePath(const std::string& ProgramDir) {
     const QString dir = QFileInfo(QString::fromStdString(ProgramDir)).canonicalFilePath();
-    const QString tree = QFileInfo(QString::fromUtf8(BuildTree)).canonicalFilePath();
-    if (dir.isEmpty() || (!tree.isEmpty() && Inside(dir, tree)))
+    if (dir.isEmpty() || InBuildTree(QDir(dir)))
         return {};
     const QString course =
         QDir::cleanPath(dir + QLatin1Char('/') + QString::fromUtf8(CourseFromProgram) + QLatin1Char('/') +
@@ -32,10 +32,16 @@ std::string InstalledCoursePath(const std::string& ProgramDir) {
     return QFileInfo(course).isFile() ? course.toStdString() : std::string{};
 }
 
-std::string CoursePath() {
+std::string CoursePath(const std::string& ProgramDir) {
     const std::string local(Protokoll::CourseFile);
-    if (QFileInfo::exists(QString::fromStdString(local)) || !QCoreApplication::instance())
+    if (QFileInfo::exists(QString::fromStdString(local)))
         return local;
-    const std::string installed = InstalledCoursePath(QCoreApplication::applicationDirPath().toStdString());
+    const std::string installed = InstalledCoursePath(ProgramDir);
     return installed.empty() ? local : installed;
+}
+
+std::string CoursePath() {
+    if (!QCoreApplication::instance())
+        return std::string(Protokoll::CourseFile);
+    return CoursePath(QCoreApplication::applicationDirPath().toStdString());
 }

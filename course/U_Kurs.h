@@ -5,10 +5,13 @@
 
 // "test.bmp" in the working directory when it is there. Otherwise an
 // installed program falls back to the course installed with it; a program
-// run from the build tree has no fallback, and the missing "test.bmp" is
+// run from a build tree has no fallback, and the missing "test.bmp" is
 // reported when it is loaded.
 std::string CoursePath();
+// The same for a program in ProgramDir.
+std::string CoursePath(const std::string& ProgramDir);
 
 // The installed course for a program in ProgramDir, or "" when that program
-// is not installed or the course is not there.
+// is not installed or the course is not there. A program counts as installed
+// when no directory above it is a CMake build tree (holds CMakeCache.txt).
 std::string InstalledCoursePath(const std::string& ProgramDir);

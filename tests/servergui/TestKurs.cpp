@@ -48,10 +48,13 @@ TEST(Kurs, WorkingDirectoryComesFirstAndTheBuildTreeHasNoFallback) {
     QTemporaryDir work;
     ASSERT_TRUE(QDir::setCurrent(work.path()));
     EXPECT_EQ(CoursePath(), "test.bmp") << "the test program runs from the build tree";
+    TPrefix prefix(QDir::tempPath() + "/putt-prefix-XXXXXX", true);
+    EXPECT_EQ(CoursePath(prefix.Bin.toStdString()), QFileInfo(prefix.Course).canonicalFilePath().toStdString())
+        << "no course in the working directory: the installed one";
     QFile f(work.filePath("test.bmp"));
     f.open(QIODevice::WriteOnly);
     f.close();
-    EXPECT_EQ(CoursePath(), "test.bmp");
+    EXPECT_EQ(CoursePath(prefix.Bin.toStdString()), "test.bmp") << "the working directory's course wins";
     QDir::setCurrent(saved);
 }
 

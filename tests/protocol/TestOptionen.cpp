@@ -1,0 +1,90 @@
+// The command line of both programs: one reader, one usage text.
+#include "U_Optionen.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using Protokoll::TKommandozeile;
+using Protokoll::TProgramm;
+
+namespace {
+
+TEST(Optionen, ReadsValuesAndRefusesWhatItDoesNotKnow) {
+    struct TCase {
+        TProgramm Programm;
+        std::vector<std::string> Args;
+        std::string Error; // empty: the line reads
+        std::int64_t Port;
+    } cases[] = {
+        {TProgramm::Server, {}, "", 3000},
+        {TProgramm::Server, {"--port", "0"}, "", 0},
+        {TProgramm::Server, {"--port=4000"}, "", 4000},
+        {TProgramm::Server, {"--port", "1", "--port", "2"}, "", 2}, // the last one wins
+        {TProgramm::Client, {"--port", "0"}, "--port braucht eine ganze Zahl von 1 bis 65535", 3000},
+        {TProgramm::Server, {"--port", "65536"}, "--port braucht eine ganze Zahl von 0 bis 65535", 3000},
+        {TProgramm::Server, {"--port", "+5"}, "--port braucht eine ganze Zahl von 0 bis 65535", 3000},
+        {TProgramm::Server, {"--port", " 5"}, "--port braucht eine ganze Zahl von 0 bis 65535", 3000},
+        {TProgramm::Server, {"--port"}, "--port braucht einen Wert (N)", 3000},
+        {TProgramm::Server, {"--headless=1"}, "--headless nimmt keinen Wert", 3000},
+        {TProgramm::Client, {"--headless"}, "unbekannte Option --headless", 3000},
+        {TProgramm::Server, {"port"}, "unbekannte Option port", 3000},
+        {TProgramm::Server, {"--log", "none"}, "--log braucht einen dieser Werte: all|events", 3000},
+    };
+    for (const auto& c : cases) {
+        const TKommandozeile line(c.Programm, c.Args);
+        EXPECT_EQ(line.Error(), c.Error) << testing::PrintToString(c.Args);
+        if (c.Error.empty()) {
+            EXPECT_EQ(line.Number("--port"), c.Port) << testing::PrintToString(c.Args);
+        }
+    }
+}
+
+TEST(Optionen, DefaultsComeFromTheTable) {
+    const TKommandozeile none(TProgramm::Server, std::vector<std::string>{});
+    EXPECT_FALSE(none.Has("--headless"));
+    EXPECT_EQ(none.Number("--rejoin-grace"), 120);
+    EXPECT_EQ(none.Word("--log"), "all");
+    const TKommandozeile given(TProgramm::Server, {"--headless", "--log", "events", "--rejoin-grace", "0"});
+    EXPECT_TRUE(given.Has("--headless"));
+    EXPECT_EQ(given.Word("--log"), "events");
+    EXPECT_EQ(given.Number("--rejoin-grace"), 0);
+}
+
+TEST(Optionen, UsageNamesEveryOptionOfItsProgramOnly) {
+    const std::string server = TKommandozeile(TProgramm::Server, std::vector<std::string>{}).Usage();
+    const std::string client = TKommandozeile(TProgramm::Client, std::vector<std::string>{}).Usage();
+    EXPECT_NE(server.find("--headless"), std::string::npos);
+    EXPECT_NE(server.find("--port N"), std::string::npos);
+    EXPECT_EQ(client.find("--headless"), std::string::npos);
+    EXPECT_NE(client.find("--port N"), std::string::npos);
+}
+
+// Both programs answer --help and --version without opening a window, and
+// a bad command line with status 2.
+TEST(Optionen, ProgramsPrintUsageAndExit) {
+    struct TCase {
+        const char* Program;
+        QStringList Args;
+        int Status;
+        const char* Out; // in standard output (0) or standard error (2)
+    } cases[] = {
+        {PUTTZENTRALE_BIN, {"--help"}, 0, "Aufruf: Puttzentrale"},
+        {PUTTPARTIE_BIN, {"--help"}, 0, "Aufruf: Puttpartie"},
+        {PUTTZENTRALE_BIN, {"--version"}, 0, "Puttzentrale "},
+        {PUTTPARTIE_BIN, {"--version"}, 0, "Puttpartie "},
+        {PUTTZENTRALE_BIN, {"--headless", "--bogus"}, 2, "unbekannte Option --bogus"},
+        {PUTTPARTIE_BIN, {"--port", "x"}, 2, "--port braucht"},
+    };
+    for (const auto& c : cases) {
+        QProcess p;
+        p.start(c.Program, c.Args);
+        ASSERT_TRUE(p.waitForFinished(20000)) << c.Program;
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), c.Status) << c.Program << " " << c.Args.join(' ').toStdString();
+        const QByteArray text = c.Status == 0 ? p.readAllStandardOutput() : p.readAllStandardError();
+        EXPECT_TRUE(text.contains(c.Out)) << text.toStdString();
+    }
+}
+
+} // namespace

@@ -15,23 +15,6 @@ using namespace Protokoll;
 
 namespace {
 
-// The reply code: exactly two decimal digits at the start. "+1", " 1" or
-// "ERROR-" are no code.
-std::optional<int> ReplyCode(std::string_view Line) {
-    if (Line.size() < 2 || Line[0] < '0' || Line[0] > '9' || Line[1] < '0' || Line[1] > '9')
-        return std::nullopt;
-    return (Line[0] - '0') * 10 + (Line[1] - '0');
-}
-
-std::optional<std::int32_t> ReadCount(std::string_view Text) {
-    std::int32_t value = 0;
-    const char* end = Text.data() + Text.size();
-    const auto [ptr, ec] = std::from_chars(Text.data(), end, value);
-    if (Text.empty() || ec != std::errc() || ptr != end)
-        return std::nullopt;
-    return value;
-}
-
 // Server text in a message to the user: quoted, and short even when the line is 1 MiB.
 std::string Quote(std::string_view Text) {
     constexpr std::size_t Max = 60;
@@ -329,7 +312,7 @@ std::string TPuttpartie::StoreEntry(int Code, int Index, std::string_view Entry)
         return {};
     }
     default: {
-        const auto shots = ReadCount(Entry);
+        const auto shots = ReadWhole(Entry);
         if (!shots)
             return fail("keine Schlagzahl");
         player.Shots = *shots;

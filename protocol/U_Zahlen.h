@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,25 @@ inline std::optional<double> ReadDecimal(std::string_view Text,
     if (Text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+// A whole decimal number that fits in 32 bits, the whole text and nothing
+// else (no sign '+', no spaces).
+inline std::optional<std::int32_t> ReadWhole(std::string_view Text) {
+    std::int32_t value = 0;
+    const char* end = Text.data() + Text.size();
+    const auto [ptr, ec] = std::from_chars(Text.data(), end, value);
+    if (Text.empty() || ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+// The code of a reply: exactly two decimal digits at the start. "+1", " 1"
+// or "ERROR-" are no code.
+inline std::optional<int> ReplyCode(std::string_view Line) {
+    if (Line.size() < 2 || Line[0] < '0' || Line[0] > '9' || Line[1] < '0' || Line[1] > '9')
+        return std::nullopt;
+    return (Line[0] - '0') * 10 + (Line[1] - '0');
 }
 
 } // namespace Protokoll

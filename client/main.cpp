@@ -10,6 +10,8 @@ int main(int argc, char** argv) {
     if (const auto status = arguments.EarlyExit())
         return *status;
     QApplication app(argc, argv);
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("de.puttpartie.Puttpartie"));
     TForm1::TOptions options;
     // --port N: the port for an address that names none.
     options.Port = std::uint16_t(arguments.Number("--port"));

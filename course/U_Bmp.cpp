@@ -347,6 +347,18 @@ void CheckRleSize(const TBytes& B, const THeader& H) {
                " Bytes beschreiben höchstens " + std::to_string(stream / 2 * 255) + " Pixel)");
 }
 
+[[noreturn]] void RleEnds(const TBytes& B, const THeader& H, std::uint64_t End) {
+    if (End < B.Size())
+        Reject("RLE-Daten zu lang für ein Bild von " + std::to_string(H.Width) + " × " +
+               std::to_string(H.Height) + " Pixeln");
+    Reject("Bilddaten abgeschnitten (RLE-Daten enden vor dem Bildende)");
+}
+
+// The pixels of a run of Count from X that lie inside a row of Width.
+unsigned Inside(std::int64_t X, std::int64_t Width, unsigned Count) {
+    return X < Width ? unsigned(std::min<std::int64_t>(Count, Width - X)) : 0;
+}
+
 // RLE streams run from the bottom row up. Pixels the stream skips keep
 // colour table entry 0; data that ends before the end-of-bitmap mark while
 // rows are still missing is cut short. Runs, absolute runs and deltas that
@@ -356,35 +368,20 @@ void DecodeRle(const TBytes& B, const THeader& H, const std::vector<QRgb>& Palet
     Image.fill(Palette[0]);
     const bool four = H.Compression == BiRle4;
     const std::uint64_t end = std::min(B.Size(), H.DataOffset + MaxRleStream(H));
-    std::uint64_t at = H.DataOffset;
-    std::int64_t x = 0, row = 0;
+    const std::uint8_t* const data = B.At(0);
     QRgb* const bottom = reinterpret_cast<QRgb*>(Image.scanLine(int(H.Height - 1)));
     const std::int64_t stride = Image.bytesPerLine() / std::int64_t(sizeof(QRgb));
+    std::uint64_t at = H.DataOffset;
+    std::int64_t x = 0, row = 0;
     QRgb* line = bottom;
-    const auto toRow = [&] {
-        if (row < H.Height)
-            line = bottom - row * stride;
-    };
-    // The pixels of a run of Count that lie inside the row.
-    const auto inside = [&](unsigned Count) -> unsigned {
-        return x < H.Width ? unsigned(std::min<std::int64_t>(Count, H.Width - x)) : 0;
-    };
-    const auto need = [&](std::uint64_t Count) {
-        if (at > end || Count > end - at) {
-            if (end < B.Size())
-                Reject("RLE-Daten zu lang für ein Bild von " + std::to_string(H.Width) + " × " +
-                       std::to_string(H.Height) + " Pixeln");
-            Reject("Bilddaten abgeschnitten (RLE-Daten enden vor dem Bildende)");
-        }
-    };
 
     while (row < H.Height) {
-        need(2);
-        const unsigned count = B.U8(at), code = B.U8(at + 1);
+        if (at > end || end - at < 2) // the data may begin past the file's end
+            RleEnds(B, H, end);
+        const unsigned count = data[at], code = data[at + 1];
         at += 2;
         if (count > 0) {
-            const unsigned n = inside(count);
-            if (n > 0) {
+            if (const unsigned n = Inside(x, H.Width, count); n > 0) {
                 const QRgb hi = PaletteColour(Palette, four ? code >> 4 : code);
                 const QRgb lo = four && n > 1 ? PaletteColour(Palette, code & 0xF) : hi;
                 for (unsigned i = 0; i < n; ++i)
@@ -394,22 +391,26 @@ void DecodeRle(const TBytes& B, const THeader& H, const std::vector<QRgb>& Palet
         } else if (code == 0) {
             x = 0;
             ++row;
-            toRow();
+            if (row < H.Height)
+                line = bottom - row * stride;
         } else if (code == 1) {
             return;
         } else if (code == 2) {
-            need(2);
-            x += B.U8(at);
-            row += B.U8(at + 1);
+            if (end - at < 2)
+                RleEnds(B, H, end);
+            x += data[at];
+            row += data[at + 1];
             at += 2;
-            toRow();
+            if (row < H.Height)
+                line = bottom - row * stride;
         } else {
             const std::uint64_t bytes = four ? (code + 1) / 2 : code;
             const std::uint64_t padded = (bytes + 1) / 2 * 2;
-            need(padded);
-            const unsigned n = inside(code);
+            if (end - at < padded)
+                RleEnds(B, H, end);
+            const unsigned n = Inside(x, H.Width, code);
             for (unsigned i = 0; i < n; ++i) {
-                const unsigned byte = B.U8(at + (four ? i / 2 : i));
+                const unsigned byte = data[at + (four ? i / 2 : i)];
                 line[x + i] = PaletteColour(Palette, four ? (i % 2 == 0 ? byte >> 4 : byte & 0xF) : byte);
             }
             x += code;

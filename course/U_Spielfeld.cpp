@@ -59,15 +59,35 @@ void TSpielfeld::LoadImage(const QImage& Image) {
 // the same pixel: a row's last black pixel wins when its column is not left
 // of the best so far, since later rows are lower, so each row is read only
 // from the best column on. Without a black pixel the start stays where it was.
+namespace {
+
+// The last pure black pixel of Line in [From, Width), or -1. Blocks of eight
+// pixels without black are passed over with one test.
+int LastBlack(const std::uint32_t* Line, int From, int Width) {
+    int last = -1;
+    int x = From;
+    for (; x + 8 <= Width; x += 8) {
+        unsigned black = 0;
+        for (int j = 0; j < 8; ++j)
+            black |= (Line[x + j] & 0xFFFFFFu) == 0 ? 1u : 0u;
+        if (black)
+            for (int j = 0; j < 8; ++j)
+                if ((Line[x + j] & 0xFFFFFFu) == 0)
+                    last = x + j;
+    }
+    for (; x < Width; ++x)
+        if ((Line[x] & 0xFFFFFFu) == 0)
+            last = x;
+    return last;
+}
+
+} // namespace
+
 void TSpielfeld::FindStart() {
-    const int w = FBitmap.width();
     int bestX = -1, bestY = -1;
     for (int y = 0; y < FBitmap.height(); ++y) {
         const auto* line = reinterpret_cast<const std::uint32_t*>(FBitmap.constScanLine(y));
-        int last = -1;
-        for (int x = std::max(bestX, 0); x < w; ++x)
-            if ((line[x] & 0xFFFFFFu) == Black)
-                last = x;
+        const int last = LastBlack(line, std::max(bestX, 0), FBitmap.width());
         if (last >= 0) {
             bestX = last;
             bestY = y;

@@ -1,6 +1,8 @@
 #include "U_Log.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -72,43 +74,57 @@ void AppendWire(std::string& Line, std::string_view Wire) {
 }
 
 void AppendLogText(std::string& Out, std::string_view Line) {
-    const std::size_t start = Out.size();
+    std::string text;
+    text.reserve(Line.size());
+    // Where each character begins, in Line and in text: a cut falls only there.
+    std::vector<std::pair<std::size_t, std::size_t>> starts;
     std::size_t i = 0;
     while (i < Line.size()) {
-        const std::size_t before = Out.size();
+        starts.emplace_back(i, text.size());
         const auto b = static_cast<unsigned char>(Line[i]);
         std::size_t used = 1;
         if (b >= 0x20 && b < 0x7F && b != '\\') {
-            Out.push_back(Line[i]);
+            text.push_back(Line[i]);
         } else if (b == '\\') {
-            Out.append("\\\\");
+            text.append("\\\\");
         } else if (b < 0x80) {
-            Out.append("\\x");
-            AppendHex(Out, b, 2);
+            text.append("\\x");
+            AppendHex(text, b, 2);
         } else {
             std::uint32_t c = 0;
             used = Utf8At(Line.substr(i), c);
             if (used == 0) {
                 used = 1;
-                Out.append("\\x");
-                AppendHex(Out, b, 2);
+                text.append("\\x");
+                AppendHex(text, b, 2);
             } else if (c < 0xA0) {
-                Out.append("\\x"); // C1 controls: the Latin-1 byte they came from
-                AppendHex(Out, c, 2);
+                text.append("\\x"); // C1 controls: the Latin-1 byte they came from
+                AppendHex(text, c, 2);
             } else if (Invisible(c)) {
-                Out.append("\\u");
-                AppendHex(Out, c, 4);
+                text.append("\\u");
+                AppendHex(text, c, 4);
             } else {
-                Out.append(Line.substr(i, used));
+                text.append(Line.substr(i, used));
             }
-        }
-        if (Out.size() - start > MaxLogText) {
-            Out.resize(before);
-            Out.append("… [");
-            Out.append(std::to_string(Line.size() - i));
-            Out.append(" Bytes gekürzt]");
-            return;
         }
         i += used;
     }
+    if (text.size() <= MaxLogText) {
+        Out.append(text);
+        return;
+    }
+    starts.emplace_back(Line.size(), text.size());
+    // The head: the last character start that leaves room for the tail.
+    std::size_t head = 0;
+    while (head + 1 < starts.size() && starts[head + 1].second <= MaxLogText - MaxLogTail)
+        ++head;
+    // The tail: the first character start within MaxLogTail of the end.
+    std::size_t tail = starts.size() - 1;
+    while (tail > head && text.size() - starts[tail - 1].second <= MaxLogTail)
+        --tail;
+    Out.append(text, 0, starts[head].second);
+    Out.append("… [");
+    Out.append(std::to_string(starts[tail].first - starts[head].first));
+    Out.append(" Bytes gekürzt] …");
+    Out.append(text, starts[tail].second);
 }

@@ -40,8 +40,10 @@ private:
 // The --log option's word; "all" for anything but "events".
 TLog::TLevel LogLevel(std::string_view Word);
 
-// The text a sink shows holds at most this many bytes before the cut mark.
+// The text a sink shows holds at most this many bytes besides the cut mark;
+// a cut keeps the last MaxLogTail bytes (the peer a line names is at its end).
 inline constexpr std::size_t MaxLogText = 1024;
+inline constexpr std::size_t MaxLogTail = 48;
 
 // Appends wire bytes (Latin-1) to a log line as UTF-8.
 void AppendWire(std::string& Line, std::string_view Wire);
@@ -49,7 +51,7 @@ void AppendWire(std::string& Line, std::string_view Wire);
 // Appends Line as it may be shown: valid UTF-8 of printable characters stays;
 // control characters (C0, DEL, C1), bidi and other invisible format
 // characters, a backslash and every byte that is no valid UTF-8 are written
-// as \xNN (a backslash as \\). Text beyond MaxLogText bytes is cut at a
-// character and replaced by "… [N Bytes gekürzt]", N counting Line's bytes
-// left out.
+// as \xNN (a backslash as \\). A longer text than MaxLogText bytes loses
+// its middle, cut between characters, to the mark "… [N Bytes gekürzt] …",
+// N counting Line's bytes left out.
 void AppendLogText(std::string& Out, std::string_view Line);

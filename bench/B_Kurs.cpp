@@ -173,7 +173,7 @@ int LoadOnce(const char* File) {
         outcome = e.what();
     }
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    std::printf("%s: %.1f ms, peak memory +%.1f MB, image %d x %d (%.1f MB decoded): %s\n", File, ms,
+    std::printf("%s: %.1f ms, peak memory +%.1f MiB, image %d x %d (%.1f MiB decoded): %s\n", File, ms,
                 double(PeakKb() - before) / 1024.0, course.Width(), course.Height(),
                 4.0 * course.Width() * course.Height() / 1e6 * 1e6 / (1024.0 * 1024.0), outcome.c_str());
     return 0;

@@ -1,6 +1,9 @@
 #include "U_Bmp.h"
 
+#include <QIODevice>
+
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <vector>
 
@@ -44,6 +47,10 @@ public:
         return std::uint32_t(U16(Offset)) | (std::uint32_t(U16(Offset + 2)) << 16);
     }
     std::int32_t I32(std::uint64_t Offset) const { return static_cast<std::int32_t>(U32(Offset)); }
+    // Where a checked range begins.
+    const std::uint8_t* At(std::uint64_t Offset) const {
+        return reinterpret_cast<const std::uint8_t*>(FBytes.data()) + Offset;
+    }
 
 private:
     std::string_view FBytes;
@@ -236,91 +243,177 @@ void CheckPixelData(const TBytes& B, const THeader& H) {
                std::to_string(H.DataOffset < B.Size() ? B.Size() - H.DataOffset : 0) + " vorhanden)");
 }
 
+// Colour table lookups for every byte value; entries beyond the table are 0,
+// which no table colour is (they are all opaque), so a whole row is checked
+// with one AND.
+struct TLookup {
+    std::array<QRgb, 256> Colour{};
+    explicit TLookup(const std::vector<QRgb>& Palette) {
+        std::copy_n(Palette.begin(), std::min<std::size_t>(Palette.size(), 256), Colour.begin());
+    }
+};
+
+constexpr QRgb Opaque = 0xFF000000u;
+
+// Rejects the row when one of its colours was looked up outside the table.
+void CheckRow(const QRgb* Line, std::int64_t Width, QRgb All, const std::vector<QRgb>& Palette,
+              const THeader& H, const std::uint8_t* Row) {
+    if ((All & Opaque) == Opaque)
+        return;
+    const unsigned perByte = H.Bpp < 8 ? 8 / H.Bpp : 1;
+    const unsigned mask = (1u << H.Bpp) - 1;
+    for (std::int64_t x = 0; x < Width; ++x)
+        if ((Line[x] & Opaque) != Opaque) {
+            const unsigned shift = (perByte - 1 - unsigned(x % perByte)) * H.Bpp;
+            PaletteColour(Palette, (Row[std::uint64_t(x) / perByte] >> shift) & mask);
+        }
+}
+
+void DecodeIndexedRow(const std::uint8_t* Row, QRgb* Line, const THeader& H, const TLookup& Lookup,
+                      const std::vector<QRgb>& Palette) {
+    QRgb all = ~0u;
+    if (H.Bpp == 8) {
+        for (std::int64_t x = 0; x < H.Width; ++x) {
+            const QRgb c = Lookup.Colour[Row[x]];
+            Line[x] = c;
+            all &= c;
+        }
+    } else {
+        // Leftmost pixel in the highest bits of its byte.
+        const unsigned perByte = 8 / H.Bpp;
+        const unsigned mask = (1u << H.Bpp) - 1;
+        for (std::int64_t x = 0; x < H.Width; ++x) {
+            const unsigned shift = (perByte - 1 - unsigned(x % perByte)) * H.Bpp;
+            const QRgb c = Lookup.Colour[(Row[std::uint64_t(x) / perByte] >> shift) & mask];
+            Line[x] = c;
+            all &= c;
+        }
+    }
+    CheckRow(Line, H.Width, all, Palette, H, Row);
+}
+
+void DecodeMaskedRow(const std::uint8_t* Row, QRgb* Line, const THeader& H) {
+    const TChannel red(H.Masks[0]), green(H.Masks[1]), blue(H.Masks[2]);
+    const bool plain32 =
+        H.Bpp == 32 && H.Masks[0] == 0x00FF0000 && H.Masks[1] == 0x0000FF00 && H.Masks[2] == 0x000000FF;
+    for (std::int64_t x = 0; x < H.Width; ++x) {
+        const std::uint8_t* p = Row + (H.Bpp == 16 ? 2 : 4) * std::uint64_t(x);
+        const std::uint32_t v = H.Bpp == 16 ? std::uint32_t(p[0] | (p[1] << 8))
+                                            : std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) |
+                                                  (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+        Line[x] = plain32 ? (Opaque | (v & 0xFFFFFF))
+                          : qRgb(int(red.Value(v)), int(green.Value(v)), int(blue.Value(v)));
+    }
+}
+
+// Every row lies inside the file (CheckPixelData), so rows are read through plain pointers.
 void DecodeRows(const TBytes& B, const THeader& H, const std::vector<QRgb>& Palette, QImage& Image) {
     const std::uint64_t rowSize = RowSize(H);
-
-    const TChannel red(H.Masks[0]), green(H.Masks[1]), blue(H.Masks[2]);
-    const unsigned perByte = H.Bpp < 8 ? 8 / H.Bpp : 1;
-    const unsigned indexMask = (1u << (H.Bpp < 8 ? H.Bpp : 8)) - 1;
+    const TLookup lookup(Palette);
     for (std::int64_t r = 0; r < H.Height; ++r) {
-        const std::uint64_t row = H.DataOffset + std::uint64_t(r) * rowSize;
+        const std::uint8_t* row = B.At(H.DataOffset + std::uint64_t(r) * rowSize);
         const int y = static_cast<int>(H.TopDown ? r : H.Height - 1 - r);
         auto* line = reinterpret_cast<QRgb*>(Image.scanLine(y));
-        for (std::int64_t x = 0; x < H.Width; ++x) {
-            const std::uint64_t ux = std::uint64_t(x);
-            QRgb c = 0;
-            switch (H.Bpp) {
-            case 1:
-            case 4:
-            case 8: {
-                // Leftmost pixel in the highest bits of its byte.
-                const unsigned shift = (perByte - 1 - unsigned(ux % perByte)) * H.Bpp;
-                c = PaletteColour(Palette, (B.U8(row + ux / perByte) >> shift) & indexMask);
-                break;
+        if (H.Bpp <= 8) {
+            DecodeIndexedRow(row, line, H, lookup, Palette);
+        } else if (H.Bpp == 24) {
+            for (std::int64_t x = 0; x < H.Width; ++x) {
+                const std::uint8_t* p = row + 3 * std::uint64_t(x);
+                line[x] = Opaque | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
             }
-            case 16: {
-                const std::uint32_t p = B.U16(row + ux * 2);
-                c = qRgb(int(red.Value(p)), int(green.Value(p)), int(blue.Value(p)));
-                break;
-            }
-            case 24:
-                c = qRgb(B.U8(row + ux * 3 + 2), B.U8(row + ux * 3 + 1), B.U8(row + ux * 3));
-                break;
-            default: {
-                const std::uint32_t p = B.U32(row + ux * 4);
-                c = qRgb(int(red.Value(p)), int(green.Value(p)), int(blue.Value(p)));
-                break;
-            }
-            }
-            line[x] = c;
+        } else {
+            DecodeMaskedRow(row, line, H);
         }
     }
 }
 
+// The most stream bytes an image can use: more than any encoder writes
+// (2 bytes a pixel in the worst run or absolute mode, 4 for a delta per
+// pixel, an end-of-line per row). Bytes beyond are not read, so a long
+// stream of runs past the row end or empty deltas cannot cost time.
+std::uint64_t MaxRleStream(const THeader& H) {
+    return 4 * std::uint64_t(H.Width) * std::uint64_t(H.Height) + 4 * std::uint64_t(H.Height) + 2;
+}
+
+// Before the image is allocated: an encoded run paints at most 255 pixels
+// with 2 bytes, so a stream shorter than that allows cannot describe the
+// image it claims; a tiny file must not cost the memory of a huge image.
+void CheckRleSize(const TBytes& B, const THeader& H) {
+    const std::uint64_t stream = H.DataOffset < B.Size() ? B.Size() - H.DataOffset : 0;
+    const std::uint64_t pixels = std::uint64_t(H.Width) * std::uint64_t(H.Height);
+    if (pixels > stream / 2 * 255)
+        Reject("RLE-Daten zu kurz für ein Bild von " + std::to_string(H.Width) + " × " +
+               std::to_string(H.Height) + " Pixeln (" + std::to_string(stream) +
+               " Bytes beschreiben höchstens " + std::to_string(stream / 2 * 255) + " Pixel)");
+}
+
+[[noreturn]] void RleEnds(const TBytes& B, const THeader& H, std::uint64_t End) {
+    if (End < B.Size())
+        Reject("RLE-Daten zu lang für ein Bild von " + std::to_string(H.Width) + " × " +
+               std::to_string(H.Height) + " Pixeln");
+    Reject("Bilddaten abgeschnitten (RLE-Daten enden vor dem Bildende)");
+}
+
+// The pixels of a run of Count from X that lie inside a row of Width.
+unsigned Inside(std::int64_t X, std::int64_t Width, unsigned Count) {
+    return X < Width ? unsigned(std::min<std::int64_t>(Count, Width - X)) : 0;
+}
+
 // RLE streams run from the bottom row up. Pixels the stream skips keep
 // colour table entry 0; data that ends before the end-of-bitmap mark while
-// rows are still missing is cut short.
+// rows are still missing is cut short. Runs, absolute runs and deltas that
+// reach past the row or the image move the position arithmetically: only
+// pixels inside the image are touched.
 void DecodeRle(const TBytes& B, const THeader& H, const std::vector<QRgb>& Palette, QImage& Image) {
     Image.fill(Palette[0]);
     const bool four = H.Compression == BiRle4;
+    const std::uint64_t end = std::min(B.Size(), H.DataOffset + MaxRleStream(H));
+    const std::uint8_t* const data = B.At(0);
+    QRgb* const bottom = reinterpret_cast<QRgb*>(Image.scanLine(int(H.Height - 1)));
+    const std::int64_t stride = Image.bytesPerLine() / std::int64_t(sizeof(QRgb));
     std::uint64_t at = H.DataOffset;
     std::int64_t x = 0, row = 0;
-    const auto put = [&](unsigned Index) {
-        if (x < H.Width && row < H.Height)
-            reinterpret_cast<QRgb*>(Image.scanLine(int(H.Height - 1 - row)))[x] =
-                PaletteColour(Palette, Index);
-        ++x;
-    };
-    const auto cutShort = [] { Reject("Bilddaten abgeschnitten (RLE-Daten enden vor dem Bildende)"); };
+    QRgb* line = bottom;
 
     while (row < H.Height) {
-        if (!B.Has(at, 2))
-            cutShort();
-        const unsigned count = B.U8(at), code = B.U8(at + 1);
+        if (at > end || end - at < 2) // the data may begin past the file's end
+            RleEnds(B, H, end);
+        const unsigned count = data[at], code = data[at + 1];
         at += 2;
         if (count > 0) {
-            for (unsigned i = 0; i < count; ++i)
-                put(four ? (i % 2 == 0 ? code >> 4 : code & 0xF) : code);
+            if (const unsigned n = Inside(x, H.Width, count); n > 0) {
+                const QRgb hi = PaletteColour(Palette, four ? code >> 4 : code);
+                const QRgb lo = four && n > 1 ? PaletteColour(Palette, code & 0xF) : hi;
+                for (unsigned i = 0; i < n; ++i)
+                    line[x + i] = i % 2 == 0 ? hi : lo;
+            }
+            x += count;
         } else if (code == 0) {
             x = 0;
             ++row;
+            if (row < H.Height)
+                line = bottom - row * stride;
         } else if (code == 1) {
             return;
         } else if (code == 2) {
-            if (!B.Has(at, 2))
-                cutShort();
-            x += B.U8(at);
-            row += B.U8(at + 1);
+            if (end - at < 2)
+                RleEnds(B, H, end);
+            x += data[at];
+            row += data[at + 1];
             at += 2;
+            if (row < H.Height)
+                line = bottom - row * stride;
         } else {
             const std::uint64_t bytes = four ? (code + 1) / 2 : code;
             const std::uint64_t padded = (bytes + 1) / 2 * 2;
-            if (!B.Has(at, padded))
-                cutShort();
-            for (unsigned i = 0; i < code; ++i) {
-                const unsigned byte = B.U8(at + (four ? i / 2 : i));
-                put(four ? (i % 2 == 0 ? byte >> 4 : byte & 0xF) : byte);
+            if (end - at < padded)
+                RleEnds(B, H, end);
+            const unsigned n = Inside(x, H.Width, code);
+            for (unsigned i = 0; i < n; ++i) {
+                const unsigned byte = data[at + (four ? i / 2 : i)];
+                line[x + i] = PaletteColour(Palette, four ? (i % 2 == 0 ? byte >> 4 : byte & 0xF) : byte);
             }
+            x += code;
             at += padded;
         }
     }
@@ -328,13 +421,38 @@ void DecodeRle(const TBytes& B, const THeader& H, const std::vector<QRgb>& Palet
 
 } // namespace
 
+QByteArray ReadBmpBytes(QIODevice& File, std::int64_t Max) {
+    constexpr std::int64_t HeadBytes = 64 * 1024; // every header, whatever its kind
+    QByteArray data = File.read(std::min(Max, HeadBytes));
+    std::uint64_t used = std::uint64_t(data.size());
+    try {
+        const TBytes b(std::string_view(data.constData(), std::size_t(data.size())));
+        const THeader h = ReadHeader(b, std::string_view(data.constData(), std::size_t(data.size())));
+        const bool rle = h.Compression == BiRle8 || h.Compression == BiRle4;
+        used = h.DataOffset + (rle ? MaxRleStream(h) : RowSize(h) * std::uint64_t(h.Height));
+    } catch (const TBmpReject&) {
+        return data; // the decoder names the reason from these bytes
+    }
+    const std::int64_t want = std::int64_t(std::min<std::uint64_t>(used, std::uint64_t(Max)));
+    if (want > data.size()) {
+        // Read in place: appending a second buffer would hold the data twice.
+        const qsizetype have = data.size();
+        data.resize(qsizetype(want));
+        const qint64 got = File.read(data.data() + have, want - have);
+        data.resize(have + qsizetype(std::max<qint64>(got, 0)));
+    }
+    return data;
+}
+
 QImage DecodeBmp(std::string_view Bytes, std::string& Error) {
     try {
         const TBytes b(Bytes);
         const THeader h = ReadHeader(b, Bytes);
         const std::vector<QRgb> palette = ReadPalette(b, h);
         const bool rle = h.Compression == BiRle8 || h.Compression == BiRle4;
-        if (!rle)
+        if (rle)
+            CheckRleSize(b, h);
+        else
             CheckPixelData(b, h);
         QImage image(int(h.Width), int(h.Height), QImage::Format_RGB32);
         if (image.isNull())

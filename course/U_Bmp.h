@@ -9,7 +9,9 @@
 //
 // Colour indices beyond the colour table reject the file: a made-up colour
 // could turn into a wall or a start point. Pixels that an RLE stream skips
-// take colour table entry 0.
+// take colour table entry 0. An RLE file is refused when its stream is too
+// short to paint the pixels it claims (255 pixels per 2 bytes at best), and
+// its stream is read no further than four bytes a pixel.
 #pragma once
 
 #include <QImage>
@@ -22,6 +24,14 @@
 // gigabytes (an RLE stream can describe a huge image in a few bytes).
 inline constexpr std::int64_t BmpMaxSide = 20000;
 inline constexpr std::int64_t BmpMaxPixels = 4096 * 4096;
+
+class QIODevice;
+
+// Reads from File at most Max bytes, and no more than the decoder can use:
+// the headers, the colour table and the pixel data they describe. Trailing
+// bytes are never held in memory; DecodeBmp gives the same result on what
+// this returns as on the whole file.
+QByteArray ReadBmpBytes(QIODevice& File, std::int64_t Max);
 
 // Decodes a whole BMP file held in Bytes into a Format_RGB32 image with the
 // file's exact colours. On failure returns a null image and puts the reason

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 // Enough for the largest image the decoder accepts, with room for headers.
@@ -31,7 +33,7 @@ void TSpielfeld::LoadCourse(const std::string& FileName) {
     // file is checked by its size first, so the buffer is only as big as the file.
     if (!file.isSequential() && file.size() > MaxCourseFileSize)
         Fail(FileName, "Datei zu groß");
-    const QByteArray data = file.isSequential() ? file.read(MaxCourseFileSize + 1) : file.readAll();
+    const QByteArray data = ReadBmpBytes(file, MaxCourseFileSize + 1);
     if (file.error() != QFileDevice::NoError)
         Fail(FileName, "Datei kann nicht gelesen werden");
     if (data.size() > MaxCourseFileSize)
@@ -52,9 +54,45 @@ void TSpielfeld::LoadImage(const QImage& Image) {
     FindStart();
 }
 
+// The start is the last black pixel in column-major order: the rightmost
+// column that has one, and there the lowest. One pass in memory order finds
+// the same pixel: a row's last black pixel wins when its column is not left
+// of the best so far, since later rows are lower, so each row is read only
+// from the best column on. Without a black pixel the start stays where it was.
+namespace {
+
+// The last pure black pixel of Line in [From, Width), or -1. Blocks of eight
+// pixels without black are passed over with one test.
+int LastBlack(const std::uint32_t* Line, int From, int Width) {
+    int last = -1;
+    int x = From;
+    for (; x + 8 <= Width; x += 8) {
+        unsigned black = 0;
+        for (int j = 0; j < 8; ++j)
+            black |= (Line[x + j] & 0xFFFFFFu) == 0 ? 1u : 0u;
+        if (black)
+            for (int j = 0; j < 8; ++j)
+                if ((Line[x + j] & 0xFFFFFFu) == 0)
+                    last = x + j;
+    }
+    for (; x < Width; ++x)
+        if ((Line[x] & 0xFFFFFFu) == 0)
+            last = x;
+    return last;
+}
+
+} // namespace
+
 void TSpielfeld::FindStart() {
-    for (int x = 0; x < FBitmap.width(); ++x)
-        for (int y = 0; y < FBitmap.height(); ++y)
-            if (Pixel(x, y) == Black)
-                FStart = TBallPos{double(x), double(y)};
+    int bestX = -1, bestY = -1;
+    for (int y = 0; y < FBitmap.height(); ++y) {
+        const auto* line = reinterpret_cast<const std::uint32_t*>(FBitmap.constScanLine(y));
+        const int last = LastBlack(line, std::max(bestX, 0), FBitmap.width());
+        if (last >= 0) {
+            bestX = last;
+            bestY = y;
+        }
+    }
+    if (bestX >= 0)
+        FStart = TBallPos{double(bestX), double(bestY)};
 }

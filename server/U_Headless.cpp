@@ -3,41 +3,125 @@
 #include "U_Kurs.h"
 #include "U_Log.h"
 #include "U_Puttzentrale.h"
+#include "U_Takt.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
-// Buffered standard output, flushed at least every 100 ms and at exit.
+// Standard output through a writer thread, so that a reader that stops
+// reading (a full pipe, a stopped terminal) never stalls the game: lines are
+// handed over at least every 100 ms; while the writer is stuck and MaxQueued
+// bytes wait, further lines are dropped, and the count of dropped lines is
+// written once the writer takes lines again.
 class TStdoutLog : public TLog {
 public:
-    TStdoutLog() { FBuffer.reserve(1 << 16); }
-    ~TStdoutLog() override { Flush(); }
+    static constexpr std::size_t MaxQueued = 1 << 20;
+    static constexpr std::size_t HandOver = 1 << 16;
+
+    TStdoutLog() : FShared(std::make_shared<TShared>()) {
+        FBuffer.reserve(HandOver + 2 * MaxLogText);
+        FWriter = std::thread([shared = FShared] { Write(*shared); });
+    }
+    ~TStdoutLog() override {
+        Flush();
+        std::unique_lock lock(FShared->Mutex);
+        FShared->Stop = true;
+        FShared->Wake.notify_all();
+        // A writer stuck in a write that nobody reads must not hold up the exit.
+        const bool done = FShared->Wake.wait_for(lock, std::chrono::milliseconds(500),
+                                                 [&] { return FShared->Queue.empty() && !FShared->Busy; });
+        lock.unlock();
+        if (done)
+            FWriter.join();
+        else
+            FWriter.detach(); // keeps its own reference to the shared state
+    }
+
+    using TLog::Add;
     void Add(std::string_view Line) override {
-        FBuffer.append(Line);
+        AppendLogText(FBuffer, Line);
         FBuffer.push_back('\n');
-        if (FBuffer.size() >= (1 << 16))
+        ++FLines;
+        if (FBuffer.size() >= HandOver)
             Flush();
     }
+
     void Flush() {
-        if (FBuffer.empty())
+        if (FBuffer.empty() && FDropped == 0)
             return;
-        std::fwrite(FBuffer.data(), 1, FBuffer.size(), stdout);
-        std::fflush(stdout);
+        {
+            std::lock_guard lock(FShared->Mutex);
+            if (FShared->Queue.size() + FBuffer.size() > MaxQueued) {
+                FDropped += FLines;
+            } else {
+                if (FDropped > 0) {
+                    FShared->Queue.append("Log: " + std::to_string(FDropped) +
+                                          " Zeilen verworfen, die Standardausgabe wurde nicht gelesen\n");
+                    FDropped = 0;
+                }
+                FShared->Queue.append(FBuffer);
+                FShared->Wake.notify_all();
+            }
+        }
         FBuffer.clear();
+        FLines = 0;
     }
 
 private:
-    std::string FBuffer;
+    struct TShared {
+        std::mutex Mutex;
+        std::condition_variable Wake;
+        std::string Queue; // handed over, not yet written
+        bool Busy = false; // the writer holds bytes it has not written yet
+        bool Stop = false;
+    };
+
+    static void Write(TShared& Shared) {
+        std::string out;
+        std::unique_lock lock(Shared.Mutex);
+        for (;;) {
+            Shared.Wake.wait(lock, [&] { return Shared.Stop || !Shared.Queue.empty(); });
+            if (Shared.Queue.empty())
+                return; // stopped and everything written
+            out.swap(Shared.Queue);
+            Shared.Busy = true;
+            lock.unlock();
+            std::size_t done = 0;
+            while (done < out.size()) {
+                const ssize_t n = ::write(STDOUT_FILENO, out.data() + done, out.size() - done);
+                if (n > 0)
+                    done += std::size_t(n);
+                else if (n < 0 && errno == EINTR)
+                    continue;
+                else
+                    break; // closed or broken: the lines are lost, the game goes on
+            }
+            out.clear();
+            lock.lock();
+            Shared.Busy = false;
+            Shared.Wake.notify_all();
+        }
+    }
+
+    std::shared_ptr<TShared> FShared;
+    std::thread FWriter;
+    std::string FBuffer;      // lines not yet handed over
+    std::size_t FLines = 0;   // lines in FBuffer
+    std::size_t FDropped = 0; // lines dropped since the writer last took some
 };
 
 int SignalPipe[2] = {-1, -1};
@@ -65,6 +149,7 @@ int RunHeadless(const Protokoll::TKommandozeile& Options) {
     std::signal(SIGPIPE, SIG_IGN);
 
     TStdoutLog log;
+    log.SetLevel(LogLevel(Options.Word("--log")));
     std::unique_ptr<TPuttzentrale> server;
     try {
         TPuttzentrale::TOptions options;
@@ -86,12 +171,11 @@ int RunHeadless(const Protokoll::TKommandozeile& Options) {
     QObject::connect(&flush, &QTimer::timeout, qApp, [&log] { log.Flush(); });
     flush.start(100);
 
-    QTimer motion;
-    motion.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&motion, &QTimer::timeout, qApp, [&server] { server->MoveBalls(); });
-    motion.start(50);
+    TTakt takt;
+    takt.Start(*server);
 
     const int status = QCoreApplication::exec();
+    takt.Stop();
     server.reset(); // closes every connection
     log.Flush();
     return status;

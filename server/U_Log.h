@@ -1,10 +1,57 @@
 // Where the server writes its log lines: the window's list or standard output.
+//
+// A log line is UTF-8 text. Bytes from the wire are Latin-1 and enter a line
+// through AppendWire, so "Jörg" reads the same in the window and on a
+// terminal. Sinks that show lines to a person pass them through
+// AppendLogText, which makes any line harmless: control bytes escaped, the
+// length bounded.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 class TLog {
 public:
+    // Polls are the requests a client repeats many times a second and that
+    // change nothing (and refused shots); everything else is an event:
+    // greetings, joins, starts, accepted shots, errors, closings.
+    enum class TKind { Event, Poll };
+    // What a sink keeps: "all" or "events" of the --log option.
+    enum class TLevel { All, Events };
+
     virtual ~TLog() = default;
+    // One line, without a line end; an event.
     virtual void Add(std::string_view Line) = 0;
+
+    void Add(std::string_view Line, TKind Kind) {
+        if (Wants(Kind))
+            Add(Line);
+    }
+    // Lets a writer skip building a line that would be dropped.
+    bool Wants(TKind Kind) const { return Kind == TKind::Event || FLevel == TLevel::All; }
+    void SetLevel(TLevel Level) { FLevel = Level; }
+    TLevel Level() const { return FLevel; }
+
+private:
+    TLevel FLevel = TLevel::All;
 };
+
+// The --log option's word; "all" for anything but "events".
+TLog::TLevel LogLevel(std::string_view Word);
+
+// The text a sink shows holds at most this many bytes besides the cut mark;
+// a cut keeps the last MaxLogTail bytes (the peer a line names is at its end).
+inline constexpr std::size_t MaxLogText = 1024;
+inline constexpr std::size_t MaxLogTail = 48;
+
+// Appends wire bytes (Latin-1) to a log line as UTF-8.
+void AppendWire(std::string& Line, std::string_view Wire);
+
+// Appends Line as it may be shown: valid UTF-8 of printable characters stays;
+// control characters (C0, DEL, C1), bidi and other invisible format
+// characters, a backslash and every byte that is no valid UTF-8 are written
+// as \xNN (a backslash as \\). A longer text than MaxLogText bytes loses
+// its middle, cut between characters, to the mark "… [N Bytes gekürzt] …",
+// N counting Line's bytes left out.
+void AppendLogText(std::string& Out, std::string_view Line);

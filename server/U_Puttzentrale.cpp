@@ -51,9 +51,13 @@ int TPuttzentrale::FindByName(std::string_view Name) const {
     return MaxPlayers;
 }
 
-void TPuttzentrale::MoveBalls() { MoveAllBalls(FPlayers, FCourse); }
+void TPuttzentrale::MoveBalls() {
+    MoveAllBalls(FPlayers, FCourse);
+}
 
-void TPuttzentrale::ClientConnected(TPeer& Peer) { Peer.Slot = 0; }
+void TPuttzentrale::ClientConnected(TPeer& Peer) {
+    Peer.Slot = 0;
+}
 
 void TPuttzentrale::ClientDisconnected(TPeer& Peer) {
     if (Peer.Slot == 0)
@@ -73,18 +77,33 @@ void TPuttzentrale::ConnectionError(TPeer& Peer, std::string_view Message) {
         FLog->Add(FLine);
 }
 
-void TPuttzentrale::Log(std::string_view Text, std::string_view Direction, const TPeer& Peer) {
-    if (!FLog)
+// Polls change nothing and come many times a second; a refused shot is one.
+// The rest (greetings, joins and renames, starts, accepted shots, unknown
+// commands) are events.
+TLog::TKind TPuttzentrale::KindOf(std::string_view Command, std::string_view Reply) {
+    if (Command == CmdHello || Command == CmdJoin || Command == CmdStart)
+        return TLog::TKind::Event;
+    if (Command == CmdShot)
+        return Reply == ReplyOk ? TLog::TKind::Event : TLog::TKind::Poll;
+    const bool known = Command == CmdGetMap || Command == CmdGetColors || Command == CmdGetPlayers ||
+                       Command == CmdGetPositions || Command == CmdCanShoot || Command == CmdIsFinished ||
+                       Command == CmdGetShots || Command == CmdIsStarted;
+    return known ? TLog::TKind::Poll : TLog::TKind::Event;
+}
+
+void TPuttzentrale::Log(std::string_view Text, std::string_view Direction, const TPeer& Peer,
+                        TLog::TKind Kind) {
+    if (!FLog || !FLog->Wants(Kind))
         return;
-    FLine.assign(Text);
+    FLine.clear();
+    AppendWire(FLine, Text);
     FLine.append(Direction);
     FLine.append(Peer.Id());
-    FLog->Add(FLine);
+    FLog->Add(FLine, Kind);
 }
 
 void TPuttzentrale::LineReceived(TPeer& Peer, std::string_view Line) {
     FReply.assign(ReplyUnknownCommand);
-    Log(Line, " from ", Peer);
 
     const std::size_t space = Line.find(' ');
     const std::string_view command = space == std::string_view::npos ? Line : Line.substr(0, space);
@@ -123,8 +142,11 @@ void TPuttzentrale::LineReceived(TPeer& Peer, std::string_view Line) {
         FReply.assign(FStarted ? ReplyYes : ReplyNo);
     }
 
+    // Logged once the reply is known: an accepted shot is an event, a refused one is not.
+    const TLog::TKind kind = KindOf(command, FReply);
+    Log(Line, " from ", Peer, kind);
     Send(Peer, FReply);
-    Log(FReply, " to ", Peer);
+    Log(FReply, " to ", Peer, kind);
 }
 
 void TPuttzentrale::Join(TPeer& Peer, std::string_view Nickname) {

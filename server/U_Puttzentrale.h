@@ -38,7 +38,7 @@ public:
     static constexpr double MaxShotComponent = 10000.0;
 
     struct TOptions {
-        std::uint16_t Port = Protokoll::ServerPort;     // 0 picks a free port
+        std::uint16_t Port = Protokoll::ServerPort;    // 0 picks a free port
         std::string CoursePath{Protokoll::CourseFile}; // where the course is read from
         bool Listen = true;                            // false: in-process peers only
     };
@@ -67,7 +67,9 @@ protected:
     void ConnectionError(TPeer& Peer, std::string_view Message) override;
 
 private:
-    void Log(std::string_view Text, std::string_view Direction, const TPeer& Peer);
+    static TLog::TKind KindOf(std::string_view Command, std::string_view Reply);
+    // Text is wire bytes; the line goes to the log as UTF-8.
+    void Log(std::string_view Text, std::string_view Direction, const TPeer& Peer, TLog::TKind Kind);
 
     void Join(TPeer& Peer, std::string_view Nickname);
     void Start();

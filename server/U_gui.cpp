@@ -84,12 +84,19 @@ TLogList::TLogList(QPlainTextEdit* View) : FView(View), FWatch(std::make_unique<
     FView->installEventFilter(FWatch.get());
 }
 
-TLogList::~TLogList() { FView->removeEventFilter(FWatch.get()); }
+TLogList::~TLogList() {
+    FView->removeEventFilter(FWatch.get());
+}
 
 void TLogList::Add(std::string_view Line) {
-    if (FLines.size() >= std::size_t(MaxLines))
+    std::string text;
+    AppendLogText(text, Line);
+    FBytes += text.size() + LineCost;
+    FLines.push_back(std::move(text));
+    while (FLines.size() > std::size_t(MaxLines) || FBytes > MaxBytes) {
+        FBytes -= FLines.front().size() + LineCost;
         FLines.pop_front();
-    FLines.emplace_back(Line);
+    }
     FChanged = true;
     if (!FFlushTimer.isActive() && !FReading) {
         // The first line after a quiet spell shows on the next pass of the
@@ -138,6 +145,7 @@ void TLogList::Reading(bool On) {
 void TLogList::Clear() {
     FFlushTimer.stop();
     FLines.clear();
+    FBytes = 0;
     FChanged = false;
     FView->clear();
 }
@@ -147,7 +155,9 @@ TForm1::TForm1(QWidget* Parent) : TForm1(TOptions{}, Parent) {}
 TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     : QWidget(Parent), B_StartServer(new QPushButton(QStringLiteral("Starte Server (Port 3000)"), this)),
       B_ResetServer(new QPushButton(QStringLiteral("Reset"), this)), M_Protokoll(new QPlainTextEdit(this)),
-      Ti_BallMoving(new QTimer(this)), FOptions(Options), FLog(std::make_unique<TLogList>(M_Protokoll)) {
+      Ti_BallMoving(nullptr), FOptions(Options), FLog(std::make_unique<TLogList>(M_Protokoll)) {
+    Ti_BallMoving = &FTakt.Timer();
+    FLog->SetLevel(Options.Log);
     setWindowTitle(QStringLiteral("Form1"));
     setFont(FormFont());
     QPalette face = palette();
@@ -171,20 +181,18 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     setTabOrder(B_StartServer, M_Protokoll);
     setTabOrder(M_Protokoll, B_ResetServer);
 
-    Ti_BallMoving->setInterval(50);
-    Ti_BallMoving->setTimerType(Qt::PreciseTimer);
-
     connect(B_StartServer, &QPushButton::clicked, this, &TForm1::B_StartServerClick);
     connect(B_ResetServer, &QPushButton::clicked, this, &TForm1::B_ResetServerClick);
-    connect(Ti_BallMoving, &QTimer::timeout, this, &TForm1::Ti_BallMovingTimer);
 
     FMessage = [this](const QString& Text) {
         QMessageBox::critical(this, QStringLiteral("Puttzentrale"), Text);
     };
 }
 
-// The server goes before the log it writes into; closing reports no disconnects.
+// The tick stops first, then the server goes before the log it writes into;
+// closing reports no disconnects.
 TForm1::~TForm1() {
+    FTakt.Stop();
     FServer.reset();
 }
 
@@ -201,16 +209,11 @@ void TForm1::B_StartServerClick() {
     FLog->Add("Server ist gestartet");
     B_StartServer->setEnabled(false);
     B_ResetServer->setEnabled(true);
-    Ti_BallMoving->start();
-}
-
-void TForm1::Ti_BallMovingTimer() {
-    if (FServer)
-        FServer->MoveBalls();
+    FTakt.Start(*FServer);
 }
 
 void TForm1::B_ResetServerClick() {
-    Ti_BallMoving->stop();
+    FTakt.Stop();
     FServer.reset();
     B_ResetServer->setEnabled(false);
     B_StartServer->setEnabled(true);

@@ -1,5 +1,5 @@
 // The server window: start and reset buttons, the log list and the 50 ms
-// motion timer. It owns the running TPuttzentrale and holds no game state.
+// motion tick (TTakt). It owns the running TPuttzentrale and holds no game state.
 //
 //   state                  Start     Reset     timer   FServer
 //   stopped (at start)     enabled   enabled   off     none
@@ -12,6 +12,7 @@
 
 #include "U_Log.h"
 #include "U_Protokoll.h"
+#include "U_Takt.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -27,7 +28,9 @@ class QPlainTextEdit;
 class QPushButton;
 class TPuttzentrale;
 
-// The log list of the window. It keeps the newest MaxLines lines. The text
+// The log list of the window. It keeps the newest lines, at most MaxLines of
+// them and at most MaxBytes of text (each line counted with LineCost bytes
+// for its record), every line made harmless by AppendLogText. The text
 // box shows the newest TailLines of them, refreshed at most every
 // FlushInterval ms, so a flood of requests costs one small text update per
 // interval instead of laying out thousands of lines. While the operator reads
@@ -35,12 +38,15 @@ class TPuttzentrale;
 class TLogList : public TLog {
 public:
     static constexpr int MaxLines = 10000;
+    static constexpr std::size_t MaxBytes = 2u << 20;
+    static constexpr std::size_t LineCost = 32;
     static constexpr int FlushInterval = 100;
     static constexpr int TailLines = 200;
 
     explicit TLogList(QPlainTextEdit* View);
     ~TLogList() override;
 
+    using TLog::Add;
     void Add(std::string_view Line) override;
     // Shows what has come now.
     void Flush();
@@ -48,6 +54,8 @@ public:
     void Clear();
 
     const std::deque<std::string>& Lines() const { return FLines; }
+    // The bytes the kept lines count against MaxBytes.
+    std::size_t Bytes() const { return FBytes; }
 
 private:
     class TFocusWatch;
@@ -56,6 +64,7 @@ private:
 
     QPlainTextEdit* FView;
     std::deque<std::string> FLines; // never more than MaxLines
+    std::size_t FBytes = 0;         // text and LineCost of every kept line, never more than MaxBytes
     bool FChanged = false;          // lines came since the box was filled
     bool FReading = false;
     std::unique_ptr<TFocusWatch> FWatch;
@@ -70,6 +79,7 @@ public:
     struct TOptions {
         std::uint16_t Port = Protokoll::ServerPort; // 0 picks a free port
         std::string CoursePath;                     // empty: CoursePath() at each Start
+        TLog::TLevel Log = TLog::TLevel::All;       // --log
     };
     // Shows a failure to the operator; the default opens a message box.
     using TMessageSink = std::function<void(const QString& Text)>;
@@ -87,17 +97,17 @@ public:
     QPushButton* B_StartServer;
     QPushButton* B_ResetServer;
     QPlainTextEdit* M_Protokoll;
-    QTimer* Ti_BallMoving;
+    QTimer* Ti_BallMoving; // the motion tick's timer
 
     void B_StartServerClick();
     void B_ResetServerClick();
-    void Ti_BallMovingTimer();
 
 private:
     void ShowMessage(const QString& Text);
 
     TOptions FOptions;
     TMessageSink FMessage;
+    TTakt FTakt;
     std::unique_ptr<TLogList> FLog;
     std::unique_ptr<TPuttzentrale> FServer; // declared after FLog: it writes into it
 };

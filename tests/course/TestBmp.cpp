@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <random>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -250,6 +251,70 @@ TEST(DecodeBmp, RunLengthStreams) {
         const QImage image = DecodeBmp(WriteBmp(c.Fixture), error);
         ASSERT_FALSE(image.isNull()) << error;
         EXPECT_EQ(Picture(image), Indices(c.Rows));
+    }
+}
+
+// Runs, absolute runs and deltas that reach past the row or the image move
+// the position without touching pixels; indices that fall outside are not
+// looked up, as before.
+TEST(DecodeBmp, RleBeyondTheRowOrImage) {
+    struct TCase {
+        const char* Name;
+        TBmpFixture Fixture;
+        std::vector<std::string> Rows;
+    };
+    using namespace std::string_literals;
+    const std::vector<TCase> cases = {
+        {"run of 255 past the row, the next row starts at 0",
+         RleFixture(1, 3, 2, "\xFF\x02\x00\x00\x02\x03\x00\x01"s),
+         {"330", "222"}},
+        {"absolute run past the row: the bytes outside are never looked up",
+         RleFixture(1, 2, 1, "\x00\x04\x01\x02\x09\xFF\x00\x01"s),
+         {"12"}},
+        {"RLE4 absolute run past the row", RleFixture(2, 3, 1, "\x00\x05\x12\x3F\xF0\x00\x00\x01"s), {"123"}},
+        {"delta past the row end, then a run that is clipped whole",
+         RleFixture(1, 2, 2, "\x00\x02\xFF\x00\x05\x04\x00\x00\x02\x01\x00\x01"s),
+         {"11", "00"}},
+        {"delta past the top of the image ends the picture",
+         RleFixture(1, 2, 2, "\x01\x03\x00\x02\x00\xFF\x09\x09"s),
+         {"00", "30"}},
+        {"just enough stream for the size it claims",
+         RleFixture(1, 255, 1, "\xFF\x01\x00\x01"s),
+         {std::string(255, '1')}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string error;
+        const QImage image = DecodeBmp(WriteBmp(c.Fixture), error);
+        ASSERT_FALSE(image.isNull()) << error;
+        EXPECT_EQ(Picture(image), Indices(c.Rows));
+    }
+}
+
+// A stream cannot make the decoder allocate or walk more than its bytes can
+// describe: 255 pixels per 2 bytes at most, four bytes a pixel read at most.
+TEST(DecodeBmp, RleSizeFaults) {
+    using namespace std::string_literals;
+    std::string noOps;
+    for (int i = 0; i < 100; ++i)
+        noOps += "\x00\x02\x00\x00"s;
+    const std::vector<std::tuple<const char*, TBmpFixture, std::string>> cases = {
+        {"1 KB claims 4096 x 4096", RleFixture(1, 4096, 4096, std::string(1024, '\0')),
+         "RLE-Daten zu kurz für ein Bild von 4096 × 4096 Pixeln"},
+        {"RLE4, 4 bytes claim 20000 x 800", RleFixture(2, 20000, 800, "\x00\x00\x00\x01"s),
+         "RLE-Daten zu kurz"},
+        {"one pixel more than 4 bytes describe", RleFixture(1, 511, 1, "\xFF\x01\x00\x01"s),
+         "RLE-Daten zu kurz"},
+        {"no-op deltas beyond what the image can use", RleFixture(1, 1, 1, noOps + "\x00\x01"s),
+         "RLE-Daten zu lang für ein Bild von 1 × 1 Pixeln"},
+        {"runs past the row without end of line, then the data ends",
+         RleFixture(1, 300, 1, "\xFF\x01\xFF\x01\xFF\x01"s), "Bilddaten abgeschnitten"},
+    };
+    for (const auto& [name, fixture, reason] : cases) {
+        SCOPED_TRACE(name);
+        std::string error;
+        EXPECT_TRUE(DecodeBmp(WriteBmp(fixture), error).isNull());
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
     }
 }
 

@@ -1,13 +1,16 @@
-// The server program without a window.
+// The server program without a window, and the rules of its log.
 #include "ServerFixture.h"
 #include "TestNet.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,12 +19,32 @@ struct THeadless {
     QProcess Process;
     quint16 Port = FreePort();
 
-    explicit THeadless(bool WithCourse = true) {
+    // StdoutFd: where the server's standard output goes instead of Process.
+    explicit THeadless(bool WithCourse = true, const QStringList& Extra = {}, int StdoutFd = -1) {
         if (WithCourse)
             SmallCourse().save(Dir.filePath("test.bmp"), "BMP");
         Process.setWorkingDirectory(Dir.path());
-        Process.start(PUTTZENTRALE_BIN, {"--headless", "--port", QString::number(Port)});
+        if (StdoutFd >= 0)
+            Process.setChildProcessModifier([StdoutFd] { ::dup2(StdoutFd, STDOUT_FILENO); });
+        Process.start(PUTTZENTRALE_BIN, QStringList{"--headless", "--port", QString::number(Port)} + Extra);
         Process.waitForStarted();
+    }
+    // Waits until the server accepts connections (a probe that sends nothing).
+    bool Listening() {
+        return WaitUntil([&] {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress(QHostAddress::LocalHost), Port);
+            return probe.waitForConnected(100);
+        });
+    }
+    // Standard output until Done holds for it (or the time-out).
+    std::string ReadUntil(const std::function<bool(const std::string&)>& Done) {
+        std::string out;
+        WaitUntil([&] {
+            out += Process.readAllStandardOutput().toStdString();
+            return Done(out);
+        });
+        return out;
     }
     ~THeadless() {
         if (Process.state() != QProcess::NotRunning) {
@@ -73,6 +96,217 @@ TEST(Headless, StartFailureExitsWithTheCause) {
         EXPECT_NE(p.readAllStandardError().toStdString().find(std::to_string(blocker.serverPort())),
                   std::string::npos);
     }
+}
+
+// Anything a client sends reaches the operator's terminal escaped and bounded.
+TEST(HeadlessLog, EscapesAndCutsWhatClientsSend) {
+    THeadless h;
+    ASSERT_TRUE(h.Listening());
+    TTestConnection c(h.Port);
+    EXPECT_EQ(c.Ask("HELLO \x1b]0;owned\x07\x1b[2J"), "ERROR-1.0");
+    EXPECT_EQ(c.Ask(std::string(4000, '\x01')), "98 UNKNOWN-COMMAND");
+    EXPECT_EQ(c.Ask("JOIN J\xF6rg"), "01 clBlue test.bmp");
+    const std::string out =
+        h.ReadUntil([](const std::string& o) { return o.find("01 clBlue") != std::string::npos; });
+    EXPECT_NE(out.find("HELLO \\x1b]0;owned\\x07\\x1b[2J from 127.0.0.1:"), std::string::npos) << out;
+    EXPECT_NE(out.find("JOIN J\u00f6rg from"), std::string::npos) << "Latin-1 is written as UTF-8";
+    const std::size_t cut = out.find(" Bytes gekürzt] …\\x01");
+    EXPECT_NE(cut, std::string::npos);
+    EXPECT_EQ(out.find(" from 127.0.0.1:", cut), out.find("\\x01 from 127.0.0.1:", cut) + 4)
+        << "the peer stays";
+    std::size_t lines = 0;
+    for (std::size_t at = 0, lf; (lf = out.find('\n', at)) != std::string::npos; at = lf + 1, ++lines) {
+        const std::string line = out.substr(at, lf - at);
+        EXPECT_LE(line.size(), MaxLogText + 40);
+        for (const char ch : line)
+            EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) << line;
+    }
+    EXPECT_EQ(lines, 7u); // the start, three requests, three replies
+}
+
+// --log events: greetings, joins and starts, not the polls.
+TEST(HeadlessLog, EventsLeaveOutThePolls) {
+    THeadless h(true, {"--log", "events"});
+    ASSERT_TRUE(h.Listening());
+    TTestConnection c(h.Port);
+    for (const char* request : {"HELLO 1.0", "GETPLAYERS", "JOIN Anna", "CANSHOOT", "GETPOSITIONS", "START"})
+        c.Ask(request);
+    const std::string out = h.ReadUntil([](const std::string& o) {
+        const std::size_t start = o.find("START from");
+        return start != std::string::npos && o.find("00 OK to", start) != std::string::npos;
+    });
+    EXPECT_NE(out.find("JOIN Anna from"), std::string::npos) << out;
+    EXPECT_NE(out.find("START from"), std::string::npos) << out;
+    EXPECT_EQ(out.find("GETPLAYERS"), std::string::npos) << out;
+    EXPECT_EQ(out.find("CANSHOOT"), std::string::npos) << out;
+    EXPECT_EQ(out.find("05 "), std::string::npos) << out;
+}
+
+// Nobody reads standard output: the game goes on, lines are dropped and
+// counted once output flows again, and SIGTERM still stops the server.
+TEST(HeadlessLog, UnreadOutputNeverBlocksTheGame) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    THeadless h(true, {}, pipeFds[1]);
+    ::close(pipeFds[1]);
+    ASSERT_TRUE(h.Listening());
+    TTestConnection c(h.Port);
+    ASSERT_TRUE(c.Connected());
+    // About 3 MB of log against a 64 KB pipe: far more than is kept.
+    std::string burst;
+    for (int i = 0; i < 1000; ++i)
+        burst += "ISFINISHED\r\n";
+    std::string reply;
+    for (int round = 0; round < 40; ++round) {
+        c.SendRaw(burst);
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_TRUE(c.NextLine(reply)) << "the server stalled at round " << round;
+    }
+    EXPECT_EQ(c.Ask("HELLO 1.0"), "00 OK");
+
+    // Read again: the writer goes on, and the next hand-over names the loss.
+    ::fcntl(pipeFds[0], F_SETFL, ::fcntl(pipeFds[0], F_GETFL) | O_NONBLOCK);
+    std::string out;
+    char buf[65536];
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;)
+                out.append(buf, std::size_t(n));
+            return out.find(" Zeilen verworfen") != std::string::npos;
+        },
+        10000));
+    const std::size_t mark = out.find("Log: ");
+    ASSERT_NE(mark, std::string::npos);
+    EXPECT_GT(std::stol(out.substr(mark + 5)), 1000);
+
+    ::kill(pid_t(h.Process.processId()), SIGTERM);
+    EXPECT_TRUE(h.Process.waitForFinished(5000));
+    EXPECT_EQ(h.Process.exitCode(), 0);
+    ::close(pipeFds[0]);
+}
+
+TEST(HeadlessLog, OutputThatStaysBlockedDoesNotHoldUpTheExit) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    THeadless h(true, {}, pipeFds[1]);
+    ::close(pipeFds[1]);
+    ASSERT_TRUE(h.Listening());
+    TTestConnection c(h.Port);
+    std::string burst;
+    for (int i = 0; i < 5000; ++i)
+        burst += "ISFINISHED\r\n";
+    c.SendRaw(burst);
+    std::string reply;
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_TRUE(c.NextLine(reply));
+    ::kill(pid_t(h.Process.processId()), SIGTERM);
+    EXPECT_TRUE(h.Process.waitForFinished(5000));
+    EXPECT_EQ(h.Process.exitStatus(), QProcess::NormalExit);
+    ::close(pipeFds[0]);
+}
+
+struct TTextCase {
+    std::string In;
+    std::string Out;
+};
+
+TEST(LogText, EscapesWhatCouldActOnATerminal) {
+    using namespace std::string_literals;
+    const std::vector<TTextCase> cases = {
+        {"GETPLAYERS from 127.0.0.1:5", "GETPLAYERS from 127.0.0.1:5"},
+        {"\x1b]0;owned\x07\x1b[2J", "\\x1b]0;owned\\x07\\x1b[2J"},
+        {"a\0b\r\n\t\x7f"s, "a\\x00b\\x0d\\x0a\\x09\\x7f"},
+        {"back\\slash", "back\\\\slash"},
+        {"J\u00f6rg \u2026 \u20ac", "J\u00f6rg \u2026 \u20ac"}, // UTF-8 stays
+        {"\xc2\x9b"
+         "1m",
+         "\\x9b1m"}, // C1 CSI, as its Latin-1 byte
+        {"\xe2\x80\xae"
+         "txt",
+         "\\u202etxt"},    // bidi override
+        {"\xf6", "\\xf6"}, // Latin-1 that was not converted
+        {"\xc0\xaf \xed\xa0\x80 \xe2\x80",
+         "\\xc0\\xaf \\xed\\xa0\\x80 \\xe2\\x80"},    // overlong, surrogate, cut short
+        {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"}, // beyond U+10FFFF
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        AppendLogText(out, c.In);
+        EXPECT_EQ(out, c.Out) << c.In;
+    }
+}
+
+TEST(LogText, WireBytesAreLatin1) {
+    std::string line;
+    AppendWire(line, "J\xF6rg\x1b\x9b\xA0");
+    std::string out;
+    AppendLogText(out, line);
+    EXPECT_EQ(out, "J\u00f6rg\\x1b\\x9b\u00a0");
+}
+
+// The cut takes the middle, between characters and escapes, keeps the end
+// (the peer) and says how much is left out.
+TEST(LogText, CutsLongLinesWithAMark) {
+    const auto repeat = [](const std::string& S, std::size_t N) {
+        std::string r;
+        for (std::size_t i = 0; i < N; ++i)
+            r += S;
+        return r;
+    };
+    const std::vector<TTextCase> cases = {
+        {std::string(MaxLogText, 'a'), std::string(MaxLogText, 'a')},
+        {std::string(5000, 'a'), std::string(976, 'a') + "… [3976 Bytes gekürzt] …" + std::string(48, 'a')},
+        {std::string(2000, '\x01'), repeat("\\x01", 244) + "… [1744 Bytes gekürzt] …" + repeat("\\x01", 12)},
+        {"a" + repeat("\u00f6", 600),
+         "a" + repeat("\u00f6", 487) + "… [178 Bytes gekürzt] …" + repeat("\u00f6", 24)},
+        {"ab" + repeat("\x02", 400) + " from 10.0.0.1:7",
+         "ab" + repeat("\\x02", 243) + "… [149 Bytes gekürzt] …" + repeat("\\x02", 8) + " from 10.0.0.1:7"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        AppendLogText(out, c.In);
+        EXPECT_EQ(out, c.Out) << c.In.size() << " bytes";
+    }
+}
+
+class TKeptLog : public TLog {
+public:
+    void Add(std::string_view Line) override { Lines.emplace_back(Line); }
+    std::vector<std::string> Lines;
+};
+
+// What --log events keeps of a game: everything but the polls and refused shots.
+TEST(LogKinds, EventsAreGreetingsJoinsStartsAcceptedShotsAndErrors) {
+    TServerFixture f(false);
+    TKeptLog log;
+    log.SetLevel(LogLevel("events"));
+    TPuttzentrale::TOptions options;
+    options.CoursePath = f.CoursePath;
+    options.Listen = false;
+    TPuttzentrale server(&log, options);
+    std::string sink;
+    TPeer& peer = server.AttachPeer("10.0.0.1", 7, [&](std::string_view b) { sink.append(b); });
+    const std::vector<std::pair<std::string, bool>> requests = {
+        {"HELLO 1.0", true}, {"GETMAP", false},       {"GETCOLORS", false},  {"GETPLAYERS", false},
+        {"JOIN Anna", true}, {"JOIN Anne", true},     {"ISSTARTED", false},  {"CANSHOOT", false},
+        {"START", true},     {"SHOT 1 x", false},     {"SHOT 50 -30", true}, {"SHOT 50 -30", false},
+        {"GETSHOTS", false}, {"GETPOSITIONS", false}, {"ISFINISHED", false}, {"FOO bar", true},
+    };
+    std::vector<std::string> expected;
+    for (const auto& [request, event] : requests) {
+        server.Receive(peer, request + "\r\n");
+        if (event)
+            expected.push_back(request + " from 10.0.0.1:7");
+    }
+    std::vector<std::string> requestsLogged;
+    for (const auto& l : log.Lines)
+        if (l.find(" from ") != std::string::npos)
+            requestsLogged.push_back(l);
+    EXPECT_EQ(requestsLogged, expected);
+    EXPECT_EQ(log.Lines.size(), 2 * expected.size()) << "each event keeps its reply";
+    log.Add("Fehler bei 10.0.0.1:7: Verbindung zurückgesetzt");
+    EXPECT_EQ(log.Lines.back(), "Fehler bei 10.0.0.1:7: Verbindung zurückgesetzt");
+    EXPECT_EQ(LogLevel("all"), TLog::TLevel::All);
 }
 
 } // namespace

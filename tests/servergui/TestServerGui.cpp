@@ -275,6 +275,31 @@ TEST(LogList, ReadingShowsEverythingAndHoldsStill) {
     EXPECT_EQ(view->document()->lastBlock().text(), QStringLiteral("line 500"));
 }
 
+// Long lines cannot make the ring big: it is bounded in bytes as well as in
+// lines, and the box shows every line as escaped text.
+TEST(LogList, BoundedInBytesAndShowsEscapedText) {
+    QPlainTextEdit view;
+    TLogList log(&view);
+    for (int i = 0; i < TLogList::MaxLines; ++i)
+        log.Add(std::to_string(i) + std::string(4090, '\x01'));
+    std::size_t bytes = 0;
+    for (const auto& line : log.Lines()) {
+        EXPECT_LE(line.size(), MaxLogText + 40);
+        bytes += line.size() + TLogList::LineCost;
+    }
+    EXPECT_EQ(log.Bytes(), bytes);
+    EXPECT_LE(log.Bytes(), TLogList::MaxBytes);
+    EXPECT_GT(log.Bytes(), TLogList::MaxBytes - MaxLogText - 100) << "the bound is not hit too early";
+    EXPECT_EQ(log.Lines().back().substr(0, 8), std::to_string(TLogList::MaxLines - 1) + "\\x01");
+
+    log.Add("JOIN J\u00f6rg\x1b[2J from 10.0.0.1:7");
+    log.Flush();
+    EXPECT_EQ(view.document()->lastBlock().text(),
+              QString::fromUtf8("JOIN J\u00f6rg\\x1b[2J from 10.0.0.1:7"));
+    log.Clear();
+    EXPECT_EQ(log.Bytes(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, LogCap,
                          ::testing::Values(TLogCase{1, 500}, TLogCase{1, TLogList::MaxLines},
                                            TLogCase{1, 25000}, TLogCase{5, 4000}, TLogCase{30, 1}));

@@ -80,7 +80,22 @@ bool MoveBall(TPlayer& Player, const TSpielfeld& Course) {
     return true;
 }
 
-void MoveAllBalls(TPlayerTable& Players, const TSpielfeld& Course) {
-    for (int i = 1; i <= MaxPlayers; ++i)
-        MoveBall(Players[std::size_t(i)], Course);
+bool DropIntoHole(TPlayer& Player, const TSpielfeld& Course) {
+    // Written so that a speed that is not a number never counts as slow.
+    if (Player.Holed || !(Player.Speed <= HoleSpeed) || !Course.IsHoleAt(Player.Pos.X, Player.Pos.Y))
+        return false;
+    Player.VX = Player.VY = Player.Speed = 0.0;
+    Player.CanShoot = false;
+    Player.Holed = true;
+    return true;
+}
+
+bool MoveAllBalls(TPlayerTable& Players, const TSpielfeld& Course) {
+    bool dropped = false;
+    for (int i = 1; i <= MaxPlayers; ++i) {
+        TPlayer& p = Players[std::size_t(i)];
+        if (MoveBall(p, Course) && DropIntoHole(p, Course))
+            dropped = true;
+    }
+    return dropped;
 }

@@ -12,6 +12,7 @@
 
 #include "U_Log.h"
 #include "U_Protokoll.h"
+#include "U_Puttzentrale.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -25,7 +26,6 @@
 
 class QPlainTextEdit;
 class QPushButton;
-class TPuttzentrale;
 
 // The log list of the window. It keeps the newest MaxLines lines. The text
 // box shows the newest TailLines of them, refreshed at most every
@@ -70,6 +70,7 @@ public:
     struct TOptions {
         std::uint16_t Port = Protokoll::ServerPort; // 0 picks a free port
         std::string CoursePath;                     // empty: CoursePath() at each Start
+        std::int64_t RejoinGrace = TPuttzentrale::DefaultRejoinGrace; // seconds; 0: nobody is kept
     };
     // Shows a failure to the operator; the default opens a message box.
     using TMessageSink = std::function<void(const QString& Text)>;

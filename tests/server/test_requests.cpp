@@ -80,7 +80,7 @@ TEST(Requests, WholeGameOnOneConnection) {
              {"START", "00 OK"},
              {"ISSTARTED", "06 YES"},
              {"START", "52 GAME STARTED"},
-             {"JOIN Bert", "52 GAME STARTED"},
+             {"JOIN Bert", "01 clBlue test.bmp"}, // renames, in the game too
              {"CANSHOOT", "06 YES"},
              {"SHOT 50 -30", "00 OK"}});
     const TPlayer& p = f.Server->Player(1);
@@ -88,7 +88,7 @@ TEST(Requests, WholeGameOnOneConnection) {
     EXPECT_DOUBLE_EQ(p.VY, -3.0);
     EXPECT_NEAR(p.Speed, 5.831, 1e-3);
     Play(a, {{"CANSHOOT", "55 NO"}, {"SHOT 50 -30", "53 BALL-IN-ACTION"}, {"GETSHOTS", "07 1"},
-             {"GETPLAYERS", "04 Anna"}});
+             {"GETPLAYERS", "04 Bert"}});
 }
 
 TEST(Requests, LogHoldsRequestAndReplyWithThePeer) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -158,6 +159,136 @@ TEST(NoHoleTest, EveryCaseMovesBitForBitAsBefore) {
         EXPECT_EQ(now.Hash, c.Before.Hash);
         EXPECT_EQ(now.Steps, c.Before.Steps);
     }
+}
+
+// ---- The hole map ------------------------------------------------------------
+
+constexpr QRgb Magenta = 0xFFFF00FF;
+
+QImage WithHoles(QImage Image, const std::vector<TWallRect>& Holes, QRgb Colour = Magenta) {
+    for (const TWallRect& r : Holes)
+        for (int x = r.X; x < r.X + r.W; ++x)
+            for (int y = r.Y; y < r.Y + r.H; ++y)
+                Image.setPixel(x, y, Colour);
+    return Image;
+}
+
+TSpielfeld Course(const QImage& Image) {
+    TSpielfeld c;
+    c.LoadImage(Image);
+    return c;
+}
+
+TEST(HoleMapTest, OnlyPureMagentaIsHoleAndNeverOutsideTheImage) {
+    const TSpielfeld c = Course(WithHoles(WithHoles(FixtureImage(20, 10, {}), {{5, 5, 2, 1}}), {{8, 5, 1, 1}},
+                                          0xFFFE00FF)); // one unit off magenta
+    ASSERT_TRUE(c.HasHole());
+    EXPECT_TRUE(c.IsHole(5, 5));
+    EXPECT_TRUE(c.IsHole(6, 5));
+    EXPECT_FALSE(c.IsHole(8, 5));
+    EXPECT_FALSE(c.IsHole(4, 5));
+    EXPECT_TRUE(c.IsHoleAt(6.99, 5.5));
+    EXPECT_FALSE(c.IsHoleAt(7.0, 5.5));
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{-1, 5}, {20, 5}, {5, -1}, {5, 10}})
+        EXPECT_FALSE(c.IsHole(x, y)) << x << "," << y;
+    for (const double bad : {std::nan(""), 1e300, -1e300, -1.0})
+        EXPECT_FALSE(c.IsHoleAt(bad, 5.5)) << bad;
+}
+
+TEST(HoleMapTest, NoHoleWithoutMagentaOrWhenMagentaIsTheWall) {
+    EXPECT_FALSE(Course(FixtureImage(20, 10, {{3, 3, 2, 2}})).HasHole());
+    QImage magentaWalls = WithHoles(FixtureImage(20, 10, {}), {{0, 0, 1, 1}, {5, 5, 3, 3}});
+    const TSpielfeld walls = Course(magentaWalls);
+    EXPECT_FALSE(walls.HasHole());
+    EXPECT_FALSE(walls.IsHole(6, 6));
+    EXPECT_TRUE(walls.IsWallAt(6, 6));
+    // A second course replaces the map, as it replaces the picture.
+    TSpielfeld c = Course(WithHoles(FixtureImage(20, 10, {}), {{5, 5, 1, 1}}));
+    c.LoadImage(FixtureImage(40, 40, {}));
+    EXPECT_FALSE(c.HasHole());
+    EXPECT_FALSE(c.IsHole(5, 5));
+}
+
+// ---- Dropping -------------------------------------------------------------------
+
+struct THoleCase {
+    const char* Name;
+    std::vector<TWallRect> Walls;
+    std::vector<TWallRect> Holes;
+    TBallPos Pos;
+    TBallPos V;
+    bool Holed;   // after the first step
+    TBallPos End; // after the first step
+};
+void PrintTo(const THoleCase& C, std::ostream* Os) { *Os << C.Name; }
+
+class DropTest : public ::testing::TestWithParam<THoleCase> {};
+
+// The motion step runs as before; only then does a slow ball on a hole pixel drop.
+TEST_P(DropTest, DropsWhenSlowOnAHolePixelAfterTheStep) {
+    const THoleCase& c = GetParam();
+    const TSpielfeld course = Course(WithHoles(FixtureImage(40, 40, c.Walls), c.Holes));
+    TPlayerTable players;
+    players[1] = RollingBall(c.Pos.X, c.Pos.Y, c.V.X, c.V.Y);
+    TPlayer plain = players[1]; // the same ball on the same course without the drop
+    MoveBall(plain, course);
+
+    EXPECT_EQ(MoveAllBalls(players, course), c.Holed);
+    const TPlayer& p = players[1];
+    EXPECT_NEAR(p.Pos.X, c.End.X, 1e-9);
+    EXPECT_NEAR(p.Pos.Y, c.End.Y, 1e-9);
+    EXPECT_EQ(p.Pos.X, plain.Pos.X); // dropping never moves the ball
+    EXPECT_EQ(p.Pos.Y, plain.Pos.Y);
+    EXPECT_EQ(p.Holed, c.Holed);
+    if (c.Holed) {
+        EXPECT_EQ(p.Speed, 0.0);
+        EXPECT_EQ(p.VX, 0.0);
+        EXPECT_EQ(p.VY, 0.0);
+        EXPECT_FALSE(p.CanShoot);
+        // It lies there for good: later steps neither move it nor drop it again.
+        EXPECT_FALSE(MoveAllBalls(players, course));
+        EXPECT_EQ(players[1].Pos.X, plain.Pos.X);
+    } else {
+        EXPECT_EQ(p.Speed, plain.Speed);
+        EXPECT_EQ(p.VX, plain.VX);
+        EXPECT_EQ(p.CanShoot, plain.CanShoot);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holes, DropTest,
+    ::testing::Values(
+        THoleCase{"SlowBallDrops", {}, {{20, 10, 1, 1}}, {18.5, 10.5}, {1.5, 0}, true, {20, 10.5}},
+        // 5.2 slows to 5: at most 5 drops.
+        THoleCase{"SpeedFiveDrops", {}, {{15, 10, 1, 1}}, {10.5, 10.5}, {5.2, 0}, true, {15.7, 10.5}},
+        // 5.4 slows to 5.2: over the hole and on.
+        THoleCase{"FastBallRollsOver", {}, {{15, 10, 1, 1}}, {10.5, 10.5}, {5.4, 0}, false, {15.9, 10.5}},
+        // Speed 0.3 stops on the hole: the drop takes the shot back again.
+        THoleCase{"ComesToRestOnTheHole", {}, {{10, 10, 1, 1}}, {9.9, 10.5}, {0.3, 0}, true, {10.2, 10.5}},
+        THoleCase{"HolePixelBesideAWall", {{20, 0, 1, 40}}, {{19, 0, 1, 40}}, {17.5, 10.5}, {1.5, 0}, true,
+                  {19, 10.5}},
+        // The wall beside the hole bounces as before; the ball lands off the hole.
+        THoleCase{"WallBesideTheHoleBounces", {{20, 0, 1, 40}}, {{19, 0, 1, 40}}, {18.5, 10.5}, {2, 0}, false,
+                  {16.5, 10.5}},
+        THoleCase{"BounceLandsInTheHole", {{20, 0, 1, 40}}, {{16, 0, 1, 40}}, {18.5, 10.5}, {2, 0}, true,
+                  {16.5, 10.5}},
+        // Truncated toward zero as everywhere: -0.3 lies in pixel 0.
+        THoleCase{"TruncatedTowardZero", {}, {{0, 10, 1, 1}}, {1.5, 10.5}, {-1.8, 0}, true, {-0.3, 10.5}},
+        THoleCase{"StopsShortOfTheHole", {}, {{12, 10, 1, 1}}, {10.5, 10.5}, {1.4, 0}, false, {11.9, 10.5}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Magenta as the wall colour: a wall like any other, nobody drops.
+TEST(DropTest, MagentaWallsBounceAndNeverDrop) {
+    QImage image = FixtureImage(40, 40, {});
+    image = WithHoles(image, {{0, 0, 1, 1}, {20, 0, 1, 40}});
+    const TSpielfeld course = Course(image);
+    ASSERT_FALSE(course.HasHole());
+    TPlayerTable players;
+    players[1] = RollingBall(18.5, 10.5, 2, 0);
+    while (!players[1].CanShoot)
+        EXPECT_FALSE(MoveAllBalls(players, course));
+    EXPECT_FALSE(players[1].Holed);
+    EXPECT_LT(players[1].Pos.X, 18.5); // turned back by the wall
 }
 
 } // namespace

@@ -25,9 +25,13 @@ bool WallAt(const TSpielfeld& Course, TExtended X, TExtended Y) {
     return Course.IsWallAt(static_cast<double>(std::trunc(X)), static_cast<double>(std::trunc(Y)));
 }
 
-double Stored(TExtended Value) { return static_cast<double>(Value); }
+double Stored(TExtended Value) {
+    return static_cast<double>(Value);
+}
 
-bool Stopped(double Speed) { return std::fabs(static_cast<TExtended>(Speed)) < RestSpeed; }
+bool Stopped(double Speed) {
+    return std::fabs(static_cast<TExtended>(Speed)) < RestSpeed;
+}
 
 // Reflects the velocity when the candidate point lies in a wall. The probes
 // mirror the candidate through the old position in x, then in y; x is
@@ -65,7 +69,9 @@ void SlowDown(TPlayer& P) {
 
 } // namespace
 
-bool RollsAtSpeed(double Speed) { return static_cast<TExtended>(Speed) > RestSpeed; }
+bool RollsAtSpeed(double Speed) {
+    return static_cast<TExtended>(Speed) > RestSpeed;
+}
 
 bool MoveBall(TPlayer& Player, const TSpielfeld& Course) {
     if (!Player.Occupied() || Player.CanShoot || !RollsAtSpeed(Player.Speed))

@@ -6,8 +6,8 @@
 #include <QString>
 
 #include <algorithm>
-#include <chrono>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -28,7 +28,8 @@ std::optional<TShotArgs> ParseShot(std::string_view Arg) {
 TPuttzentrale::TPuttzentrale(TLog* Log) : TPuttzentrale(Log, TOptions{}) {}
 
 TPuttzentrale::TPuttzentrale(TLog* Log, const TOptions& Options)
-    : FLog(Log), FClock(Options.Clock), FGrace(std::clamp<std::int64_t>(Options.RejoinGrace, 0, INT32_MAX) * 1000) {
+    : FLog(Log), FClock(Options.Clock),
+      FGrace(std::clamp<std::int64_t>(Options.RejoinGrace, 0, INT32_MAX) * 1000) {
     if (!FClock)
         FClock = [] {
             return std::int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -85,7 +86,9 @@ void TPuttzentrale::Schedule() {
         FNextDue = std::min(FNextDue, k.Until);
 }
 
-void TPuttzentrale::ClientConnected(TPeer& Peer) { Peer.Slot = NoSlot; }
+void TPuttzentrale::ClientConnected(TPeer& Peer) {
+    Peer.Slot = NoSlot;
+}
 
 void TPuttzentrale::ClientDisconnected(TPeer& Peer) {
     CheckClock();
@@ -168,7 +171,8 @@ void TPuttzentrale::Join(TPeer& Peer, std::string_view Nickname) {
         FReply.assign(ReplyNicknameTaken);
         return;
     }
-    const auto kept = std::find_if(FKept.begin(), FKept.end(), [&](const TKept& k) { return k.Name == Nickname; });
+    const auto kept =
+        std::find_if(FKept.begin(), FKept.end(), [&](const TKept& k) { return k.Name == Nickname; });
     if (Peer.Slot != NoSlot) {
         if (kept != FKept.end()) {
             FReply.assign(ReplyNicknameTaken);

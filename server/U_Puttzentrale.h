@@ -80,11 +80,11 @@ public:
     using TClock = std::function<std::int64_t()>;
 
     struct TOptions {
-        std::uint16_t Port = Protokoll::ServerPort;     // 0 picks a free port
+        std::uint16_t Port = Protokoll::ServerPort;    // 0 picks a free port
         std::string CoursePath{Protokoll::CourseFile}; // where the course is read from
         bool Listen = true;                            // false: in-process peers only
-        std::int64_t RejoinGrace = DefaultRejoinGrace;  // seconds; 0: nobody is kept
-        TClock Clock;                                   // empty: the steady clock
+        std::int64_t RejoinGrace = DefaultRejoinGrace; // seconds; 0: nobody is kept
+        TClock Clock;                                  // empty: the steady clock
     };
 
     enum class TPhase { Waiting, Playing, RoundOver };
@@ -157,9 +157,9 @@ private:
     TClock FClock;
     std::int64_t FGrace; // milliseconds
     TPhase FPhase = TPhase::Waiting;
-    std::vector<TKept> FKept;           // at most MaxPlayers, names unique
-    std::int64_t FEmptyUntil = Never;   // while a game is on: when an empty table ends it
-    std::int64_t FNextDue = Never;      // the earliest of FEmptyUntil and every Until
-    std::string FReply; // reused for every reply
-    std::string FLine;  // reused for every log line
+    std::vector<TKept> FKept;         // at most MaxPlayers, names unique
+    std::int64_t FEmptyUntil = Never; // while a game is on: when an empty table ends it
+    std::int64_t FNextDue = Never;    // the earliest of FEmptyUntil and every Until
+    std::string FReply;               // reused for every reply
+    std::string FLine;                // reused for every log line
 };

@@ -92,7 +92,9 @@ TLogList::TLogList(QPlainTextEdit* View) : FView(View), FWatch(std::make_unique<
     FView->installEventFilter(FWatch.get());
 }
 
-TLogList::~TLogList() { FView->removeEventFilter(FWatch.get()); }
+TLogList::~TLogList() {
+    FView->removeEventFilter(FWatch.get());
+}
 
 void TLogList::Add(std::string_view Line) {
     if (FLines.size() >= std::size_t(MaxLines))

@@ -68,8 +68,8 @@ class TForm1 : public QWidget {
 
 public:
     struct TOptions {
-        std::uint16_t Port = Protokoll::ServerPort; // 0 picks a free port
-        std::string CoursePath;                     // empty: CoursePath() at each Start
+        std::uint16_t Port = Protokoll::ServerPort;                   // 0 picks a free port
+        std::string CoursePath;                                       // empty: CoursePath() at each Start
         std::int64_t RejoinGrace = TPuttzentrale::DefaultRejoinGrace; // seconds; 0: nobody is kept
     };
     // Shows a failure to the operator; the default opens a message box.

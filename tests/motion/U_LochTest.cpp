@@ -101,20 +101,21 @@ std::vector<TSameCase> SameCases() {
         const char* Off;
         double DX, DY;
         TTrajectory OpenBefore, OffBefore;
-    } dirs[] = {{"OpenRight", "OffRight", 1, 0, {0x0e4d884aaaa3ec90ull, 5}, {0x3aa5fcae89011fd9ull, 10}},
-                {"OpenLeft", "OffLeft", -1, 0, {0xa1b5ea3957717af1ull, 5}, {0x1d8c9d1808946e0cull, 10}},
-                {"OpenDown", "OffDown", 0, 1, {0xa87c825822296670ull, 5}, {0x87940b3ccb53d911ull, 10}},
-                {"OpenUp", "OffUp", 0, -1, {0xb6b8eedc137d0089ull, 5}, {0x0ff64bb6a251c7f4ull, 10}},
-                {"OpenDiagonal", "OffDiagonal", 0.6, 0.8, {0xf684fcf5f8516a55ull, 5}, {0x0d26a32330183133ull, 10}}};
+    } dirs[] = {
+        {"OpenRight", "OffRight", 1, 0, {0x0e4d884aaaa3ec90ull, 5}, {0x3aa5fcae89011fd9ull, 10}},
+        {"OpenLeft", "OffLeft", -1, 0, {0xa1b5ea3957717af1ull, 5}, {0x1d8c9d1808946e0cull, 10}},
+        {"OpenDown", "OffDown", 0, 1, {0xa87c825822296670ull, 5}, {0x87940b3ccb53d911ull, 10}},
+        {"OpenUp", "OffUp", 0, -1, {0xb6b8eedc137d0089ull, 5}, {0x0ff64bb6a251c7f4ull, 10}},
+        {"OpenDiagonal", "OffDiagonal", 0.6, 0.8, {0xf684fcf5f8516a55ull, 5}, {0x0d26a32330183133ull, 10}}};
     for (const auto& d : dirs) {
-        cases.push_back(
-            OneBall(d.Open, FixtureCourse(100, 100, {}), RollingBall(50, 50, 1.1 * d.DX, 1.1 * d.DY), d.OpenBefore));
+        cases.push_back(OneBall(d.Open, FixtureCourse(100, 100, {}),
+                                RollingBall(50, 50, 1.1 * d.DX, 1.1 * d.DY), d.OpenBefore));
         cases.push_back(OneBall(d.Off, FixtureCourse(20, 20, {}),
                                 RollingBall(10 + 6 * d.DX, 10 + 6 * d.DY, 2 * d.DX, 2 * d.DY), d.OffBefore));
     }
     const std::vector<TWallRect> corner = {{9, 9, 1, 1}, {11, 9, 1, 1}, {9, 11, 1, 1}, {11, 11, 1, 1}};
-    cases.push_back(OneBall("VerticalWall", FixtureCourse(40, 40, {{20, 0, 1, 40}}), RollingBall(18.5, 10, 2, 0),
-                            {0x1673757321fa834eull, 10}));
+    cases.push_back(OneBall("VerticalWall", FixtureCourse(40, 40, {{20, 0, 1, 40}}),
+                            RollingBall(18.5, 10, 2, 0), {0x1673757321fa834eull, 10}));
     cases.push_back(OneBall("HorizontalWallStraight", FixtureCourse(40, 40, {{0, 20, 40, 1}}),
                             RollingBall(10, 18.5, 0, 2), {0x132b9bcfc8cadcb6ull, 10}));
     cases.push_back(OneBall("HorizontalWallSlanted", FixtureCourse(40, 40, {{0, 20, 40, 1}}),
@@ -123,10 +124,12 @@ std::vector<TSameCase> SameCases() {
                             RollingBall(18.5, 18.5, 2, 2), {0xfcd794efec86bd55ull, 14}));
     cases.push_back(OneBall("CornerEndsInWall", FixtureCourse(40, 40, corner), RollingBall(10.5, 10.5, 1, 1),
                             {0xdce09196d5a79007ull, 7}));
-    cases.push_back(OneBall("PassesThinWall", FixtureCourse(40, 40, {{12, 0, 1, 40}}), RollingBall(10, 10, 3, 0),
-                            {0x65849c2c478cb999ull, 14}));
-    cases.push_back(OneBall("WeakSpeed04", FixtureCourse(40, 40, {}), RollingBall(10, 10, 0.4, 0), {0xd1a763e50057808aull, 2}));
-    cases.push_back(OneBall("WeakSpeed02", FixtureCourse(40, 40, {}), RollingBall(10, 10, 0.2, 0), {0xdea0d46052234e05ull, 1}));
+    cases.push_back(OneBall("PassesThinWall", FixtureCourse(40, 40, {{12, 0, 1, 40}}),
+                            RollingBall(10, 10, 3, 0), {0x65849c2c478cb999ull, 14}));
+    cases.push_back(OneBall("WeakSpeed04", FixtureCourse(40, 40, {}), RollingBall(10, 10, 0.4, 0),
+                            {0xd1a763e50057808aull, 2}));
+    cases.push_back(OneBall("WeakSpeed02", FixtureCourse(40, 40, {}), RollingBall(10, 10, 0.2, 0),
+                            {0xdea0d46052234e05ull, 1}));
     cases.push_back(OneBall("NetworkShot", FramedCourse(60, 30, {{40, 0, 1, 30}}), RollingBall(10, 15, 5, 0),
                             {0x0dc9e2be1cd97012ull, 24}));
 
@@ -139,10 +142,11 @@ std::vector<TSameCase> SameCases() {
     table.Players[100] = RollingBall(40, 40, 0, -1);
     cases.push_back(std::move(table));
 
-    TSameCase sweep{"HundredBallsAmongObstacles",
-                    FramedCourse(160, 100, {{60, 10, 8, 40}, {100, 55, 30, 6}, {20, 70, 12, 12}, {130, 20, 2, 2}}),
-                    {},
-                    {0xa83c83b8b4774718ull, 24}};
+    TSameCase sweep{
+        "HundredBallsAmongObstacles",
+        FramedCourse(160, 100, {{60, 10, 8, 40}, {100, 55, 30, 6}, {20, 70, 12, 12}, {130, 20, 2, 2}}),
+        {},
+        {0xa83c83b8b4774718ull, 24}};
     // No sine or cosine: every compiler and library gives these starts to the bit.
     for (int i = 1; i <= MaxPlayers; ++i)
         sweep.Players[std::size_t(i)] =
@@ -154,7 +158,7 @@ std::vector<TSameCase> SameCases() {
 TEST(NoHoleTest, EveryCaseMovesBitForBitAsBefore) {
     for (TSameCase& c : SameCases()) {
         SCOPED_TRACE(c.Name);
-        //ASSERT_FALSE(c.Course.HasHole());
+        // ASSERT_FALSE(c.Course.HasHole());
         const TTrajectory now = RunToRest(c.Players, c.Course);
         EXPECT_EQ(now.Hash, c.Before.Hash);
         EXPECT_EQ(now.Steps, c.Before.Steps);
@@ -220,7 +224,9 @@ struct THoleCase {
     bool Holed;   // after the first step
     TBallPos End; // after the first step
 };
-void PrintTo(const THoleCase& C, std::ostream* Os) { *Os << C.Name; }
+void PrintTo(const THoleCase& C, std::ostream* Os) {
+    *Os << C.Name;
+}
 
 class DropTest : public ::testing::TestWithParam<THoleCase> {};
 
@@ -265,12 +271,27 @@ INSTANTIATE_TEST_SUITE_P(
         THoleCase{"FastBallRollsOver", {}, {{15, 10, 1, 1}}, {10.5, 10.5}, {5.4, 0}, false, {15.9, 10.5}},
         // Speed 0.3 stops on the hole: the drop takes the shot back again.
         THoleCase{"ComesToRestOnTheHole", {}, {{10, 10, 1, 1}}, {9.9, 10.5}, {0.3, 0}, true, {10.2, 10.5}},
-        THoleCase{"HolePixelBesideAWall", {{20, 0, 1, 40}}, {{19, 0, 1, 40}}, {17.5, 10.5}, {1.5, 0}, true,
+        THoleCase{"HolePixelBesideAWall",
+                  {{20, 0, 1, 40}},
+                  {{19, 0, 1, 40}},
+                  {17.5, 10.5},
+                  {1.5, 0},
+                  true,
                   {19, 10.5}},
         // The wall beside the hole bounces as before; the ball lands off the hole.
-        THoleCase{"WallBesideTheHoleBounces", {{20, 0, 1, 40}}, {{19, 0, 1, 40}}, {18.5, 10.5}, {2, 0}, false,
+        THoleCase{"WallBesideTheHoleBounces",
+                  {{20, 0, 1, 40}},
+                  {{19, 0, 1, 40}},
+                  {18.5, 10.5},
+                  {2, 0},
+                  false,
                   {16.5, 10.5}},
-        THoleCase{"BounceLandsInTheHole", {{20, 0, 1, 40}}, {{16, 0, 1, 40}}, {18.5, 10.5}, {2, 0}, true,
+        THoleCase{"BounceLandsInTheHole",
+                  {{20, 0, 1, 40}},
+                  {{16, 0, 1, 40}},
+                  {18.5, 10.5},
+                  {2, 0},
+                  true,
                   {16.5, 10.5}},
         // Truncated toward zero as everywhere: -0.3 lies in pixel 0.
         THoleCase{"TruncatedTowardZero", {}, {{0, 10, 1, 1}}, {1.5, 10.5}, {-1.8, 0}, true, {-0.3, 10.5}},

@@ -24,8 +24,7 @@ TEST(BewegungNetzTest, ShotRollsBouncesAndGivesTheShotBack) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     // A framed course with a wall across at x 40; the start pixel is black.
-    QImage image =
-        FixtureImage(60, 30, {{0, 0, 60, 1}, {0, 29, 60, 1}, {0, 0, 1, 30}, {59, 0, 1, 30}, {40, 0, 1, 30}});
+    QImage image = FixtureImage(60, 30, {{0, 0, 60, 1}, {0, 29, 60, 1}, {0, 0, 1, 30}, {59, 0, 1, 30}, {40, 0, 1, 30}});
     image.setPixel(10, 15, 0xFF000000);
     const QString path = dir.filePath("course.bmp");
     ASSERT_TRUE(image.save(path, "BMP"));

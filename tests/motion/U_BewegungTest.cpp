@@ -1,6 +1,6 @@
 // The motion step against small drawn courses.
-#include "U_Bewegung.h"
 #include "FixtureCourse.h"
+#include "U_Bewegung.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +33,8 @@ struct TRollsCase {
     double Speed;
     bool Rolls;
 };
-void PrintTo(const TRollsCase& C, std::ostream* Os) {
-    *Os << C.Name;
-}
+void PrintTo(const TRollsCase& C, std::ostream* Os) { *Os << C.Name; }
+
 
 class RollsAtSpeedTest : public ::testing::TestWithParam<TRollsCase> {};
 
@@ -48,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
     Speeds, RollsAtSpeedTest,
     ::testing::Values(TRollsCase{"double nearest 0.2", 0.2, true},
                       TRollsCase{"one double below 0.2", std::nextafter(0.2, 0.0), false},
-                      TRollsCase{"shot 1 1", std::sqrt(0.02), false}, TRollsCase{"zero", 0.0, false},
+                      TRollsCase{"shot 1 1", std::sqrt(0.02), false},
+                      TRollsCase{"zero", 0.0, false},
                       TRollsCase{"negative", -5.0, false},
                       TRollsCase{"not a number", std::numeric_limits<double>::quiet_NaN(), false},
                       TRollsCase{"shot 50 0", 5.0, true}),
@@ -66,9 +66,8 @@ struct TDirection {
     const char* Name;
     double DX, DY; // unit vector
 };
-void PrintTo(const TDirection& C, std::ostream* Os) {
-    *Os << C.Name;
-}
+void PrintTo(const TDirection& C, std::ostream* Os) { *Os << C.Name; }
+
 
 class OpenGroundTest : public ::testing::TestWithParam<TDirection> {};
 
@@ -111,9 +110,8 @@ struct TBounceCase {
     TBallPos End;
     bool FlipX, FlipY;
 };
-void PrintTo(const TBounceCase& C, std::ostream* Os) {
-    *Os << C.Name;
-}
+void PrintTo(const TBounceCase& C, std::ostream* Os) { *Os << C.Name; }
+
 
 class BounceTest : public ::testing::TestWithParam<TBounceCase> {};
 
@@ -144,8 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Sideways into a horizontal wall: the x probe still lies in the wall.
         TBounceCase{"HorizontalWallSlanted", {{0, 20, 40, 1}}, {10, 18.5}, {1, 2}, {11, 16.5}, false, true},
         // Both probes would be free: x is preferred.
-        TBounceCase{
-            "SinglePixelXPreferred", {{20, 20, 1, 1}}, {18.5, 18.5}, {2, 2}, {16.5, 20.5}, true, false},
+        TBounceCase{"SinglePixelXPreferred", {{20, 20, 1, 1}}, {18.5, 18.5}, {2, 2}, {16.5, 20.5}, true, false},
         // Both probes are walls: back the way it came, into a wall pixel,
         // which is not tested again.
         TBounceCase{"CornerEndsInWall",
@@ -160,8 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(BounceTest, CornerBallReallyStandsInAWall) {
-    const TSpielfeld course =
-        FixtureCourse(40, 40, {{9, 9, 1, 1}, {11, 9, 1, 1}, {9, 11, 1, 1}, {11, 11, 1, 1}});
+    const TSpielfeld course = FixtureCourse(40, 40, {{9, 9, 1, 1}, {11, 9, 1, 1}, {9, 11, 1, 1}, {11, 11, 1, 1}});
     TPlayer p = RollingBall(10.5, 10.5, 1, 1);
     ASSERT_TRUE(MoveBall(p, course));
     EXPECT_TRUE(course.IsWallAt(p.Pos.X, p.Pos.Y));
@@ -202,9 +198,8 @@ struct TWeakShot {
     double ShotX; // the SHOT argument; the velocity is a tenth of it
     std::vector<double> Moves;
 };
-void PrintTo(const TWeakShot& C, std::ostream* Os) {
-    *Os << C.Name;
-}
+void PrintTo(const TWeakShot& C, std::ostream* Os) { *Os << C.Name; }
+
 
 class WeakShotTest : public ::testing::TestWithParam<TWeakShot> {};
 

@@ -313,3 +313,34 @@ TEST(DropTest, MagentaWallsBounceAndNeverDrop) {
 }
 
 } // namespace
+
+namespace {
+
+// The default course: its hole lies where its picture is, and two strokes
+// from the tee reach it.
+TEST(DefaultCourseTest, HoleIsReachableFromTheTee) {
+    TSpielfeld course;
+    course.LoadCourse(PUTT_COURSES_DIR "/test.bmp");
+    ASSERT_TRUE(course.HasHole());
+    EXPECT_TRUE(course.IsHole(530, 90));
+    EXPECT_FALSE(course.IsHole(530, 76)); // the rim around it is ground
+    EXPECT_EQ(course.GetStartPos().X, 60);
+    EXPECT_EQ(course.GetStartPos().Y, 200);
+
+    TPlayerTable players;
+    TPlayer& p = players[1];
+    p.Name = "ball";
+    p.Pos = course.GetStartPos();
+    int strokes = 0;
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{-153, 128}, {26, 152}}) {
+        ASSERT_FALSE(p.Holed);
+        p = RollingBall(p.Pos.X, p.Pos.Y, x / 10.0, y / 10.0);
+        ++strokes;
+        for (int step = 0; step < 1000 && !p.CanShoot && !p.Holed; ++step)
+            MoveAllBalls(players, course);
+    }
+    EXPECT_TRUE(p.Holed);
+    EXPECT_EQ(strokes, 2);
+}
+
+} // namespace

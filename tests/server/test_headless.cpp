@@ -16,11 +16,11 @@ struct THeadless {
     QProcess Process;
     quint16 Port = FreePort();
 
-    explicit THeadless(bool WithCourse = true) {
+    explicit THeadless(bool WithCourse = true, const QStringList& Extra = {}) {
         if (WithCourse)
             SmallCourse().save(Dir.filePath("test.bmp"), "BMP");
         Process.setWorkingDirectory(Dir.path());
-        Process.start(PUTTZENTRALE_BIN, {"--headless", "--port", QString::number(Port)});
+        Process.start(PUTTZENTRALE_BIN, QStringList{"--headless", "--port", QString::number(Port)} + Extra);
         Process.waitForStarted();
     }
     ~THeadless() {
@@ -51,6 +51,19 @@ TEST(Headless, ServesLogsAndStopsOnSignal) {
         EXPECT_EQ(h.Process.exitCode(), 0);
         EXPECT_TRUE(c.WaitClosed());
     }
+}
+
+// --rejoin-grace reaches the server: with 0 an empty game ends at once.
+TEST(Headless, RejoinGraceFromTheCommandLine) {
+    THeadless h(true, {"--rejoin-grace", "0"});
+    ASSERT_TRUE(WaitUntil([&] { return h.Process.canReadLine(); }));
+    {
+        TTestConnection a(h.Port);
+        EXPECT_EQ(a.Ask("JOIN Anna"), "01 clBlue test.bmp");
+        EXPECT_EQ(a.Ask("START"), "00 OK");
+    }
+    TTestConnection b(h.Port);
+    EXPECT_TRUE(WaitUntil([&] { return b.Ask("ISSTARTED") == "55 NO"; }));
 }
 
 TEST(Headless, StartFailureExitsWithTheCause) {

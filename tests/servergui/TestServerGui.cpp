@@ -329,10 +329,12 @@ TEST_F(ServerGui, LogShowsLatin1Text) {
     EXPECT_TRUE(bad.WaitClosed());
     ASSERT_TRUE(WaitUntil([&] { return LogLines(*FForm).size() >= 4; }));
     const QStringList lines = LogLines(*FForm);
-    EXPECT_TRUE(lines.contains(QStringLiteral("JOIN J\u00f6rg from ") + peer)) << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("JOIN J\u00f6rg from ") + peer))
+        << lines.join("\n").toStdString();
     bool umlaut = false;
     for (const QString& l : lines)
-        umlaut |= l.startsWith(QStringLiteral("Fehler bei ") + badPeer) && l.contains(QStringLiteral("l\u00e4nger"));
+        umlaut |= l.startsWith(QStringLiteral("Fehler bei ") + badPeer) &&
+                  l.contains(QStringLiteral("l\u00e4nger"));
     EXPECT_TRUE(umlaut) << lines.join("\n").toStdString();
 }
 

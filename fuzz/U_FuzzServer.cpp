@@ -34,45 +34,17 @@ namespace {
 constexpr int PeerCount = 128; // more than the table's 100 slots
 constexpr std::size_t MaxLine = TServer::MaxLine;
 
+// clang-format off
 const char* const CannedLines[] = {
-    "HELLO 1.0",
-    "HELLO 0.9",
-    "HELLO",
-    "JOIN alpha",
-    "JOIN beta",
-    "JOIN ",
-    "JOIN",
-    "JOIN a b",
-    "JOIN ---",
-    "GETMAP",
-    "GETCOLORS",
-    "GETPLAYERS",
-    "START",
-    "SHOT 50 -30",
-    "SHOT 1 1",
-    "SHOT 0 0",
-    "SHOT 4 0",
-    "SHOT 10000 -10000",
-    "SHOT 1e3 2",
-    "SHOT nan 1",
-    "SHOT 3",
-    "SHOT 300 0.5",
-    "SHOT -9999.9 9999.9",
-    "GETPOSITIONS",
-    "CANSHOOT",
-    "ISFINISHED",
-    "GETSHOTS",
-    "ISSTARTED",
-    "",
-    "shot 1 1",
-    "JOIN alpha\r",
-    "SHOT  1 1",
-    "SHOT 1 1 ",
-    "SHOT 0.2 0",
-    "SHOT 40 0",
-    "JOIN gamma",
-    "JOIN Alpha",
+    "HELLO 1.0",    "HELLO 0.9",   "HELLO",       "JOIN alpha",    "JOIN beta",    "JOIN ",
+    "JOIN",         "JOIN a b",    "JOIN ---",    "GETMAP",        "GETCOLORS",    "GETPLAYERS",
+    "START",        "SHOT 50 -30", "SHOT 1 1",    "SHOT 0 0",      "SHOT 4 0",     "SHOT 10000 -10000",
+    "SHOT 1e3 2",   "SHOT nan 1",  "SHOT 3",      "SHOT 300 0.5",  "SHOT -9999.9 9999.9",
+    "GETPOSITIONS", "CANSHOOT",    "ISFINISHED",  "GETSHOTS",      "ISSTARTED",    "",
+    "shot 1 1",     "JOIN alpha\r", "SHOT  1 1",  "SHOT 1 1 ",     "SHOT 0.2 0",   "SHOT 40 0",
+    "JOIN gamma",   "JOIN Alpha",
 };
+// clang-format on
 constexpr std::size_t CannedCount = sizeof CannedLines / sizeof CannedLines[0];
 
 class TNullLog : public TLog {

@@ -244,6 +244,28 @@ TEST(Rounds, LateJoinerPlaysTheRoundOut) {
     Play(c, {{"ISSTARTED", "55 NO"}, {"GETSHOTS", "07 1 1 1"}});
 }
 
+// Who left after holing out sees the result again by rejoining; after the
+// next START they join that round afresh instead of coming back holed out.
+TEST(Rounds, StartForgetsKeptPlayers) {
+    TServerFixture f(false, 120, HoleCourse());
+    TLine a(*f.Server, 1000), b(*f.Server, 1001);
+    Play(a, {{"JOIN Anna", "01 clBlue test.bmp"}});
+    Play(b, {{"JOIN Bert", "01 clYellow test.bmp"}, {"START", "00 OK"}});
+    HoleOut(f, a);
+    HoleOut(f, b);
+    a.Drop();
+    TLine seeAgain(*f.Server, 2000);
+    Play(seeAgain, {{"JOIN Anna", "01 clBlue test.bmp"}, {"ISFINISHED", "06 YES"}, {"ISSTARTED", "55 NO"}});
+    seeAgain.Drop();
+    Play(b, {{"START", "00 OK"}});
+    TLine next(*f.Server, 2001);
+    Play(next, {{"JOIN Anna", "01 clBlue test.bmp"},
+                {"ISFINISHED", "55 NO"},
+                {"CANSHOOT", "06 YES"},
+                {"GETSHOTS", "07 0 0"},
+                {"GETPOSITIONS", "05 12,7 12,7"}});
+}
+
 // A whole round and the next one's start, as two clients see it.
 TEST(Rounds, WholeRoundOverLoopback) {
     TServerFixture f(true, 120, HoleCourse());

@@ -40,6 +40,7 @@ void TSpielfeld::LoadCourse(const std::string& FileName) {
         Fail(FileName, "Datei zu groß");
     if (data.isEmpty()) {
         FBitmap = QImage();
+        FindHole();
         return;
     }
     std::string error;
@@ -52,6 +53,33 @@ void TSpielfeld::LoadCourse(const std::string& FileName) {
 void TSpielfeld::LoadImage(const QImage& Image) {
     FBitmap = Image.format() == QImage::Format_RGB32 ? Image : Image.convertToFormat(QImage::Format_RGB32);
     FindStart();
+    FindHole();
+}
+
+void TSpielfeld::FindHole() {
+    FHole.clear();
+    FHoleWidth = FHoleHeight = 0;
+    FHasHole = false;
+    if (FBitmap.isNull() || WallColor() == Magenta)
+        return;
+    const int w = FBitmap.width();
+    const int h = FBitmap.height();
+    std::vector<bool> hole(std::size_t(w) * std::size_t(h), false);
+    bool any = false;
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(FBitmap.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            if ((row[x] & 0xFFFFFFu) == Magenta) {
+                hole[std::size_t(y) * std::size_t(w) + std::size_t(x)] = true;
+                any = true;
+            }
+    }
+    if (!any)
+        return;
+    FHole = std::move(hole);
+    FHoleWidth = w;
+    FHoleHeight = h;
+    FHasHole = true;
 }
 
 // The start is the last black pixel in column-major order: the rightmost

@@ -1,6 +1,7 @@
 // The course: one raster image that is both the picture and the collision map.
 // The colour of pixel (0, 0) is the wall colour; the last pure black pixel in
-// column-major scan order is the start point.
+// column-major scan order is the start point; every pure magenta pixel is
+// hole, unless magenta is the wall colour.
 #pragma once
 
 #include <QImage>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // A position or vector in course pixels: x to the right, y downwards.
 struct TBallPos {
@@ -28,6 +30,7 @@ class TSpielfeld {
 public:
     static constexpr TColor NoColor = 0xFF000000u;
     static constexpr TColor Black = 0x000000u;
+    static constexpr TColor Magenta = 0xFF00FFu;
 
     TSpielfeld();
 
@@ -70,9 +73,32 @@ public:
         return c != NoColor && c == WallColor();
     }
 
+    // A course without a hole pixel has no hole: nobody ever holes out on it.
+    bool HasHole() const { return FHasHole; }
+    // Whether pixel (X, Y) is hole; false outside the image.
+    bool IsHole(int X, int Y) const {
+        if (!FHasHole || X < 0 || Y < 0 || X >= FHoleWidth || Y >= FHoleHeight)
+            return false;
+        return FHole[std::size_t(Y) * std::size_t(FHoleWidth) + std::size_t(X)];
+    }
+    // The pixel that holds the point (X, Y), truncated as PixelAt does.
+    bool IsHoleAt(double X, double Y) const {
+        if (!(X > -1.0 && X < FHoleWidth && Y > -1.0 && Y < FHoleHeight))
+            return false;
+        return IsHole(static_cast<int>(X), static_cast<int>(Y));
+    }
+
 private:
     void FindStart();
+    // Builds the hole map from the image, once per load.
+    void FindHole();
 
     QImage FBitmap;
     TBallPos FStart;
+    // Row by row, FHoleWidth x FHoleHeight; empty when the course has no hole.
+    // It has its own size so that it never reads past what it was built for.
+    std::vector<bool> FHole;
+    int FHoleWidth = 0;
+    int FHoleHeight = 0;
+    bool FHasHole = false;
 };

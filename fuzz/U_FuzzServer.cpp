@@ -11,13 +11,20 @@
 //   close the connection and get none);
 // - the server closes a connection exactly when its unfinished line passes
 //   the limit;
-// - every ball position and speed is finite.
+// - every ball position and speed is finite;
+// - nicknames are unique over the slots and the players kept for rejoining,
+//   nobody is kept while no game is on, and at most 100 are;
+// - a player who holed out lies still and may not shoot.
+//
+// The server's clock moves only with the motion steps (50 ms each), and the
+// grace period is short, so scripts reach rejoining and its end.
 #include "U_FuzzSupport.h"
 
 #include "U_Puttzentrale.h"
 
 #include <array>
 #include <cmath>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -27,14 +34,17 @@ namespace {
 constexpr int PeerCount = 128; // more than the table's 100 slots
 constexpr std::size_t MaxLine = TServer::MaxLine;
 
+// clang-format off
 const char* const CannedLines[] = {
     "HELLO 1.0",    "HELLO 0.9",   "HELLO",       "JOIN alpha",    "JOIN beta",    "JOIN ",
     "JOIN",         "JOIN a b",    "JOIN ---",    "GETMAP",        "GETCOLORS",    "GETPLAYERS",
     "START",        "SHOT 50 -30", "SHOT 1 1",    "SHOT 0 0",      "SHOT 4 0",     "SHOT 10000 -10000",
     "SHOT 1e3 2",   "SHOT nan 1",  "SHOT 3",      "SHOT 300 0.5",  "SHOT -9999.9 9999.9",
     "GETPOSITIONS", "CANSHOOT",    "ISFINISHED",  "GETSHOTS",      "ISSTARTED",    "",
-    "shot 1 1",     "JOIN alpha\r", "SHOT  1 1",  "SHOT 1 1 ",     "SHOT 0.2 0",
+    "shot 1 1",     "JOIN alpha\r", "SHOT  1 1",  "SHOT 1 1 ",     "SHOT 0.2 0",   "SHOT 40 0",
+    "JOIN gamma",   "JOIN Alpha",
 };
+// clang-format on
 constexpr std::size_t CannedCount = sizeof CannedLines / sizeof CannedLines[0];
 
 class TNullLog : public TLog {
@@ -64,10 +74,13 @@ protected:
     }
 };
 
+constexpr std::int64_t StepMs = 50;
+constexpr std::int64_t GraceSeconds = 2; // 40 motion steps
+
 class TScript {
 public:
     explicit TScript(const std::string& Course)
-        : FServer(&FLog, TPuttzentrale::TOptions{0, Course, false}) {}
+        : FServer(&FLog, TPuttzentrale::TOptions{0, Course, false, GraceSeconds, [this] { return FNow; }}) {}
 
     void Run(TFuzzReader& In);
 
@@ -83,6 +96,7 @@ private:
     void Check();
 
     TNullLog FLog;
+    std::int64_t FNow = 0;
     TFuzzServer FServer;
     std::array<TModelPeer, PeerCount> FPeers{};
 };
@@ -169,12 +183,21 @@ void TScript::Check() {
         }
     }
     FUZZ_CHECK(FServer.ConnectionCount() == count);
+    std::set<std::string> names;
+    for (const auto& k : FServer.Kept()) {
+        FUZZ_CHECK(names.insert(k.Name).second);
+        FUZZ_CHECK(Protokoll::ValidNickname(k.Name));
+    }
+    FUZZ_CHECK(names.size() <= std::size_t(MaxPlayers));
+    FUZZ_CHECK(names.empty() || FServer.Phase() != TPuttzentrale::TPhase::Waiting);
     for (int s = 1; s <= MaxPlayers; ++s) {
         const TPlayer& p = FServer.Player(s);
         FUZZ_CHECK(std::isfinite(p.Pos.X) && std::isfinite(p.Pos.Y));
         FUZZ_CHECK(std::isfinite(p.VX) && std::isfinite(p.VY) && std::isfinite(p.Speed));
         if (!p.Occupied())
             continue;
+        FUZZ_CHECK(names.insert(p.Name).second);
+        FUZZ_CHECK(!p.Holed || (!p.CanShoot && p.Speed == 0.0));
         const auto it = live.find(p.Id);
         FUZZ_CHECK(it != live.end());      // no slot left behind by a gone connection
         FUZZ_CHECK(it->second->Slot == s); // and none held twice
@@ -203,8 +226,10 @@ void TScript::Run(TFuzzReader& In) {
             Detach(k);
             break;
         case 5:
-            for (int n = In.Byte() % 64 + 1; n > 0; --n)
+            for (int n = In.Byte() % 64 + 1; n > 0; --n) {
+                FNow += StepMs;
                 FServer.MoveBalls();
+            }
             break;
         case 6: {
             // One line a byte at a time.
@@ -259,11 +284,20 @@ void TScript::Run(TFuzzReader& In) {
 
 std::string CoursePath;
 
+// The small course with a hole at x 22 to 24, y 3 to 7: "SHOT 40 0" from the
+// start point (5, 5) drops into it.
+std::uint32_t HoleCourseColor(int X, int Y) {
+    if (X >= 22 && X <= 24 && Y >= 3 && Y <= 7)
+        return 0xFF00FF;
+    return SmallCourseColor(X, Y);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzInitQt();
-    CoursePath = WriteSmallCourse("test.bmp");
+    CoursePath = FuzzTempDir() + "/test.bmp";
+    WriteBmp24(CoursePath, 48, 32, HoleCourseColor);
     return 0;
 }
 

@@ -7,7 +7,8 @@ CANNED = ["HELLO 1.0", "HELLO 0.9", "HELLO", "JOIN alpha", "JOIN beta", "JOIN ",
           "JOIN ---", "GETMAP", "GETCOLORS", "GETPLAYERS", "START", "SHOT 50 -30", "SHOT 1 1", "SHOT 0 0",
           "SHOT 4 0", "SHOT 10000 -10000", "SHOT 1e3 2", "SHOT nan 1", "SHOT 3", "SHOT 300 0.5",
           "SHOT -9999.9 9999.9", "GETPOSITIONS", "CANSHOOT", "ISFINISHED", "GETSHOTS", "ISSTARTED", "",
-          "shot 1 1", "JOIN alpha\r", "SHOT  1 1", "SHOT 1 1 ", "SHOT 0.2 0"]
+          "shot 1 1", "JOIN alpha\r", "SHOT  1 1", "SHOT 1 1 ", "SHOT 0.2 0", "SHOT 40 0",
+          "JOIN gamma", "JOIN Alpha"]
 
 
 def line(k, name, op=1):
@@ -44,6 +45,13 @@ SEEDS = {
     + raw(4, "GETPLAYERS\r\n"),
     "rejoin_detach": line(5, "JOIN alpha") + line(5, "JOIN beta") + bytes([0, 5]) + raw(6, "JOIN gamma\n")
     + line(6, "JOIN ---") + line(6, "JOIN a b") + detach(6) + line(7, "SHOT 1 1"),
+    # A round to its end and the next START; a holed-out player drops and rejoins
+    # from another connection; a kept player's grace period runs out.
+    "round_rejoin": line(0, "JOIN alpha") + line(1, "JOIN beta") + line(2, "JOIN gamma") + line(0, "START")
+    + line(0, "SHOT 40 0") + move(20) + line(0, "ISFINISHED") + detach(0) + line(3, "JOIN alpha")
+    + line(3, "CANSHOOT") + line(1, "SHOT 40 0") + move(20) + detach(2) + move(63) + line(1, "ISSTARTED")
+    + line(4, "JOIN gamma") + line(4, "JOIN alpha") + line(1, "START") + line(3, "SHOT 40 0") + move(20)
+    + line(1, "GETPOSITIONS"),
     "chunk_many": bytes([9, 8, 7] + [CANNED.index(n) for n in [
         "HELLO 1.0", "JOIN alpha", "START", "SHOT 10000 -10000", "SHOT 1 1", "SHOT 0.2 0", "CANSHOOT",
         "GETPOSITIONS"]]) + move(63) + move(63),

@@ -1,11 +1,13 @@
 // The game protocol: plain text lines over one TCP connection per client.
 //
-// Every line ends with CR LF on the wire. The client sends one request and
-// waits for its reply before it sends the next one.
+// Every line ends with CR LF on the wire; text is Latin-1 (U_Namen.h). The
+// client sends one request and waits for its reply before it sends the next
+// one.
 //
 //   request                    replies
 //   HELLO <version>            00 OK | ERROR-<server version>   (no code)
-//   JOIN <nickname>            01 <colour> <course file> | 51 <reason> | 52 GAME STARTED
+//   JOIN <nickname>            01 <colour> <course file>
+//                              | 51 INVALID NICKNAME | 51 NICKNAME TAKEN | 51 SERVER FULL
 //   GETMAP                     02 <course file>
 //   GETCOLORS                  03 { <colour> }      one entry per occupied slot
 //   GETPLAYERS                 04 { <name> }
@@ -13,7 +15,7 @@
 //   SHOT <x> <y>               00 OK | 53 BALL-IN-ACTION
 //   GETPOSITIONS               05 { <x>,<y> }       whole pixels, truncated toward zero
 //   CANSHOOT                   06 YES | 55 NO
-//   ISFINISHED                 06 YES
+//   ISFINISHED                 06 YES | 55 NO
 //   GETSHOTS                   07 { <strokes> }
 //   ISSTARTED                  06 YES | 55 NO
 //   anything else              98 UNKNOWN-COMMAND
@@ -21,6 +23,25 @@
 // A reply is two decimal digits, then nothing or one space and the text. List
 // replies put one space before every entry; with no entry they are the bare
 // code ("04"). All lists walk the slots in the same order.
+//
+// What the server answers (server/U_Puttzentrale.h has the whole rule set):
+// - JOIN is accepted whether or not a round runs ("01"); a nickname must pass
+//   CheckNickname ("51 INVALID NICKNAME"), and may not be held by another
+//   connection's slot, compared byte for byte ("51 NICKNAME TAKEN"). A
+//   connection's second JOIN renames its player. A JOIN with the nickname of
+//   a player whose connection was lost during the game, within the grace
+//   period, brings that player back with ball and strokes.
+// - START begins a round ("00 OK") unless one runs ("52 GAME STARTED"): every
+//   joined ball to the start point, strokes 0, everyone may shoot.
+// - ISSTARTED: "06 YES" while a round runs. "55 NO" before the first START,
+//   once every joined player has holed out (the round is over; balls and
+//   strokes stay until the next START), and once the table has been empty
+//   for the grace period.
+// - ISFINISHED: "06 YES" when the asking connection's player has holed out,
+//   or always on a course without a hole; otherwise "55 NO", also for a
+//   connection without a player.
+// - CANSHOOT "55 NO" and SHOT "53 BALL-IN-ACTION" for a player who holed out,
+//   who has no slot, before START, or while the ball rolls.
 #pragma once
 
 #include "U_Namen.h"
@@ -79,6 +100,7 @@ inline constexpr std::string_view ReplyYes = "06 YES";
 inline constexpr std::string_view ReplyShots = "07";
 inline constexpr std::string_view ReplyServerFull = "51 SERVER FULL";
 inline constexpr std::string_view ReplyInvalidNickname = "51 INVALID NICKNAME";
+inline constexpr std::string_view ReplyNicknameTaken = "51 NICKNAME TAKEN";
 inline constexpr std::string_view ReplyGameStarted = "52 GAME STARTED";
 inline constexpr std::string_view ReplyBallInAction = "53 BALL-IN-ACTION";
 inline constexpr std::string_view ReplyNo = "55 NO";

@@ -25,9 +25,13 @@ bool WallAt(const TSpielfeld& Course, TExtended X, TExtended Y) {
     return Course.IsWallAt(static_cast<double>(std::trunc(X)), static_cast<double>(std::trunc(Y)));
 }
 
-double Stored(TExtended Value) { return static_cast<double>(Value); }
+double Stored(TExtended Value) {
+    return static_cast<double>(Value);
+}
 
-bool Stopped(double Speed) { return std::fabs(static_cast<TExtended>(Speed)) < RestSpeed; }
+bool Stopped(double Speed) {
+    return std::fabs(static_cast<TExtended>(Speed)) < RestSpeed;
+}
 
 // Reflects the velocity when the candidate point lies in a wall. The probes
 // mirror the candidate through the old position in x, then in y; x is
@@ -65,7 +69,9 @@ void SlowDown(TPlayer& P) {
 
 } // namespace
 
-bool RollsAtSpeed(double Speed) { return static_cast<TExtended>(Speed) > RestSpeed; }
+bool RollsAtSpeed(double Speed) {
+    return static_cast<TExtended>(Speed) > RestSpeed;
+}
 
 bool MoveBall(TPlayer& Player, const TSpielfeld& Course) {
     if (!Player.Occupied() || Player.CanShoot || !RollsAtSpeed(Player.Speed))
@@ -80,7 +86,22 @@ bool MoveBall(TPlayer& Player, const TSpielfeld& Course) {
     return true;
 }
 
-void MoveAllBalls(TPlayerTable& Players, const TSpielfeld& Course) {
-    for (int i = 1; i <= MaxPlayers; ++i)
-        MoveBall(Players[std::size_t(i)], Course);
+bool DropIntoHole(TPlayer& Player, const TSpielfeld& Course) {
+    // Written so that a speed that is not a number never counts as slow.
+    if (Player.Holed || !(Player.Speed <= HoleSpeed) || !Course.IsHoleAt(Player.Pos.X, Player.Pos.Y))
+        return false;
+    Player.VX = Player.VY = Player.Speed = 0.0;
+    Player.CanShoot = false;
+    Player.Holed = true;
+    return true;
+}
+
+bool MoveAllBalls(TPlayerTable& Players, const TSpielfeld& Course) {
+    bool dropped = false;
+    for (int i = 1; i <= MaxPlayers; ++i) {
+        TPlayer& p = Players[std::size_t(i)];
+        if (MoveBall(p, Course) && DropIntoHole(p, Course))
+            dropped = true;
+    }
+    return dropped;
 }

@@ -155,6 +155,7 @@ int RunHeadless(const Protokoll::TKommandozeile& Options) {
         TPuttzentrale::TOptions options;
         options.Port = port;
         options.CoursePath = CoursePath();
+        options.RejoinGrace = Options.Number("--rejoin-grace");
         server = std::make_unique<TPuttzentrale>(&log, options);
     } catch (const std::exception& e) {
         log.Flush();

@@ -3,7 +3,11 @@
 #include "U_Bewegung.h"
 #include "U_Zahlen.h"
 
+#include <QString>
+
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -23,7 +27,15 @@ std::optional<TShotArgs> ParseShot(std::string_view Arg) {
 
 TPuttzentrale::TPuttzentrale(TLog* Log) : TPuttzentrale(Log, TOptions{}) {}
 
-TPuttzentrale::TPuttzentrale(TLog* Log, const TOptions& Options) : FLog(Log) {
+TPuttzentrale::TPuttzentrale(TLog* Log, const TOptions& Options)
+    : FLog(Log), FClock(Options.Clock),
+      FGrace(std::clamp<std::int64_t>(Options.RejoinGrace, 0, INT32_MAX) * 1000) {
+    if (!FClock)
+        FClock = [] {
+            return std::int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now().time_since_epoch())
+                                    .count());
+        };
     if (Options.Listen)
         Listen(Options.Port);
     FCourse.LoadCourse(Options.CoursePath);
@@ -33,39 +45,54 @@ TPuttzentrale::TPuttzentrale(TLog* Log, const TOptions& Options) : FLog(Log) {
         p.Name = FreeName;
         p.Color = Colors[std::size_t(i % 10)].Name;
     }
+    FKept.reserve(std::size_t(MaxPlayers));
     FReply.reserve(4096);
     FLine.reserve(4096);
 }
 
-int TPuttzentrale::FindById(std::string_view Id) const {
-    for (int i = 1; i < MaxPlayers; ++i)
-        if (FPlayers[std::size_t(i)].Id == Id)
-            return i;
-    return MaxPlayers;
-}
-
 int TPuttzentrale::FindByName(std::string_view Name) const {
-    for (int i = 1; i < MaxPlayers; ++i)
+    for (int i = 1; i <= MaxPlayers; ++i)
         if (FPlayers[std::size_t(i)].Name == Name)
             return i;
-    return MaxPlayers;
+    return NoSlot;
 }
 
 void TPuttzentrale::MoveBalls() {
-    MoveAllBalls(FPlayers, FCourse);
+    CheckClock();
+    if (MoveAllBalls(FPlayers, FCourse))
+        CheckRoundOver();
+}
+
+void TPuttzentrale::CheckClock() {
+    if (FNextDue == Never)
+        return;
+    const std::int64_t now = Now();
+    if (now < FNextDue)
+        return;
+    if (FPhase != TPhase::Waiting && FEmptyUntil <= now) {
+        FPhase = TPhase::Waiting;
+        FKept.clear();
+        FEmptyUntil = Never;
+    } else {
+        std::erase_if(FKept, [now](const TKept& k) { return k.Until <= now; });
+        CheckRoundOver(); // a player who did not come back no longer holds the round open
+    }
+    Schedule();
+}
+
+void TPuttzentrale::Schedule() {
+    FNextDue = FEmptyUntil;
+    for (const TKept& k : FKept)
+        FNextDue = std::min(FNextDue, k.Until);
 }
 
 void TPuttzentrale::ClientConnected(TPeer& Peer) {
-    Peer.Slot = 0;
+    Peer.Slot = NoSlot;
 }
 
 void TPuttzentrale::ClientDisconnected(TPeer& Peer) {
-    if (Peer.Slot == 0)
-        return;
-    TPlayer& p = FPlayers[std::size_t(Peer.Slot)];
-    if (p.Id == Peer.Id())
-        p.Name = FreeName;
-    Peer.Slot = 0;
+    CheckClock();
+    Leave(Peer);
 }
 
 void TPuttzentrale::ConnectionError(TPeer& Peer, std::string_view Message) {
@@ -103,6 +130,7 @@ void TPuttzentrale::Log(std::string_view Text, std::string_view Direction, const
 }
 
 void TPuttzentrale::LineReceived(TPeer& Peer, std::string_view Line) {
+    CheckClock();
     FReply.assign(ReplyUnknownCommand);
 
     const std::size_t space = Line.find(' ');
@@ -135,11 +163,12 @@ void TPuttzentrale::LineReceived(TPeer& Peer, std::string_view Line) {
     } else if (command == CmdCanShoot) {
         CanShoot(Peer);
     } else if (command == CmdIsFinished) {
-        FReply.assign(ReplyYes);
+        const bool holed = Peer.Slot != NoSlot && FPlayers[std::size_t(Peer.Slot)].Holed;
+        FReply.assign(!FCourse.HasHole() || holed ? ReplyYes : ReplyNo);
     } else if (command == CmdGetShots) {
         ListShots();
     } else if (command == CmdIsStarted) {
-        FReply.assign(FStarted ? ReplyYes : ReplyNo);
+        FReply.assign(Started() ? ReplyYes : ReplyNo);
     }
 
     // Logged once the reply is known: an accepted shot is an event, a refused one is not.
@@ -150,57 +179,163 @@ void TPuttzentrale::LineReceived(TPeer& Peer, std::string_view Line) {
 }
 
 void TPuttzentrale::Join(TPeer& Peer, std::string_view Nickname) {
-    if (FStarted) {
-        FReply.assign(ReplyGameStarted);
-        return;
-    }
     if (!ValidNickname(Nickname)) {
         FReply.assign(ReplyInvalidNickname);
         return;
     }
-    int slot = Peer.Slot;
-    if (slot != 0) {
-        FPlayers[std::size_t(slot)].Name = Nickname; // a second JOIN renames, it takes no second slot
-    } else {
-        slot = FindByName(FreeName);
-        if (FPlayers[std::size_t(slot)].Occupied()) {
-            FReply.assign(ReplyServerFull);
+    const int holder = FindByName(Nickname);
+    if (holder != NoSlot && holder != Peer.Slot) {
+        FReply.assign(ReplyNicknameTaken);
+        return;
+    }
+    const auto kept =
+        std::find_if(FKept.begin(), FKept.end(), [&](const TKept& k) { return k.Name == Nickname; });
+    if (Peer.Slot != NoSlot) {
+        if (kept != FKept.end()) {
+            FReply.assign(ReplyNicknameTaken);
             return;
         }
-        TPlayer& p = FPlayers[std::size_t(slot)];
-        p.Name = Nickname;
-        p.Id = Peer.Id();
-        p.CanShoot = false;
-        p.Shots = 0;
-        p.Pos = FCourse.GetStartPos();
-        p.VX = p.VY = p.Speed = 0.0;
-        Peer.Slot = slot;
+        Rename(Peer.Slot, Nickname);
+        return;
     }
+    int slot = NoSlot;
+    if (kept != FKept.end() && !FPlayers[std::size_t(kept->Slot)].Occupied())
+        slot = kept->Slot;
+    else
+        slot = FindByName(FreeName);
+    if (slot == NoSlot) {
+        FReply.assign(ReplyServerFull);
+        return;
+    }
+    if (kept != FKept.end()) {
+        const TKept back = *kept;
+        FKept.erase(kept);
+        Seat(Peer, slot, Nickname, &back);
+    } else {
+        Seat(Peer, slot, Nickname, nullptr);
+    }
+}
+
+void TPuttzentrale::Rename(int Slot, std::string_view Nickname) {
+    TPlayer& p = FPlayers[std::size_t(Slot)];
+    p.Name = Nickname;
     FReply.assign(ReplyJoined);
     FReply.push_back(' ');
-    FReply.append(FPlayers[std::size_t(slot)].Color);
+    FReply.append(p.Color);
     FReply.push_back(' ');
     FReply.append(CourseFile);
 }
 
+// A newcomer starts on the tee; a player coming back (Back) finds ball and
+// strokes as they left them, the ball at rest.
+void TPuttzentrale::Seat(TPeer& Peer, int Slot, std::string_view Nickname, const TKept* Back) {
+    TPlayer& p = FPlayers[std::size_t(Slot)];
+    p.Id = Peer.Id();
+    p.VX = p.VY = p.Speed = 0.0;
+    p.Pos = Back ? Back->Pos : FCourse.GetStartPos();
+    p.Shots = Back ? Back->Shots : 0;
+    p.Holed = Back && Back->Holed;
+    p.CanShoot = FPhase == TPhase::Playing && !p.Holed;
+    Peer.Slot = Slot;
+    FEmptyUntil = Never;
+    Schedule();
+    Rename(Slot, Nickname);
+    CheckRoundOver(); // one who holed out may come back to a round everyone else finished
+}
+
+void TPuttzentrale::Leave(TPeer& Peer) {
+    const int slot = Peer.Slot;
+    if (slot == NoSlot)
+        return;
+    Peer.Slot = NoSlot;
+    TPlayer& p = FPlayers[std::size_t(slot)];
+    if (p.Id != Peer.Id() || !p.Occupied())
+        return;
+    if (FPhase != TPhase::Waiting && FGrace > 0)
+        Keep(p, slot);
+    p.Name = FreeName;
+    p.VX = p.VY = p.Speed = 0.0;
+    if (FPhase != TPhase::Waiting && TableEmpty())
+        TableEmptied();
+    else
+        CheckRoundOver(); // the last one still out on the course may have gone for good
+}
+
+void TPuttzentrale::Keep(const TPlayer& Player, int Slot) {
+    if (FKept.size() >= std::size_t(MaxPlayers))
+        FKept.erase(std::min_element(FKept.begin(), FKept.end(),
+                                     [](const TKept& a, const TKept& b) { return a.Until < b.Until; }));
+    // A rolling ball rests where it was; at rest on a hole pixel it drops.
+    TPlayer rest = Player;
+    rest.VX = rest.VY = rest.Speed = 0.0;
+    DropIntoHole(rest, FCourse);
+    FKept.push_back(TKept{Player.Name, Slot, rest.Pos, rest.Shots, rest.Holed, Now() + FGrace});
+    Schedule();
+}
+
+bool TPuttzentrale::TableEmpty() const {
+    for (int i = 1; i <= MaxPlayers; ++i)
+        if (FPlayers[std::size_t(i)].Occupied())
+            return false;
+    return true;
+}
+
+// A game whose table is empty ends after the grace period; with 0 at once.
+void TPuttzentrale::TableEmptied() {
+    FEmptyUntil = Now() + FGrace;
+    Schedule();
+    CheckClock();
+}
+
+void TPuttzentrale::CheckRoundOver() {
+    if (FPhase != TPhase::Playing)
+        return;
+    bool anyone = false;
+    for (int i = 1; i <= MaxPlayers; ++i) {
+        const TPlayer& p = FPlayers[std::size_t(i)];
+        if (!p.Occupied())
+            continue;
+        if (!p.Holed)
+            return;
+        anyone = true;
+    }
+    if (!anyone)
+        return;
+    for (const TKept& k : FKept)
+        if (!k.Holed)
+            return;
+    FPhase = TPhase::RoundOver;
+}
+
 void TPuttzentrale::Start() {
-    if (FStarted) {
+    if (FPhase == TPhase::Playing) {
         FReply.assign(ReplyGameStarted);
         return;
     }
-    FStarted = true;
+    FPhase = TPhase::Playing;
+    FKept.clear();
+    const TBallPos tee = FCourse.GetStartPos();
     for (int i = 1; i <= MaxPlayers; ++i)
-        if (FPlayers[std::size_t(i)].Occupied())
-            FPlayers[std::size_t(i)].CanShoot = true;
+        if (TPlayer& p = FPlayers[std::size_t(i)]; p.Occupied()) {
+            p.Pos = tee;
+            p.VX = p.VY = p.Speed = 0.0;
+            p.Shots = 0;
+            p.Holed = false;
+            p.CanShoot = true;
+        }
     FReply.assign(ReplyOk);
+    if (TableEmpty())
+        TableEmptied();
+    else
+        Schedule();
 }
 
 void TPuttzentrale::Shot(TPeer& Peer, std::string_view Arg) {
     FReply.assign(ReplyBallInAction);
-    if (Peer.Slot == 0)
+    if (Peer.Slot == NoSlot)
         return;
     TPlayer& p = FPlayers[std::size_t(Peer.Slot)];
-    if (!p.CanShoot)
+    if (!p.CanShoot || p.Holed)
         return;
     const auto shot = ParseShot(Arg);
     if (!shot)
@@ -223,7 +358,7 @@ void TPuttzentrale::Shot(TPeer& Peer, std::string_view Arg) {
 }
 
 void TPuttzentrale::CanShoot(const TPeer& Peer) {
-    const bool can = Peer.Slot != 0 && FPlayers[std::size_t(Peer.Slot)].CanShoot;
+    const bool can = Peer.Slot != NoSlot && FPlayers[std::size_t(Peer.Slot)].CanShoot;
     FReply.assign(can ? ReplyYes : ReplyNo);
 }
 

@@ -1,18 +1,52 @@
-// The game server: a fixed table of 100 player slots, the course and the
-// started flag. Every request line gets exactly one reply line.
+// The game server: a fixed table of 100 player slots, the course, the phase
+// of the game and the players who may still come back. Every request line
+// gets exactly one reply line.
 //
-// Rules beyond the bare protocol:
+// The phase: waiting (no game yet, or an empty game ended), playing (a round
+// runs) and round over (everyone holed out). ISSTARTED says "06 YES" only
+// while playing.
+// - START from waiting or round over begins a round: every joined ball back
+//   to the tee, strokes 0, everyone may shoot; players kept for rejoining are
+//   forgotten. START while playing gets "52 GAME STARTED", its only use.
+// - JOIN takes the lowest free slot with its fixed colour, the ball on the
+//   tee, 0 strokes. While playing the newcomer may shoot at once and plays
+//   the round out; otherwise they wait for START, as in a waiting room. JOIN
+//   from a connection that holds a slot renames it, in every phase.
 // - A connection holds at most one slot and finds it through its own record;
 //   a connection without a slot may not shoot (CANSHOOT "55 NO", SHOT "53").
-// - JOIN from a connection that holds a slot renames it; JOIN into a full
-//   table gets "51 SERVER FULL"; a nickname with a space or "---" gets
-//   "51 INVALID NICKNAME".
+// - Nicknames follow Protokoll::CheckNickname ("51 INVALID NICKNAME") and
+//   are unique, byte for byte, over the slots and the kept players: the name
+//   of another connection's slot gets "51 NICKNAME TAKEN", and so does a
+//   renaming JOIN to a kept name (that connection is somebody already).
+//   JOIN into a full table gets "51 SERVER FULL".
+// - Rejoining: a joined player whose connection is lost while a game is on
+//   (playing or round over) leaves the table, so the slot is free and the
+//   player is in no list, and is kept by nickname for the grace period (0:
+//   not at all) with ball position, strokes and whether they holed out. A
+//   ball that was rolling rests where it was, and drops when that is a hole
+//   pixel. A JOIN with a kept nickname from a connection without a slot is
+//   that player coming back (names are the identity): the old slot when it
+//   is free, else the lowest free one; the ball where it lay, at rest; they
+//   may shoot unless they holed out or the round is over. At most 100
+//   players are kept; beyond that the one kept longest is forgotten. In the
+//   waiting phase a lost connection just frees its slot.
+// - The hole: after its motion step a ball at most 5 px/step fast on a hole
+//   pixel drops (U_Bewegung.h). A player who holed out may not shoot
+//   (CANSHOOT "55 NO", SHOT "53"). ISFINISHED says "06 YES" when the asking
+//   connection's player holed out or the course has no hole, else "55 NO".
+// - A round is over when at least one player is joined, every joined player
+//   has holed out and no kept player is still out on the course (they may
+//   come back to finish it). Balls and strokes stay as they are until START.
+// - An empty game ends: once the table has been empty for the grace period
+//   during a game (at once with 0), the phase is waiting again and the kept
+//   players are forgotten.
 // - SHOT takes two finite decimal numbers ('.' as separator) of magnitude at
 //   most 10000, separated by one space; anything else gets "53" and keeps the
 //   right to shoot. A shot too weak to roll is accepted but leaves the ball
 //   at rest and the right to shoot with the player. A shot that rolls counts
 //   one stroke.
-// - Losing a connection in any way frees its slot.
+// - Time comes from the clock in TOptions, so tests move it by hand; what is
+//   due runs before every request and every motion step.
 #pragma once
 
 #include "U_Log.h"
@@ -22,9 +56,11 @@
 #include "U_Spielfeld.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The two numbers of a SHOT argument; none when they do not read.
 struct TShotArgs {
@@ -36,11 +72,31 @@ std::optional<TShotArgs> ParseShot(std::string_view Arg);
 class TPuttzentrale : public TServer {
 public:
     static constexpr double MaxShotComponent = 10000.0;
+    // What FindByName answers when no slot has the name; slot numbers start at 1.
+    static constexpr int NoSlot = 0;
+    static constexpr std::int64_t DefaultRejoinGrace = 120; // seconds
+
+    // Milliseconds on a clock that never goes back.
+    using TClock = std::function<std::int64_t()>;
 
     struct TOptions {
         std::uint16_t Port = Protokoll::ServerPort;    // 0 picks a free port
         std::string CoursePath{Protokoll::CourseFile}; // where the course is read from
         bool Listen = true;                            // false: in-process peers only
+        std::int64_t RejoinGrace = DefaultRejoinGrace; // seconds; 0: nobody is kept
+        TClock Clock;                                  // empty: the steady clock
+    };
+
+    enum class TPhase { Waiting, Playing, RoundOver };
+
+    // A player whose connection was lost during a game, kept for rejoining.
+    struct TKept {
+        std::string Name;
+        int Slot; // the slot they left, taken again when it is still free
+        TBallPos Pos;
+        std::int32_t Shots;
+        bool Holed;
+        std::int64_t Until; // clock time at which they are forgotten
     };
 
     // Listens on port 3000 and loads "test.bmp" from the working directory.
@@ -48,16 +104,22 @@ public:
     explicit TPuttzentrale(TLog* Log);
     TPuttzentrale(TLog* Log, const TOptions& Options);
 
-    // One motion step of every rolling ball; called every 50 ms.
+    // What is due, then one motion step of every rolling ball; called every 50 ms.
     void MoveBalls();
+    // Forgets kept players whose grace period is over and ends a game whose
+    // table has been empty for it. Requests and motion steps run it first.
+    void CheckClock();
 
     const TPlayer& Player(int Slot) const { return FPlayers.at(std::size_t(Slot)); }
     const TPlayerTable& Players() const { return FPlayers; }
-    bool Started() const { return FStarted; }
+    TPhase Phase() const { return FPhase; }
+    // A round runs: ISSTARTED says "06 YES".
+    bool Started() const { return FPhase == TPhase::Playing; }
+    const std::vector<TKept>& Kept() const { return FKept; }
     const TSpielfeld& Course() const { return FCourse; }
 
-    // Slots 1 to 99 in order; 100 when none matches.
-    int FindById(std::string_view Id) const;
+    // The lowest slot with exactly this name (FreeName finds a free slot);
+    // NoSlot when there is none.
     int FindByName(std::string_view Name) const;
 
 protected:
@@ -72,7 +134,16 @@ private:
     void Log(std::string_view Text, std::string_view Direction, const TPeer& Peer, TLog::TKind Kind);
 
     void Join(TPeer& Peer, std::string_view Nickname);
+    void Rename(int Slot, std::string_view Nickname);
+    void Seat(TPeer& Peer, int Slot, std::string_view Nickname, const TKept* Back);
+    void Leave(TPeer& Peer);
+    void Keep(const TPlayer& Player, int Slot);
     void Start();
+    void CheckRoundOver();
+    void TableEmptied();
+    bool TableEmpty() const;
+    void Schedule();
+    std::int64_t Now() const { return FClock(); }
     void Shot(TPeer& Peer, std::string_view Arg);
     void CanShoot(const TPeer& Peer);
     void ListColors();
@@ -80,10 +151,17 @@ private:
     void ListPositions();
     void ListShots();
 
+    static constexpr std::int64_t Never = INT64_MAX;
+
     TLog* FLog;
     TPlayerTable FPlayers;
     TSpielfeld FCourse;
-    bool FStarted = false;
-    std::string FReply; // reused for every reply
-    std::string FLine;  // reused for every log line
+    TClock FClock;
+    std::int64_t FGrace; // milliseconds
+    TPhase FPhase = TPhase::Waiting;
+    std::vector<TKept> FKept;         // at most MaxPlayers, names unique
+    std::int64_t FEmptyUntil = Never; // while a game is on: when an empty table ends it
+    std::int64_t FNextDue = Never;    // the earliest of FEmptyUntil and every Until
+    std::string FReply;               // reused for every reply
+    std::string FLine;                // reused for every log line
 };

@@ -16,6 +16,7 @@ struct TPlayer {
     double VY = 0.0;
     double Speed = 0.0; // length of the velocity; the ball rolls while it exceeds 0.2
     bool CanShoot = true;
+    bool Holed = false; // dropped into the hole: at rest there, no more shots this round
     TBallPos Pos;
     std::int32_t Shots = 0;
 

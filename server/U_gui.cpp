@@ -2,6 +2,7 @@
 
 #include "U_Kurs.h"
 #include "U_Puttzentrale.h"
+#include "U_Text.h"
 
 #include <QEvent>
 #include <QMessageBox>
@@ -42,6 +43,13 @@ void FitCaptions(QWidget& Form, std::initializer_list<QPushButton*> Buttons) {
         font.setStretch(stretch);
         Form.setFont(font);
     }
+}
+
+// The port the next Start listens on, or, while running, the one it does.
+QString StartCaption(std::uint16_t Port) {
+    if (Port == 0)
+        return QStringLiteral("Starte Server (freier Port)");
+    return QStringLiteral("Starte Server (Port %1)").arg(Port);
 }
 
 QString StartFailure(const std::exception& Error, std::uint16_t Port, const std::string& Course) {
@@ -153,7 +161,7 @@ void TLogList::Clear() {
 TForm1::TForm1(QWidget* Parent) : TForm1(TOptions{}, Parent) {}
 
 TForm1::TForm1(const TOptions& Options, QWidget* Parent)
-    : QWidget(Parent), B_StartServer(new QPushButton(QStringLiteral("Starte Server (Port 3000)"), this)),
+    : QWidget(Parent), B_StartServer(new QPushButton(StartCaption(Options.Port), this)),
       B_ResetServer(new QPushButton(QStringLiteral("Reset"), this)), M_Protokoll(new QPlainTextEdit(this)),
       Ti_BallMoving(nullptr), FOptions(Options), FLog(std::make_unique<TLogList>(M_Protokoll)) {
     Ti_BallMoving = &FTakt.Timer();
@@ -200,6 +208,7 @@ void TForm1::B_StartServerClick() {
     TPuttzentrale::TOptions options;
     options.Port = FOptions.Port;
     options.CoursePath = FOptions.CoursePath.empty() ? CoursePath() : FOptions.CoursePath;
+    options.RejoinGrace = FOptions.RejoinGrace;
     try {
         FServer = std::make_unique<TPuttzentrale>(FLog.get(), options);
     } catch (const std::exception& e) {
@@ -207,6 +216,8 @@ void TForm1::B_StartServerClick() {
         return;
     }
     FLog->Add("Server ist gestartet");
+    B_StartServer->setText(StartCaption(FServer->ListeningPort()));
+    FitCaptions(*this, {B_StartServer, B_ResetServer});
     B_StartServer->setEnabled(false);
     B_ResetServer->setEnabled(true);
     FTakt.Start(*FServer);
@@ -215,6 +226,7 @@ void TForm1::B_StartServerClick() {
 void TForm1::B_ResetServerClick() {
     FTakt.Stop();
     FServer.reset();
+    B_StartServer->setText(StartCaption(FOptions.Port));
     B_ResetServer->setEnabled(false);
     B_StartServer->setEnabled(true);
     FLog->Clear();

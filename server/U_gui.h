@@ -13,6 +13,7 @@
 #include "U_Log.h"
 #include "U_Protokoll.h"
 #include "U_Takt.h"
+#include "U_Puttzentrale.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -26,7 +27,6 @@
 
 class QPlainTextEdit;
 class QPushButton;
-class TPuttzentrale;
 
 // The log list of the window. It keeps the newest lines, at most MaxLines of
 // them and at most MaxBytes of text (each line counted with LineCost bytes
@@ -80,6 +80,7 @@ public:
         std::uint16_t Port = Protokoll::ServerPort; // 0 picks a free port
         std::string CoursePath;                     // empty: CoursePath() at each Start
         TLog::TLevel Log = TLog::TLevel::All;       // --log
+        std::int64_t RejoinGrace = TPuttzentrale::DefaultRejoinGrace; // seconds; 0: nobody is kept
     };
     // Shows a failure to the operator; the default opens a message box.
     using TMessageSink = std::function<void(const QString& Text)>;

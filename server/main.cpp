@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     TForm1::TOptions formOptions;
     formOptions.Port = std::uint16_t(options.Number("--port"));
     formOptions.Log = LogLevel(options.Word("--log"));
+    formOptions.RejoinGrace = options.Number("--rejoin-grace");
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("de.puttpartie.Puttzentrale"));
     TForm1 form(formOptions);

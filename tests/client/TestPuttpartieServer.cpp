@@ -79,9 +79,13 @@ TEST_F(TRealServer, GreetJoinWaitAndStart) {
     auto late = Connect();
     ASSERT_TRUE(Exchange(
         *late, [](P& g) { g.SendHello(); }, P::StGreeted));
+    // A late JOIN is accepted: the old flow goes through the waiting room,
+    // whose ISSTARTED takes it into the running game.
     ASSERT_TRUE(Exchange(
-        *late, [](P& g) { g.SendJoin("Spaet"); }, P::StGameRunning));
-    EXPECT_EQ((*late)->GetRefusal(), "GAME STARTED");
+        *late, [](P& g) { g.SendJoin("Spaet"); }, P::StWaiting));
+    EXPECT_EQ((*late)->GetColor(), "clLime"); // slot 3
+    ASSERT_TRUE(Exchange(
+        *late, [](P& g) { g.RequestIsStarted(); }, P::StGame));
 
     for (auto* game : {beta.get(), gamma.get(), late.get()})
         EXPECT_EQ(game->Errors, std::vector<std::string>{});

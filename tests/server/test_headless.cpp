@@ -76,6 +76,19 @@ TEST(Headless, ServesLogsAndStopsOnSignal) {
     }
 }
 
+// --rejoin-grace reaches the server: with 0 an empty game ends at once.
+TEST(Headless, RejoinGraceFromTheCommandLine) {
+    THeadless h(true, {"--rejoin-grace", "0"});
+    ASSERT_TRUE(WaitUntil([&] { return h.Process.canReadLine(); }));
+    {
+        TTestConnection a(h.Port);
+        EXPECT_EQ(a.Ask("JOIN Anna"), "01 clBlue test.bmp");
+        EXPECT_EQ(a.Ask("START"), "00 OK");
+    }
+    TTestConnection b(h.Port);
+    EXPECT_TRUE(WaitUntil([&] { return b.Ask("ISSTARTED") == "55 NO"; }));
+}
+
 TEST(Headless, StartFailureExitsWithTheCause) {
     {
         THeadless h(false);

@@ -8,45 +8,6 @@
 
 namespace {
 
-// One in-process connection that keeps every reply line.
-class TLine {
-public:
-    TLine(TPuttzentrale& Server, int Port, const std::string& Address = "127.0.0.1")
-        : FServer(Server), FPeer(&Server.AttachPeer(Address, Port, [this](std::string_view b) { FOut.append(b); })) {}
-    // Sends one request line; returns every reply line it produced, joined by "|".
-    std::string Ask(const std::string& Line) {
-        FOut.clear();
-        FServer.Receive(*FPeer, Line + "\r\n");
-        std::string replies;
-        std::size_t at = 0;
-        while (at < FOut.size()) {
-            const std::size_t end = FOut.find("\r\n", at);
-            if (end == std::string::npos)
-                return replies + "<unterminated>";
-            replies += (replies.empty() ? "" : "|") + FOut.substr(at, end - at);
-            at = end + 2;
-        }
-        return replies.empty() ? "<none>" : replies;
-    }
-    void Drop() { FServer.DetachPeer(*FPeer); }
-    TPeer& Peer() { return *FPeer; }
-
-private:
-    TPuttzentrale& FServer;
-    TPeer* FPeer;
-    std::string FOut;
-};
-
-struct TExchange {
-    std::string Request;
-    std::string Reply;
-};
-
-void Play(TLine& Line, const std::vector<TExchange>& Script) {
-    for (const auto& [request, reply] : Script)
-        EXPECT_EQ(Line.Ask(request), reply) << "request: " << request;
-}
-
 TEST(Requests, FreshServerAnswersFromItsEmptyTable) {
     TServerFixture f(false);
     TLine a(*f.Server, 1000);
@@ -80,15 +41,17 @@ TEST(Requests, WholeGameOnOneConnection) {
              {"START", "00 OK"},
              {"ISSTARTED", "06 YES"},
              {"START", "52 GAME STARTED"},
-             {"JOIN Bert", "52 GAME STARTED"},
+             {"JOIN Bert", "01 clBlue test.bmp"}, // renames, in the game too
              {"CANSHOOT", "06 YES"},
              {"SHOT 50 -30", "00 OK"}});
     const TPlayer& p = f.Server->Player(1);
     EXPECT_DOUBLE_EQ(p.VX, 5.0);
     EXPECT_DOUBLE_EQ(p.VY, -3.0);
     EXPECT_NEAR(p.Speed, 5.831, 1e-3);
-    Play(a, {{"CANSHOOT", "55 NO"}, {"SHOT 50 -30", "53 BALL-IN-ACTION"}, {"GETSHOTS", "07 1"},
-             {"GETPLAYERS", "04 Anna"}});
+    Play(a, {{"CANSHOOT", "55 NO"},
+             {"SHOT 50 -30", "53 BALL-IN-ACTION"},
+             {"GETSHOTS", "07 1"},
+             {"GETPLAYERS", "04 Bert"}});
 }
 
 TEST(Requests, LogHoldsRequestAndReplyWithThePeer) {
@@ -103,8 +66,8 @@ TEST(Requests, LogHoldsRequestAndReplyWithThePeer) {
 TEST(Requests, SlotColoursFollowTheSlotNumber) {
     TServerFixture f(false);
     std::vector<std::unique_ptr<TLine>> lines;
-    const char* expected[] = {"clBlue", "clYellow", "clLime", "clPurple", "clSilver",
-                              "clBlack", "clMaroon", "clOlive", "clTeal", "clRed", "clBlue"};
+    const char* expected[] = {"clBlue",   "clYellow", "clLime", "clPurple", "clSilver", "clBlack",
+                              "clMaroon", "clOlive",  "clTeal", "clRed",    "clBlue"};
     for (int i = 0; i < 11; ++i) {
         lines.push_back(std::make_unique<TLine>(*f.Server, 2000 + i));
         EXPECT_EQ(lines.back()->Ask("JOIN p" + std::to_string(i + 1)),
@@ -119,7 +82,7 @@ TEST(Requests, NicknameRules) {
         std::string Players; // GETPLAYERS afterwards
     } cases[] = {
         {"JOIN", "01 clBlue test.bmp", "04 JOIN"}, // no space: the whole line is the argument
-        {"JOIN ", "51 INVALID NICKNAME", "04"}, // an empty entry would break every list
+        {"JOIN ", "51 INVALID NICKNAME", "04"},    // an empty entry would break every list
         {"JOIN Anna Berta", "51 INVALID NICKNAME", "04"},
         {"JOIN ---", "51 INVALID NICKNAME", "04"},
         {"JOIN  ", "51 INVALID NICKNAME", "04"},
@@ -131,6 +94,10 @@ TEST(Requests, NicknameRules) {
         {"JOIN a\x7f", "51 INVALID NICKNAME", "04"},
         {"JOIN a\tb", "51 INVALID NICKNAME", "04"},
         {"JOIN J\xf6rg", "01 clBlue test.bmp", "04 J\xf6rg"}, // Latin-1 letters are characters
+        {"JOIN " + std::string(20, '\xe9'), "01 clBlue test.bmp", "04 " + std::string(20, '\xe9')},
+        {"JOIN " + std::string(21, '\xe9'), "51 INVALID NICKNAME", "04"}, // bytes are counted, not letters
+        {"JOIN a\x1f", "51 INVALID NICKNAME", "04"},
+        {"JOIN a\x80\xff", "01 clBlue test.bmp", "04 a\x80\xff"},
     };
     for (const auto& c : cases) {
         TServerFixture f(false);
@@ -206,13 +173,25 @@ TEST(Requests, ShotArguments) {
         bool Ok;
         double X, Y;
     } cases[] = {
-        {"50 -30", true, 50, -30},     {"-0 0", true, 0, 0},        {"1.5 2.25", true, 1.5, 2.25},
+        {"50 -30", true, 50, -30},
+        {"-0 0", true, 0, 0},
+        {"1.5 2.25", true, 1.5, 2.25},
         {"10000 -10000", true, 1e4, -1e4},
-        {"10000.5 0", false, 0, 0},    {"0 -10001", false, 0, 0},   {"1,5 2", false, 0, 0},
-        {"50", false, 0, 0},           {"50 ", false, 0, 0},        {" 50", false, 0, 0},
-        {"50  30", false, 0, 0},       {"1 2 3", false, 0, 0},      {"a b", false, 0, 0},
-        {"inf 0", false, 0, 0},        {"nan 0", false, 0, 0},      {"1e3 0", false, 0, 0},
-        {"+5 0", false, 0, 0},         {"0x10 0", false, 0, 0},     {"", false, 0, 0},
+        {"10000.5 0", false, 0, 0},
+        {"0 -10001", false, 0, 0},
+        {"1,5 2", false, 0, 0},
+        {"50", false, 0, 0},
+        {"50 ", false, 0, 0},
+        {" 50", false, 0, 0},
+        {"50  30", false, 0, 0},
+        {"1 2 3", false, 0, 0},
+        {"a b", false, 0, 0},
+        {"inf 0", false, 0, 0},
+        {"nan 0", false, 0, 0},
+        {"1e3 0", false, 0, 0},
+        {"+5 0", false, 0, 0},
+        {"0x10 0", false, 0, 0},
+        {"", false, 0, 0},
         {"5\t0", false, 0, 0},
     };
     for (const auto& c : cases) {

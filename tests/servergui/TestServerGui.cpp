@@ -50,9 +50,10 @@ protected:
         MakeForm(0);
     }
 
-    void MakeForm(std::uint16_t Port) {
+    void MakeForm(std::uint16_t Port, std::int64_t RejoinGrace = TPuttzentrale::DefaultRejoinGrace) {
         TForm1::TOptions options;
         options.Port = Port;
+        options.RejoinGrace = RejoinGrace;
         options.CoursePath = FCourse.toStdString();
         FForm = std::make_unique<TForm1>(options);
         FForm->SetMessageSink([this](const QString& Text) { FMessages << Text; });
@@ -312,13 +313,67 @@ TEST_F(ServerGui, LogOverTheNetworkStaysWithinTheCap) {
     for (int i = 0; i < TLogList::MaxLines; ++i)
         burst += "ISFINISHED\r\n";
     client.SendRaw(burst);
-    const QString last = QStringLiteral("06 YES to 127.0.0.1:%1").arg(client.LocalPort());
+    // The default course has a hole: a connection without a player has not holed out.
+    const QString last = QStringLiteral("55 NO to 127.0.0.1:%1").arg(client.LocalPort());
     std::string reply;
     for (int i = 0; i < TLogList::MaxLines; ++i)
         ASSERT_TRUE(client.NextLine(reply, 10000)) << "reply " << i;
     ASSERT_TRUE(WaitUntil([&] { return FForm->M_Protokoll->document()->lastBlock().text() == last; }));
     EXPECT_EQ(FForm->Log().Lines().size(), std::size_t(TLogList::MaxLines));
     EXPECT_EQ(FForm->M_Protokoll->blockCount(), TLogList::TailLines);
+}
+
+// The caption names the port the server listens on, not the default.
+TEST_F(ServerGui, StartCaptionNamesThePortInUse) {
+    const std::uint16_t port = FreePort();
+    MakeForm(port);
+    const QString caption = QStringLiteral("Starte Server (Port %1)").arg(port);
+    EXPECT_EQ(FForm->B_StartServer->text(), caption);
+    Start();
+    EXPECT_EQ(FForm->B_StartServer->text(), caption);
+    Reset();
+
+    MakeForm(0); // any free port: known once it listens
+    EXPECT_EQ(FForm->B_StartServer->text(), QStringLiteral("Starte Server (freier Port)"));
+    Start();
+    EXPECT_EQ(FForm->B_StartServer->text(), QStringLiteral("Starte Server (Port %1)").arg(Port()));
+    EXPECT_LE(FForm->B_StartServer->sizeHint().width(), FForm->B_StartServer->width());
+    Reset();
+    EXPECT_EQ(FForm->B_StartServer->text(), QStringLiteral("Starte Server (freier Port)"));
+}
+
+// Nicknames arrive in Latin-1, the protocol's encoding; the server's own
+// German messages show their umlauts too.
+TEST_F(ServerGui, LogShowsLatin1Text) {
+    Start();
+    TTestConnection client(Port()), bad(Port());
+    EXPECT_EQ(client.Ask("JOIN J\xf6rg"), "01 clBlue test.bmp");
+    const QString peer = QStringLiteral("127.0.0.1:%1").arg(client.LocalPort());
+    const QString badPeer = QStringLiteral("127.0.0.1:%1").arg(bad.LocalPort());
+    bad.SendRaw(std::string(TServer::MaxLine + 10, 'x'));
+    EXPECT_TRUE(bad.WaitClosed());
+    ASSERT_TRUE(WaitUntil([&] { return LogLines(*FForm).size() >= 4; }));
+    const QStringList lines = LogLines(*FForm);
+    EXPECT_TRUE(lines.contains(QStringLiteral("JOIN J\u00f6rg from ") + peer))
+        << lines.join("\n").toStdString();
+    bool umlaut = false;
+    for (const QString& l : lines)
+        umlaut |= l.startsWith(QStringLiteral("Fehler bei ") + badPeer) &&
+                  l.contains(QStringLiteral("l\u00e4nger"));
+    EXPECT_TRUE(umlaut) << lines.join("\n").toStdString();
+}
+
+// The window's grace period reaches the server: with 0 an empty game ends at once.
+TEST_F(ServerGui, RejoinGraceReachesTheServer) {
+    MakeForm(0, 0);
+    Start();
+    {
+        TTestConnection a(Port());
+        EXPECT_EQ(a.Ask("JOIN Anna"), "01 clBlue test.bmp");
+        EXPECT_EQ(a.Ask("START"), "00 OK");
+    }
+    TTestConnection b(Port());
+    EXPECT_TRUE(WaitUntil([&] { return b.Ask("ISSTARTED") == "55 NO"; }));
 }
 
 TEST(ServerGuiLayout, CaptionsFitAndControlsStayInside) {

@@ -72,6 +72,7 @@ void TSitzung::Connect(const std::string& Host) {
     FStartPressed = false;
     FReadNames = false;
     FNameCount = -1;
+    FInGame = false;
     FShotsAskedAt = -1;
     SetPhase(TPhase::Connected);
     // A twin may already stand, a TCP client may already have failed.
@@ -175,11 +176,12 @@ void TSitzung::Replied(TRequest Answered) {
     default:
         break;
     }
-    if (FGame && FGame->GetState() == P::StGame && FPhase != TPhase::Game) {
-        SetPhase(TPhase::Game); // started elsewhere
-    }
-    if (FGame && FGame->GetState() == P::StGame && FNameCount < 0 && !FGame->IsOutstanding(TRequest::Players))
+    if (FGame && FGame->GetState() == P::StGame && !FInGame) {
+        // Names and colours of the game, not of the waiting room.
+        FInGame = true;
         FReadNames = true;
+        SetPhase(TPhase::Game); // when it started elsewhere
+    }
 }
 
 void TSitzung::OnTick() {

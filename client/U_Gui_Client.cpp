@@ -1,6 +1,7 @@
 #include "U_Gui_Client.h"
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
@@ -29,10 +30,13 @@ constexpr int FrameHeight = 34;
 constexpr int ClientWidth = OuterWidth - FrameWidth;
 constexpr int ClientHeight = OuterHeight - FrameHeight;
 
-QString FromLatin1(const std::string& Text) { return QString::fromLatin1(Text.data(), qsizetype(Text.size())); }
+QString FromLatin1(const std::string& Text) {
+    return QString::fromLatin1(Text.data(), qsizetype(Text.size()));
+}
 
 std::int64_t SteadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -55,12 +59,14 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     session.Port = Options.Port;
     session.CourseFallbackDir = Options.CourseFallbackDir;
     session.ReplyTimeoutMs = Options.ReplyTimeoutMs;
-    FSession = std::make_unique<TSitzung>(session, Options.Factory ? Options.Factory : TSitzung::TFactory(TcpClient),
-                                          FClock);
+    FSession = std::make_unique<TSitzung>(
+        session, Options.Factory ? Options.Factory : TSitzung::TFactory(TcpClient), FClock);
     FSession->OnPhase = [this](TSitzung::TPhase Phase) { PhaseChanged(Phase); };
     FSession->OnRoomNames = [this] { ShowRoomNames(); };
     FSession->OnPositions = [this](std::int64_t At) { PositionsArrived(At); };
-    FSession->OnMessage = [this](const std::string& Message) { ShowMessage(QString::fromStdString(Message)); };
+    FSession->OnMessage = [this](const std::string& Message) {
+        ShowMessage(QString::fromStdString(Message));
+    };
     BuildControls();
     FormCreate();
 }
@@ -233,9 +239,16 @@ TBallPos TForm1::OwnDrawnPos() const {
     return own < drawn.size() ? drawn[own] : game->GetOwnPos();
 }
 
-void TForm1::UpdateAim(std::int64_t Now) {
-    (void)Now;
-    if (!FHasPointer || !FSession->MayShoot())
+void TForm1::UpdateAim() {
+    if (!FSession->MayShoot())
+        return;
+    // The pointer may rest on the course since before the game began.
+    if (!FHasPointer && underMouse()) {
+        const QPoint at = mapFromGlobal(QCursor::pos());
+        FPointer = {double(at.x()), double(at.y())};
+        FHasPointer = true;
+    }
+    if (!FHasPointer)
         return;
     FAim = Spielansicht::AimAt(OwnDrawnPos(), FPointer.X, FPointer.Y, FAim);
 }
@@ -254,7 +267,7 @@ void TForm1::DrawFrame() {
         players.push_back(std::move(player));
     }
     // The ball moves under a still pointer: the aim follows it.
-    UpdateAim(now);
+    UpdateAim();
     const bool aiming = FSession->MayShoot();
     const Qt::CursorShape shape = aiming ? Qt::CrossCursor : Qt::ArrowCursor;
     if (cursor().shape() != shape)
@@ -269,13 +282,13 @@ void TForm1::DrawFrame() {
 void TForm1::FormMouseMove(double X, double Y) {
     FPointer = {X, Y};
     FHasPointer = true;
-    UpdateAim(FClock());
+    UpdateAim();
 }
 
 void TForm1::FormMouseDown() {
     if (!FSession->MayShoot())
         return;
-    UpdateAim(FClock());
+    UpdateAim();
     // A shot of length 0 would never come back to the player.
     if (FAim.Vector.X == 0.0 && FAim.Vector.Y == 0.0)
         return;

@@ -95,8 +95,8 @@ private:
     void ShowRoomNames();
     void PositionsArrived(std::int64_t At);
     void CenterOnScreen();
-    // The aim from the pointer to the own ball as drawn at Now.
-    void UpdateAim(std::int64_t Now);
+    // The aim from the own ball as drawn now to the pointer.
+    void UpdateAim();
 
     TOptions FOptions;
     TSitzung::TClock FClock;

@@ -89,11 +89,13 @@ const char* ListName(int Code) {
 } // namespace
 
 static std::int64_t SteadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-TPuttpartie::TPuttpartie(const std::string& Host, std::uint16_t Port) : TClient(Host, Port), FClock(SteadyMs) {}
+TPuttpartie::TPuttpartie(const std::string& Host, std::uint16_t Port)
+    : TClient(Host, Port), FClock(SteadyMs) {}
 
 TPuttpartie::TPuttpartie(TInProcess Twin, TSink Sink) : TClient(Twin, std::move(Sink)), FClock(SteadyMs) {}
 
@@ -156,10 +158,18 @@ bool TPuttpartie::AskInGame(TRequest Request, std::string_view Line) {
     return FState == StGame && Ask(Request, Line);
 }
 
-bool TPuttpartie::RequestColors() { return AskInGame(TRequest::Colors, CmdGetColors); }
-bool TPuttpartie::RequestPositions() { return AskInGame(TRequest::Positions, CmdGetPositions); }
-bool TPuttpartie::RequestCanShoot() { return AskInGame(TRequest::CanShoot, CmdCanShoot); }
-bool TPuttpartie::RequestShots() { return AskInGame(TRequest::Shots, CmdGetShots); }
+bool TPuttpartie::RequestColors() {
+    return AskInGame(TRequest::Colors, CmdGetColors);
+}
+bool TPuttpartie::RequestPositions() {
+    return AskInGame(TRequest::Positions, CmdGetPositions);
+}
+bool TPuttpartie::RequestCanShoot() {
+    return AskInGame(TRequest::CanShoot, CmdCanShoot);
+}
+bool TPuttpartie::RequestShots() {
+    return AskInGame(TRequest::Shots, CmdGetShots);
+}
 
 bool TPuttpartie::SendShot(TBallPos Vector) {
     if (FState != StGame || !IsConnected())
@@ -211,7 +221,8 @@ std::string TPuttpartie::Handle(const TAsked& Asked, std::string_view Line) {
         return {};
     const std::optional<int> code = ReplyCode(Line);
     if (!code) {
-        if (Asked.Request == TRequest::Hello && Line.substr(0, ReplyVersionRefused.size()) == ReplyVersionRefused) {
+        if (Asked.Request == TRequest::Hello &&
+            Line.substr(0, ReplyVersionRefused.size()) == ReplyVersionRefused) {
             FServerVersion = Line.substr(ReplyVersionRefused.size());
             FState = StHelloRefused;
             return {};

@@ -18,18 +18,18 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 class TPuttpartie : public TClient {
 public:
     // Client states.
-    static constexpr int StInitial = 0;     // not greeted; also while HELLO is outstanding
-    static constexpr int StGreeted = 1;     // HELLO accepted; also while JOIN is outstanding
-    static constexpr int StWaiting = 2;     // waiting room; START keeps this state
-    static constexpr int StGame = 3;        // in the game
+    static constexpr int StInitial = 0; // not greeted; also while HELLO is outstanding
+    static constexpr int StGreeted = 1; // HELLO accepted; also while JOIN is outstanding
+    static constexpr int StWaiting = 2; // waiting room; START keeps this state
+    static constexpr int StGame = 3;    // in the game
     static constexpr int StHelloRefused = 50;
     static constexpr int StJoinRefused = 51;
     static constexpr int StGameRunning = 52;

@@ -13,7 +13,9 @@ bool IsFinal(int State) {
     return State == P::StHelloRefused || State == P::StJoinRefused || State == P::StGameRunning;
 }
 
-bool IsDown(TClient::TLink Link) { return Link == TClient::TLink::Failed || Link == TClient::TLink::Lost; }
+bool IsDown(TClient::TLink Link) {
+    return Link == TClient::TLink::Failed || Link == TClient::TLink::Lost;
+}
 
 } // namespace
 
@@ -41,7 +43,8 @@ int TSitzung::TicksInFlight() const {
     if (!FGame)
         return 0;
     const std::uint64_t answered = FGame->GetAnsweredCount();
-    return int(std::count_if(FTickEnds.begin(), FTickEnds.end(), [answered](std::uint64_t End) { return End > answered; }));
+    return int(std::count_if(FTickEnds.begin(), FTickEnds.end(),
+                             [answered](std::uint64_t End) { return End > answered; }));
 }
 
 void TSitzung::Connect(const std::string& Host) {
@@ -233,14 +236,17 @@ void TSitzung::EndTick(std::uint64_t SentBefore) {
 
 void TSitzung::CheckTimeOut() {
     const std::int64_t now = FClock();
-    const bool replyLate = FGame->GetOutstanding() > 0 && now - FGame->GetOldestSentAt() >= FOptions.ReplyTimeoutMs;
+    const bool replyLate =
+        FGame->GetOutstanding() > 0 && now - FGame->GetOldestSentAt() >= FOptions.ReplyTimeoutMs;
     // Join pressed while the connection is still being made: that wait is bounded too.
     const bool linkLate =
         FPhase == TPhase::Joining && !FGame->IsConnected() && now - FJoinPressedAt >= FOptions.ReplyTimeoutMs;
     if (replyLate || linkLate)
-        GiveUp(QString("Der Server hat nicht innerhalb von %1 Sekunden geantwortet, die Verbindung wurde getrennt.")
-                   .arg(FOptions.ReplyTimeoutMs / 1000.0)
-                   .toStdString());
+        GiveUp(
+            QString(
+                "Der Server hat nicht innerhalb von %1 Sekunden geantwortet, die Verbindung wurde getrennt.")
+                .arg(FOptions.ReplyTimeoutMs / 1000.0)
+                .toStdString());
 }
 
 void TSitzung::GiveUp(const std::string& Message) {
@@ -284,5 +290,6 @@ std::string TSitzung::LinkMessage() const {
     const bool failed = FGame->GetLink() == TClient::TLink::Failed;
     if (reason.empty())
         return failed ? "Der Server ist nicht erreichbar." : "Die Verbindung zum Server ist abgebrochen.";
-    return (failed ? "Der Server ist nicht erreichbar: " : "Die Verbindung zum Server ist abgebrochen: ") + reason;
+    return (failed ? "Der Server ist nicht erreichbar: " : "Die Verbindung zum Server ist abgebrochen: ") +
+           reason;
 }

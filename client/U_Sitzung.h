@@ -114,9 +114,9 @@ private:
     std::string FNickname;
     std::int64_t FJoinPressedAt = 0; // Join waits for the connection this long at most
     bool FStartPressed = false;
-    bool FInGame = false;         // the client has reached state 3
-    bool FReadNames = false;      // names and colours to be read on the next tick
-    int FNameCount = -1;          // entries of the last name list in the game
+    bool FInGame = false;    // the client has reached state 3
+    bool FReadNames = false; // names and colours to be read on the next tick
+    int FNameCount = -1;     // entries of the last name list in the game
     std::int64_t FShotsAskedAt = -1;
     std::vector<std::uint64_t> FTickEnds; // serial of each outstanding tick's last request
     std::vector<std::string> FRoomNames;

@@ -2,8 +2,9 @@
 // starts, and shoots a short while after each time it may shoot again,
 // as a player would. Prints one line of figures at the end:
 //
-//   fresh=<position lists that differ from the one before, per second of rolling>
-//   requests=<requests sent per second> clicks=<clicks while it may shoot> shots=<strokes the server counted>
+//   lists=<position lists per second> fresh=<position lists that differ from the one before, per second while
+//   the ball rolls> requests=<requests sent per second> clicks=<clicks while it may shoot> shots=<strokes the
+//   server counted>
 //
 //   bench_sitzung --port PORT [--seconds S] [--name NAME]
 #include "U_Sitzung.h"
@@ -21,7 +22,8 @@
 namespace {
 
 std::int64_t SteadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -68,12 +70,27 @@ int main(int argc, char** argv) {
     bool measuring = false;
     std::uint64_t sentAtStart = 0;
     int fresh = 0;
+    int lists = 0;
     std::int64_t rollingMs = 0;
     std::int64_t lastTick = 0;
     std::int64_t clickAt = -1;
     int clicks = 0;
     std::vector<TBallPos> last;
-    session.OnPositions = [&](std::int64_t) {
+    // Fresh lists within a roll: from a roll's first fresh list to its last,
+    // so the round trip before and after a roll does not count.
+    std::int64_t rollFirst = 0;
+    std::int64_t rollLast = 0;
+    int rollLists = 0;
+    std::int64_t spanMs = 0;
+    int intervals = 0;
+    const auto closeRoll = [&] {
+        if (rollLists > 1) {
+            spanMs += rollLast - rollFirst;
+            intervals += rollLists - 1;
+        }
+        rollLists = 0;
+    };
+    session.OnPositions = [&](std::int64_t At) {
         const TPuttpartie* game = session.Game();
         std::vector<TBallPos> now;
         for (int i = 1; i <= game->GetPlayerCount(); ++i)
@@ -81,8 +98,17 @@ int main(int argc, char** argv) {
         const bool same = now.size() == last.size() &&
                           std::equal(now.begin(), now.end(), last.begin(),
                                      [](TBallPos A, TBallPos B) { return A.X == B.X && A.Y == B.Y; });
-        if (!same && measuring)
+        if (measuring)
+            ++lists;
+        if (!same && measuring) {
             ++fresh;
+            if (rollLists > 0 && At - rollLast > 500)
+                closeRoll();
+            if (rollLists == 0)
+                rollFirst = At;
+            rollLast = At;
+            ++rollLists;
+        }
         last = std::move(now);
     };
 
@@ -106,6 +132,7 @@ int main(int argc, char** argv) {
             // Strokes are re-read within a second: wait for the last click's to be counted.
             tick.stop();
             measuring = false;
+            closeRoll();
             const std::uint64_t requests = session.Game()->GetSentCount() - sentAtStart;
             const double window = double(now - start) / 1000.0;
             QTimer::singleShot(0, [&, requests, window] {
@@ -117,8 +144,8 @@ int main(int argc, char** argv) {
                         return;
                     settle->stop();
                     const int shots = session.Game() ? session.Game()->GetOwnPlayer().Shots : -1;
-                    std::printf("fresh=%.1f requests=%.1f clicks=%d shots=%d rolling=%.1f\n",
-                                rollingMs > 0 ? fresh / (double(rollingMs) / 1000.0) : 0.0,
+                    std::printf("lists=%.1f fresh=%.1f requests=%.1f clicks=%d shots=%d rolling=%.1f\n",
+                                lists / window, spanMs > 0 ? intervals / (double(spanMs) / 1000.0) : 0.0,
                                 double(requests) / window, clicks, shots, double(rollingMs) / 1000.0);
                     std::fflush(stdout);
                     app.exit(failures == 0 ? 0 : 1);

@@ -55,14 +55,15 @@ struct TRecordedGame {
     std::vector<TClient::TLink> Links; // GetLink() at every OnLinkChanged
     std::string Sent;                  // the twin's bytes on the wire
 
-    TRecordedGame() : Game(std::make_unique<TPuttpartie>(TClient::TInProcess{}, [this](std::string_view Bytes) {
-                          Sent.append(Bytes);
-                      })) {
+    TRecordedGame()
+        : Game(std::make_unique<TPuttpartie>(TClient::TInProcess{},
+                                             [this](std::string_view Bytes) { Sent.append(Bytes); })) {
         Record();
         Game->Establish();
         Links.clear();
     }
-    TRecordedGame(const std::string& Host, std::uint16_t Port) : Game(std::make_unique<TPuttpartie>(Host, Port)) {
+    TRecordedGame(const std::string& Host, std::uint16_t Port)
+        : Game(std::make_unique<TPuttpartie>(Host, Port)) {
         Record();
     }
     void Record() {

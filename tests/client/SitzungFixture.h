@@ -13,9 +13,9 @@
 // A one-player game: "Anna" may shoot, her ball at (100, 100).
 inline std::string AnnaReply(const std::string& Line) {
     static const std::map<std::string, std::string> replies = {
-        {"HELLO 1.0", "00 OK"},     {"JOIN Anna", "01 clRed kurs.bmp"}, {"ISSTARTED", "55 NO"},
-        {"START", "00 OK"},         {"GETPLAYERS", "04 Anna"},          {"GETCOLORS", "03 clRed"},
-        {"CANSHOOT", "06 YES"},     {"GETPOSITIONS", "05 100,100"},     {"GETSHOTS", "07 0"},
+        {"HELLO 1.0", "00 OK"}, {"JOIN Anna", "01 clRed kurs.bmp"}, {"ISSTARTED", "55 NO"},
+        {"START", "00 OK"},     {"GETPLAYERS", "04 Anna"},          {"GETCOLORS", "03 clRed"},
+        {"CANSHOOT", "06 YES"}, {"GETPOSITIONS", "05 100,100"},     {"GETSHOTS", "07 0"},
     };
     const auto it = replies.find(Line);
     if (it != replies.end())
@@ -45,9 +45,8 @@ struct TTwinSession {
         : Session(
               Options(Dir),
               [this](const std::string&, std::uint16_t) {
-                  auto twin = std::make_unique<TPuttpartie>(TClient::TInProcess{}, [this](std::string_view Bytes) {
-                      Wire.append(Bytes);
-                  });
+                  auto twin = std::make_unique<TPuttpartie>(
+                      TClient::TInProcess{}, [this](std::string_view Bytes) { Wire.append(Bytes); });
                   Client = twin.get();
                   return twin;
               },

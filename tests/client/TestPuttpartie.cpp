@@ -54,8 +54,8 @@ struct TStateCase {
 };
 
 std::ostream& operator<<(std::ostream& Out, const TStateCase& C) {
-    return Out << C.From << " asked " << (C.Asked ? int(*C.Asked) : -1) << " + \"" << C.Line << "\" -> " << C.To
-               << (C.Error ? " (error)" : "");
+    return Out << C.From << " asked " << (C.Asked ? int(*C.Asked) : -1) << " + \"" << C.Line << "\" -> "
+               << C.To << (C.Error ? " (error)" : "");
 }
 
 class StateTableTest : public TOffline, public ::testing::WithParamInterface<TStateCase> {};
@@ -82,57 +82,57 @@ TEST_P(StateTableTest, ReplyMovesTheState) {
 
 INSTANTIATE_TEST_SUITE_P(
     Moves, StateTableTest,
-    ::testing::Values(TStateCase{0, R::Hello, "00 OK", 1, false}, TStateCase{0, R::Hello, "50 VERSION", 50, false},
-                      TStateCase{0, R::Hello, "ERROR-1.0", 50, false},
-                      TStateCase{1, R::Join, "01 clBlue kurs.bmp", 2, false},
-                      TStateCase{1, R::Join, "51 SERVER FULL", 51, false},
-                      TStateCase{1, R::Join, "52 GAME STARTED", 52, false}, TStateCase{2, R::Start, "00 OK", 3, false},
-                      // started by someone else first: this player is in that game
-                      TStateCase{2, R::Start, "52 GAME STARTED", 3, false},
-                      TStateCase{3, R::Shot, "00 OK", 3, false}, TStateCase{3, R::Colors, "03 clRed", 3, false},
-                      TStateCase{3, R::Players, "04 Alpha", 3, false},
-                      TStateCase{3, R::Positions, "05 1,2", 3, false}, TStateCase{3, R::CanShoot, "06 YES", 3, false},
-                      TStateCase{3, R::Shots, "07 3", 3, false},
-                      TStateCase{3, R::Shot, "53 BALL-IN-ACTION", 3, false},
-                      TStateCase{3, R::CanShoot, "55 NO", 3, false}, TStateCase{2, R::Players, "04 Alpha", 2, false},
-                      TStateCase{2, R::IsStarted, "06 YES", 3, false},
-                      TStateCase{2, R::IsStarted, "55 NO", 2, false}));
+    ::testing::Values(
+        TStateCase{0, R::Hello, "00 OK", 1, false}, TStateCase{0, R::Hello, "50 VERSION", 50, false},
+        TStateCase{0, R::Hello, "ERROR-1.0", 50, false},
+        TStateCase{1, R::Join, "01 clBlue kurs.bmp", 2, false},
+        TStateCase{1, R::Join, "51 SERVER FULL", 51, false},
+        TStateCase{1, R::Join, "52 GAME STARTED", 52, false}, TStateCase{2, R::Start, "00 OK", 3, false},
+        // started by someone else first: this player is in that game
+        TStateCase{2, R::Start, "52 GAME STARTED", 3, false}, TStateCase{3, R::Shot, "00 OK", 3, false},
+        TStateCase{3, R::Colors, "03 clRed", 3, false}, TStateCase{3, R::Players, "04 Alpha", 3, false},
+        TStateCase{3, R::Positions, "05 1,2", 3, false}, TStateCase{3, R::CanShoot, "06 YES", 3, false},
+        TStateCase{3, R::Shots, "07 3", 3, false}, TStateCase{3, R::Shot, "53 BALL-IN-ACTION", 3, false},
+        TStateCase{3, R::CanShoot, "55 NO", 3, false}, TStateCase{2, R::Players, "04 Alpha", 2, false},
+        TStateCase{2, R::IsStarted, "06 YES", 3, false}, TStateCase{2, R::IsStarted, "55 NO", 2, false}));
 
 // With nothing outstanding a line answers nothing and changes nothing.
-INSTANTIATE_TEST_SUITE_P(
-    Stays, StateTableTest,
-    ::testing::Values(TStateCase{0, Nothing, "00 OK", 0, false}, TStateCase{2, Nothing, "06 YES", 2, false},
-                      TStateCase{3, Nothing, "00 OK", 3, false}, TStateCase{3, Nothing, "06 YES", 3, false},
-                      TStateCase{3, Nothing, "98 UNKNOWN-COMMAND", 3, false},
-                      TStateCase{50, Nothing, "00 OK", 50, false},
-                      TStateCase{51, Nothing, "01 clRed kurs.bmp", 51, false},
-                      TStateCase{52, Nothing, "00 OK", 52, false}, TStateCase{52, Nothing, "06 YES", 52, false}));
+INSTANTIATE_TEST_SUITE_P(Stays, StateTableTest,
+                         ::testing::Values(TStateCase{0, Nothing, "00 OK", 0, false},
+                                           TStateCase{2, Nothing, "06 YES", 2, false},
+                                           TStateCase{3, Nothing, "00 OK", 3, false},
+                                           TStateCase{3, Nothing, "06 YES", 3, false},
+                                           TStateCase{3, Nothing, "98 UNKNOWN-COMMAND", 3, false},
+                                           TStateCase{50, Nothing, "00 OK", 50, false},
+                                           TStateCase{51, Nothing, "01 clRed kurs.bmp", 51, false},
+                                           TStateCase{52, Nothing, "00 OK", 52, false},
+                                           TStateCase{52, Nothing, "06 YES", 52, false}));
 
 // The code is two digits or nothing: whatever else comes is reported, and
 // the version rejection only counts as the answer to HELLO.
-INSTANTIATE_TEST_SUITE_P(Unreadable, StateTableTest,
-                         ::testing::Values(TStateCase{0, R::Hello, "", 0, true}, TStateCase{0, R::Hello, "0", 0, true},
-                                           TStateCase{0, R::Hello, "+0 OK", 0, true},
-                                           TStateCase{0, R::Hello, " 0 OK", 0, true},
-                                           TStateCase{0, R::Hello, "-0 OK", 0, true},
-                                           TStateCase{0, R::Hello, "0x OK", 0, true},
-                                           TStateCase{1, R::Join, "ERROR-1.0", 1, true},
-                                           TStateCase{2, R::IsStarted, "OK", 2, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Unreadable, StateTableTest,
+    ::testing::Values(TStateCase{0, R::Hello, "", 0, true}, TStateCase{0, R::Hello, "0", 0, true},
+                      TStateCase{0, R::Hello, "+0 OK", 0, true}, TStateCase{0, R::Hello, " 0 OK", 0, true},
+                      TStateCase{0, R::Hello, "-0 OK", 0, true}, TStateCase{0, R::Hello, "0x OK", 0, true},
+                      TStateCase{1, R::Join, "ERROR-1.0", 1, true},
+                      TStateCase{2, R::IsStarted, "OK", 2, true}));
 
 // A reply its request does not expect ends that request and is reported.
 INSTANTIATE_TEST_SUITE_P(
     Unexpected, StateTableTest,
-    ::testing::Values(TStateCase{0, R::Hello, "06 YES", 0, true}, TStateCase{0, R::Hello, "01 clRed kurs.bmp", 0, true},
-                      TStateCase{1, R::Join, "00 OK", 1, true}, TStateCase{1, R::Join, "55 NO", 1, true},
-                      TStateCase{2, R::IsStarted, "04 Alpha", 2, true}, TStateCase{2, R::Start, "06 YES", 2, true},
-                      TStateCase{3, R::CanShoot, "98 UNKNOWN-COMMAND", 3, true},
-                      TStateCase{3, R::CanShoot, "52 GAME STARTED", 3, true},
-                      TStateCase{3, R::CanShoot, "ERROR-1.0", 3, true}, TStateCase{3, R::CanShoot, "", 3, true},
-                      TStateCase{3, R::CanShoot, "04 Alpha", 3, true}, TStateCase{3, R::Positions, "05 1,x", 3, true},
-                      TStateCase{3, R::Positions, "04 Alpha", 3, true}, TStateCase{3, R::Shot, "06 YES", 3, true},
-                      TStateCase{2, R::IsStarted, "98 UNKNOWN-COMMAND", 2, true},
-                      TStateCase{2, R::Players, "03 clRed", 2, true}, TStateCase{2, R::IsStarted, "00 OK", 2, true},
-                      TStateCase{2, R::Players, "x", 2, true}));
+    ::testing::Values(
+        TStateCase{0, R::Hello, "06 YES", 0, true}, TStateCase{0, R::Hello, "01 clRed kurs.bmp", 0, true},
+        TStateCase{1, R::Join, "00 OK", 1, true}, TStateCase{1, R::Join, "55 NO", 1, true},
+        TStateCase{2, R::IsStarted, "04 Alpha", 2, true}, TStateCase{2, R::Start, "06 YES", 2, true},
+        TStateCase{3, R::CanShoot, "98 UNKNOWN-COMMAND", 3, true},
+        TStateCase{3, R::CanShoot, "52 GAME STARTED", 3, true},
+        TStateCase{3, R::CanShoot, "ERROR-1.0", 3, true}, TStateCase{3, R::CanShoot, "", 3, true},
+        TStateCase{3, R::CanShoot, "04 Alpha", 3, true}, TStateCase{3, R::Positions, "05 1,x", 3, true},
+        TStateCase{3, R::Positions, "04 Alpha", 3, true}, TStateCase{3, R::Shot, "06 YES", 3, true},
+        TStateCase{2, R::IsStarted, "98 UNKNOWN-COMMAND", 2, true},
+        TStateCase{2, R::Players, "03 clRed", 2, true}, TStateCase{2, R::IsStarted, "00 OK", 2, true},
+        TStateCase{2, R::Players, "x", 2, true}));
 
 // Pipelined requests: each reply answers the oldest, also when replies come
 // split across reads or several in one.
@@ -492,15 +492,19 @@ INSTANTIATE_TEST_SUITE_P(
         TRequestCase{"RequestIsStarted",
                      [](P& g) { g.RequestIsStarted(); },
                      {{2, "ISSTARTED"}, {WaitingBusy, "ISSTARTED"}}},
-        TRequestCase{"RequestPlayers",
-                     [](P& g) { g.RequestPlayers(); },
-                     {{2, "GETPLAYERS"}, {3, "GETPLAYERS"}, {WaitingBusy, "GETPLAYERS"}, {GameBusy, "GETPLAYERS"}}},
-        TRequestCase{"RequestColors", [](P& g) { g.RequestColors(); }, {{3, "GETCOLORS"}, {GameBusy, "GETCOLORS"}}},
+        TRequestCase{
+            "RequestPlayers",
+            [](P& g) { g.RequestPlayers(); },
+            {{2, "GETPLAYERS"}, {3, "GETPLAYERS"}, {WaitingBusy, "GETPLAYERS"}, {GameBusy, "GETPLAYERS"}}},
+        TRequestCase{
+            "RequestColors", [](P& g) { g.RequestColors(); }, {{3, "GETCOLORS"}, {GameBusy, "GETCOLORS"}}},
         TRequestCase{"RequestPositions",
                      [](P& g) { g.RequestPositions(); },
                      {{3, "GETPOSITIONS"}, {GameBusy, "GETPOSITIONS"}}},
-        TRequestCase{"RequestCanShoot", [](P& g) { g.RequestCanShoot(); }, {{3, "CANSHOOT"}, {GameBusy, "CANSHOOT"}}},
-        TRequestCase{"RequestShots", [](P& g) { g.RequestShots(); }, {{3, "GETSHOTS"}, {GameBusy, "GETSHOTS"}}},
+        TRequestCase{
+            "RequestCanShoot", [](P& g) { g.RequestCanShoot(); }, {{3, "CANSHOOT"}, {GameBusy, "CANSHOOT"}}},
+        TRequestCase{
+            "RequestShots", [](P& g) { g.RequestShots(); }, {{3, "GETSHOTS"}, {GameBusy, "GETSHOTS"}}},
         TRequestCase{"SendShot",
                      [](P& g) {
                          g.SendShot({12.9, -7.9});

@@ -39,7 +39,8 @@ TEST(Sitzung, TicksArePipelinedAndRepliesMatchedInOrder) {
         t.Session.OnTick();
     }
     const Lines sent = t.Take();
-    EXPECT_EQ(sent, (Lines{"CANSHOOT", "GETPOSITIONS", "CANSHOOT", "GETPOSITIONS", "CANSHOOT", "GETPOSITIONS"}));
+    EXPECT_EQ(sent,
+              (Lines{"CANSHOOT", "GETPOSITIONS", "CANSHOOT", "GETPOSITIONS", "CANSHOOT", "GETPOSITIONS"}));
     EXPECT_EQ(t.Session.TicksInFlight(), 3);
     EXPECT_EQ(t.Client->GetOutstanding(), 6u);
 
@@ -109,7 +110,8 @@ TEST(Sitzung, OneOverdueRequestEndsTheSession) {
     EXPECT_EQ(t.Session.GetPhase(), TPhase::Login);
     EXPECT_EQ(t.Session.Game(), nullptr);
     ASSERT_EQ(t.Messages.size(), 1u);
-    EXPECT_EQ(t.Messages[0], "Der Server hat nicht innerhalb von 5 Sekunden geantwortet, die Verbindung wurde getrennt.");
+    EXPECT_EQ(t.Messages[0],
+              "Der Server hat nicht innerhalb von 5 Sekunden geantwortet, die Verbindung wurde getrennt.");
     t.Session.OnTick();
     EXPECT_EQ(t.Messages.size(), 1u);
 }
@@ -122,61 +124,85 @@ TEST(Sitzung, RefusalAndLossInEachPhaseEndOnce) {
         std::string Told;
     };
     const TRow rows[] = {
-        {"connecting fails", [](TTwinSession& t) {
+        {"connecting fails",
+         [](TTwinSession& t) {
              t.Session.Connect("127.0.0.1");
              t.Client->Drop("nein");
-         }, "Der Server ist nicht erreichbar: nein"},
-        {"Join waits for a connection that never comes", [](TTwinSession& t) {
+         },
+         "Der Server ist nicht erreichbar: nein"},
+        {"Join waits for a connection that never comes",
+         [](TTwinSession& t) {
              t.Session.Connect("127.0.0.1");
              t.Session.Join("Anna");
              t.Now += 5000;
              t.Session.OnTick();
-         }, "nicht innerhalb von 5 Sekunden"},
-        {"lost before Join", [](TTwinSession& t) {
+         },
+         "nicht innerhalb von 5 Sekunden"},
+        {"lost before Join",
+         [](TTwinSession& t) {
              t.Connect();
              t.Client->Drop("weg");
-         }, "Die Verbindung zum Server ist abgebrochen: weg"},
-        {"other version", [](TTwinSession& t) {
+         },
+         "Die Verbindung zum Server ist abgebrochen: weg"},
+        {"other version",
+         [](TTwinSession& t) {
              t.Reply = [](const std::string&) { return std::string("ERROR-2.0"); };
              t.Connect();
              t.Session.Join("Anna");
              t.Answer();
-         }, "andere Protokollversion (2.0)"},
-        {"nickname refused", [](TTwinSession& t) {
-             t.Reply = [](const std::string& l) { return std::string(l == "HELLO 1.0" ? "00 OK" : "51 SERVER FULL"); };
+         },
+         "andere Protokollversion (2.0)"},
+        {"nickname refused",
+         [](TTwinSession& t) {
+             t.Reply = [](const std::string& l) {
+                 return std::string(l == "HELLO 1.0" ? "00 OK" : "51 SERVER FULL");
+             };
              t.Connect();
              t.Session.Join("Anna");
              t.Answer();
              t.Answer();
-         }, "abgelehnt: SERVER FULL"},
-        {"game running", [](TTwinSession& t) {
-             t.Reply = [](const std::string& l) { return std::string(l == "HELLO 1.0" ? "00 OK" : "52 GAME STARTED"); };
+         },
+         "abgelehnt: SERVER FULL"},
+        {"game running",
+         [](TTwinSession& t) {
+             t.Reply = [](const std::string& l) {
+                 return std::string(l == "HELLO 1.0" ? "00 OK" : "52 GAME STARTED");
+             };
              t.Connect();
              t.Session.Join("Anna");
              t.Answer();
              t.Answer();
-         }, "l\u00e4uft bereits"},
-        {"lost while joining", [](TTwinSession& t) {
+         },
+         "l\u00e4uft bereits"},
+        {"lost while joining",
+         [](TTwinSession& t) {
              t.Connect();
              t.Session.Join("Anna");
              t.Client->Drop("weg");
-         }, "abgebrochen: weg"},
-        {"lost in the waiting room", [](TTwinSession& t) {
+         },
+         "abgebrochen: weg"},
+        {"lost in the waiting room",
+         [](TTwinSession& t) {
              t.ToWaitingRoom();
              t.Session.OnTick();
              t.Client->Drop("weg");
-         }, "abgebrochen: weg"},
-        {"lost in the game", [](TTwinSession& t) {
+         },
+         "abgebrochen: weg"},
+        {"lost in the game",
+         [](TTwinSession& t) {
              t.ToGame();
              t.Session.OnTick();
              t.Client->Drop("weg");
-         }, "abgebrochen: weg"},
-        {"reply overdue in the waiting room", [](TTwinSession& t) {
+         },
+         "abgebrochen: weg"},
+        {"reply overdue in the waiting room",
+         [](TTwinSession& t) {
              t.ToWaitingRoom();
              t.Session.OnTick();
              t.Now += 5000;
              t.Session.OnTick();
-         }, "nicht innerhalb von 5 Sekunden"},
+         },
+         "nicht innerhalb von 5 Sekunden"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -229,7 +255,9 @@ TEST(Sitzung, StartDuringAWaitingRoomRequest) {
 
 TEST(Sitzung, WaitingRoomNamesAndAStartElsewhere) {
     TTwinSession t;
-    t.Reply = [](const std::string& l) { return l == "GETPLAYERS" ? std::string("04 Anna --- Bert") : AnnaReply(l); };
+    t.Reply = [](const std::string& l) {
+        return l == "GETPLAYERS" ? std::string("04 Anna --- Bert") : AnnaReply(l);
+    };
     t.ToWaitingRoom();
     t.Session.OnTick();
     t.Answer();
@@ -246,7 +274,9 @@ TEST(Sitzung, WaitingRoomNamesAndAStartElsewhere) {
 TEST(Sitzung, PlayerCountChangeRereadsNamesAndColours) {
     TTwinSession t;
     t.ToGame();
-    t.Reply = [](const std::string& l) { return l == "GETPOSITIONS" ? std::string("05 1,1 2,2") : AnnaReply(l); };
+    t.Reply = [](const std::string& l) {
+        return l == "GETPOSITIONS" ? std::string("05 1,1 2,2") : AnnaReply(l);
+    };
     t.Session.OnTick();
     t.Session.OnTick(); // in flight when the first list shows the change
     t.Answer();

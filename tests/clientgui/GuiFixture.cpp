@@ -17,7 +17,9 @@ int TRecordingLog::Requests(const std::string& Request) const {
                              [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
 }
 
-TCourseDir::TCourseDir() { QFile::copy(PUTT_DEFAULT_COURSE, Dir.filePath("test.bmp")); }
+TCourseDir::TCourseDir() {
+    QFile::copy(PUTT_DEFAULT_COURSE, Dir.filePath("test.bmp"));
+}
 
 TRealServer::TRealServer() {
     TPuttzentrale::TOptions options;
@@ -69,9 +71,9 @@ void TScriptedServer::CloseClient() {
 
 std::string GameReply(const std::string& Line) {
     static const std::map<std::string, std::string> replies = {
-        {"HELLO 1.0", "00 OK"},     {"JOIN Anna", "01 clRed test.bmp"}, {"ISSTARTED", "55 NO"},
-        {"START", "00 OK"},         {"GETPLAYERS", "04 Anna"},          {"GETCOLORS", "03 clRed"},
-        {"CANSHOOT", "06 YES"},     {"GETPOSITIONS", "05 100,100"},     {"GETSHOTS", "07 0"},
+        {"HELLO 1.0", "00 OK"}, {"JOIN Anna", "01 clRed test.bmp"}, {"ISSTARTED", "55 NO"},
+        {"START", "00 OK"},     {"GETPLAYERS", "04 Anna"},          {"GETCOLORS", "03 clRed"},
+        {"CANSHOOT", "06 YES"}, {"GETPOSITIONS", "05 100,100"},     {"GETSHOTS", "07 0"},
     };
     const auto it = replies.find(Line);
     if (it != replies.end())
@@ -104,11 +106,10 @@ TForm1::TOptions TTwinWindow::Options(const std::string& CourseDir) {
     TForm1::TOptions options;
     options.CourseFallbackDir = CourseDir;
     options.Factory = [this](const std::string&, std::uint16_t) {
-        auto twin = std::make_unique<TPuttpartie>(TClient::TInProcess{},
-                                                  [this](std::string_view Bytes) {
-                                                      Wire.append(Bytes);
-                                                      Fresh.append(Bytes);
-                                                  });
+        auto twin = std::make_unique<TPuttpartie>(TClient::TInProcess{}, [this](std::string_view Bytes) {
+            Wire.append(Bytes);
+            Fresh.append(Bytes);
+        });
         Client = twin.get();
         return twin;
     };

@@ -4,11 +4,11 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QMouseEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -102,8 +102,8 @@ TEST(GuiLayout, ControlsCaptionsAndFontFitTheForm) {
     EXPECT_FALSE(form.Ti_Refresh->isActive());
 
     // Tab order through the controls that take focus.
-    const QWidget* order[] = {form.B_Anmelden, form.T_Server, form.T_Nickname, form.B_Join, form.B_Start,
-                              form.M_Players};
+    const QWidget* order[] = {form.B_Anmelden, form.T_Server, form.T_Nickname,
+                              form.B_Join,     form.B_Start,  form.M_Players};
     std::vector<const QWidget*> chain;
     QWidget* w = form.B_Anmelden;
     do {
@@ -166,7 +166,7 @@ TEST(GuiAim, PointerPositionGivesStrengthVectorAndShot) {
     };
     const double d = 10.0 / std::sqrt(2.0);
     const TRow rows[] = {
-        {50, 0, 5, 50, 0, "SHOT 50 0"},     {3, 0, 1, 10, 0, "SHOT 10 0"},
+        {50, 0, 5, 50, 0, "SHOT 50 0"},        {3, 0, 1, 10, 0, "SHOT 10 0"},
         {0, -500, 20, 0, -200, "SHOT 0 -200"}, {3, 3, 1, d, d, "SHOT 7 7"},
         {-3, -3, 1, -d, -d, "SHOT -7 -7"},
     };
@@ -369,12 +369,9 @@ TEST(GuiJoin, BadNicknameOrEmptyAddressIsRefusedWithoutSending) {
         QString Told;
     };
     const TRow rows[] = {
-        {"127.0.0.1", "", "Spitznamen eingeben"},
-        {"127.0.0.1", "Anna Lena", "Leerzeichen"},
-        {"127.0.0.1", " ", "Leerzeichen"},
-        {"127.0.0.1", "---", "\"---\""},
-        {"", "Anna", "Adresse des Servers"},
-        {"  ", "Anna", "Adresse des Servers"},
+        {"127.0.0.1", "", "Spitznamen eingeben"}, {"127.0.0.1", "Anna Lena", "Leerzeichen"},
+        {"127.0.0.1", " ", "Leerzeichen"},        {"127.0.0.1", "---", "\"---\""},
+        {"", "Anna", "Adresse des Servers"},      {"  ", "Anna", "Adresse des Servers"},
     };
     TCourseDir course;
     for (const auto& row : rows) {

@@ -139,7 +139,8 @@ int main(int argc, char** argv) {
     clock.start();
     QTcpServer server;
     if (!server.listen(QHostAddress::LocalHost, listen)) {
-        std::fprintf(stderr, "Verzoegerung: Port %u: %s\n", unsigned(listen), qPrintable(server.errorString()));
+        std::fprintf(stderr, "Verzoegerung: Port %u: %s\n", unsigned(listen),
+                     qPrintable(server.errorString()));
         return 1;
     }
     QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {

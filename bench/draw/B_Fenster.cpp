@@ -55,7 +55,8 @@ public:
         else if (Line == "GETPOSITIONS")
             list("05", [this](int i) {
                 const double a = FStep * 0.05 + i;
-                return std::to_string(int(300 + 150 * std::cos(a))) + "," + std::to_string(int(200 + 120 * std::sin(a)));
+                return std::to_string(int(300 + 150 * std::cos(a))) + "," +
+                       std::to_string(int(200 + 120 * std::sin(a)));
             });
         else
             out = "98 UNKNOWN-COMMAND";
@@ -113,8 +114,8 @@ int main(int argc, char** argv) {
         frames = 0;
         QTimer::singleShot(seconds * 1000, [&] {
             const double cpu = CpuSeconds() - cpuStart;
-            std::printf("balls=%d seconds=%d frames_per_s=%.1f cpu=%.1f%% of one core in_game=%d\n", Balls, seconds,
-                        frames / double(seconds), 100.0 * cpu / seconds, int(form.InGame()));
+            std::printf("balls=%d seconds=%d frames_per_s=%.1f cpu=%.1f%% of one core in_game=%d\n", Balls,
+                        seconds, frames / double(seconds), 100.0 * cpu / seconds, int(form.InGame()));
             app.quit();
         });
     });

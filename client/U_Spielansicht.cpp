@@ -45,8 +45,7 @@ const QImage& TSpriteCache::Text(const QString& Text, QRgb Color, QRgb Backgroun
 }
 
 const QImage& TSpriteCache::Ball(QRgb Color, int Width, int Height) {
-    const QString key =
-        QString::number(Color, 16) + ' ' + QString::number(Width) + ' ' + QString::number(Height);
+    const QString key = QString::number(Color, 16) + ' ' + QString::number(Width) + ' ' + QString::number(Height);
     if (const auto it = FBalls.constFind(key); it != FBalls.constEnd())
         return *it;
     QImage image(Width + 1, Height + 1, QImage::Format_ARGB32_Premultiplied);
@@ -98,8 +97,8 @@ void RenderGame(QImage& Buffer, const TSpielfeld& Course, const std::vector<TPut
         // Rows below the course are not laid out at all: with many players most are.
         if (row < Buffer.height()) {
             p.drawImage(NameX, row,
-                        Cache.Text(QString::fromLatin1(player.Name.data(), qsizetype(player.Name.size())),
-                                   color, wall, font));
+                        Cache.Text(QString::fromLatin1(player.Name.data(), qsizetype(player.Name.size())), color,
+                                   wall, font));
             p.drawImage(ShotsX, row, Cache.Text(QString::number(player.Shots), color, wall, font));
         }
 

@@ -1,7 +1,7 @@
 #include "U_Gui_Client.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
@@ -12,12 +12,12 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <QStringList>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -30,40 +30,53 @@ constexpr int FrameHeight = 34;
 constexpr int ClientWidth = OuterWidth - FrameWidth;
 constexpr int ClientHeight = OuterHeight - FrameHeight;
 
-constexpr int MinRefreshMs = 20;
-constexpr int RefreshSpreadMs = 20; // 20 to 39 ms, so clients do not tick in step
-// Strokes are re-read when older than this, so the list is never more than a second behind.
-constexpr qint64 ShotsMaxAgeMs = 900;
-
-bool IsFinal(int State) {
-    return State == TPuttpartie::StHelloRefused || State == TPuttpartie::StJoinRefused ||
-           State == TPuttpartie::StGameRunning;
+QString FromLatin1(const std::string& Text) {
+    return QString::fromLatin1(Text.data(), qsizetype(Text.size()));
 }
 
-bool IsDown(TClient::TLink Link) { return Link == TClient::TLink::Failed || Link == TClient::TLink::Lost; }
+std::int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
-QString FromLatin1(const std::string& Text) { return QString::fromLatin1(Text.data(), qsizetype(Text.size())); }
+std::unique_ptr<TPuttpartie> TcpClient(const std::string& Host, std::uint16_t Port) {
+    return std::make_unique<TPuttpartie>(Host, Port);
+}
 
 } // namespace
 
 TForm1::TForm1(QWidget* Parent) : TForm1(TOptions{}, Parent) {}
 
-TForm1::TForm1(const TOptions& Options, QWidget* Parent) : QWidget(Parent), FOptions(Options) {
+TForm1::TForm1(const TOptions& Options, QWidget* Parent)
+    : QWidget(Parent), FOptions(Options), FClock(Options.Clock ? Options.Clock : TSitzung::TClock(SteadyMs)) {
     ShowMessage = [this](const QString& Message) {
         auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), Message, QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open(); // never a nested event loop: a socket event may be what called us
+        box->open(); // never a nested event loop
+    };
+    TSitzung::TOptions session;
+    session.Port = Options.Port;
+    session.CourseFallbackDir = Options.CourseFallbackDir;
+    session.ReplyTimeoutMs = Options.ReplyTimeoutMs;
+    FSession = std::make_unique<TSitzung>(
+        session, Options.Factory ? Options.Factory : TSitzung::TFactory(TcpClient), FClock);
+    FSession->OnPhase = [this](TSitzung::TPhase Phase) { PhaseChanged(Phase); };
+    FSession->OnRoomNames = [this] { ShowRoomNames(); };
+    FSession->OnPositions = [this](std::int64_t At) { PositionsArrived(At); };
+    FSession->OnMessage = [this](const std::string& Message) {
+        ShowMessage(QString::fromStdString(Message));
     };
     BuildControls();
     FormCreate();
 }
 
 TForm1::~TForm1() {
-    FClosing = true;
-    if (FClient) {
-        FClient->OnError = nullptr;
-        FClient->OnLinkChanged = nullptr;
-    }
+    FSession->OnPhase = nullptr;
+    FSession->OnRoomNames = nullptr;
+    FSession->OnPositions = nullptr;
+    FSession->OnMessage = nullptr;
+    FSession->Leave();
 }
 
 void TForm1::BuildControls() {
@@ -100,7 +113,11 @@ void TForm1::BuildControls() {
     B_Start->setGeometry(80, 200, 97, 33);
 
     Ti_Refresh = new QTimer(this);
-    Ti_Refresh->setInterval(400);
+    Ti_Refresh->setInterval(TSitzung::TickMs);
+    Ti_Refresh->setTimerType(Qt::PreciseTimer);
+    Ti_Frame = new QTimer(this);
+    Ti_Frame->setInterval(FrameMs);
+    Ti_Frame->setTimerType(Qt::PreciseTimer);
 
     setTabOrder(B_Anmelden, T_Server);
     setTabOrder(T_Server, T_Nickname);
@@ -111,13 +128,14 @@ void TForm1::BuildControls() {
     connect(B_Anmelden, &QPushButton::clicked, this, &TForm1::B_AnmeldenClick);
     connect(B_Join, &QPushButton::clicked, this, &TForm1::B_JoinClick);
     connect(B_Start, &QPushButton::clicked, this, &TForm1::B_StartClick);
-    connect(Ti_Refresh, &QTimer::timeout, this, &TForm1::Ti_RefreshTimer);
+    connect(Ti_Refresh, &QTimer::timeout, this, [this] { FSession->OnTick(); });
+    connect(Ti_Frame, &QTimer::timeout, this, &TForm1::DrawFrame);
 }
 
 void TForm1::FormCreate() {
     FAim = {10.0, {0.0, 0.0}};
     FBackBuffer = QImage();
-    SetPhase(TPhase::Start);
+    PhaseChanged(TSitzung::TPhase::Login);
     CenterOnScreen();
 }
 
@@ -129,56 +147,42 @@ void TForm1::CenterOnScreen() {
     move(centre.x() - OuterWidth / 2, centre.y() - OuterHeight / 2);
 }
 
-void TForm1::SetPhase(TPhase Phase) {
-    const bool start = Phase == TPhase::Start;
-    const bool connected = Phase == TPhase::Connected;
-    const bool waiting = Phase == TPhase::WaitingRoom;
-    FInGame = Phase == TPhase::Game;
-
-    P_Spielstart->setVisible(!FInGame);
-    P_Warten->setVisible(waiting);
-    B_Anmelden->setEnabled(start);
-    T_Server->setEnabled(start);
-    B_Join->setEnabled(connected);
-    T_Nickname->setEnabled(connected);
-    if (!FInGame) {
+void TForm1::PhaseChanged(TSitzung::TPhase Phase) {
+    using TPhase = TSitzung::TPhase;
+    const bool game = Phase == TPhase::Game;
+    P_Spielstart->setVisible(!game);
+    P_Warten->setVisible(Phase == TPhase::WaitingRoom);
+    B_Anmelden->setEnabled(Phase == TPhase::Login);
+    T_Server->setEnabled(Phase == TPhase::Login);
+    // No second HELLO or JOIN from a second click.
+    B_Join->setEnabled(Phase == TPhase::Connected);
+    T_Nickname->setEnabled(Phase == TPhase::Connected);
+    if (Phase == TPhase::Login) {
+        Ti_Refresh->stop();
+        M_Players->clear();
+    } else if (!Ti_Refresh->isActive()) {
+        Ti_Refresh->start();
+    }
+    if (game) {
+        if (!Ti_Frame->isActive())
+            Ti_Frame->start();
+    } else {
+        Ti_Frame->stop();
+        FVerlauf.Clear();
+        FAim = {10.0, {0.0, 0.0}};
         FBackBuffer = QImage();
         setFixedSize(ClientWidth, ClientHeight);
         setCursor(Qt::ArrowCursor);
     }
-    if (start)
-        M_Players->clear();
     update();
 }
 
 void TForm1::B_AnmeldenClick() {
-    if (FClient || FClosing)
-        return;
-    const std::string host = T_Server->text().trimmed().toStdString();
-    if (host.empty()) {
-        ShowMessage("Bitte die Adresse des Servers eingeben.");
-        return;
-    }
-    try {
-        FClient = std::make_unique<TPuttpartie>(host, FOptions.Port);
-    } catch (const std::exception& e) {
-        ShowMessage(QString("Die Verbindung zum Server kann nicht aufgebaut werden: %1").arg(e.what()));
-        return;
-    }
-    FClient->SetCourseFallbackDir(FOptions.CourseFallbackDir);
-    FClient->OnError = [this](const std::string& Message) { ReportError(Message); };
-    // Never act inside the connection's own event: the client may be freed.
-    FClient->OnLinkChanged = [this] { QMetaObject::invokeMethod(this, [this] { CheckLink(); }, Qt::QueuedConnection); };
-    FShownErrors.clear();
-    FStartPending = false;
-    FReloadNames = false;
-    FShotsAge.invalidate();
-    SetPhase(TPhase::Connected);
-    QMetaObject::invokeMethod(this, [this] { CheckLink(); }, Qt::QueuedConnection);
+    FSession->Connect(T_Server->text().trimmed().toStdString());
 }
 
 void TForm1::B_JoinClick() {
-    if (!FClient || FClosing || FWaitDepth > 0)
+    if (FSession->GetPhase() != TSitzung::TPhase::Connected)
         return;
     const QString nickname = T_Nickname->text();
     if (nickname.isEmpty()) {
@@ -199,302 +203,109 @@ void TForm1::B_JoinClick() {
         ShowMessage("Der Spitzname \"---\" ist nicht erlaubt.");
         return;
     }
-
-    // No second HELLO or JOIN from a second click.
-    B_Join->setEnabled(false);
-    T_Nickname->setEnabled(false);
-    // A request sent before the connection stands would be dropped.
-    if (Wait([this] { return FClient->IsConnected(); }) != TWaitEnd::Reached)
-        return;
-    if (FClient->GetState() == TPuttpartie::StInitial) {
-        FClient->SendHello();
-        if (WaitForState({TPuttpartie::StGreeted}) != TWaitEnd::Reached)
-            return;
-    }
-    FClient->SendJoin(nickname.toLatin1().toStdString());
-    if (WaitForState({TPuttpartie::StWaiting}) != TWaitEnd::Reached)
-        return;
-
-    SetPhase(TPhase::WaitingRoom);
-    Ti_Refresh->setInterval(MinRefreshMs + int(QRandomGenerator::global()->bounded(RefreshSpreadMs)));
-    FPolling = true;
-    Ti_Refresh->start();
+    FSession->Join(nickname.toLatin1().toStdString());
 }
 
 void TForm1::B_StartClick() {
-    if (!FClient || FClosing || FInGame || FStartPending)
-        return;
-    if (FWaitDepth > 0) {
-        // The waiting room's request is outstanding (state 5): START would be
-        // dropped, so it goes out from the tick as soon as that reply is in.
-        FStartPending = true;
-        P_Warten->hide();
-        P_Spielstart->hide();
-        return;
-    }
-    StartGame();
+    FSawPress = false;
+    FSession->Start();
 }
 
-void TForm1::StartGame() {
-    FStartPending = false;
-    SetPhase(TPhase::Game);
-    if (FClient->GetState() != TPuttpartie::StWaiting)
-        return;
-    FClient->SendStart();
-    if (WaitForState({TPuttpartie::StGame}) != TWaitEnd::Reached)
-        return;
-    ReadNamesAndColors();
-}
-
-void TForm1::EnterGame() {
-    FStartPending = false;
-    SetPhase(TPhase::Game);
-    ReadNamesAndColors();
-}
-
-bool TForm1::ReadNamesAndColors() {
-    FClient->RequestPlayers();
-    if (WaitForState({TPuttpartie::StGame}) != TWaitEnd::Reached)
-        return false;
-    FNameCount = FClient->GetPlayerCount();
-    FClient->RequestColors();
-    if (WaitForState({TPuttpartie::StGame}) != TWaitEnd::Reached)
-        return false;
-    FReloadNames = false;
-    return true;
-}
-
-void TForm1::Ti_RefreshTimer() {
-    // The timer is off during waits; a tick already queued when one began waits its turn.
-    if (!FClient || FClosing || FWaitDepth > 0)
-        return;
-    if (FClient->GetState() == TPuttpartie::StWaiting)
-        TickWaitingRoom();
-    if (FClient && FInGame && FClient->GetState() == TPuttpartie::StGame)
-        DrawGame();
-}
-
-void TForm1::TickWaitingRoom() {
-    FClient->RequestIsStarted();
-    if (WaitForState({TPuttpartie::StWaiting, TPuttpartie::StGame}) != TWaitEnd::Reached)
-        return;
-    if (FClient->GetState() == TPuttpartie::StGame) {
-        EnterGame();
-        return;
-    }
-    if (FStartPending) {
-        StartGame();
-        return;
-    }
-    FClient->RequestPlayers();
-    if (WaitForState({TPuttpartie::StWaiting}) != TWaitEnd::Reached)
-        return;
+void TForm1::ShowRoomNames() {
     QStringList names;
-    for (int i = 1; i <= std::min(FClient->GetPlayerCount(), TPuttpartie::MaxPlayers); ++i) {
-        const std::string name = FClient->GetPlayer(i).Name;
-        if (name != Protokoll::FreeName)
-            names << FromLatin1(name);
-    }
+    for (const std::string& name : FSession->RoomNames())
+        names << FromLatin1(name);
     const QString text = names.join('\n');
     if (M_Players->toPlainText() != text)
         M_Players->setPlainText(text);
-    if (FStartPending)
-        StartGame();
 }
 
-void TForm1::DrawGame() {
-    if (!FClient || FClosing || FClient->GetState() != TPuttpartie::StGame)
-        return;
-    // A player left or came: pair every ball with its own name and colour again.
-    if (FReloadNames && !ReadNamesAndColors())
-        return;
-    FClient->RequestCanShoot();
-    if (WaitForState({TPuttpartie::StGame}) != TWaitEnd::Reached)
-        return;
-    FClient->RequestPositions();
-    if (WaitForState({TPuttpartie::StGame}) != TWaitEnd::Reached)
-        return;
-    FBallCount = std::min(FClient->GetPlayerCount(), TPuttpartie::MaxPlayers);
-    if (FBallCount != FNameCount)
-        FReloadNames = true;
-    if (!FShotsAge.isValid() || FShotsAge.elapsed() >= ShotsMaxAgeMs) {
-        FClient->RequestShots();
-        if (WaitForState({TPuttpartie::StGame}) != TWaitEnd::Reached)
-            return;
-        FShotsAge.start();
-    }
+void TForm1::PositionsArrived(std::int64_t At) {
+    const TPuttpartie* game = FSession->Game();
+    std::vector<TBallPos> positions;
+    const int count = std::min(game->GetPlayerCount(), TPuttpartie::MaxPlayers);
+    positions.reserve(std::size_t(count));
+    for (int i = 1; i <= count; ++i)
+        positions.push_back(game->GetPlayer(i).Pos);
+    FVerlauf.Receive(positions, At);
+}
 
+TBallPos TForm1::OwnDrawnPos() const {
+    const TPuttpartie* game = FSession->Game();
+    if (!game || !game->HasOwnPlayer())
+        return {};
+    const std::vector<TBallPos> drawn = FVerlauf.At(FClock());
+    const std::size_t own = std::size_t(game->GetOwnIndex() - 1);
+    return own < drawn.size() ? drawn[own] : game->GetOwnPos();
+}
+
+void TForm1::UpdateAim() {
+    if (!FSession->MayShoot())
+        return;
+    // The pointer may rest on the course since before the game began.
+    if (!FHasPointer && underMouse()) {
+        const QPoint at = mapFromGlobal(QCursor::pos());
+        FPointer = {double(at.x()), double(at.y())};
+        FHasPointer = true;
+    }
+    if (!FHasPointer)
+        return;
+    FAim = Spielansicht::AimAt(OwnDrawnPos(), FPointer.X, FPointer.Y, FAim);
+}
+
+void TForm1::DrawFrame() {
+    const TPuttpartie* game = FSession->Game();
+    if (!game || !InGame())
+        return;
+    const std::int64_t now = FClock();
+    const std::vector<TBallPos> drawn = FVerlauf.At(now);
     std::vector<TPuttpartie::TPlayer> players;
-    players.reserve(std::size_t(FBallCount));
-    for (int i = 1; i <= FBallCount; ++i)
-        players.push_back(FClient->GetPlayer(i));
-    // Without an own entry there is no ball to aim from.
-    const bool aiming = FClient->GetCanShoot() && FClient->HasOwnPlayer();
+    players.reserve(drawn.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        TPuttpartie::TPlayer player = game->GetPlayer(int(i) + 1);
+        player.Pos = drawn[i];
+        players.push_back(std::move(player));
+    }
+    // The ball moves under a still pointer: the aim follows it.
+    UpdateAim();
+    const bool aiming = FSession->MayShoot();
     const Qt::CursorShape shape = aiming ? Qt::CrossCursor : Qt::ArrowCursor;
     if (cursor().shape() != shape)
         setCursor(shape);
-    const Spielansicht::TAimLine aim{aiming, FClient->GetOwnPos(), FAim.Vector};
-    Spielansicht::RenderGame(FBackBuffer, FClient->GetCourse(), players, aim, font(), FSprites);
+    const Spielansicht::TAimLine aim{aiming, OwnDrawnPos(), FAim.Vector};
+    Spielansicht::RenderGame(FBackBuffer, game->GetCourse(), players, aim, font(), FSprites);
     if (!FBackBuffer.isNull() && size() != FBackBuffer.size())
         setFixedSize(FBackBuffer.size());
     update();
 }
 
 void TForm1::FormMouseMove(double X, double Y) {
-    if (!FClient || FClosing || !FClient->GetCanShoot() || !FClient->HasOwnPlayer())
-        return;
-    FAim = Spielansicht::AimAt(FClient->GetOwnPos(), X, Y, FAim);
+    FPointer = {X, Y};
+    FHasPointer = true;
+    UpdateAim();
 }
 
 void TForm1::FormMouseDown() {
-    // A click during a wait would find a request outstanding and send nothing.
-    if (!FClient || FClosing || FWaitDepth > 0 || FClient->GetState() != TPuttpartie::StGame)
+    if (!FSession->MayShoot())
         return;
-    if (!FClient->GetCanShoot() || !FClient->HasOwnPlayer())
-        return;
+    UpdateAim();
     // A shot of length 0 would never come back to the player.
     if (FAim.Vector.X == 0.0 && FAim.Vector.Y == 0.0)
         return;
     if (!(FAim.Strength > Spielansicht::ShotThreshold))
         return;
-    FClient->SendShot(FAim.Vector);
-    WaitForState({TPuttpartie::StGame});
-}
-
-TForm1::TWaitEnd TForm1::WaitForState(std::initializer_list<int> States) {
-    return Wait([this, States] {
-        return std::find(States.begin(), States.end(), FClient->GetState()) != States.end();
-    });
-}
-
-TForm1::TWaitEnd TForm1::Wait(const std::function<bool()>& Done) {
-    Ti_Refresh->stop();
-    ++FWaitDepth;
-    QElapsedTimer clock;
-    clock.start();
-    // Wakes the loop for the time-out when nothing else happens.
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.setTimerType(Qt::PreciseTimer);
-
-    TWaitEnd end;
-    for (;;) {
-        if (FClosing || !FClient) {
-            end = TWaitEnd::Gone;
-            break;
-        }
-        if (Done()) {
-            end = TWaitEnd::Reached;
-            break;
-        }
-        if (IsFinal(FClient->GetState())) {
-            end = TWaitEnd::Refused;
-            break;
-        }
-        if (IsDown(FClient->GetLink())) {
-            end = TWaitEnd::LinkDown;
-            break;
-        }
-        const qint64 left = FOptions.ReplyTimeoutMs - clock.elapsed();
-        if (left <= 0) {
-            end = TWaitEnd::TimedOut;
-            break;
-        }
-        // Without another event the loop would sleep past the time-out.
-        if (!wake.isActive())
-            wake.start(int(left));
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    --FWaitDepth;
-
-    switch (end) {
-    case TWaitEnd::Refused:
-        GiveUp(RefusalMessage());
-        break;
-    case TWaitEnd::LinkDown:
-        GiveUp(LinkMessage());
-        break;
-    case TWaitEnd::TimedOut:
-        GiveUp(QString("Der Server hat nicht innerhalb von %1 Sekunden geantwortet, die Verbindung wurde getrennt.")
-                   .arg(FOptions.ReplyTimeoutMs / 1000.0));
-        break;
-    case TWaitEnd::Reached:
-    case TWaitEnd::Gone:
-        break;
-    }
-    if (FWaitDepth == 0 && FPolling && !FClosing)
-        Ti_Refresh->start();
-    return end;
-}
-
-void TForm1::GiveUp(const QString& Message) {
-    FPolling = false;
-    FStartPending = false;
-    Ti_Refresh->stop();
-    ReleaseClient(true);
-    SetPhase(TPhase::Start);
-    ShowMessage(Message);
-}
-
-void TForm1::ReleaseClient(bool Tell) {
-    if (!FClient)
-        return;
-    // Nothing the client reports while it goes may reach the window.
-    FClient->OnError = nullptr;
-    FClient->OnLinkChanged = nullptr;
-    if (Tell)
-        FClient->Disconnect("Verbindung vom Spieler getrennt.");
-    FClient.reset();
-}
-
-void TForm1::CheckLink() {
-    // A wait notices the link itself and tells the user once.
-    if (FClosing || !FClient || FWaitDepth > 0)
-        return;
-    if (IsDown(FClient->GetLink()))
-        GiveUp(LinkMessage());
-}
-
-void TForm1::ReportError(const std::string& Message) {
-    // The same fault comes back on every tick; the user hears of it once.
-    if (!FShownErrors.insert(Message).second)
-        return;
-    ShowMessage(QString::fromStdString(Message));
-}
-
-QString TForm1::RefusalMessage() const {
-    switch (FClient->GetState()) {
-    case TPuttpartie::StHelloRefused:
-        if (FClient->GetServerVersion().empty())
-            return "Der Server hat die Begr\u00fc\u00dfung abgelehnt.";
-        return QString("Der Server spricht eine andere Protokollversion (%1).")
-            .arg(FromLatin1(FClient->GetServerVersion()));
-    case TPuttpartie::StJoinRefused:
-        return QString("Der Server hat den Spitznamen abgelehnt: %1.").arg(FromLatin1(FClient->GetRefusal()));
-    default:
-        return "Das Spiel l\u00e4uft bereits, ein Mitspielen ist nicht mehr m\u00f6glich.";
-    }
-}
-
-QString TForm1::LinkMessage() const {
-    const QString reason = QString::fromStdString(FClient->GetLinkMessage());
-    const bool failed = FClient->GetLink() == TClient::TLink::Failed;
-    if (reason.isEmpty())
-        return failed ? "Der Server ist nicht erreichbar." : "Die Verbindung zum Server ist abgebrochen.";
-    return (failed ? QString("Der Server ist nicht erreichbar: %1") : QString("Die Verbindung zum Server ist abgebrochen: %1"))
-        .arg(reason);
+    FSession->Shoot(FAim.Vector);
 }
 
 void TForm1::closeEvent(QCloseEvent* Event) {
-    FClosing = true;
-    FPolling = false;
     Ti_Refresh->stop();
-    ReleaseClient(false); // a wait that is still running sees FClosing first
+    Ti_Frame->stop();
+    FSession->Leave();
     QWidget::closeEvent(Event);
 }
 
 void TForm1::paintEvent(QPaintEvent* Event) {
-    if (!FInGame || FBackBuffer.isNull()) {
+    if (!InGame() || FBackBuffer.isNull()) {
         QWidget::paintEvent(Event);
         return;
     }
@@ -509,6 +320,20 @@ void TForm1::mouseMoveEvent(QMouseEvent* Event) {
 }
 
 void TForm1::mousePressEvent(QMouseEvent* Event) {
-    FormMouseDown();
+    FSawPress = true;
+    if (Event->button() == Qt::LeftButton) {
+        const QPointF at = Event->position();
+        FormMouseMove(std::floor(at.x()), std::floor(at.y()));
+        FormMouseDown();
+    }
     QWidget::mousePressEvent(Event);
+}
+
+void TForm1::mouseDoubleClickEvent(QMouseEvent* Event) {
+    // The first half of this double click went elsewhere ("Spiel starten").
+    if (!FSawPress) {
+        Event->accept();
+        return;
+    }
+    mousePressEvent(Event);
 }

@@ -1,24 +1,22 @@
 // The client window: login, waiting room and game view.
 //
-// The window holds no game state of its own beyond the aim; it wires buttons,
-// the refresh timer and the mouse to TPuttpartie and draws what it reports.
-// Every request is followed by WaitForState, which runs the event loop until
-// the reply is in. Waits never nest: a handler that would need a second wait
-// while one runs is ignored (a click) or deferred (B_Start).
+// The window holds no game state: TSitzung decides every request and
+// reports what happened; the window wires buttons, two timers and the mouse
+// to it and draws what it reports. Ti_Refresh drives the session's tick,
+// Ti_Frame draws the game at about 60 frames a second, each ball where
+// TBallVerlauf places it at that moment. Nothing here waits for a reply.
 #pragma once
 
-#include "U_Puttpartie.h"
+#include "U_Sitzung.h"
 #include "U_Spielansicht.h"
+#include "U_Verlauf.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <memory>
-#include <set>
 #include <string>
 
 class QFrame;
@@ -36,16 +34,12 @@ public:
         std::uint16_t Port = Protokoll::ServerPort;
         std::string CourseFallbackDir; // where the course is looked for besides the working directory
         int ReplyTimeoutMs = 5000;
+        // Tests put a twin and their own clock here; empty: TCP and a steady clock.
+        TSitzung::TFactory Factory;
+        TSitzung::TClock Clock;
     };
 
-    // How a wait ended.
-    enum class TWaitEnd {
-        Reached,  // the client state is in the wanted set
-        Refused,  // a final state: 50, 51 or 52
-        LinkDown, // the connection could not be made or was lost
-        TimedOut, // no reply within the time-out
-        Gone      // the window closed or the connection was already given up
-    };
+    static constexpr int FrameMs = 16;
 
     explicit TForm1(QWidget* Parent = nullptr);
     explicit TForm1(const TOptions& Options, QWidget* Parent = nullptr);
@@ -65,70 +59,55 @@ public:
     QLabel* Label1;
     QPlainTextEdit* M_Players;
     QPushButton* B_Start;
-    QTimer* Ti_Refresh;
+    QTimer* Ti_Refresh; // the session's tick
+    QTimer* Ti_Frame;   // one game frame
 
-    TPuttpartie* Client() const { return FClient.get(); }
+    TSitzung& Session() { return *FSession; }
+    TPuttpartie* Client() const { return FSession->Game(); }
     TBallPos Aim() const { return FAim.Vector; }
     double Strength() const { return FAim.Strength; }
     const QImage& BackBuffer() const { return FBackBuffer; }
-    bool InGame() const { return FInGame; }
+    bool InGame() const { return FSession->GetPhase() == TSitzung::TPhase::Game; }
+    // Where the own ball is drawn now; (0, 0) without one.
+    TBallPos OwnDrawnPos() const;
 
     void B_AnmeldenClick();
     void B_JoinClick();
     void B_StartClick();
-    void Ti_RefreshTimer();
-    // Called once per game tick: asks for the may-shoot flag, the positions
-    // (and the strokes when they are a second old), then redraws.
-    void DrawGame();
+    // Draws one game frame at the clock's time.
+    void DrawFrame();
     // X, Y in course pixels.
     void FormMouseMove(double X, double Y);
+    // A left press on the game view.
     void FormMouseDown();
-
-    // Runs the event loop until the client state is in States or the wait
-    // cannot end well; every end but Reached has already been told to the
-    // user and has given the connection up.
-    TWaitEnd WaitForState(std::initializer_list<int> States);
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
     void mouseMoveEvent(QMouseEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
 
 private:
-    enum class TPhase { Start, Connected, WaitingRoom, Game };
-
     void FormCreate();
     void BuildControls();
-    void SetPhase(TPhase Phase);
+    void PhaseChanged(TSitzung::TPhase Phase);
+    void ShowRoomNames();
+    void PositionsArrived(std::int64_t At);
     void CenterOnScreen();
-    void TickWaitingRoom();
-    void EnterGame();
-    void StartGame();
-    bool ReadNamesAndColors();
-    // Tells the user, closes the connection and returns to the login panel.
-    void GiveUp(const QString& Message);
-    // Frees the client; Tell closes the connection as the player's own doing first.
-    void ReleaseClient(bool Tell);
-    void CheckLink();
-    TWaitEnd Wait(const std::function<bool()>& Done);
-    void ReportError(const std::string& Message);
-    QString RefusalMessage() const;
-    QString LinkMessage() const;
+    // The aim from the own ball as drawn now to the pointer.
+    void UpdateAim();
 
     TOptions FOptions;
-    std::unique_ptr<TPuttpartie> FClient;
+    TSitzung::TClock FClock;
+    std::unique_ptr<TSitzung> FSession;
+    TBallVerlauf FVerlauf;
     Spielansicht::TAim FAim{10.0, {0.0, 0.0}};
+    TBallPos FPointer;
+    bool FHasPointer = false;
+    // The game view saw the press before this one: a double click whose
+    // first half went to "Spiel starten" does not shoot.
+    bool FSawPress = false;
     QImage FBackBuffer;
     Spielansicht::TSpriteCache FSprites;
-    bool FInGame = false;
-    bool FPolling = false;      // Ti_Refresh runs between waits
-    bool FClosing = false;      // set once: nothing touches FClient afterwards
-    int FWaitDepth = 0;         // WaitForState calls running
-    bool FStartPending = false; // B_Start came while the waiting room's request was outstanding
-    bool FReloadNames = false;  // the last position list did not match the names
-    int FNameCount = 0;         // entries of the last name list
-    int FBallCount = 0;         // entries of the last position list
-    QElapsedTimer FShotsAge;    // invalid until the first stroke list
-    std::set<std::string> FShownErrors; // errors of this connection already told
 };

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -36,6 +38,24 @@ bool IsBareFileName(std::string_view Name) {
     return true;
 }
 
+bool IsFinal(int State) {
+    return State == TPuttpartie::StHelloRefused || State == TPuttpartie::StJoinRefused ||
+           State == TPuttpartie::StGameRunning;
+}
+
+int ListCode(TPuttpartie::TRequest Request) {
+    switch (Request) {
+    case TPuttpartie::TRequest::Colors:
+        return CodeColors;
+    case TPuttpartie::TRequest::Players:
+        return CodePlayers;
+    case TPuttpartie::TRequest::Positions:
+        return CodePositions;
+    default:
+        return CodeShots;
+    }
+}
+
 const char* ListName(int Code) {
     switch (Code) {
     case CodeColors:
@@ -51,7 +71,16 @@ const char* ListName(int Code) {
 
 } // namespace
 
-TPuttpartie::TPuttpartie(const std::string& Host, std::uint16_t Port) : TClient(Host, Port) {}
+static std::int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+TPuttpartie::TPuttpartie(const std::string& Host, std::uint16_t Port)
+    : TClient(Host, Port), FClock(SteadyMs) {}
+
+TPuttpartie::TPuttpartie(TInProcess Twin, TSink Sink) : TClient(Twin, std::move(Sink)), FClock(SteadyMs) {}
 
 TPuttpartie::TPlayer TPuttpartie::GetPlayer(int Index) const {
     if (Index < 1 || Index > MaxPlayers)
@@ -63,179 +92,186 @@ TPuttpartie::TPlayer TPuttpartie::GetOwnPlayer() const {
     return GetPlayer(FOwnIndex);
 }
 
-void TPuttpartie::SendHello() {
-    if (FState != StInitial)
-        return;
+bool TPuttpartie::IsOutstanding(TRequest Request) const {
+    return std::any_of(FOutstanding.begin(), FOutstanding.end(),
+                       [Request](const TAsked& Asked) { return Asked.Request == Request; });
+}
+
+bool TPuttpartie::Ask(TRequest Request, std::string_view Line) {
+    if (!IsConnected())
+        return false;
+    Send(Line);
+    FOutstanding.push_back({Request, FClock ? FClock() : 0, ++FSent});
+    return true;
+}
+
+// HELLO and JOIN are sent once: their reply decides the state.
+bool TPuttpartie::SendHello() {
+    if (FState != StInitial || IsOutstanding(TRequest::Hello))
+        return false;
     std::string line(CmdHello);
     line.push_back(' ');
     line.append(Version);
-    Send(line);
+    return Ask(TRequest::Hello, line);
 }
 
-void TPuttpartie::SendJoin(const std::string& Nickname) {
-    if (FState != StGreeted)
-        return;
+bool TPuttpartie::SendJoin(const std::string& Nickname) {
+    if (FState != StGreeted || IsOutstanding(TRequest::Join) || !IsConnected())
+        return false;
     FNickname = Nickname;
     std::string line(CmdJoin);
     line.push_back(' ');
     line.append(Nickname);
-    Send(line);
+    return Ask(TRequest::Join, line);
 }
 
-void TPuttpartie::SendStart() {
-    if (FState == StWaiting)
-        Send(CmdStart);
+bool TPuttpartie::SendStart() {
+    return FState == StWaiting && Ask(TRequest::Start, CmdStart);
 }
 
-void TPuttpartie::RequestIsStarted() {
-    if (FState != StWaiting)
-        return;
-    Send(CmdIsStarted);
-    FState = StWaitingBusy;
+bool TPuttpartie::RequestIsStarted() {
+    return FState == StWaiting && Ask(TRequest::IsStarted, CmdIsStarted);
 }
 
-void TPuttpartie::RequestPlayers() {
-    if (FState == StGame) {
-        Send(CmdGetPlayers);
-        FState = StGameBusy;
-    } else if (FState == StWaiting) {
-        Send(CmdGetPlayers);
-        FState = StWaitingBusy;
-    }
+bool TPuttpartie::RequestPlayers() {
+    return (FState == StGame || FState == StWaiting) && Ask(TRequest::Players, CmdGetPlayers);
 }
 
-void TPuttpartie::AskInGame(std::string_view Line) {
-    if (FState != StGame)
-        return;
-    Send(Line);
-    FState = StGameBusy;
+bool TPuttpartie::AskInGame(TRequest Request, std::string_view Line) {
+    return FState == StGame && Ask(Request, Line);
 }
 
-void TPuttpartie::RequestColors() { AskInGame(CmdGetColors); }
-void TPuttpartie::RequestPositions() { AskInGame(CmdGetPositions); }
-void TPuttpartie::RequestCanShoot() { AskInGame(CmdCanShoot); }
-void TPuttpartie::RequestShots() { AskInGame(CmdGetShots); }
+bool TPuttpartie::RequestColors() {
+    return AskInGame(TRequest::Colors, CmdGetColors);
+}
+bool TPuttpartie::RequestPositions() {
+    return AskInGame(TRequest::Positions, CmdGetPositions);
+}
+bool TPuttpartie::RequestCanShoot() {
+    return AskInGame(TRequest::CanShoot, CmdCanShoot);
+}
+bool TPuttpartie::RequestShots() {
+    return AskInGame(TRequest::Shots, CmdGetShots);
+}
 
-void TPuttpartie::SendShot(TBallPos Vector) {
-    if (FState != StGame)
-        return;
+bool TPuttpartie::SendShot(TBallPos Vector) {
+    if (FState != StGame || !IsConnected())
+        return false;
     if (!std::isfinite(Vector.X) || !std::isfinite(Vector.Y)) {
         Report("Ungültiger Schuss: der Schussvektor ist keine endliche Zahl.");
-        return;
+        return false;
     }
     std::string line(CmdShot);
     line.push_back(' ');
     AppendWhole(line, Vector.X);
     line.push_back(' ');
     AppendWhole(line, Vector.Y);
-    AskInGame(line);
+    if (!AskInGame(TRequest::Shot, line))
+        return false;
+    // The ball rolls now; a may-shoot answer asked before the shot is old news.
+    FCanShoot = false;
+    FShotSerial = FSent;
+    return true;
 }
 
 void TPuttpartie::LineReceived(std::string_view Line) {
+    if (FOutstanding.empty())
+        return; // nothing asked: the server answers every line, so this is no reply
+    const TAsked asked = FOutstanding.front();
+    FOutstanding.pop_front();
+    ++FAnswered;
     std::string error;
     try {
-        error = Handle(Line);
+        error = Handle(asked, Line);
     } catch (const std::exception& e) {
         error = e.what();
     } catch (...) {
         error = "Unbekannter Fehler beim Lesen der Antwort " + Quote(Line) + ".";
     }
-    // Last step: the owner may react to the error in any way, even by freeing this object.
-    if (!error.empty())
-        Report(error);
+    // Last steps: the owner may react in any way, even by freeing this object.
+    if (!error.empty() && !Report(error))
+        return;
+    if (OnReply) {
+        try {
+            OnReply(asked.Request);
+        } catch (...) {
+        }
+    }
 }
 
-std::string TPuttpartie::Handle(std::string_view Line) {
+std::string TPuttpartie::Handle(const TAsked& Asked, std::string_view Line) {
+    if (IsFinal(FState))
+        return {};
     const std::optional<int> code = ReplyCode(Line);
     if (!code) {
-        if (FState == StInitial && Line.substr(0, ReplyVersionRefused.size()) == ReplyVersionRefused) {
+        if (Asked.Request == TRequest::Hello &&
+            Line.substr(0, ReplyVersionRefused.size()) == ReplyVersionRefused) {
             FServerVersion = Line.substr(ReplyVersionRefused.size());
             FState = StHelloRefused;
             return {};
         }
-        EndWait();
         return "Unlesbare Antwort des Servers: " + Quote(Line) + ".";
     }
     const std::string_view rest = Line.size() >= 3 ? Line.substr(3) : std::string_view();
-
-    switch (FState) {
-    case StInitial:
-        if (*code == CodeOk) {
-            FState = StGreeted;
-        } else if (*code == CodeHelloRefused) {
-            FRefusal = rest;
-            FState = StHelloRefused;
-        }
-        return {};
-    case StGreeted:
-        if (*code == CodeJoined)
-            return Joined(rest);
-        if (*code == CodeJoinRefused || *code == CodeGameStarted) {
-            FRefusal = rest;
-            FState = *code == CodeJoinRefused ? StJoinRefused : StGameRunning;
-        }
-        return {};
-    case StWaiting:
-        // "52 GAME STARTED" to START: someone else started first. This player
-        // holds a slot in that game, so it plays on instead of ending.
-        if (*code == CodeOk || *code == CodeGameStarted)
-            FState = StGame;
-        return {};
-    case StGameBusy:
-        switch (*code) {
-        case CodeOk:
-            FState = StGame;
-            return {};
-        case CodeColors:
-        case CodePlayers:
-        case CodePositions:
-        case CodeShots: {
-            std::string error = ReadList(*code, rest);
-            FState = StGame;
-            return error;
-        }
-        case CodeYes:
-            FCanShoot = true;
-            FState = StGame;
-            return {};
-        case CodeBallInAction:
-        case CodeNo:
-            FCanShoot = false;
-            FState = StGame;
-            return {};
-        default:
-            break;
-        }
-        break;
-    case StWaitingBusy:
-        switch (*code) {
-        case CodePlayers: {
-            std::string error = ReadList(*code, rest);
-            FState = StWaiting;
-            return error;
-        }
-        case CodeYes:
-            FState = StGame;
-            return {};
-        case CodeNo:
-            FState = StWaiting;
-            return {};
-        default:
-            break;
-        }
-        break;
-    default:
-        return {}; // in the game with nothing outstanding, or final
-    }
-    EndWait();
+    if (Answer(Asked, *code, rest))
+        return FError;
     return "Unerwartete Antwort des Servers: " + Quote(Line) + ".";
 }
 
-void TPuttpartie::EndWait() {
-    if (FState == StGameBusy)
+bool TPuttpartie::Answer(const TAsked& Asked, int Code, std::string_view Rest) {
+    FError.clear();
+    switch (Asked.Request) {
+    case TRequest::Hello:
+        if (Code == CodeOk) {
+            FState = StGreeted;
+        } else if (Code == CodeHelloRefused) {
+            FRefusal = Rest;
+            FState = StHelloRefused;
+        } else {
+            return false;
+        }
+        return true;
+    case TRequest::Join:
+        if (Code == CodeJoined) {
+            FError = Joined(Rest);
+        } else if (Code == CodeJoinRefused || Code == CodeGameStarted) {
+            FRefusal = Rest;
+            FState = Code == CodeJoinRefused ? StJoinRefused : StGameRunning;
+        } else {
+            return false;
+        }
+        return true;
+    case TRequest::Start:
+        // "52 GAME STARTED": someone else started first. This player holds a
+        // slot in that game, so it plays on instead of ending.
+        if (Code != CodeOk && Code != CodeGameStarted)
+            return false;
         FState = StGame;
-    else if (FState == StWaitingBusy)
-        FState = StWaiting;
+        return true;
+    case TRequest::IsStarted:
+        if (Code == CodeYes)
+            FState = StGame;
+        return Code == CodeYes || Code == CodeNo;
+    case TRequest::Players:
+    case TRequest::Colors:
+    case TRequest::Positions:
+    case TRequest::Shots:
+        if (Code != ListCode(Asked.Request))
+            return false;
+        FError = ReadList(Code, Rest);
+        return true;
+    case TRequest::CanShoot:
+        if (Code != CodeYes && Code != CodeNo)
+            return false;
+        if (Asked.Serial > FShotSerial)
+            FCanShoot = Code == CodeYes;
+        return true;
+    case TRequest::Shot:
+        if (Code != CodeOk && Code != CodeBallInAction)
+            return false;
+        return true;
+    }
+    return false;
 }
 
 std::string TPuttpartie::Joined(std::string_view Rest) {
@@ -321,16 +357,18 @@ std::string TPuttpartie::StoreEntry(int Code, int Index, std::string_view Entry)
     }
 }
 
-void TPuttpartie::Report(const std::string& Message) {
+bool TPuttpartie::Report(const std::string& Message) {
     if (!OnError) {
         qWarning("%s", Message.c_str());
-        return;
+        return true;
     }
+    const std::shared_ptr<bool> alive = FAlive;
     try {
         OnError(Message);
     } catch (...) {
         // The owner's handler must not throw into the event loop either.
     }
+    return *alive;
 }
 
 void TPuttpartie::NotifyLink() {

@@ -1,9 +1,12 @@
 // The client's picture of the game and its state machine.
 //
-// Every request is sent only in the state that allows it; most move the
-// client to a waiting state (5 in the waiting room, 4 in the game) and the
-// reply moves it back. Only one request is ever outstanding, so a line that
-// arrives in state 4 or 5 is the reply to it.
+// Every request is sent only in the state that allows it and while the
+// connection stands. Requests do not wait for each other: each one sent joins
+// a queue of outstanding requests, and since the server answers every line in
+// order, each reply answers the oldest of them. What a reply means follows
+// from the request it answers and the state (0, 1, 2, 3, or final 50, 51, 52).
+// A reply that its request does not expect, or that cannot be read, ends that
+// request and is reported; a line with nothing outstanding is ignored.
 //
 // Errors never escape as exceptions: they go to OnError.
 #pragma once
@@ -14,24 +17,29 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 class TPuttpartie : public TClient {
 public:
     // Client states.
-    static constexpr int StInitial = 0;     // not greeted; also while HELLO is outstanding
-    static constexpr int StGreeted = 1;     // HELLO accepted; also while JOIN is outstanding
-    static constexpr int StWaiting = 2;     // waiting room; START keeps this state
-    static constexpr int StGame = 3;        // in the game, nothing outstanding
-    static constexpr int StGameBusy = 4;    // in the game, a request outstanding
-    static constexpr int StWaitingBusy = 5; // waiting room, a request outstanding
+    static constexpr int StInitial = 0; // not greeted; also while HELLO is outstanding
+    static constexpr int StGreeted = 1; // HELLO accepted; also while JOIN is outstanding
+    static constexpr int StWaiting = 2; // waiting room; START keeps this state
+    static constexpr int StGame = 3;    // in the game
     static constexpr int StHelloRefused = 50;
     static constexpr int StJoinRefused = 51;
     static constexpr int StGameRunning = 52;
 
     static constexpr int MaxPlayers = 100;
+
+    enum class TRequest { Hello, Join, Start, IsStarted, Players, Colors, Positions, CanShoot, Shots, Shot };
+
+    // Milliseconds on a steady clock; when each request was sent.
+    using TClock = std::function<std::int64_t()>;
 
     struct TPlayer {
         std::string Name;
@@ -42,6 +50,8 @@ public:
 
     // Connects to Host on port 3000 (or Port). Throws TClientError for an empty host.
     explicit TPuttpartie(const std::string& Host, std::uint16_t Port = Protokoll::ServerPort);
+    // The in-process twin: what it sends goes to Sink (see TClient).
+    TPuttpartie(TInProcess, TSink Sink);
 
     int GetState() const { return FState; }
     const TSpielfeld& GetCourse() const { return FCourse; }
@@ -62,18 +72,28 @@ public:
     const std::string& GetServerVersion() const { return FServerVersion; }
     // The text of the last refusal (51 or 52 reply), e.g. "SERVER FULL".
     const std::string& GetRefusal() const { return FRefusal; }
+    // Requests sent and not yet answered, oldest first.
+    std::size_t GetOutstanding() const { return FOutstanding.size(); }
+    bool IsOutstanding(TRequest Request) const;
+    // When the oldest outstanding request was sent; 0 when none is.
+    std::int64_t GetOldestSentAt() const { return FOutstanding.empty() ? 0 : FOutstanding.front().SentAt; }
+    // Requests sent and replies read since the start; the n-th reply answers the n-th request.
+    std::uint64_t GetSentCount() const { return FSent; }
+    std::uint64_t GetAnsweredCount() const { return FAnswered; }
+    void SetClock(TClock Clock) { FClock = std::move(Clock); }
 
-    // Request operations; each does nothing outside the state it needs.
-    void SendHello();
-    void SendJoin(const std::string& Nickname);
-    void SendStart();
-    void RequestIsStarted();
-    void RequestPlayers();
-    void RequestColors();
-    void RequestPositions();
-    void RequestCanShoot();
-    void RequestShots();
-    void SendShot(TBallPos Vector);
+    // Request operations; each does nothing outside the state it needs or
+    // while the connection does not stand, and returns whether it sent.
+    bool SendHello();
+    bool SendJoin(const std::string& Nickname);
+    bool SendStart();
+    bool RequestIsStarted();
+    bool RequestPlayers();
+    bool RequestColors();
+    bool RequestPositions();
+    bool RequestCanShoot();
+    bool RequestShots();
+    bool SendShot(TBallPos Vector);
 
     // Where a course file that is not in the working directory is looked
     // for as well (empty: nowhere).
@@ -86,28 +106,38 @@ public:
     // inside it.
     std::function<void()> OnLinkChanged;
 
-    // Reads one reply line (public for tests and fuzzers; the socket calls it too).
-    void LineReceived(std::string_view Line) override;
+    // Runs after every reply with the request it answered, once its meaning
+    // is stored and any error reported. The owner may destroy this object inside it.
+    std::function<void(TRequest Answered)> OnReply;
 
 protected:
+    void LineReceived(std::string_view Line) override;
     void ConnectionEstablished() override;
     void ConnectionFailed(const std::string& Message) override;
     void ConnectionLost(const std::string& Message) override;
 
 private:
     // Each returns the error to report, empty when there is none.
-    std::string Handle(std::string_view Line);
+    struct TAsked;
+    std::string Handle(const TAsked& Asked, std::string_view Line);
     std::string Joined(std::string_view Rest);
     std::string LoadCourseFile();
     std::string ReadList(int Code, std::string_view Rest);
     std::string StoreEntry(int Code, int Index, std::string_view Entry);
-    // A reply that the waiting state does not expect still ends the wait:
-    // only one request is outstanding, so it was the answer.
-    void EndWait();
-    void Report(const std::string& Message);
-    // Sends Line from state 3 and waits in state 4; nothing in any other state.
-    void AskInGame(std::string_view Line);
+    // Stores what Code means as the answer to Asked; false when it is no answer to it.
+    bool Answer(const TAsked& Asked, int Code, std::string_view Rest);
+    // Report runs OnError; false when the owner destroyed this object in it.
+    bool Report(const std::string& Message);
+    bool Ask(TRequest Request, std::string_view Line);
+    // Sends Line in state 3 only.
+    bool AskInGame(TRequest Request, std::string_view Line);
     void NotifyLink();
+
+    struct TAsked {
+        TRequest Request;
+        std::int64_t SentAt;
+        std::uint64_t Serial;
+    };
 
     int FState = StInitial;
     std::string FColor{"clRed"};
@@ -118,7 +148,18 @@ private:
     int FPlayerCount = 0;
     int FOwnIndex = 0;
     bool FCanShoot = false;
+    // A may-shoot reply to a request older than the last shot is stale.
+    std::uint64_t FShotSerial = 0;
+    std::string FError; // what Answer found wrong in a list or the course
+    std::deque<TAsked> FOutstanding;
+    std::uint64_t FSent = 0;
+    std::uint64_t FAnswered = 0;
+    TClock FClock;
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
     std::string FServerVersion;
     std::string FRefusal;
     std::string FCourseFallbackDir;
+
+public:
+    ~TPuttpartie() override { *FAlive = false; }
 };

@@ -3,12 +3,11 @@
 // The first byte picks a path of canned replies that brings the client into
 // one of its states; the rest is segments "<request byte><reply line>\n":
 // the request byte calls one request operation (or none), then the line goes
-// to LineReceived. After every line:
+// to the in-process twin as bytes. After every line:
 // - the state is one of the client's states, and a final state never ends;
-// - a line in state 4 or 5 ends the wait (state 3, or 2 or 3);
+// - a line answers the oldest outstanding request, if any, and ends it;
+// - the game (3) never leaves, the waiting room (2) only into the game;
 // - the player count and the own entry stay inside the table.
-// The client has no server: its connection attempt fails only through the
-// event loop, which never runs here, so every request it sends is dropped.
 #include "U_FuzzSupport.h"
 
 #include "U_Puttpartie.h"
@@ -29,8 +28,6 @@ bool KnownState(TState S) {
     case TPuttpartie::StGreeted:
     case TPuttpartie::StWaiting:
     case TPuttpartie::StGame:
-    case TPuttpartie::StGameBusy:
-    case TPuttpartie::StWaitingBusy:
     case TPuttpartie::StHelloRefused:
     case TPuttpartie::StJoinRefused:
     case TPuttpartie::StGameRunning:
@@ -52,7 +49,8 @@ void CheckTable(const TPuttpartie& Client) {
     FUZZ_CHECK(Client.HasOwnPlayer() == (Client.GetOwnIndex() != 0));
     const TPuttpartie::TPlayer own = Client.GetOwnPlayer();
     FUZZ_CHECK(std::isfinite(own.Pos.X) && std::isfinite(own.Pos.Y));
-    FUZZ_CHECK(Client.GetPlayer(0).Name.empty() && Client.GetPlayer(TPuttpartie::MaxPlayers + 1).Name.empty());
+    FUZZ_CHECK(Client.GetPlayer(0).Name.empty() &&
+               Client.GetPlayer(TPuttpartie::MaxPlayers + 1).Name.empty());
     for (int i = 1; i <= Client.GetPlayerCount(); ++i) {
         const TPuttpartie::TPlayer p = Client.GetPlayer(i);
         FUZZ_CHECK(std::isfinite(p.Pos.X) && std::isfinite(p.Pos.Y));
@@ -107,14 +105,17 @@ void Request(TPuttpartie& Client, std::uint8_t Which) {
 // One reply line; checks what any line must keep.
 void Feed(TPuttpartie& Client, std::string_view Line) {
     const TState before = Client.GetState();
-    Client.LineReceived(Line);
+    const std::size_t outstanding = Client.GetOutstanding();
+    std::string bytes(Line);
+    bytes += "\r\n";
+    Client.Receive(bytes);
     const TState after = Client.GetState();
     CheckTable(Client);
+    FUZZ_CHECK(Client.GetOutstanding() == (outstanding > 0 ? outstanding - 1 : 0));
+    FUZZ_CHECK(Client.GetAnsweredCount() + Client.GetOutstanding() == Client.GetSentCount());
     if (FinalState(before))
         FUZZ_CHECK(after == before);
-    if (before == TPuttpartie::StGameBusy)
-        FUZZ_CHECK(after == TPuttpartie::StGame);
-    if (before == TPuttpartie::StWaitingBusy)
+    if (before == TPuttpartie::StWaiting)
         FUZZ_CHECK(after == TPuttpartie::StWaiting || after == TPuttpartie::StGame);
     if (before == TPuttpartie::StGame)
         FUZZ_CHECK(after == TPuttpartie::StGame);
@@ -153,8 +154,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     TFuzzReader in(Data, Size);
-    // Port 9 on loopback: nothing listens, and the refusal never gets delivered.
-    TPuttpartie client("127.0.0.1", 9);
+    TPuttpartie client(TClient::TInProcess{}, [](std::string_view) {});
+    client.Establish();
     client.SetCourseFallbackDir(CourseDir);
     std::size_t errors = 0;
     client.OnError = [&errors](const std::string& Message) {

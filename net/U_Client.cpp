@@ -62,6 +62,11 @@ TClient::TClient(const std::string& Host, std::uint16_t Port)
     }
 }
 
+TClient::TClient(TInProcess, TSink Sink)
+    : FBuffer(MaxLine), FSink(std::move(Sink)), FHost("in-process"), FGuard(std::make_shared<TGuard>()) {
+    FConstructing = false;
+}
+
 TClient::~TClient() {
     FGuard->Alive = false;
     if (FSocket) {
@@ -77,18 +82,61 @@ TClient::~TClient() {
 void TClient::Send(std::string_view Line) {
     if (FLink != TLink::Connected)
         return;
-    FOut.assign(Line);
+    FOut.append(Line);
     FOut.append("\r\n");
-    FSocket->write(FOut.data(), qint64(FOut.size()));
-    FSocket->flush();
+    if (FHeld == 0)
+        Flush();
+}
+
+void TClient::Release() {
+    if (FHeld > 0 && --FHeld == 0)
+        Flush();
+}
+
+void TClient::Flush() {
+    if (FOut.empty())
+        return;
+    if (FLink == TLink::Connected) {
+        if (FSocket) {
+            FSocket->write(FOut.data(), qint64(FOut.size()));
+            FSocket->flush();
+        } else if (FSink) {
+            FSink(FOut);
+        }
+    }
+    FOut.clear();
+}
+
+void TClient::Receive(std::string_view Bytes) {
+    if (FSocket || FLink != TLink::Connected)
+        return;
+    THandlerScope scope(FGuard);
+    Take(Bytes, scope);
+}
+
+void TClient::Establish() {
+    if (!FSocket)
+        SetLink(TLink::Connected, {});
+}
+
+void TClient::Drop(const std::string& Message) {
+    if (FSocket)
+        return;
+    if (FLink == TLink::Connecting)
+        SetLink(TLink::Failed, Message);
+    else
+        SetLink(TLink::Lost, Message);
 }
 
 void TClient::Disconnect(const std::string& Message) {
     if (FLink == TLink::Failed || FLink == TLink::Lost)
         return;
-    QObject::disconnect(FSocket, nullptr, FContext.get(), nullptr);
-    FSocket->abort();
+    if (FSocket) {
+        QObject::disconnect(FSocket, nullptr, FContext.get(), nullptr);
+        FSocket->abort();
+    }
     FInbox.clear();
+    FOut.clear();
     SetLink(TLink::Lost, Message);
 }
 
@@ -98,24 +146,29 @@ void TClient::ReadSocket() {
         const QByteArray data = FSocket->read(ReadChunk);
         if (data.isEmpty())
             break;
-        const bool ok = FBuffer.Feed(std::string_view(data.constData(), std::size_t(data.size())),
-                                     [this](std::string_view Line) {
-                                         FInbox.emplace_back(Line);
-                                         return true;
-                                     });
-        Deliver();
-        if (!scope.Alive())
+        if (!Take(std::string_view(data.constData(), std::size_t(data.size())), scope))
             return;
-        if (!ok) {
-            Disconnect("Die Antwort des Servers ist zu lang (mehr als " + std::to_string(MaxLine >> 20) +
-                       " MiB ohne Zeilenende); die Verbindung wurde getrennt.");
-            return;
-        }
     }
 }
 
+bool TClient::Take(std::string_view Data, const THandlerScope& Scope) {
+    const bool ok = FBuffer.Feed(Data, [this](std::string_view Line) {
+        FInbox.emplace_back(Line);
+        return true;
+    });
+    Deliver();
+    if (!Scope.Alive())
+        return false;
+    if (!ok) {
+        Disconnect("Die Antwort des Servers ist zu lang (mehr als " + std::to_string(MaxLine >> 20) +
+                   " MiB ohne Zeilenende); die Verbindung wurde getrennt.");
+        return false;
+    }
+    return FLink == TLink::Connected;
+}
+
 void TClient::Deliver() {
-    // A nested event loop inside LineReceived may read more: the newer lines
+    // A handler that feeds the twin from inside LineReceived: the newer lines
     // queue up behind the ones being handed on, so the order holds.
     if (FDelivering)
         return;

@@ -1,13 +1,19 @@
-// The client's line transport: one TCP connection to the server, one line
-// sent at a time, every received line handed to LineReceived in order.
-// Connection events (established, failed, lost) go to virtual operations so
-// that no owner waits for a reply that cannot come.
+// The client's line transport: one TCP connection to the server, every
+// received line handed to LineReceived in order. Lines sent between Hold and
+// Release leave in one write. Connection events (established, failed, lost)
+// go to virtual operations so that no owner waits for a reply that cannot come.
+//
+// The same class runs without a socket as an in-process twin (TInProcess):
+// what it sends goes to a sink, Receive hands it bytes as if they were read,
+// Establish and Drop play the connection events. Tests and fuzzers drive the
+// game logic above it this way.
 #pragma once
 
 #include "U_LineBuffer.h"
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -27,10 +33,14 @@ public:
     static constexpr std::size_t MaxLine = 1u << 20;
 
     enum class TLink { Connecting, Connected, Failed, Lost };
+    struct TInProcess {};
+    using TSink = std::function<void(std::string_view Bytes)>;
 
     // Starts the name lookup and the connection attempt and returns at once.
     // Throws TClientError for an empty host.
     TClient(const std::string& Host, std::uint16_t Port);
+    // The twin: starts connecting; nothing happens until Establish or Drop.
+    TClient(TInProcess, TSink Sink);
     virtual ~TClient();
 
     TClient(const TClient&) = delete;
@@ -38,6 +48,9 @@ public:
 
     // Sends Line and CR LF in one piece; dropped while not connected.
     void Send(std::string_view Line);
+    // Lines sent until the matching Release go out in one write.
+    void Hold() { ++FHeld; }
+    void Release();
 
     TLink GetLink() const { return FLink; }
     bool IsConnected() const { return FLink == TLink::Connected; }
@@ -47,6 +60,12 @@ public:
     // Closes the connection; reported as lost with this message. Nothing
     // happens once the link has failed or is lost.
     void Disconnect(const std::string& Message);
+
+    // Twin only (nothing on a TCP client): bytes as if read from the socket,
+    // the connection standing, the connection lost (or failed while connecting).
+    void Receive(std::string_view Bytes);
+    void Establish();
+    void Drop(const std::string& Message);
 
 protected:
     // Each of these runs from the event loop, never inside the constructor.
@@ -68,6 +87,9 @@ private:
     class THandlerScope;
 
     void ReadSocket();
+    // Frames Data; false when the connection was closed or the owner is gone.
+    bool Take(std::string_view Data, const THandlerScope& Scope);
+    void Flush();
     void Deliver();
     void SocketError(int Error);
     void SocketClosed();
@@ -80,6 +102,8 @@ private:
     TLink FLink = TLink::Connecting;
     std::string FLinkMessage;
     std::string FOut;
+    int FHeld = 0;
+    TSink FSink; // the twin's
     std::string FHost;
     std::uint16_t FPort = 0;
     std::shared_ptr<TGuard> FGuard;

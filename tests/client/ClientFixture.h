@@ -46,52 +46,108 @@ private:
     QString FOld;
 };
 
-// A game state with its error and link callbacks recorded.
+// A game state with its error and link callbacks recorded: over TCP to
+// Host:Port, or (default) the in-process twin, connected, whose writes
+// collect in Sent.
 struct TRecordedGame {
     std::unique_ptr<TPuttpartie> Game;
     std::vector<std::string> Errors;
     std::vector<TClient::TLink> Links; // GetLink() at every OnLinkChanged
+    std::string Sent;                  // the twin's bytes on the wire
 
+    TRecordedGame()
+        : Game(std::make_unique<TPuttpartie>(TClient::TInProcess{},
+                                             [this](std::string_view Bytes) { Sent.append(Bytes); })) {
+        Record();
+        Game->Establish();
+        Links.clear();
+    }
     TRecordedGame(const std::string& Host, std::uint16_t Port)
         : Game(std::make_unique<TPuttpartie>(Host, Port)) {
+        Record();
+    }
+    void Record() {
         Game->OnError = [this](const std::string& Message) { Errors.push_back(Message); };
         Game->OnLinkChanged = [this] { Links.push_back(Game->GetLink()); };
+    }
+    // One reply line as it comes off the wire.
+    void Feed(const std::string& Line) { Game->Receive(Line + "\r\n"); }
+    // The lines the twin sent since the last call.
+    std::vector<std::string> TakeSent() {
+        std::vector<std::string> lines;
+        for (std::size_t end = Sent.find("\r\n"); end != std::string::npos; end = Sent.find("\r\n")) {
+            lines.push_back(Sent.substr(0, end));
+            Sent.erase(0, end + 2);
+        }
+        return lines;
     }
     TPuttpartie* operator->() { return Game.get(); }
     TPuttpartie& operator*() { return *Game; }
 };
 
-// Drives a fresh game state to State by feeding replies and calling the
-// request operations (whose lines go wherever the connection goes).
-// The JOIN reply names CourseName.
-inline void DriveTo(TPuttpartie& Game, int State, const std::string& CourseName = "kurs.bmp") {
+// Sends the request Which names.
+inline void Ask(TPuttpartie& Game, TPuttpartie::TRequest Which) {
+    using R = TPuttpartie::TRequest;
+    switch (Which) {
+    case R::Hello:
+        Game.SendHello();
+        break;
+    case R::Join:
+        Game.SendJoin("Beta");
+        break;
+    case R::Start:
+        Game.SendStart();
+        break;
+    case R::IsStarted:
+        Game.RequestIsStarted();
+        break;
+    case R::Players:
+        Game.RequestPlayers();
+        break;
+    case R::Colors:
+        Game.RequestColors();
+        break;
+    case R::Positions:
+        Game.RequestPositions();
+        break;
+    case R::CanShoot:
+        Game.RequestCanShoot();
+        break;
+    case R::Shots:
+        Game.RequestShots();
+        break;
+    case R::Shot:
+        Game.SendShot({5, 5});
+        break;
+    }
+}
+
+// Drives a fresh twin to State, nothing outstanding afterwards. The JOIN
+// reply names CourseName; the nickname is "Beta".
+inline void DriveTo(TRecordedGame& Game, int State, const std::string& CourseName = "kurs.bmp") {
     using P = TPuttpartie;
     if (State == P::StInitial)
         return;
+    Game->SendHello();
     if (State == P::StHelloRefused) {
-        Game.LineReceived("ERROR-1.0");
+        Game.Feed("ERROR-1.0");
         return;
     }
-    Game.LineReceived("00 OK");
+    Game.Feed("00 OK");
     if (State == P::StGreeted)
         return;
-    Game.SendJoin("Beta");
+    Game->SendJoin("Beta");
     if (State == P::StJoinRefused) {
-        Game.LineReceived("51 SERVER FULL");
+        Game.Feed("51 SERVER FULL");
         return;
     }
     if (State == P::StGameRunning) {
-        Game.LineReceived("52 GAME STARTED");
+        Game.Feed("52 GAME STARTED");
         return;
     }
-    Game.LineReceived("01 clBlue " + CourseName);
+    Game.Feed("01 clBlue " + CourseName);
     if (State == P::StWaiting)
         return;
-    if (State == P::StWaitingBusy) {
-        Game.RequestIsStarted();
-        return;
-    }
-    Game.LineReceived("00 OK");
-    if (State == P::StGameBusy)
-        Game.RequestCanShoot();
+    Game->SendStart();
+    Game.Feed("00 OK");
 }

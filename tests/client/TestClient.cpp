@@ -1,5 +1,5 @@
-// The client's line transport over real loopback sockets: framing, sending
-// and the connection events.
+// The client's line transport over real loopback sockets and as the
+// in-process twin: framing, sending and the connection events.
 #include "FakeServer.h"
 #include "TestNet.h"
 #include "U_Client.h"
@@ -218,4 +218,39 @@ TEST(ClientTest, OwnerMayDestroyTheClientWhenTheConnectionFails) {
     client->OnEvent = [&] { client.reset(); };
     ASSERT_TRUE(WaitUntil([&] { return client == nullptr; }));
     Pause(100);
+}
+
+// The in-process twin: the same framing and events without a socket.
+TEST(ClientTwinTest, HeldLinesLeaveInOneWriteAndBytesAreFramed) {
+    std::vector<std::string> writes;
+    TRecorder twin(TClient::TInProcess{}, [&](std::string_view Bytes) { writes.emplace_back(Bytes); });
+    twin.Send("EARLY"); // not connected yet: dropped
+    twin.Establish();
+    twin.Hold();
+    twin.Send("CANSHOOT");
+    twin.Send("GETPOSITIONS");
+    EXPECT_TRUE(writes.empty());
+    twin.Release();
+    twin.Send("GETSHOTS");
+    EXPECT_EQ(writes, (std::vector<std::string>{"CANSHOOT\r\nGETPOSITIONS\r\n", "GETSHOTS\r\n"}));
+    twin.Receive("06 Y");
+    twin.Receive("ES\r\n05 1,2\r\n07");
+    EXPECT_EQ(twin.Lines, (std::vector<std::string>{"06 YES", "05 1,2"}));
+    twin.Drop("weg");
+    twin.Receive(" 3\r\n"); // after the loss: nothing
+    EXPECT_EQ(twin.Log.back(), "lost weg");
+    EXPECT_EQ(Events(twin.Log), (std::vector<std::string>{"connected", "lost"}));
+}
+
+TEST(ClientTwinTest, DropWhileConnectingIsAFailureAndOverlongLinesClose) {
+    TRecorder refused(TClient::TInProcess{}, [](std::string_view) {});
+    refused.Drop("nein");
+    EXPECT_EQ(refused.GetLink(), TClient::TLink::Failed);
+    EXPECT_EQ(refused.Log, std::vector<std::string>{"failed nein"});
+
+    TRecorder twin(TClient::TInProcess{}, [](std::string_view) {});
+    twin.Establish();
+    twin.Receive(std::string(TClient::MaxLine + 1, 'x'));
+    EXPECT_EQ(twin.GetLink(), TClient::TLink::Lost);
+    EXPECT_TRUE(twin.Lines.empty());
 }

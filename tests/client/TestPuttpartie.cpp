@@ -14,116 +14,187 @@ using P = TPuttpartie;
 
 namespace {
 
-// Replies fed straight into LineReceived; the connection attempt goes to a
-// closed port and plays no part.
+// Replies fed to the in-process twin.
 struct TOffline : ::testing::Test {
     QTemporaryDir Dir;
-    TRecordedGame G{"127.0.0.1", ClosedPort()};
+    TRecordedGame G;
 
     void SetUp() override {
         WriteCourse(Dir.filePath("kurs.bmp"));
         G->SetCourseFallbackDir(Dir.path().toStdString());
     }
-    // In the game with a request outstanding, errors of the way there forgotten.
-    void InGameBusy() {
-        DriveTo(*G, P::StGameBusy);
-        ASSERT_EQ(G->GetState(), P::StGameBusy);
+    // In the game with nothing outstanding, errors of the way there forgotten.
+    void InGame() {
+        DriveTo(G, P::StGame);
+        ASSERT_EQ(G->GetState(), P::StGame);
         G.Errors.clear();
     }
+    // Asks for what Line answers, then feeds it.
     void Reply(const std::string& Line) {
-        G->LineReceived(Line);
-        if (G->GetState() == P::StGame)
-            G->RequestPositions(); // the next reply is awaited again
+        using R = P::TRequest;
+        const std::string code = Line.substr(0, 2);
+        Ask(*G, code == "03"   ? R::Colors
+                : code == "04" ? R::Players
+                : code == "05" ? R::Positions
+                : code == "07" ? R::Shots
+                : code == "53" ? R::Shot
+                               : R::CanShoot);
+        G.Feed(Line);
     }
 };
 
+constexpr std::optional<P::TRequest> Nothing;
+
 struct TStateCase {
     int From;
+    std::optional<P::TRequest> Asked; // outstanding when Line comes
     std::string Line;
     int To;
     bool Error;
 };
 
 std::ostream& operator<<(std::ostream& Out, const TStateCase& C) {
-    return Out << C.From << " + \"" << C.Line << "\" -> " << C.To << (C.Error ? " (error)" : "");
+    return Out << C.From << " asked " << (C.Asked ? int(*C.Asked) : -1) << " + \"" << C.Line << "\" -> "
+               << C.To << (C.Error ? " (error)" : "");
 }
 
 class StateTableTest : public TOffline, public ::testing::WithParamInterface<TStateCase> {};
 
+using R = P::TRequest;
+
 } // namespace
 
+// Every reply answers the oldest request and ends it, whatever it says.
 TEST_P(StateTableTest, ReplyMovesTheState) {
     const TStateCase& c = GetParam();
-    DriveTo(*G, c.From);
+    DriveTo(G, c.From);
     ASSERT_EQ(G->GetState(), c.From);
+    if (c.Asked) {
+        Ask(*G, *c.Asked);
+        ASSERT_EQ(G->GetOutstanding(), 1u);
+    }
     G.Errors.clear();
-    G->LineReceived(c.Line);
+    G.Feed(c.Line);
     EXPECT_EQ(G->GetState(), c.To);
+    EXPECT_EQ(G->GetOutstanding(), 0u);
     EXPECT_EQ(G.Errors.size(), c.Error ? 1u : 0u) << (G.Errors.empty() ? "" : G.Errors[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Moves, StateTableTest,
-    ::testing::Values(TStateCase{0, "00 OK", 1, false}, TStateCase{0, "50 VERSION", 50, false},
-                      TStateCase{0, "ERROR-1.0", 50, false}, TStateCase{1, "01 clBlue kurs.bmp", 2, false},
-                      TStateCase{1, "51 SERVER FULL", 51, false}, TStateCase{1, "52 GAME STARTED", 52, false},
-                      TStateCase{2, "00 OK", 3, false},
-                      // started by someone else first: this player is in that game
-                      TStateCase{2, "52 GAME STARTED", 3, false},
-                      TStateCase{4, "00 OK", 3, false}, TStateCase{4, "03 clRed", 3, false},
-                      TStateCase{4, "04 Alpha", 3, false}, TStateCase{4, "05 1,2", 3, false},
-                      TStateCase{4, "06 YES", 3, false}, TStateCase{4, "07 3", 3, false},
-                      TStateCase{4, "53 BALL-IN-ACTION", 3, false}, TStateCase{4, "55 NO", 3, false},
-                      TStateCase{5, "04 Alpha", 2, false}, TStateCase{5, "06 YES", 3, false},
-                      TStateCase{5, "55 NO", 2, false}));
+    ::testing::Values(
+        TStateCase{0, R::Hello, "00 OK", 1, false}, TStateCase{0, R::Hello, "50 VERSION", 50, false},
+        TStateCase{0, R::Hello, "ERROR-1.0", 50, false},
+        TStateCase{1, R::Join, "01 clBlue kurs.bmp", 2, false},
+        TStateCase{1, R::Join, "51 SERVER FULL", 51, false},
+        TStateCase{1, R::Join, "52 GAME STARTED", 52, false}, TStateCase{2, R::Start, "00 OK", 3, false},
+        // started by someone else first: this player is in that game
+        TStateCase{2, R::Start, "52 GAME STARTED", 3, false}, TStateCase{3, R::Shot, "00 OK", 3, false},
+        TStateCase{3, R::Colors, "03 clRed", 3, false}, TStateCase{3, R::Players, "04 Alpha", 3, false},
+        TStateCase{3, R::Positions, "05 1,2", 3, false}, TStateCase{3, R::CanShoot, "06 YES", 3, false},
+        TStateCase{3, R::Shots, "07 3", 3, false}, TStateCase{3, R::Shot, "53 BALL-IN-ACTION", 3, false},
+        TStateCase{3, R::CanShoot, "55 NO", 3, false}, TStateCase{2, R::Players, "04 Alpha", 2, false},
+        TStateCase{2, R::IsStarted, "06 YES", 3, false}, TStateCase{2, R::IsStarted, "55 NO", 2, false}));
 
-// Pairs the table does not list change nothing.
-INSTANTIATE_TEST_SUITE_P(
-    Stays, StateTableTest,
-    ::testing::Values(TStateCase{0, "06 YES", 0, false}, TStateCase{0, "01 clRed kurs.bmp", 0, false},
-                      TStateCase{1, "00 OK", 1, false}, TStateCase{1, "55 NO", 1, false},
-                      TStateCase{2, "06 YES", 2, false}, TStateCase{2, "04 Alpha", 2, false},
-                      TStateCase{3, "00 OK", 3, false}, TStateCase{3, "06 YES", 3, false},
-                      TStateCase{3, "98 UNKNOWN-COMMAND", 3, false}, TStateCase{50, "00 OK", 50, false},
-                      TStateCase{51, "01 clRed kurs.bmp", 51, false}, TStateCase{52, "00 OK", 52, false},
-                      TStateCase{52, "06 YES", 52, false}));
+// With nothing outstanding a line answers nothing and changes nothing.
+INSTANTIATE_TEST_SUITE_P(Stays, StateTableTest,
+                         ::testing::Values(TStateCase{0, Nothing, "00 OK", 0, false},
+                                           TStateCase{2, Nothing, "06 YES", 2, false},
+                                           TStateCase{3, Nothing, "00 OK", 3, false},
+                                           TStateCase{3, Nothing, "06 YES", 3, false},
+                                           TStateCase{3, Nothing, "98 UNKNOWN-COMMAND", 3, false},
+                                           TStateCase{50, Nothing, "00 OK", 50, false},
+                                           TStateCase{51, Nothing, "01 clRed kurs.bmp", 51, false},
+                                           TStateCase{52, Nothing, "00 OK", 52, false},
+                                           TStateCase{52, Nothing, "06 YES", 52, false}));
 
 // The code is two digits or nothing: whatever else comes is reported, and
-// the version rejection only counts while HELLO is outstanding.
-INSTANTIATE_TEST_SUITE_P(Unreadable, StateTableTest,
-                         ::testing::Values(TStateCase{0, "", 0, true}, TStateCase{0, "0", 0, true},
-                                           TStateCase{0, "+0 OK", 0, true}, TStateCase{0, " 0 OK", 0, true},
-                                           TStateCase{0, "-0 OK", 0, true}, TStateCase{0, "0x OK", 0, true},
-                                           TStateCase{1, "ERROR-1.0", 1, true},
-                                           TStateCase{2, "OK", 2, true}));
+// the version rejection only counts as the answer to HELLO.
+INSTANTIATE_TEST_SUITE_P(
+    Unreadable, StateTableTest,
+    ::testing::Values(TStateCase{0, R::Hello, "", 0, true}, TStateCase{0, R::Hello, "0", 0, true},
+                      TStateCase{0, R::Hello, "+0 OK", 0, true}, TStateCase{0, R::Hello, " 0 OK", 0, true},
+                      TStateCase{0, R::Hello, "-0 OK", 0, true}, TStateCase{0, R::Hello, "0x OK", 0, true},
+                      TStateCase{1, R::Join, "ERROR-1.0", 1, true},
+                      TStateCase{2, R::IsStarted, "OK", 2, true}));
 
-// Every reply ends the exchange it answers, also one the table does not list.
-INSTANTIATE_TEST_SUITE_P(UnexpectedWhileWaiting, StateTableTest,
-                         ::testing::Values(TStateCase{4, "98 UNKNOWN-COMMAND", 3, true},
-                                           TStateCase{4, "52 GAME STARTED", 3, true},
-                                           TStateCase{4, "ERROR-1.0", 3, true}, TStateCase{4, "", 3, true},
-                                           TStateCase{4, "05 1,x", 3, true},
-                                           TStateCase{5, "98 UNKNOWN-COMMAND", 2, true},
-                                           TStateCase{5, "03 clRed", 2, true},
-                                           TStateCase{5, "00 OK", 2, true}, TStateCase{5, "x", 2, true}));
+// A reply its request does not expect ends that request and is reported.
+INSTANTIATE_TEST_SUITE_P(
+    Unexpected, StateTableTest,
+    ::testing::Values(
+        TStateCase{0, R::Hello, "06 YES", 0, true}, TStateCase{0, R::Hello, "01 clRed kurs.bmp", 0, true},
+        TStateCase{1, R::Join, "00 OK", 1, true}, TStateCase{1, R::Join, "55 NO", 1, true},
+        TStateCase{2, R::IsStarted, "04 Alpha", 2, true}, TStateCase{2, R::Start, "06 YES", 2, true},
+        TStateCase{3, R::CanShoot, "98 UNKNOWN-COMMAND", 3, true},
+        TStateCase{3, R::CanShoot, "52 GAME STARTED", 3, true},
+        TStateCase{3, R::CanShoot, "ERROR-1.0", 3, true}, TStateCase{3, R::CanShoot, "", 3, true},
+        TStateCase{3, R::CanShoot, "04 Alpha", 3, true}, TStateCase{3, R::Positions, "05 1,x", 3, true},
+        TStateCase{3, R::Positions, "04 Alpha", 3, true}, TStateCase{3, R::Shot, "06 YES", 3, true},
+        TStateCase{2, R::IsStarted, "98 UNKNOWN-COMMAND", 2, true},
+        TStateCase{2, R::Players, "03 clRed", 2, true}, TStateCase{2, R::IsStarted, "00 OK", 2, true},
+        TStateCase{2, R::Players, "x", 2, true}));
+
+// Pipelined requests: each reply answers the oldest, also when replies come
+// split across reads or several in one.
+TEST_F(TOffline, RepliesAnswerTheRequestsInOrder) {
+    InGame();
+    G.TakeSent();
+    G->Hold();
+    G->RequestCanShoot();
+    G->RequestPositions();
+    G->RequestPlayers();
+    G->RequestShots();
+    G->Release();
+    EXPECT_EQ(G.TakeSent(), (std::vector<std::string>{"CANSHOOT", "GETPOSITIONS", "GETPLAYERS", "GETSHOTS"}));
+    EXPECT_EQ(G->GetOutstanding(), 4u);
+    G->Receive("06 Y");
+    EXPECT_EQ(G->GetOutstanding(), 4u);
+    G->Receive("ES\r\n05 1,2 3,4\r\n04 Alpha Be");
+    EXPECT_TRUE(G->GetCanShoot());
+    EXPECT_EQ(G->GetPlayer(2).Pos.X, 3.0);
+    EXPECT_EQ(G->GetOutstanding(), 2u);
+    G->Receive("ta\r\n07 4 9\r\n");
+    EXPECT_EQ(G->GetPlayer(2).Name, "Beta");
+    EXPECT_EQ(G->GetPlayer(2).Shots, 9);
+    EXPECT_EQ(G->GetOutstanding(), 0u);
+    EXPECT_EQ(G->GetAnsweredCount(), G->GetSentCount());
+    EXPECT_TRUE(G.Errors.empty());
+}
+
+// A may-shoot answer asked before a shot does not give the right back.
+TEST_F(TOffline, MayShootAskedBeforeTheShotIsStale) {
+    InGame();
+    Reply("06 YES");
+    G->RequestCanShoot();
+    ASSERT_TRUE(G->SendShot({10, 0}));
+    EXPECT_FALSE(G->GetCanShoot());
+    G.Feed("06 YES"); // asked before the shot
+    EXPECT_FALSE(G->GetCanShoot());
+    G.Feed("00 OK");
+    Reply("06 YES");
+    EXPECT_TRUE(G->GetCanShoot());
+}
 
 TEST_F(TOffline, VersionRejectionKeepsTheServersVersion) {
-    G->LineReceived("ERROR-1.0");
+    G->SendHello();
+    G.Feed("ERROR-1.0");
     EXPECT_EQ(G->GetState(), P::StHelloRefused);
     EXPECT_EQ(G->GetServerVersion(), "1.0");
-    G->LineReceived("00 OK"); // final
+    G->SendHello();
+    G.Feed("00 OK"); // final
     EXPECT_EQ(G->GetState(), P::StHelloRefused);
 }
 
 TEST_F(TOffline, RefusalTextIsKept) {
-    DriveTo(*G, P::StGreeted);
-    G->LineReceived("51 INVALID NICKNAME");
+    DriveTo(G, P::StGreeted);
+    G->SendJoin("Beta");
+    G.Feed("51 INVALID NICKNAME");
     EXPECT_EQ(G->GetState(), P::StJoinRefused);
     EXPECT_EQ(G->GetRefusal(), "INVALID NICKNAME");
 }
 
 TEST_F(TOffline, CanShootFollowsTheReplies) {
-    InGameBusy();
+    InGame();
     Reply("06 YES");
     EXPECT_TRUE(G->GetCanShoot());
     Reply("53 BALL-IN-ACTION");
@@ -131,14 +202,13 @@ TEST_F(TOffline, CanShootFollowsTheReplies) {
     Reply("06 YES");
     Reply("55 NO");
     EXPECT_FALSE(G->GetCanShoot());
-    G->LineReceived("00 OK");
-    ASSERT_EQ(G->GetState(), P::StGame);
-    G->LineReceived("06 YES"); // nothing outstanding: ignored
+    ASSERT_EQ(G->GetOutstanding(), 0u);
+    G.Feed("06 YES"); // nothing outstanding: ignored
     EXPECT_FALSE(G->GetCanShoot());
 }
 
 TEST_F(TOffline, NameListFindsTheOwnEntry) {
-    InGameBusy();
+    InGame();
     Reply("04 Alpha Beta");
     EXPECT_EQ(G->GetPlayerCount(), 2);
     EXPECT_EQ(G->GetOwnIndex(), 2);
@@ -148,7 +218,7 @@ TEST_F(TOffline, NameListFindsTheOwnEntry) {
 }
 
 TEST_F(TOffline, ColourListReadsEveryName) {
-    InGameBusy();
+    InGame();
     Reply("03 clRed clBlue clTeal clSilver");
     EXPECT_EQ(G->GetPlayerCount(), 4);
     EXPECT_EQ(G->GetPlayer(1).Color, 0xFF0000u);
@@ -158,7 +228,7 @@ TEST_F(TOffline, ColourListReadsEveryName) {
 }
 
 TEST_F(TOffline, PositionListReadsDecimalNumbers) {
-    InGameBusy();
+    InGame();
     Reply("05 10,20 30,40 -3,7.5 1e2,0");
     ASSERT_EQ(G->GetPlayerCount(), 4);
     EXPECT_EQ(G->GetPlayer(1).Pos.X, 10.0);
@@ -172,7 +242,7 @@ TEST_F(TOffline, PositionListReadsDecimalNumbers) {
 }
 
 TEST_F(TOffline, StrokeListReadsThe32BitRange) {
-    InGameBusy();
+    InGame();
     Reply("07 0 5 -1 2147483647");
     ASSERT_EQ(G->GetPlayerCount(), 4);
     EXPECT_EQ(G->GetPlayer(2).Shots, 5);
@@ -181,7 +251,7 @@ TEST_F(TOffline, StrokeListReadsThe32BitRange) {
 }
 
 TEST_F(TOffline, BareCodeIsOneEmptyEntry) {
-    InGameBusy();
+    InGame();
     Reply("04 Alpha Beta");
     Reply("04");
     EXPECT_EQ(G->GetPlayerCount(), 1);
@@ -191,7 +261,7 @@ TEST_F(TOffline, BareCodeIsOneEmptyEntry) {
 }
 
 TEST_F(TOffline, OwnIndexLastOneWinsAndStaysWhenAbsent) {
-    InGameBusy();
+    InGame();
     Reply("04 Beta x Beta");
     EXPECT_EQ(G->GetOwnIndex(), 3);
     Reply("04 Alpha Gamma");
@@ -201,7 +271,7 @@ TEST_F(TOffline, OwnIndexLastOneWinsAndStaysWhenAbsent) {
 }
 
 TEST_F(TOffline, NoOwnPlayerAnswersAnEmptyRecord) {
-    InGameBusy();
+    InGame();
     Reply("04 Alpha Gamma");
     Reply("05 10,20 30,40");
     EXPECT_FALSE(G->HasOwnPlayer());
@@ -214,7 +284,7 @@ TEST_F(TOffline, NoOwnPlayerAnswersAnEmptyRecord) {
 
 // A list never touches anything outside the table of 100 entries.
 TEST_F(TOffline, ListOfMoreThan100EntriesFillsTheTableOnly) {
-    InGameBusy();
+    InGame();
     std::string names = "04";
     for (int i = 1; i <= 150; ++i)
         names += " P" + std::to_string(i);
@@ -244,13 +314,14 @@ struct TBadEntryCase {
 class BadEntryTest : public TOffline, public ::testing::WithParamInterface<TBadEntryCase> {};
 
 TEST_P(BadEntryTest, StopsTheListAndEndsTheWait) {
-    InGameBusy();
+    InGame();
     Reply(GetParam().Before);
     const P::TPlayer old2 = G->GetPlayer(2);
     const P::TPlayer old3 = G->GetPlayer(3);
     const P::TPlayer old1 = G->GetPlayer(1);
-    G->LineReceived(GetParam().Line);
+    Reply(GetParam().Line);
     EXPECT_EQ(G->GetState(), P::StGame);
+    EXPECT_EQ(G->GetOutstanding(), 0u);
     ASSERT_EQ(G.Errors.size(), 1u);
     EXPECT_NE(G.Errors[0].find("Eintrag 2"), std::string::npos) << G.Errors[0];
     EXPECT_EQ(G->GetPlayerCount(), 2);
@@ -286,8 +357,9 @@ TEST_F(TOffline, JoinReplyLoadsTheCourseFromTheWorkingDirectory) {
     QTemporaryDir work;
     WriteCourse(work.filePath("kurs.bmp"), 64, 48); // differs from the fallback's 40 x 30
     TWorkingDir cd(work.path());
-    DriveTo(*G, P::StGreeted);
-    G->LineReceived("01 clBlue kurs.bmp");
+    DriveTo(G, P::StGreeted);
+    G->SendJoin("Beta");
+    G.Feed("01 clBlue kurs.bmp");
     EXPECT_EQ(G->GetState(), P::StWaiting);
     EXPECT_EQ(G->GetColor(), "clBlue");
     EXPECT_EQ(G->GetCourseFile(), "kurs.bmp");
@@ -297,16 +369,18 @@ TEST_F(TOffline, JoinReplyLoadsTheCourseFromTheWorkingDirectory) {
 }
 
 TEST_F(TOffline, JoinReplyFallsBackToTheCourseFolder) {
-    DriveTo(*G, P::StGreeted);
-    G->LineReceived("01 clRed kurs.bmp");
+    DriveTo(G, P::StGreeted);
+    G->SendJoin("Beta");
+    G.Feed("01 clRed kurs.bmp");
     EXPECT_EQ(G->GetState(), P::StWaiting);
     EXPECT_EQ(G->GetCourse().Width(), 40);
     EXPECT_TRUE(G.Errors.empty());
 }
 
 TEST_F(TOffline, JoinReplyWithoutSpaceIsAllCourseFile) {
-    DriveTo(*G, P::StGreeted);
-    G->LineReceived("01 kurs.bmp");
+    DriveTo(G, P::StGreeted);
+    G->SendJoin("Beta");
+    G.Feed("01 kurs.bmp");
     EXPECT_EQ(G->GetState(), P::StWaiting);
     EXPECT_EQ(G->GetColor(), "");
     EXPECT_EQ(G->GetCourseFile(), "kurs.bmp");
@@ -322,9 +396,10 @@ TEST_F(TOffline, CourseThatCannotBeLoadedIsReportedAndTheJoinStands) {
     TWorkingDir cd(work.path());
     for (const std::string name : {"fehlt.bmp", "kaputt.bmp"}) {
         SCOPED_TRACE(name);
-        TRecordedGame game("127.0.0.1", ClosedPort());
-        DriveTo(*game, P::StGreeted);
-        game->LineReceived("01 clLime " + name);
+        TRecordedGame game;
+        DriveTo(game, P::StGreeted);
+        game->SendJoin("Beta");
+        game.Feed("01 clLime " + name);
         EXPECT_EQ(game->GetState(), P::StWaiting);
         EXPECT_EQ(game->GetColor(), "clLime");
         EXPECT_EQ(game->GetCourse().Width(), 0);
@@ -348,11 +423,12 @@ TEST_P(CoursePathTest, OnlyABareFileNameIsLoaded) {
     if (name == "<absolute>")
         name = root.filePath("x.bmp").toStdString();
 
-    TRecordedGame game("127.0.0.1", ClosedPort());
+    TRecordedGame game;
     game->SetCourseFallbackDir(
         root.filePath("fallback/sub").toStdString()); // "../x.bmp" from here exists too
-    DriveTo(*game, P::StGreeted);
-    game->LineReceived("01 clRed " + name);
+    DriveTo(game, P::StGreeted);
+    game->SendJoin("Beta");
+    game.Feed("01 clRed " + name);
     EXPECT_EQ(game->GetState(), P::StWaiting);
     EXPECT_EQ(game->GetCourse().Width(), 0);
     EXPECT_EQ(game.Errors.size(), 1u);
@@ -361,43 +437,48 @@ TEST_P(CoursePathTest, OnlyABareFileNameIsLoaded) {
 INSTANTIATE_TEST_SUITE_P(Names, CoursePathTest,
                          ::testing::Values("../x.bmp", "a/b.bmp", "a\\b.bmp", "..", ".", "", "<absolute>"));
 
-// What each request operation puts on the wire, in every state.
+// What each request operation puts on the wire, in every state. The states
+// 102 and 103 are 2 and 3 with a request outstanding: requests do not wait
+// for each other, so they send there too.
 namespace {
+
+constexpr int WaitingBusy = 102;
+constexpr int GameBusy = 103;
 
 struct TRequestCase {
     const char* Name;
     std::function<void(P&)> Call;
-    std::map<int, std::pair<std::string, int>> Allowed; // state -> line sent, state afterwards
+    std::map<int, std::string> Allowed; // state -> line sent
 };
 
 class RequestTest : public ::testing::TestWithParam<TRequestCase> {};
 
-const int AllStates[] = {0, 1, 2, 3, 4, 5, 50, 51, 52};
+const int AllStates[] = {0, 1, 2, 3, WaitingBusy, GameBusy, 50, 51, 52};
 
 } // namespace
 
 TEST_P(RequestTest, SendsOnlyInItsState) {
-    TFakeServer fake;
     for (const int state : AllStates) {
         SCOPED_TRACE("state " + std::to_string(state));
-        TRecordedGame game("127.0.0.1", fake.Port());
-        ASSERT_TRUE(fake.WaitClient());
-        ASSERT_TRUE(WaitUntil([&] { return game->IsConnected(); }));
-        DriveTo(*game, state);
-        ASSERT_EQ(game->GetState(), state);
-        game->Send("MARK");
+        TRecordedGame game;
+        DriveTo(game, state > 100 ? state - 100 : state);
+        if (state == WaitingBusy)
+            game->RequestIsStarted();
+        if (state == GameBusy)
+            game->RequestCanShoot();
+        const int before = game->GetState();
+        const std::size_t outstanding = game->GetOutstanding();
+        game.TakeSent();
         GetParam().Call(*game);
-        const int after = game->GetState();
-        game->Send("END");
-        fake.LinesUntil("MARK");
-        const std::vector<std::string> sent = fake.LinesUntil("END");
+        const std::vector<std::string> sent = game.TakeSent();
+        EXPECT_EQ(game->GetState(), before);
         const auto it = GetParam().Allowed.find(state);
         if (it == GetParam().Allowed.end()) {
             EXPECT_EQ(sent, std::vector<std::string>{});
-            EXPECT_EQ(after, state);
+            EXPECT_EQ(game->GetOutstanding(), outstanding);
         } else {
-            EXPECT_EQ(sent, std::vector<std::string>{it->second.first});
-            EXPECT_EQ(after, it->second.second);
+            EXPECT_EQ(sent, std::vector<std::string>{it->second});
+            EXPECT_EQ(game->GetOutstanding(), outstanding + 1);
         }
     }
 }
@@ -405,23 +486,88 @@ TEST_P(RequestTest, SendsOnlyInItsState) {
 INSTANTIATE_TEST_SUITE_P(
     Operations, RequestTest,
     ::testing::Values(
-        TRequestCase{"SendHello", [](P& g) { g.SendHello(); }, {{0, {"HELLO 1.0", 0}}}},
-        TRequestCase{"SendJoin", [](P& g) { g.SendJoin("Gamma"); }, {{1, {"JOIN Gamma", 1}}}},
-        TRequestCase{"SendStart", [](P& g) { g.SendStart(); }, {{2, {"START", 2}}}},
-        TRequestCase{"RequestIsStarted", [](P& g) { g.RequestIsStarted(); }, {{2, {"ISSTARTED", 5}}}},
-        TRequestCase{"RequestPlayers",
-                     [](P& g) { g.RequestPlayers(); },
-                     {{2, {"GETPLAYERS", 5}}, {3, {"GETPLAYERS", 4}}}},
-        TRequestCase{"RequestColors", [](P& g) { g.RequestColors(); }, {{3, {"GETCOLORS", 4}}}},
-        TRequestCase{"RequestPositions", [](P& g) { g.RequestPositions(); }, {{3, {"GETPOSITIONS", 4}}}},
-        TRequestCase{"RequestCanShoot", [](P& g) { g.RequestCanShoot(); }, {{3, {"CANSHOOT", 4}}}},
-        TRequestCase{"RequestShots", [](P& g) { g.RequestShots(); }, {{3, {"GETSHOTS", 4}}}},
+        TRequestCase{"SendHello", [](P& g) { g.SendHello(); }, {{0, "HELLO 1.0"}}},
+        TRequestCase{"SendJoin", [](P& g) { g.SendJoin("Gamma"); }, {{1, "JOIN Gamma"}}},
+        TRequestCase{"SendStart", [](P& g) { g.SendStart(); }, {{2, "START"}, {WaitingBusy, "START"}}},
+        TRequestCase{"RequestIsStarted",
+                     [](P& g) { g.RequestIsStarted(); },
+                     {{2, "ISSTARTED"}, {WaitingBusy, "ISSTARTED"}}},
+        TRequestCase{
+            "RequestPlayers",
+            [](P& g) { g.RequestPlayers(); },
+            {{2, "GETPLAYERS"}, {3, "GETPLAYERS"}, {WaitingBusy, "GETPLAYERS"}, {GameBusy, "GETPLAYERS"}}},
+        TRequestCase{
+            "RequestColors", [](P& g) { g.RequestColors(); }, {{3, "GETCOLORS"}, {GameBusy, "GETCOLORS"}}},
+        TRequestCase{"RequestPositions",
+                     [](P& g) { g.RequestPositions(); },
+                     {{3, "GETPOSITIONS"}, {GameBusy, "GETPOSITIONS"}}},
+        TRequestCase{
+            "RequestCanShoot", [](P& g) { g.RequestCanShoot(); }, {{3, "CANSHOOT"}, {GameBusy, "CANSHOOT"}}},
+        TRequestCase{
+            "RequestShots", [](P& g) { g.RequestShots(); }, {{3, "GETSHOTS"}, {GameBusy, "GETSHOTS"}}},
         TRequestCase{"SendShot",
                      [](P& g) {
                          g.SendShot({12.9, -7.9});
                      },
-                     {{3, {"SHOT 12 -7", 4}}}}),
+                     {{3, "SHOT 12 -7"}, {GameBusy, "SHOT 12 -7"}}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(RequestOnce, HelloAndJoinGoOutOnceAndTheNicknameIsKeptOnlyWhenSent) {
+    TRecordedGame game;
+    game->SendJoin("Early"); // state 0: nothing
+    EXPECT_EQ(game->GetNickname(), "");
+    game->SendHello();
+    game->SendHello();
+    game.Feed("00 OK");
+    game->SendJoin("Beta");
+    game->SendJoin("Other");
+    EXPECT_EQ(game->GetNickname(), "Beta");
+    EXPECT_EQ(game.TakeSent(), (std::vector<std::string>{"HELLO 1.0", "JOIN Beta"}));
+}
+
+TEST(RequestOnce, NothingIsSentOrQueuedWhileTheLinkIsDown) {
+    TRecordedGame game;
+    DriveTo(game, P::StGame);
+    game->Drop("weg");
+    game.TakeSent();
+    EXPECT_FALSE(game->RequestPositions());
+    EXPECT_EQ(game->GetOutstanding(), 0u);
+    EXPECT_EQ(game.TakeSent(), std::vector<std::string>{});
+}
+
+TEST(RequestOnce, ShotComponentsAreTruncatedTowardZero) {
+    const std::pair<TBallPos, std::string> cases[] = {
+        {{12.9, -7.9}, "SHOT 12 -7"},
+        {{-0.9, 0.9}, "SHOT 0 0"},
+        {{200, -200}, "SHOT 200 -200"},
+        {{-7.5, -7.5}, "SHOT -7 -7"},
+        {{1e20, 1}, "SHOT 100000000000000000000 1"},
+    };
+    TRecordedGame game;
+    DriveTo(game, P::StGame);
+    game.TakeSent();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
+        game->SendShot(c.first);
+        EXPECT_EQ(game.TakeSent(), std::vector<std::string>{c.second});
+        game.Feed("00 OK");
+    }
+}
+
+TEST(RequestOnce, ShotThatIsNoNumberIsNotSent) {
+    TRecordedGame game;
+    DriveTo(game, P::StGame);
+    game.Errors.clear(); // the course of the JOIN reply is not there
+    game.TakeSent();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const TBallPos vector : {TBallPos{nan, 0}, TBallPos{0, inf}, TBallPos{-inf, 1}}) {
+        game->SendShot(vector);
+        EXPECT_EQ(game.TakeSent(), std::vector<std::string>{});
+        EXPECT_EQ(game->GetOutstanding(), 0u);
+    }
+    EXPECT_EQ(game.Errors.size(), 3u);
+}
 
 namespace {
 
@@ -434,64 +580,9 @@ struct TConnectedGame : ::testing::Test {
         ASSERT_TRUE(Fake.WaitClient());
         ASSERT_TRUE(WaitUntil([&] { return (*G)->IsConnected(); }));
     }
-    // The lines one call puts on the wire.
-    std::vector<std::string> SentBy(const std::function<void()>& Call) {
-        (*G)->Send("MARK");
-        Call();
-        (*G)->Send("END");
-        Fake.LinesUntil("MARK");
-        return Fake.LinesUntil("END");
-    }
 };
 
 } // namespace
-
-TEST_F(TConnectedGame, JoinStoresTheNicknameOnlyWhenSent) {
-    (*G)->SendJoin("Early"); // state 0: nothing
-    EXPECT_EQ((*G)->GetNickname(), "");
-    (*G)->LineReceived("00 OK");
-    (*G)->SendJoin("Beta");
-    EXPECT_EQ((*G)->GetNickname(), "Beta");
-}
-
-TEST_F(TConnectedGame, WaitingRequestIsSentOnce) {
-    DriveTo(**G, P::StGame);
-    EXPECT_EQ(SentBy([&] {
-                  (*G)->RequestPlayers();
-                  (*G)->RequestPlayers();
-                  (*G)->RequestCanShoot();
-              }),
-              std::vector<std::string>{"GETPLAYERS"});
-    EXPECT_EQ((*G)->GetState(), P::StGameBusy);
-}
-
-TEST_F(TConnectedGame, ShotComponentsAreTruncatedTowardZero) {
-    const std::pair<TBallPos, std::string> cases[] = {
-        {{12.9, -7.9}, "SHOT 12 -7"},
-        {{-0.9, 0.9}, "SHOT 0 0"},
-        {{200, -200}, "SHOT 200 -200"},
-        {{-7.5, -7.5}, "SHOT -7 -7"},
-        {{1e20, 1}, "SHOT 100000000000000000000 1"},
-    };
-    DriveTo(**G, P::StGame);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.second);
-        EXPECT_EQ(SentBy([&] { (*G)->SendShot(c.first); }), std::vector<std::string>{c.second});
-        (*G)->LineReceived("00 OK");
-    }
-}
-
-TEST_F(TConnectedGame, ShotThatIsNoNumberIsNotSent) {
-    DriveTo(**G, P::StGame);
-    G->Errors.clear(); // the course of the JOIN reply is not there
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    for (const TBallPos vector : {TBallPos{nan, 0}, TBallPos{0, inf}, TBallPos{-inf, 1}}) {
-        EXPECT_EQ(SentBy([&] { (*G)->SendShot(vector); }), std::vector<std::string>{});
-        EXPECT_EQ((*G)->GetState(), P::StGame);
-    }
-    EXPECT_EQ(G->Errors.size(), 3u);
-}
 
 TEST_F(TConnectedGame, ReplyFromTheSocketReachesTheStateMachine) {
     (*G)->SendHello();

@@ -31,10 +31,10 @@ struct TRealServer : ::testing::Test {
         EXPECT_TRUE(WaitUntil([&] { return (*game)->IsConnected(); }));
         return game;
     }
-    // Sends a request and waits for the state its reply leads to.
+    // Sends a request and waits for its reply and the state it leads to.
     static bool Exchange(TRecordedGame& Game, const std::function<void(P&)>& Request, int State) {
         Request(*Game);
-        return WaitUntil([&] { return Game->GetState() == State; });
+        return WaitUntil([&] { return Game->GetOutstanding() == 0 && Game->GetState() == State; });
     }
     static void Join(TRecordedGame& Game, const std::string& Nickname) {
         ASSERT_TRUE(Exchange(
@@ -61,8 +61,8 @@ TEST_F(TRealServer, GreetJoinWaitAndStart) {
     EXPECT_EQ((*gamma)->GetColor(), "clYellow");
 
     (*beta)->RequestPlayers();
-    EXPECT_EQ((*beta)->GetState(), P::StWaitingBusy);
-    ASSERT_TRUE(WaitUntil([&] { return (*beta)->GetState() == P::StWaiting; }));
+    EXPECT_EQ((*beta)->GetOutstanding(), 1u);
+    ASSERT_TRUE(WaitUntil([&] { return (*beta)->GetOutstanding() == 0; }));
     EXPECT_EQ((*beta)->GetPlayerCount(), 2);
     EXPECT_EQ((*beta)->GetOwnIndex(), 1);
     EXPECT_EQ((*beta)->GetPlayer(2).Name, "Gamma");
@@ -97,7 +97,8 @@ TEST_F(TRealServer, UnknownReplyEndsTheWait) {
     (*beta)->Send("GETMAP"); // "02 test.bmp": no request operation waits for it
     ASSERT_TRUE(Exchange(
         *beta, [](P& g) { g.RequestIsStarted(); }, P::StWaiting));
-    // The "02" reply arrived while the client waited for ISSTARTED; it ended that wait.
+    // The "02" reply came first, so it answered ISSTARTED and ended it; the
+    // "55 NO" after it answers nothing.
     ASSERT_EQ(beta->Errors.size(), 1u);
     EXPECT_NE(beta->Errors[0].find("02 test.bmp"), std::string::npos) << beta->Errors[0];
 }

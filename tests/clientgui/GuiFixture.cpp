@@ -17,7 +17,9 @@ int TRecordingLog::Requests(const std::string& Request) const {
                              [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
 }
 
-TCourseDir::TCourseDir() { QFile::copy(PUTT_DEFAULT_COURSE, Dir.filePath("test.bmp")); }
+TCourseDir::TCourseDir() {
+    QFile::copy(PUTT_DEFAULT_COURSE, Dir.filePath("test.bmp"));
+}
 
 TRealServer::TRealServer() {
     TPuttzentrale::TOptions options;
@@ -69,9 +71,9 @@ void TScriptedServer::CloseClient() {
 
 std::string GameReply(const std::string& Line) {
     static const std::map<std::string, std::string> replies = {
-        {"HELLO 1.0", "00 OK"},     {"JOIN Anna", "01 clRed test.bmp"}, {"ISSTARTED", "55 NO"},
-        {"START", "00 OK"},         {"GETPLAYERS", "04 Anna"},          {"GETCOLORS", "03 clRed"},
-        {"CANSHOOT", "06 YES"},     {"GETPOSITIONS", "05 100,100"},     {"GETSHOTS", "07 0"},
+        {"HELLO 1.0", "00 OK"}, {"JOIN Anna", "01 clRed test.bmp"}, {"ISSTARTED", "55 NO"},
+        {"START", "00 OK"},     {"GETPLAYERS", "04 Anna"},          {"GETCOLORS", "03 clRed"},
+        {"CANSHOOT", "06 YES"}, {"GETPOSITIONS", "05 100,100"},     {"GETSHOTS", "07 0"},
     };
     const auto it = replies.find(Line);
     if (it != replies.end())
@@ -80,7 +82,7 @@ std::string GameReply(const std::string& Line) {
 }
 
 TWindow::TWindow(std::uint16_t Port, const std::string& CourseDir, int TimeoutMs)
-    : Form(TForm1::TOptions{Port, CourseDir, TimeoutMs}) {
+    : Form(TForm1::TOptions{Port, CourseDir, TimeoutMs, {}, {}}) {
     Form.ShowMessage = [this](const QString& Message) { Messages.push_back(Message); };
     Form.show();
 }
@@ -89,6 +91,63 @@ void TWindow::Join(const std::string& Nickname) {
     Form.T_Nickname->setText(QString::fromStdString(Nickname));
     QTest::mouseClick(Form.B_Anmelden, Qt::LeftButton);
     QTest::mouseClick(Form.B_Join, Qt::LeftButton);
+    WaitUntil([this] {
+        const TSitzung::TPhase phase = Form.Session().GetPhase();
+        return phase != TSitzung::TPhase::Connected && phase != TSitzung::TPhase::Joining;
+    });
+}
+
+TTwinWindow::TTwinWindow(const std::string& CourseDir) : Form(Options(CourseDir)) {
+    Form.ShowMessage = [this](const QString& Message) { Messages.push_back(Message); };
+    Form.show();
+}
+
+TForm1::TOptions TTwinWindow::Options(const std::string& CourseDir) {
+    TForm1::TOptions options;
+    options.CourseFallbackDir = CourseDir;
+    options.Factory = [this](const std::string&, std::uint16_t) {
+        auto twin = std::make_unique<TPuttpartie>(TClient::TInProcess{}, [this](std::string_view Bytes) {
+            Wire.append(Bytes);
+            Fresh.append(Bytes);
+        });
+        Client = twin.get();
+        return twin;
+    };
+    options.Clock = [this] { return Now; };
+    return options;
+}
+
+std::vector<std::string> TTwinWindow::Take() {
+    std::vector<std::string> lines;
+    for (std::size_t end = Fresh.find("\r\n"); end != std::string::npos; end = Fresh.find("\r\n")) {
+        lines.push_back(Fresh.substr(0, end));
+        Fresh.erase(0, end + 2);
+    }
+    return lines;
+}
+
+void TTwinWindow::Answer() {
+    std::string bytes;
+    for (std::size_t end = Wire.find("\r\n"); end != std::string::npos; end = Wire.find("\r\n")) {
+        bytes += Reply(Wire.substr(0, end)) + "\r\n";
+        Wire.erase(0, end + 2);
+    }
+    if (Client && !bytes.empty())
+        Client->Receive(bytes);
+}
+
+void TTwinWindow::ToGame() {
+    Form.T_Nickname->setText("Anna");
+    QTest::mouseClick(Form.B_Anmelden, Qt::LeftButton);
+    Client->Establish();
+    QTest::mouseClick(Form.B_Join, Qt::LeftButton);
+    Answer();
+    Answer();
+    QTest::mouseClick(Form.B_Start, Qt::LeftButton);
+    Answer();
+    Form.Session().OnTick();
+    Answer();
+    Form.DrawFrame();
 }
 
 bool TWindow::WaitReadyToShoot() {

@@ -82,3 +82,27 @@ struct TWindow {
     TForm1 Form;
     std::vector<QString> Messages;
 };
+
+// The window over the in-process twin with a clock the test moves; the test
+// answers for the server (GameReply unless told otherwise) and drives the
+// ticks and frames itself, so nothing runs on real time.
+struct TTwinWindow {
+    explicit TTwinWindow(const std::string& CourseDir);
+    // Joined as "Anna", started, names, colours, may-shoot and positions read, one frame drawn.
+    void ToGame();
+    // Answers every line sent and not answered, in one chunk.
+    void Answer();
+    // The lines sent since the last call.
+    std::vector<std::string> Take();
+
+    std::int64_t Now = 1000;
+    TPuttpartie* Client = nullptr;
+    std::string Wire;  // sent, not yet answered
+    std::string Fresh; // sent, not yet taken
+    std::function<std::string(const std::string&)> Reply = GameReply;
+    TForm1 Form;
+    std::vector<QString> Messages;
+
+private:
+    TForm1::TOptions Options(const std::string& CourseDir);
+};

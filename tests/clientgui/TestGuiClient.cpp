@@ -2,11 +2,13 @@
 #include "GuiFixture.h"
 #include "TestNet.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -100,8 +102,8 @@ TEST(GuiLayout, ControlsCaptionsAndFontFitTheForm) {
     EXPECT_FALSE(form.Ti_Refresh->isActive());
 
     // Tab order through the controls that take focus.
-    const QWidget* order[] = {form.B_Anmelden, form.T_Server, form.T_Nickname, form.B_Join, form.B_Start,
-                              form.M_Players};
+    const QWidget* order[] = {form.B_Anmelden, form.T_Server, form.T_Nickname,
+                              form.B_Join,     form.B_Start,  form.M_Players};
     std::vector<const QWidget*> chain;
     QWidget* w = form.B_Anmelden;
     do {
@@ -125,8 +127,7 @@ TEST(GuiFlow, OneClickOnJoinGreetsJoinsAndOpensTheWaitingRoom) {
     EXPECT_FALSE(w.Form.B_Join->isEnabled());
     EXPECT_FALSE(w.Form.T_Nickname->isEnabled());
     EXPECT_TRUE(w.Form.Ti_Refresh->isActive());
-    EXPECT_GE(w.Form.Ti_Refresh->interval(), 20);
-    EXPECT_LE(w.Form.Ti_Refresh->interval(), 39);
+    EXPECT_EQ(w.Form.Ti_Refresh->interval(), TSitzung::TickMs);
     EXPECT_TRUE(w.Messages.empty());
 }
 
@@ -139,13 +140,8 @@ TEST(GuiFlow, WaitingRoomListsNamesAndFollowsAStartElsewhere) {
     EXPECT_TRUE(WaitUntil([&] { return anna.Form.M_Players->toPlainText() == "Anna\nBert"; }))
         << anna.Form.M_Players->toPlainText().toStdString();
     EXPECT_TRUE(WaitUntil([&] { return bert.Form.M_Players->toPlainText() == "Anna\nBert"; }));
-    for (const TWindow* w : {&anna, &bert}) {
-        EXPECT_GE(w->Form.Ti_Refresh->interval(), 20);
-        EXPECT_LE(w->Form.Ti_Refresh->interval(), 39);
-    }
-
     QTest::mouseClick(bert.Form.B_Start, Qt::LeftButton);
-    EXPECT_TRUE(s.Server->Started());
+    EXPECT_TRUE(WaitUntil([&] { return s.Server->Started(); }));
     EXPECT_TRUE(bert.Form.InGame());
     EXPECT_EQ(s.Log.Requests("START"), 1);
 
@@ -157,7 +153,7 @@ TEST(GuiFlow, WaitingRoomListsNamesAndFollowsAStartElsewhere) {
     }
     // The client area takes the course's size.
     EXPECT_TRUE(WaitUntil([&] { return anna.Form.size() == s.Server->Course().GetBitmap().size(); }));
-    EXPECT_EQ(anna.Form.cursor().shape(), Qt::CrossCursor);
+    EXPECT_TRUE(WaitUntil([&] { return anna.Form.cursor().shape() == Qt::CrossCursor; }));
     EXPECT_TRUE(anna.Messages.empty());
     EXPECT_TRUE(bert.Messages.empty());
 }
@@ -170,7 +166,7 @@ TEST(GuiAim, PointerPositionGivesStrengthVectorAndShot) {
     };
     const double d = 10.0 / std::sqrt(2.0);
     const TRow rows[] = {
-        {50, 0, 5, 50, 0, "SHOT 50 0"},     {3, 0, 1, 10, 0, "SHOT 10 0"},
+        {50, 0, 5, 50, 0, "SHOT 50 0"},        {3, 0, 1, 10, 0, "SHOT 10 0"},
         {0, -500, 20, 0, -200, "SHOT 0 -200"}, {3, 3, 1, d, d, "SHOT 7 7"},
         {-3, -3, 1, -d, -d, "SHOT -7 -7"},
     };
@@ -184,7 +180,7 @@ TEST(GuiAim, PointerPositionGivesStrengthVectorAndShot) {
         EXPECT_NEAR(g.W.Form.Aim().X, row.AimX, 1e-9);
         EXPECT_NEAR(g.W.Form.Aim().Y, row.AimY, 1e-9);
         g.W.Form.FormMouseDown();
-        EXPECT_EQ(g.S.Log.Requests(row.Shot), 1);
+        EXPECT_TRUE(WaitUntil([&] { return g.S.Log.Requests(row.Shot) == 1; }));
     }
 }
 
@@ -297,6 +293,7 @@ TEST(GuiWait, ClosingTheWindowEndsTheWaitSilently) {
     TWindow w(s.Port(), course.Path());
     QTimer::singleShot(100, &w.Form, [&] { w.Form.close(); });
     w.Join("Anna");
+    EXPECT_FALSE(w.Form.isVisible());
     EXPECT_EQ(s.Count("HELLO 1.0"), 1);
     EXPECT_EQ(w.Form.Client(), nullptr);
     EXPECT_TRUE(w.Messages.empty()); // ended by the close, not by the 5 s time-out
@@ -324,7 +321,12 @@ TEST(GuiWait, LostConnectionInTheWaitingRoomStopsPolling) {
 TEST(GuiWait, TimeOutInTheGameClosesTheConnection) {
     TCourseDir course;
     TScriptedServer s;
-    s.Reply = [](const std::string& Line) { return Line == "CANSHOOT" ? std::string() : GameReply(Line); };
+    // The server answers in order, so once one reply is missing none follows.
+    bool silent = false;
+    s.Reply = [&](const std::string& Line) {
+        silent = silent || Line == "CANSHOOT";
+        return silent ? std::string() : GameReply(Line);
+    };
     TWindow w(s.Port(), course.Path(), 300);
     w.Join("Anna");
     QTest::mouseClick(w.Form.B_Start, Qt::LeftButton);
@@ -333,7 +335,9 @@ TEST(GuiWait, TimeOutInTheGameClosesTheConnection) {
     EXPECT_TRUE(WaitUntil([&] { return s.ClientGone(); }));
     ExpectLoginPanel(w);
     EXPECT_FALSE(w.Form.InGame());
-    EXPECT_EQ(s.Count("CANSHOOT"), 1);
+    // The ticks before the time-out went out, never more than the in-flight bound.
+    EXPECT_GE(s.Count("CANSHOOT"), 1);
+    EXPECT_LE(s.Count("CANSHOOT"), TSitzung::TOptions{}.MaxTicksInFlight);
 }
 
 // Rule: a second click on Join during its waits sends no second HELLO or JOIN.
@@ -365,12 +369,9 @@ TEST(GuiJoin, BadNicknameOrEmptyAddressIsRefusedWithoutSending) {
         QString Told;
     };
     const TRow rows[] = {
-        {"127.0.0.1", "", "Spitznamen eingeben"},
-        {"127.0.0.1", "Anna Lena", "Leerzeichen"},
-        {"127.0.0.1", " ", "Leerzeichen"},
-        {"127.0.0.1", "---", "\"---\""},
-        {"", "Anna", "Adresse des Servers"},
-        {"  ", "Anna", "Adresse des Servers"},
+        {"127.0.0.1", "", "Spitznamen eingeben"}, {"127.0.0.1", "Anna Lena", "Leerzeichen"},
+        {"127.0.0.1", " ", "Leerzeichen"},        {"127.0.0.1", "---", "\"---\""},
+        {"", "Anna", "Adresse des Servers"},      {"  ", "Anna", "Adresse des Servers"},
     };
     TCourseDir course;
     for (const auto& row : rows) {
@@ -403,7 +404,7 @@ TEST(GuiGame, StrokeCountsFollowTheServer) {
     EXPECT_GE(g.S.Log.Requests("GETSHOTS"), 1);
     g.W.Form.FormMouseMove(g.Ball().X + 50, g.Ball().Y);
     g.W.Form.FormMouseDown();
-    ASSERT_EQ(g.S.Log.Requests("SHOT 50 0"), 1);
+    ASSERT_TRUE(WaitUntil([&] { return g.S.Log.Requests("SHOT 50 0") == 1; }));
     EXPECT_TRUE(WaitUntil([&] { return g.W.Form.Client()->GetOwnPlayer().Shots == 1; }, 3000));
 }
 
@@ -455,7 +456,7 @@ TEST(GuiGame, StartWhileTheWaitingRoomRequestIsOutstandingStillStarts) {
     int outstanding = -1;
     s.Reply = [&](const std::string& Line) {
         if (Line == "ISSTARTED" && outstanding < 0) {
-            outstanding = window->State();
+            outstanding = int(window->Form.Client()->GetOutstanding());
             QTest::mouseClick(window->Form.B_Start, Qt::LeftButton);
         }
         return GameReply(Line);
@@ -464,8 +465,110 @@ TEST(GuiGame, StartWhileTheWaitingRoomRequestIsOutstandingStillStarts) {
     window = &w;
     w.Join("Anna");
     ASSERT_TRUE(WaitUntil([&] { return s.Count("START") == 1 && w.State() == TPuttpartie::StGame; }));
-    EXPECT_EQ(outstanding, TPuttpartie::StWaitingBusy);
+    EXPECT_GE(outstanding, 1);
     EXPECT_TRUE(w.WaitReadyToShoot());
     EXPECT_FALSE(w.Form.P_Spielstart->isVisible());
     EXPECT_TRUE(w.Messages.empty());
+}
+
+// Over the twin: the test answers, ticks and draws, so nothing depends on time.
+namespace {
+
+std::string WithPositions(const std::string& Line, const std::string& Positions) {
+    return Line == "GETPOSITIONS" ? Positions : GameReply(Line);
+}
+
+} // namespace
+
+// Rule: a left click while the player may shoot sends SHOT at once, whatever
+// is outstanding; other buttons do not shoot.
+TEST(GuiTwin, NoClickLostWithRepliesOutstanding) {
+    TCourseDir course;
+    TTwinWindow w(course.Path());
+    w.ToGame();
+    ASSERT_TRUE(w.Form.Session().MayShoot());
+    for (int i = 0; i < 6; ++i)
+        w.Form.Session().OnTick();
+    ASSERT_GE(w.Client->GetOutstanding(), 12u);
+    w.Take();
+    QTest::mouseClick(&w.Form, Qt::RightButton, {}, QPoint(150, 100));
+    QTest::mouseClick(&w.Form, Qt::MiddleButton, {}, QPoint(150, 100));
+    EXPECT_EQ(w.Take(), std::vector<std::string>{});
+    QTest::mouseClick(&w.Form, Qt::LeftButton, {}, QPoint(150, 100));
+    EXPECT_EQ(w.Take(), std::vector<std::string>{"SHOT 50 0"});
+    EXPECT_TRUE(w.Messages.empty());
+}
+
+// Rule: the press that is the second half of a double click on "Spiel
+// starten" does not shoot; the next press on the course does.
+TEST(GuiTwin, DoubleClickOnStartDoesNotShoot) {
+    TCourseDir course;
+    TTwinWindow w(course.Path());
+    w.ToGame(); // "Spiel starten" pressed inside
+    ASSERT_TRUE(w.Form.Session().MayShoot());
+    w.Take();
+    QMouseEvent second(QEvent::MouseButtonDblClick, QPointF(150, 100), w.Form.mapToGlobal(QPointF(150, 100)),
+                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w.Form, &second);
+    EXPECT_EQ(w.Take(), std::vector<std::string>{});
+    QTest::mouseClick(&w.Form, Qt::LeftButton, {}, QPoint(150, 100));
+    EXPECT_EQ(w.Take(), std::vector<std::string>{"SHOT 50 0"});
+}
+
+// Rule: the aim is pointer minus the ball as drawn, also when the ball moves
+// under a still pointer and comes to rest.
+TEST(GuiTwin, AimFollowsThePointerWhenTheBallComesToRest) {
+    TCourseDir course;
+    TTwinWindow w(course.Path());
+    w.ToGame();
+    w.Form.FormMouseMove(150, 100);
+    EXPECT_EQ(w.Form.Aim().X, 50.0);
+    w.Reply = [](const std::string& l) { return WithPositions(l, "05 130,110"); };
+    w.Now += 100;
+    w.Form.Session().OnTick();
+    w.Answer();
+    w.Now += TBallVerlauf::StepMs;
+    w.Form.DrawFrame();
+    EXPECT_EQ(w.Form.Aim().X, 20.0);
+    EXPECT_EQ(w.Form.Aim().Y, -10.0);
+    w.Take();
+    w.Form.FormMouseDown(); // the pointer has not moved
+    EXPECT_EQ(w.Take(), std::vector<std::string>{"SHOT 20 -10"});
+}
+
+// A rolling ball is drawn between its last two positions, one step late; a
+// ball that moves farther than a roll is drawn there at once.
+TEST(GuiTwin, BallIsDrawnBetweenPositionsAndAJumpIsNotSlid) {
+    struct TRow {
+        const char* Name;
+        const char* List;
+        int AfterMs;
+        TBallPos Drawn;
+    };
+    const TRow rows[] = {
+        {"at arrival", "05 110,100", 0, {100, 100}},
+        {"halfway through the step", "05 110,100", 25, {105, 100}},
+        {"one step later", "05 110,100", 50, {110, 100}},
+        {"long after", "05 110,100", 500, {110, 100}},
+        {"jump to the tee", "05 5,5", 0, {5, 5}},
+        {"jump back", "05 160,20", 10, {160, 20}},
+    };
+    TCourseDir course;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TTwinWindow w(course.Path());
+        w.ToGame();
+        w.Now += 1000;
+        w.Form.DrawFrame();
+        ASSERT_EQ(w.Form.OwnDrawnPos().X, 100.0);
+        w.Reply = [&](const std::string& l) { return WithPositions(l, row.List); };
+        w.Form.Session().OnTick();
+        w.Answer();
+        w.Now += row.AfterMs;
+        w.Form.DrawFrame();
+        EXPECT_DOUBLE_EQ(w.Form.OwnDrawnPos().X, row.Drawn.X);
+        EXPECT_DOUBLE_EQ(w.Form.OwnDrawnPos().Y, row.Drawn.Y);
+        // The ball's centre in the picture is the ball's colour (clRed).
+        EXPECT_EQ(w.Form.BackBuffer().pixel(int(row.Drawn.X), int(row.Drawn.Y)) & 0xFFFFFF, 0xFF0000u);
+    }
 }

@@ -31,7 +31,9 @@ struct TPlayingClient {
     }
 
     bool WaitState(int State) {
-        return WaitUntil([&] { return Game->GetState() == State || !Game->IsConnected(); });
+        return WaitUntil([&] {
+            return (Game->GetState() == State && Game->GetOutstanding() == 0) || !Game->IsConnected();
+        });
     }
 
     // HELLO, JOIN and START, then one exchange in the game.
@@ -60,7 +62,7 @@ struct TPlayingClient {
         Game->SendShot(TBallPos{1, 1});
         WaitUntil([] { return false; }, 100);
         EXPECT_EQ(Links, want);
-        EXPECT_TRUE(Game->GetState() == P::StGame || Game->GetState() == P::StGameBusy) << Game->GetState();
+        EXPECT_EQ(Game->GetState(), P::StGame);
     }
 };
 

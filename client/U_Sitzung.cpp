@@ -1,0 +1,295 @@
+#include "U_Sitzung.h"
+
+#include <QString>
+
+#include <algorithm>
+
+using P = TPuttpartie;
+using TRequest = TPuttpartie::TRequest;
+
+namespace {
+
+bool IsFinal(int State) {
+    return State == P::StHelloRefused || State == P::StJoinRefused || State == P::StGameRunning;
+}
+
+bool IsDown(TClient::TLink Link) {
+    return Link == TClient::TLink::Failed || Link == TClient::TLink::Lost;
+}
+
+} // namespace
+
+TSitzung::TSitzung(const TOptions& Options, TFactory Factory, TClock Clock)
+    : FOptions(Options), FFactory(std::move(Factory)), FClock(std::move(Clock)) {}
+
+TSitzung::~TSitzung() {
+    Leave();
+}
+
+void TSitzung::SetPhase(TPhase Phase) {
+    if (FPhase == Phase)
+        return;
+    FPhase = Phase;
+    if (OnPhase)
+        OnPhase(Phase);
+}
+
+bool TSitzung::MayShoot() const {
+    return FGame && FPhase == TPhase::Game && FGame->GetState() == P::StGame && FGame->GetCanShoot() &&
+           FGame->HasOwnPlayer();
+}
+
+int TSitzung::TicksInFlight() const {
+    if (!FGame)
+        return 0;
+    const std::uint64_t answered = FGame->GetAnsweredCount();
+    return int(std::count_if(FTickEnds.begin(), FTickEnds.end(),
+                             [answered](std::uint64_t End) { return End > answered; }));
+}
+
+void TSitzung::Connect(const std::string& Host) {
+    if (FGame || FPhase != TPhase::Login)
+        return;
+    if (Host.empty()) {
+        if (OnMessage)
+            OnMessage("Bitte die Adresse des Servers eingeben.");
+        return;
+    }
+    try {
+        FGame = FFactory(Host, FOptions.Port);
+    } catch (const std::exception& e) {
+        if (OnMessage)
+            OnMessage(std::string("Die Verbindung zum Server kann nicht aufgebaut werden: ") + e.what());
+        return;
+    }
+    if (!FGame)
+        return;
+    FGame->SetClock(FClock);
+    FGame->SetCourseFallbackDir(FOptions.CourseFallbackDir);
+    FGame->OnError = [this](const std::string& Message) { Tell(Message); };
+    FGame->OnLinkChanged = [this] { LinkChanged(); };
+    FGame->OnReply = [this](TRequest Answered) { Replied(Answered); };
+    FTold.clear();
+    FTickEnds.clear();
+    FRoomNames.clear();
+    FStartPressed = false;
+    FReadNames = false;
+    FNameCount = -1;
+    FInGame = false;
+    FShotsAskedAt = -1;
+    SetPhase(TPhase::Connected);
+    // A twin may already stand, a TCP client may already have failed.
+    LinkChanged();
+}
+
+void TSitzung::Join(const std::string& Nickname) {
+    if (!FGame || FPhase != TPhase::Connected)
+        return;
+    FNickname = Nickname;
+    FJoinPressedAt = FClock();
+    SetPhase(TPhase::Joining);
+    if (!FGame->IsConnected())
+        return; // HELLO goes out once the connection stands
+    if (FGame->GetState() == P::StInitial)
+        FGame->SendHello();
+    else
+        FGame->SendJoin(FNickname);
+}
+
+void TSitzung::Start() {
+    if (!FGame || FPhase != TPhase::WaitingRoom || FStartPressed)
+        return;
+    FStartPressed = true;
+    SetPhase(TPhase::Game);
+    // Goes out at once, whatever the waiting room has outstanding.
+    FGame->SendStart();
+}
+
+bool TSitzung::Shoot(TBallPos Vector) {
+    if (!MayShoot())
+        return false;
+    return FGame->SendShot(Vector);
+}
+
+void TSitzung::Leave() {
+    if (!FGame)
+        return;
+    FGame->OnError = nullptr;
+    FGame->OnLinkChanged = nullptr;
+    FGame->OnReply = nullptr;
+    FRetired = std::move(FGame);
+    FPhase = TPhase::Login;
+}
+
+void TSitzung::LinkChanged() {
+    if (!FGame)
+        return;
+    const TClient::TLink link = FGame->GetLink();
+    if (IsDown(link)) {
+        GiveUp(LinkMessage());
+        return;
+    }
+    if (link == TClient::TLink::Connected && FPhase == TPhase::Joining && FGame->GetState() == P::StInitial)
+        FGame->SendHello();
+}
+
+void TSitzung::Replied(TRequest Answered) {
+    if (!FGame)
+        return;
+    const int state = FGame->GetState();
+    if (IsFinal(state)) {
+        GiveUp(RefusalMessage());
+        return;
+    }
+    const std::uint64_t answered = FGame->GetAnsweredCount();
+    FTickEnds.erase(std::remove_if(FTickEnds.begin(), FTickEnds.end(),
+                                   [answered](std::uint64_t End) { return End <= answered; }),
+                    FTickEnds.end());
+
+    switch (Answered) {
+    case TRequest::Hello:
+        if (state == P::StGreeted && FPhase == TPhase::Joining)
+            FGame->SendJoin(FNickname);
+        break;
+    case TRequest::Join:
+        if (state == P::StWaiting)
+            SetPhase(TPhase::WaitingRoom);
+        break;
+    case TRequest::Players:
+        if (state == P::StWaiting) {
+            FRoomNames.clear();
+            for (int i = 1; i <= FGame->GetPlayerCount(); ++i) {
+                const std::string name = FGame->GetPlayer(i).Name;
+                if (name != Protokoll::FreeName)
+                    FRoomNames.push_back(name);
+            }
+            if (OnRoomNames)
+                OnRoomNames();
+        } else {
+            FNameCount = FGame->GetPlayerCount();
+        }
+        break;
+    case TRequest::Positions:
+        // A player left or came: pair every ball with its own name and colour again.
+        if (FGame->GetPlayerCount() != FNameCount && !FGame->IsOutstanding(TRequest::Players))
+            FReadNames = true;
+        if (OnPositions)
+            OnPositions(FClock());
+        break;
+    default:
+        break;
+    }
+    if (FGame && FGame->GetState() == P::StGame && !FInGame) {
+        // Names and colours of the game, not of the waiting room.
+        FInGame = true;
+        FReadNames = true;
+        SetPhase(TPhase::Game); // when it started elsewhere
+    }
+}
+
+void TSitzung::OnTick() {
+    FRetired.reset();
+    if (!FGame)
+        return;
+    CheckTimeOut();
+    if (!FGame || TicksInFlight() >= FOptions.MaxTicksInFlight)
+        return;
+    const int state = FGame->GetState();
+    if (state == P::StWaiting)
+        TickWaitingRoom();
+    else if (state == P::StGame && FPhase == TPhase::Game)
+        TickGame();
+}
+
+void TSitzung::TickWaitingRoom() {
+    const std::uint64_t before = FGame->GetSentCount();
+    FGame->Hold();
+    FGame->RequestIsStarted();
+    FGame->RequestPlayers();
+    FGame->Release();
+    EndTick(before);
+}
+
+void TSitzung::TickGame() {
+    const std::uint64_t before = FGame->GetSentCount();
+    const std::int64_t now = FClock();
+    FGame->Hold();
+    if (FReadNames) {
+        FReadNames = false;
+        FGame->RequestPlayers();
+        FGame->RequestColors();
+    }
+    FGame->RequestCanShoot();
+    FGame->RequestPositions();
+    if (FShotsAskedAt < 0 || now - FShotsAskedAt >= FOptions.ShotsMaxAgeMs) {
+        if (FGame->RequestShots())
+            FShotsAskedAt = now;
+    }
+    FGame->Release();
+    EndTick(before);
+}
+
+void TSitzung::EndTick(std::uint64_t SentBefore) {
+    if (FGame && FGame->GetSentCount() > SentBefore)
+        FTickEnds.push_back(FGame->GetSentCount());
+}
+
+void TSitzung::CheckTimeOut() {
+    const std::int64_t now = FClock();
+    const bool replyLate =
+        FGame->GetOutstanding() > 0 && now - FGame->GetOldestSentAt() >= FOptions.ReplyTimeoutMs;
+    // Join pressed while the connection is still being made: that wait is bounded too.
+    const bool linkLate =
+        FPhase == TPhase::Joining && !FGame->IsConnected() && now - FJoinPressedAt >= FOptions.ReplyTimeoutMs;
+    if (replyLate || linkLate)
+        GiveUp(
+            QString(
+                "Der Server hat nicht innerhalb von %1 Sekunden geantwortet, die Verbindung wurde getrennt.")
+                .arg(FOptions.ReplyTimeoutMs / 1000.0)
+                .toStdString());
+}
+
+void TSitzung::GiveUp(const std::string& Message) {
+    if (!FGame)
+        return;
+    FGame->OnError = nullptr;
+    FGame->OnLinkChanged = nullptr;
+    FGame->OnReply = nullptr;
+    FGame->Disconnect("Verbindung vom Spieler getrennt.");
+    // This may run inside one of the client's own callbacks: it goes later.
+    FRetired = std::move(FGame);
+    FTickEnds.clear();
+    SetPhase(TPhase::Login);
+    if (OnMessage)
+        OnMessage(Message);
+}
+
+void TSitzung::Tell(const std::string& Message) {
+    // The same fault comes back on every tick; the user hears of it once.
+    if (!FTold.insert(Message).second)
+        return;
+    if (OnMessage)
+        OnMessage(Message);
+}
+
+std::string TSitzung::RefusalMessage() const {
+    switch (FGame->GetState()) {
+    case P::StHelloRefused:
+        if (FGame->GetServerVersion().empty())
+            return "Der Server hat die Begr\u00fc\u00dfung abgelehnt.";
+        return "Der Server spricht eine andere Protokollversion (" + FGame->GetServerVersion() + ").";
+    case P::StJoinRefused:
+        return "Der Server hat den Spitznamen abgelehnt: " + FGame->GetRefusal() + ".";
+    default:
+        return "Das Spiel l\u00e4uft bereits, ein Mitspielen ist nicht mehr m\u00f6glich.";
+    }
+}
+
+std::string TSitzung::LinkMessage() const {
+    const std::string& reason = FGame->GetLinkMessage();
+    const bool failed = FGame->GetLink() == TClient::TLink::Failed;
+    if (reason.empty())
+        return failed ? "Der Server ist nicht erreichbar." : "Die Verbindung zum Server ist abgebrochen.";
+    return (failed ? "Der Server ist nicht erreichbar: " : "Die Verbindung zum Server ist abgebrochen: ") +
+           reason;
+}

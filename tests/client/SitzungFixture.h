@@ -1,0 +1,112 @@
+// The session over the in-process twin, with a clock the test moves and a
+// server the test answers for: no window, no socket.
+#pragma once
+
+#include "ClientFixture.h"
+#include "U_Sitzung.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+// A one-player game: "Anna" may shoot, her ball at (100, 100).
+inline std::string AnnaReply(const std::string& Line) {
+    static const std::map<std::string, std::string> replies = {
+        {"HELLO 1.0", "00 OK"}, {"JOIN Anna", "01 clRed kurs.bmp"}, {"ISSTARTED", "55 NO"},
+        {"START", "00 OK"},     {"GETPLAYERS", "04 Anna"},          {"GETCOLORS", "03 clRed"},
+        {"CANSHOOT", "06 YES"}, {"GETPOSITIONS", "05 100,100"},     {"GETSHOTS", "07 0"},
+    };
+    const auto it = replies.find(Line);
+    if (it != replies.end())
+        return it->second;
+    return Line.rfind("SHOT ", 0) == 0 ? "00 OK" : "98 UNKNOWN-COMMAND";
+}
+
+struct TTwinSession {
+    QTemporaryDir Dir;
+    std::int64_t Now = 1000;
+    TPuttpartie* Client = nullptr; // the twin the session made last
+    std::string Wire;              // sent, not yet answered
+    std::vector<std::string> Sent; // every line sent
+    std::vector<std::string> Messages;
+    std::vector<TSitzung::TPhase> Phases;
+    int Positions = 0;
+    std::function<std::string(const std::string&)> Reply = AnnaReply;
+    TSitzung Session;
+
+    static TSitzung::TOptions Options(const QTemporaryDir& Dir) {
+        TSitzung::TOptions options;
+        options.CourseFallbackDir = Dir.path().toStdString();
+        return options;
+    }
+
+    TTwinSession()
+        : Session(
+              Options(Dir),
+              [this](const std::string&, std::uint16_t) {
+                  auto twin = std::make_unique<TPuttpartie>(
+                      TClient::TInProcess{}, [this](std::string_view Bytes) { Wire.append(Bytes); });
+                  Client = twin.get();
+                  return twin;
+              },
+              [this] { return Now; }) {
+        WriteCourse(Dir.filePath("kurs.bmp"), 200, 150);
+        Session.OnMessage = [this](const std::string& Message) { Messages.push_back(Message); };
+        Session.OnPhase = [this](TSitzung::TPhase Phase) { Phases.push_back(Phase); };
+        Session.OnPositions = [this](std::int64_t) { ++Positions; };
+    }
+
+    // The lines sent since the last call (they stay to be answered).
+    std::vector<std::string> Take() {
+        std::vector<std::string> lines;
+        for (std::size_t at = FTaken, end = Wire.find("\r\n", at); end != std::string::npos;
+             at = end + 2, end = Wire.find("\r\n", at)) {
+            lines.push_back(Wire.substr(at, end - at));
+            FTaken = end + 2;
+        }
+        Sent.insert(Sent.end(), lines.begin(), lines.end());
+        return lines;
+    }
+    // The replies to the oldest Count lines sent (all: -1), as one chunk of bytes.
+    std::string Replies(int Count = -1) {
+        Take();
+        std::string bytes;
+        while (Count != 0 && !Wire.empty()) {
+            const std::size_t end = Wire.find("\r\n");
+            const std::string reply = Reply(Wire.substr(0, end));
+            Wire.erase(0, end + 2);
+            FTaken -= std::min(FTaken, end + 2);
+            bytes += reply + "\r\n";
+            if (Count > 0)
+                --Count;
+        }
+        return bytes;
+    }
+    void Answer(int Count = -1) {
+        const std::string bytes = Replies(Count);
+        if (Client && !bytes.empty())
+            Client->Receive(bytes);
+    }
+    void Connect() {
+        Session.Connect("127.0.0.1");
+        Client->Establish();
+    }
+    void ToWaitingRoom() {
+        Connect();
+        Session.Join("Anna");
+        Answer(); // HELLO
+        Answer(); // JOIN
+    }
+    void ToGame() {
+        ToWaitingRoom();
+        Session.Start();
+        Answer();
+        Session.OnTick(); // names, colours, may-shoot, positions, strokes
+        Answer();
+        Take();
+    }
+
+private:
+    std::size_t FTaken = 0; // bytes of Wire already taken
+};

@@ -1,5 +1,7 @@
 #include "U_Client.h"
 
+#include "U_Protokoll.h"
+
 #include <QAbstractSocket>
 #include <QObject>
 #include <QString>
@@ -78,7 +80,7 @@ void TClient::Send(std::string_view Line) {
     if (FLink != TLink::Connected)
         return;
     FOut.assign(Line);
-    FOut.append("\r\n");
+    FOut.append(Protokoll::LineEnd);
     FSocket->write(FOut.data(), qint64(FOut.size()));
     FSocket->flush();
 }

@@ -24,6 +24,7 @@ std::optional<TShotArgs> ParseShot(std::string_view Arg) {
 TPuttzentrale::TPuttzentrale(TLog* Log) : TPuttzentrale(Log, TOptions{}) {}
 
 TPuttzentrale::TPuttzentrale(TLog* Log, const TOptions& Options) : FLog(Log) {
+    SetLimits(Options.Limits);
     if (Options.Listen)
         Listen(Options.Port);
     FCourse.LoadCourse(Options.CoursePath);
@@ -71,6 +72,11 @@ void TPuttzentrale::ConnectionError(TPeer& Peer, std::string_view Message) {
     FLine.append(Message);
     if (FLog)
         FLog->Add(FLine);
+}
+
+void TPuttzentrale::TransportNotice(std::string_view Message) {
+    if (FLog)
+        FLog->Add(Message);
 }
 
 void TPuttzentrale::Log(std::string_view Text, std::string_view Direction, const TPeer& Peer) {

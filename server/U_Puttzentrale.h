@@ -41,6 +41,7 @@ public:
         std::uint16_t Port = Protokoll::ServerPort;     // 0 picks a free port
         std::string CoursePath{Protokoll::CourseFile}; // where the course is read from
         bool Listen = true;                            // false: in-process peers only
+        TServer::TLimits Limits{};                     // connection cap, time-outs, reply budget
     };
 
     // Listens on port 3000 and loads "test.bmp" from the working directory.
@@ -65,6 +66,9 @@ protected:
     void ClientDisconnected(TPeer& Peer) override;
     void LineReceived(TPeer& Peer, std::string_view Line) override;
     void ConnectionError(TPeer& Peer, std::string_view Message) override;
+    void TransportNotice(std::string_view Message) override;
+    // A connection that holds a slot is a player.
+    bool Joined(const TPeer& Peer) const override { return Peer.Slot != 0; }
 
 private:
     void Log(std::string_view Text, std::string_view Direction, const TPeer& Peer);

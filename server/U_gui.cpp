@@ -192,6 +192,7 @@ void TForm1::B_StartServerClick() {
     TPuttzentrale::TOptions options;
     options.Port = FOptions.Port;
     options.CoursePath = FOptions.CoursePath.empty() ? CoursePath() : FOptions.CoursePath;
+    options.Limits = FOptions.Limits;
     try {
         FServer = std::make_unique<TPuttzentrale>(FLog.get(), options);
     } catch (const std::exception& e) {

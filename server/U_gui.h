@@ -12,6 +12,7 @@
 
 #include "U_Log.h"
 #include "U_Protokoll.h"
+#include "U_Server.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -70,6 +71,7 @@ public:
     struct TOptions {
         std::uint16_t Port = Protokoll::ServerPort; // 0 picks a free port
         std::string CoursePath;                     // empty: CoursePath() at each Start
+        TServer::TLimits Limits{};                  // the transport's limits for each Start
     };
     // Shows a failure to the operator; the default opens a message box.
     using TMessageSink = std::function<void(const QString& Text)>;

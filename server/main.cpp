@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
 
     TForm1::TOptions formOptions;
     formOptions.Port = std::uint16_t(options.Number("--port"));
+    formOptions.Limits = ServerLimits(options);
     QApplication app(argc, argv);
     TForm1 form(formOptions);
     form.show();

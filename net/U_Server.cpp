@@ -270,6 +270,9 @@ void TServer::Adopt(int Fd) {
     }
     const int one = 1;
     ::setsockopt(Fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    // Without a bound the kernel holds megabytes for a peer that does not read.
+    const int sendBuffer = int(SendBuffer);
+    ::setsockopt(Fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
 
     TPeer& peer = Insert(std::unique_ptr<TPeer>(new TPeer(id, port, MaxLine, Now(), FNextSerial++)));
     peer.FFd = Fd;

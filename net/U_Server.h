@@ -72,6 +72,8 @@ class TServer {
 public:
     // A line that does not end within this many bytes closes its connection.
     static constexpr std::size_t MaxLine = 4096;
+    // The kernel's send buffer of each connection (it doubles it for its books).
+    static constexpr std::size_t SendBuffer = 64u << 10;
 
     // Every time-out is in milliseconds; 0 turns it off.
     struct TLimits {

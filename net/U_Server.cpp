@@ -309,7 +309,9 @@ void TServer::Ready() {
         TPeer& peer = *static_cast<TPeer*>(events[i].data.ptr);
         if (!peer.FGone && (events[i].events & EPOLLOUT))
             WriteSocket(peer);
-        if (!peer.FGone && (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) && (peer.FWatch & EPOLLIN))
+        // A reset or hang-up is reported even while only writing is watched.
+        const bool broken = events[i].events & (EPOLLHUP | EPOLLERR);
+        if (!peer.FGone && (((events[i].events & EPOLLIN) && (peer.FWatch & EPOLLIN)) || broken))
             ReadSocket(peer);
     }
 }

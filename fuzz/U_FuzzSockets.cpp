@@ -32,9 +32,10 @@ namespace {
 constexpr int ClientCount = 6;
 
 const char* const CannedLines[] = {
-    "HELLO 1.0\r\n",   "JOIN alpha\r\n", "JOIN beta\r\n", "GETPLAYERS\r\n", "GETPOSITIONS\r\n", "GETCOLORS\r\n",
-    "START\r\n",       "SHOT 50 -30\r\n", "CANSHOOT\r\n", "ISFINISHED\r\n", "GETMAP\r\n",       "GETSHOTS\r\n",
-    "ISSTARTED\r\n",   "JOIN\r\n",        "\r\n",         "GETPLA",
+    "HELLO 1.0\r\n",    "JOIN alpha\r\n", "JOIN beta\r\n", "GETPLAYERS\r\n",
+    "GETPOSITIONS\r\n", "GETCOLORS\r\n",  "START\r\n",     "SHOT 50 -30\r\n",
+    "CANSHOOT\r\n",     "ISFINISHED\r\n", "GETMAP\r\n",    "GETSHOTS\r\n",
+    "ISSTARTED\r\n",    "JOIN\r\n",       "\r\n",          "GETPLA",
 };
 constexpr std::size_t CannedCount = sizeof CannedLines / sizeof CannedLines[0];
 
@@ -117,8 +118,8 @@ void TScript::Connect(int K, bool SmallBuffer) {
 
 void TScript::Send(int K, std::string_view Bytes) {
     const int fd = FFds[std::size_t(K)];
-    if (fd >= 0 && !Bytes.empty())
-        [[maybe_unused]] const ssize_t n = ::send(fd, Bytes.data(), Bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (fd >= 0 && !Bytes.empty()) [[maybe_unused]]
+        const ssize_t n = ::send(fd, Bytes.data(), Bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 void TScript::Read(int K) {

@@ -6,9 +6,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <arpa/inet.h>
-#include <sys/resource.h>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -99,7 +99,9 @@ TPeer::TPeer(std::string Id, int Port, std::size_t MaxLine, std::int64_t Now, st
 
 TServer::TServer() : FContext(std::make_unique<QObject>()) {}
 
-TServer::TServer(std::uint16_t Port) : TServer() { Listen(Port); }
+TServer::TServer(std::uint16_t Port) : TServer() {
+    Listen(Port);
+}
 
 std::int64_t TServer::Now() const {
     if (FClock)
@@ -123,8 +125,9 @@ void TServer::Listen(std::uint16_t Port) {
         }
         FLimitReport = "Deskriptorgrenze " + std::to_string(lim.rlim_cur) +
                        (lim.rlim_cur != before ? " (angehoben von " + std::to_string(before) + ")" : "");
-        const std::size_t room = lim.rlim_cur > ReservedDescriptors * 2 ? std::size_t(lim.rlim_cur) - ReservedDescriptors
-                                                                         : ReservedDescriptors;
+        const std::size_t room = lim.rlim_cur > ReservedDescriptors * 2
+                                     ? std::size_t(lim.rlim_cur) - ReservedDescriptors
+                                     : ReservedDescriptors;
         // Past the descriptor limit accept would fail instead of making room.
         if (FLimits.MaxConnections == 0 || FLimits.MaxConnections > room) {
             FLimitReport += ", Verbindungsgrenze auf " + std::to_string(room) + " gesenkt";
@@ -138,7 +141,8 @@ void TServer::Listen(std::uint16_t Port) {
     auto fail = [&](int Error) {
         if (fd >= 0)
             ::close(fd);
-        throw TServerError("Port " + std::to_string(Port) + " kann nicht geöffnet werden: " + std::strerror(Error));
+        throw TServerError("Port " + std::to_string(Port) +
+                           " kann nicht geöffnet werden: " + std::strerror(Error));
     };
     if (fd < 0)
         fail(errno);
@@ -248,8 +252,8 @@ bool TServer::MakeRoom(const std::string& Id) {
                          " erreicht, älteste Verbindung ohne Spieler geschlossen");
         return true;
     }
-    TransportNotice("Verbindung von " + Id + " abgewiesen: " + std::string(Protokoll::ReplyServerFull) + " (" +
-                    std::to_string(FPeers.size()) + " Spieler verbunden)");
+    TransportNotice("Verbindung von " + Id + " abgewiesen: " + std::string(Protokoll::ReplyServerFull) +
+                    " (" + std::to_string(FPeers.size()) + " Spieler verbunden)");
     return false;
 }
 
@@ -541,4 +545,6 @@ TPeer& TServer::AttachPeer(const std::string& Address, int Port, std::function<v
     return peer;
 }
 
-void TServer::DetachPeer(TPeer& Peer) { Drop(Peer); }
+void TServer::DetachPeer(TPeer& Peer) {
+    Drop(Peer);
+}

@@ -77,15 +77,15 @@ public:
 
     // Every time-out is in milliseconds; 0 turns it off.
     struct TLimits {
-        std::size_t MaxConnections = 1000; // beyond: the oldest not joined goes, or "51 SERVER FULL"
-        std::int64_t JoinTimeoutMs = 60000; // connected but not joined
-        std::int64_t LineTimeoutMs = 10000; // an unfinished line
-        std::int64_t IdleTimeoutMs = 60000; // a joined peer that sends nothing
-        std::int64_t StallTimeoutMs = 10000; // replies wait and the peer reads none of them
-        std::size_t MaxUnsent = 64u << 10;  // a peer's replies not yet taken by the kernel
+        std::size_t MaxConnections = 1000;    // beyond: the oldest not joined goes, or "51 SERVER FULL"
+        std::int64_t JoinTimeoutMs = 60000;   // connected but not joined
+        std::int64_t LineTimeoutMs = 10000;   // an unfinished line
+        std::int64_t IdleTimeoutMs = 60000;   // a joined peer that sends nothing
+        std::int64_t StallTimeoutMs = 10000;  // replies wait and the peer reads none of them
+        std::size_t MaxUnsent = 64u << 10;    // a peer's replies not yet taken by the kernel
         std::size_t UnsentBudget = 16u << 20; // the same over all peers
-        int LinesPerRound = 16;             // lines handled per peer and wake-up
-        std::int64_t AcceptPauseMs = 250;   // no descriptor left: accepting rests this long
+        int LinesPerRound = 16;               // lines handled per peer and wake-up
+        std::int64_t AcceptPauseMs = 250;     // no descriptor left: accepting rests this long
     };
     // Milliseconds of a monotonic clock.
     using TClock = std::function<std::int64_t()>;
@@ -184,8 +184,8 @@ private:
     // All connections share one epoll set, which the event loop watches as a
     // single descriptor: a wake-up costs the same with 1 or 1000 peers.
     int FEpoll = -1;
-    QSocketNotifier* FEpollNote = nullptr; // owned by FContext
-    QTimer* FSweepTimer = nullptr;         // owned by FContext
+    QSocketNotifier* FEpollNote = nullptr;                          // owned by FContext
+    QTimer* FSweepTimer = nullptr;                                  // owned by FContext
     std::unordered_map<std::string, std::unique_ptr<TPeer>> FPeers; // by peer id
     std::map<std::uint64_t, TPeer*> FByAge;                         // by FSerial
     std::uint64_t FNextSerial = 0;

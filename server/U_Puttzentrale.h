@@ -38,7 +38,7 @@ public:
     static constexpr double MaxShotComponent = 10000.0;
 
     struct TOptions {
-        std::uint16_t Port = Protokoll::ServerPort;     // 0 picks a free port
+        std::uint16_t Port = Protokoll::ServerPort;    // 0 picks a free port
         std::string CoursePath{Protokoll::CourseFile}; // where the course is read from
         bool Listen = true;                            // false: in-process peers only
         TServer::TLimits Limits{};                     // connection cap, time-outs, reply budget

@@ -25,8 +25,8 @@ public:
     bool HasErrorFor(const std::string& Id) const;
     std::vector<std::string> Errors;
     std::vector<std::string> Notices; // the transport's own lines
-    std::string Watch;        // peer id whose replies are counted
-    std::size_t Answered = 0; // replies logged for Watch
+    std::string Watch;                // peer id whose replies are counted
+    std::size_t Answered = 0;         // replies logged for Watch
 };
 
 struct TFaultServer {

@@ -203,7 +203,8 @@ TEST(Transport, TimeOutsCloseOnTheirClock) {
         now = c.Due;
         f.Server->Sweep();
         EXPECT_EQ(f.Server->ConnectionCount(), 1u);
-        EXPECT_TRUE(f.Log.Contains("Fehler bei 10.0.0.1:4000: " + std::string(c.Reason) + ", Verbindung geschlossen"));
+        EXPECT_TRUE(f.Log.Contains("Fehler bei 10.0.0.1:4000: " + std::string(c.Reason) +
+                                   ", Verbindung geschlossen"));
         reply.clear();
         f.Server->Receive(player, "GETMAP\r\n");
         EXPECT_EQ(reply, "02 test.bmp\r\n");
@@ -244,7 +245,9 @@ TEST(Transport, CapClosesTheOldestWithoutAPlayerThenRefuses) {
     EXPECT_TRUE(oldest.WaitClosed());
     EXPECT_EQ(newcomer.Ask("JOIN Bea"), "01 clYellow test.bmp");
     EXPECT_EQ(younger.Ask("JOIN Cleo"), "01 clLime test.bmp");
-    EXPECT_TRUE(f.Log.Contains("Fehler bei " + oldestId + ": Verbindungsgrenze 3 erreicht, älteste Verbindung ohne Spieler geschlossen"));
+    EXPECT_TRUE(
+        f.Log.Contains("Fehler bei " + oldestId +
+                       ": Verbindungsgrenze 3 erreicht, älteste Verbindung ohne Spieler geschlossen"));
 
     TTestConnection refused(f.Port());
     std::string line;

@@ -317,6 +317,14 @@ void TServer::Ready() {
         const bool broken = events[i].events & (EPOLLHUP | EPOLLERR);
         if (!peer.FGone && (((events[i].events & EPOLLIN) && (peer.FWatch & EPOLLIN)) || broken))
             ReadSocket(peer);
+        if (!peer.FGone && broken) {
+            // Reported on every wake-up until closed: nothing more will come.
+            int error = 0;
+            socklen_t len = sizeof error;
+            ::getsockopt(peer.FFd, SOL_SOCKET, SO_ERROR, &error, &len);
+            ConnectionError(peer, ErrnoText(error != 0 ? error : ECONNRESET));
+            Drop(peer);
+        }
     }
 }
 

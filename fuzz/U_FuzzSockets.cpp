@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -95,7 +96,7 @@ private:
 
 void TScript::Connect(int K, bool SmallBuffer) {
     if (FFds[std::size_t(K)] >= 0)
-        Close(K, false);
+        return; // a new connection costs the kernel most of an input's time
     // Non-blocking from the start: a full backlog must not hang the fuzzer.
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
@@ -201,8 +202,9 @@ void TScript::Run(TFuzzReader& In) {
         }
         Check();
     }
+    // Resets leave no TIME_WAIT behind; orderly closes are ops of their own.
     for (int k = 0; k < ClientCount; ++k)
-        Close(k, (k & 1) != 0);
+        Close(k, true);
     Pump(1);
     for (int i = 0; i < 200 && Server().ConnectionCount() > 0; ++i)
         Pump(1);
@@ -215,6 +217,9 @@ void TScript::Run(TFuzzReader& In) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Qt's own event dispatcher wakes faster than the glib one, and the
+    // event loop runs several times for every input.
+    ::setenv("QT_NO_GLIB", "1", 0);
     FuzzInitQt();
     Server();
     return 0;

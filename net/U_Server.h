@@ -2,9 +2,9 @@
 // connection sends into lines and sends reply lines back. Connects,
 // disconnects and lines go to virtual operations; the transport does not
 // read the lines. What it needs from the game is one answer per connection,
-// Joined(): joined connections are never closed to make room for others and
-// time out by silence instead of by not joining. TPeer::Slot is carried for
-// the game and never read here.
+// Joined(): joined connections are never closed to make room for others or
+// for the reply budget, and time out by silence instead of by not joining.
+// TPeer::Slot is carried for the game and never read here.
 //
 // Limits (TLimits) keep hostile or broken peers from costing more than their
 // share: a connection cap, time-outs, a cap on a peer's unsent replies and a

@@ -152,7 +152,7 @@ TEST(Sitzung, RefusalAndLossInEachPhaseEndOnce) {
              t.Answer();
          },
          "andere Protokollversion (2.0)"},
-        {"nickname refused",
+        {"table full",
          [](TTwinSession& t) {
              t.Reply = [](const std::string& l) {
                  return std::string(l == "HELLO 1.0" ? "00 OK" : "51 SERVER FULL");
@@ -162,7 +162,7 @@ TEST(Sitzung, RefusalAndLossInEachPhaseEndOnce) {
              t.Answer();
              t.Answer();
          },
-         "abgelehnt: SERVER FULL"},
+         "Der Server ist voll"},
         {"game running",
          [](TTwinSession& t) {
              t.Reply = [](const std::string& l) {

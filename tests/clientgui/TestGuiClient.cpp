@@ -247,9 +247,9 @@ TEST(GuiWait, BadEndsAreToldAndReturnToTheLoginPanel) {
     const TRow rows[] = {
         {"other version", [](const std::string& l) { return l == "HELLO 1.0" ? "ERROR-2.0" : ""; },
          "andere Protokollversion (2.0)"},
-        {"nickname refused",
+        {"table full",
          [](const std::string& l) { return std::string(l == "HELLO 1.0" ? "00 OK" : "51 SERVER FULL"); },
-         "abgelehnt: SERVER FULL"},
+         "Der Server ist voll"},
         {"game running",
          [](const std::string& l) { return std::string(l == "HELLO 1.0" ? "00 OK" : "52 GAME STARTED"); },
          "l\u00e4uft bereits"},

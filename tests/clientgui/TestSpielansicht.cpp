@@ -46,7 +46,7 @@ TEST(RenderGame, BallsInListOrderOverTheAimLine) {
     const std::vector<TPuttpartie::TPlayer> players = {
         Player("", 0xFF0000, 100, 50), Player("", 0x0000FF, 100, 50), Player("", 0xFFFF00, 160.9, 60.9)};
     QImage buffer;
-    Spielansicht::RenderGame(buffer, course, players, {true, {100, 50}, {40, 0}}, Font());
+    Spielansicht::RenderGame(buffer, course, players, {true, {100, 50}, {40, 0}}, {}, Font());
     ASSERT_EQ(buffer.size(), QSize(200, 100));
 
     struct TRow {
@@ -73,7 +73,7 @@ TEST(RenderGame, BallsInListOrderOverTheAimLine) {
     for (const auto& row : rows)
         EXPECT_EQ(At(buffer, row.X, row.Y), row.Expected) << row.What;
 
-    Spielansicht::RenderGame(buffer, course, players, {false, {100, 50}, {40, 0}}, Font());
+    Spielansicht::RenderGame(buffer, course, players, {false, {100, 50}, {40, 0}}, {}, Font());
     EXPECT_EQ(At(buffer, 120, 50), Grass) << "no aim line while the player may not shoot";
 }
 
@@ -84,7 +84,7 @@ TEST(RenderGame, ScoreRowsStartAt13PixelStepsOnTheWallColour) {
     for (const TColor c : colors)
         players.push_back(Player("HH", c, 180, 80));
     QImage buffer;
-    Spielansicht::RenderGame(buffer, course, players, {}, Font());
+    Spielansicht::RenderGame(buffer, course, players, {}, {}, Font());
 
     const QFontMetrics metrics(Font());
     const int glyphTop = metrics.ascent() + metrics.tightBoundingRect("H").top();
@@ -119,7 +119,7 @@ TEST(RenderGame, PositionsFarOutsideOrNotANumberAreSafe) {
     const std::vector<TPuttpartie::TPlayer> players = {
         Player("a", 0xFF0000, 1e300, -1e300), Player("b", 0xFF0000, nan, nan), Player("c", 0xFF0000, inf, -inf)};
     QImage buffer;
-    Spielansicht::RenderGame(buffer, Course(), players, {true, {nan, 1e300}, {inf, -1e300}}, Font());
+    Spielansicht::RenderGame(buffer, Course(), players, {true, {nan, 1e300}, {inf, -1e300}}, {}, Font());
     EXPECT_EQ(buffer.size(), QSize(200, 100));
 
     struct TRow {
@@ -131,6 +131,6 @@ TEST(RenderGame, PositionsFarOutsideOrNotANumberAreSafe) {
         EXPECT_EQ(Spielansicht::Pixel(row.Value), row.Expected) << row.Value;
 
     TSpielfeld empty;
-    Spielansicht::RenderGame(buffer, empty, players, {}, Font());
+    Spielansicht::RenderGame(buffer, empty, players, {}, {}, Font());
     EXPECT_TRUE(buffer.isNull());
 }

@@ -110,13 +110,17 @@ void DrawBall(QPainter& P, const QRect& Bounds, TSpriteCache& Cache, const TPutt
 }
 
 void DrawOwnRing(QPainter& P, TBallPos Pos) {
-    const QPoint centre(Pixel(Pos.X), Pixel(Pos.Y));
+    const int x = Pixel(Pos.X);
+    const int y = Pixel(Pos.Y);
+    const auto ring = [&](int Radius, Qt::GlobalColor Color) {
+        P.setPen(QPen(Color, 1));
+        P.drawEllipse(QRect(x - Radius, y - Radius, 2 * Radius, 2 * Radius));
+    };
     P.setBrush(Qt::NoBrush);
-    // Black outside, white inside: seen on every ground.
-    P.setPen(QPen(Qt::black, 3));
-    P.drawEllipse(centre, OwnRingRadius, OwnRingRadius);
-    P.setPen(QPen(Qt::white, 1));
-    P.drawEllipse(centre, OwnRingRadius, OwnRingRadius);
+    // White between two black rings: seen on every ground.
+    ring(OwnRingRadius + 1, Qt::black);
+    ring(OwnRingRadius, Qt::white);
+    ring(OwnRingRadius - 1, Qt::black);
 }
 
 void DrawScoreRow(QPainter& P, TSpriteCache& Cache, const TPuttpartie::TPlayer& Player, int Top, bool Own,

@@ -227,7 +227,7 @@ std::vector<TRank> Ranking(const std::vector<TPuttpartie::TPlayer>& Players, con
 
 TResultLayout ResultLayout(QSize Size, int Players) {
     const int width = std::min(260, std::max(0, Size.width() - 16));
-    const int room = Size.height() - 16 - ResultTitleHeight - ResultRowHeight - ResultButtonHeight;
+    const int room = Size.height() - 8 - ResultTitleHeight - ResultRowHeight - ResultButtonHeight;
     const int rows = std::clamp(room / ResultRowHeight, 0, std::max(0, Players));
     const int height = ResultTitleHeight + ResultRowHeight * (rows + 1) + ResultButtonHeight;
     TResultLayout layout;

@@ -282,7 +282,8 @@ void TForm1::DrawFrame() {
     if (!FBackBuffer.isNull() && size() != FBackBuffer.size())
         setFixedSize(FBackBuffer.size());
     if (view.Result) {
-        B_NaechsteRunde->setGeometry(Spielansicht::ResultLayout(FBackBuffer.size(), int(players.size())).Button);
+        B_NaechsteRunde->setGeometry(
+            Spielansicht::ResultLayout(FBackBuffer.size(), int(players.size())).Button);
         B_NaechsteRunde->show();
     } else {
         B_NaechsteRunde->hide();

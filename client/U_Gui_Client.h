@@ -60,8 +60,8 @@ public:
     QPlainTextEdit* M_Players;
     QPushButton* B_Start;
     QPushButton* B_NaechsteRunde; // over the result table when the round is over
-    QTimer* Ti_Refresh; // the session's tick
-    QTimer* Ti_Frame;   // one game frame
+    QTimer* Ti_Refresh;           // the session's tick
+    QTimer* Ti_Frame;             // one game frame
 
     TSitzung& Session() { return *FSession; }
     TPuttpartie* Client() const { return FSession->Game(); }

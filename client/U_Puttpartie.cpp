@@ -273,8 +273,7 @@ bool TPuttpartie::Answer(const TAsked& Asked, int Code, std::string_view Rest) {
             if (Code == CodeYes && FRoundOver)
                 FFinished = false; // someone else began the next round
             FRoundOver = Code == CodeNo;
-        }
-        else if (Code == CodeYes)
+        } else if (Code == CodeYes)
             FState = StGame;
         return true;
     case TRequest::IsFinished:

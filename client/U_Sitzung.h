@@ -162,5 +162,5 @@ private:
     bool FWasRoundOver = false;
     bool FFinishedStrokesRead = false; // strokes read after ISFINISHED said yes
     bool FRoundStrokesRead = false;    // strokes read after the round was over
-    std::set<std::string> FTold; // messages of this connection already told
+    std::set<std::string> FTold;       // messages of this connection already told
 };

@@ -46,7 +46,8 @@ const QImage& TSpriteCache::Text(const QString& Text, QRgb Color, QRgb Backgroun
 }
 
 const QImage& TSpriteCache::Ball(QRgb Color, int Width, int Height) {
-    const QString key = QString::number(Color, 16) + ' ' + QString::number(Width) + ' ' + QString::number(Height);
+    const QString key =
+        QString::number(Color, 16) + ' ' + QString::number(Width) + ' ' + QString::number(Height);
     if (const auto it = FBalls.constFind(key); it != FBalls.constEnd())
         return *it;
     QImage image(Width + 1, Height + 1, QImage::Format_ARGB32_Premultiplied);
@@ -231,8 +232,10 @@ TResultLayout ResultLayout(QSize Size, int Players) {
     const int rows = std::clamp(room / ResultRowHeight, 0, std::max(0, Players));
     const int height = ResultTitleHeight + ResultRowHeight * (rows + 1) + ResultButtonHeight;
     TResultLayout layout;
-    layout.Panel = QRect((Size.width() - width) / 2, std::max(0, (Size.height() - height) / 2), width, height);
-    layout.Button = QRect(layout.Panel.center().x() - 55, layout.Panel.bottom() - ResultButtonHeight + 6, 110, 25);
+    layout.Panel =
+        QRect((Size.width() - width) / 2, std::max(0, (Size.height() - height) / 2), width, height);
+    layout.Button =
+        QRect(layout.Panel.center().x() - 55, layout.Panel.bottom() - ResultButtonHeight + 6, 110, 25);
     layout.Rows = rows;
     return layout;
 }

@@ -51,8 +51,7 @@ void CheckTable(const TPuttpartie& Client) {
     FUZZ_CHECK(Client.HasOwnPlayer() == (Client.GetOwnIndex() != 0));
     const TPuttpartie::TPlayer own = Client.GetOwnPlayer();
     FUZZ_CHECK(std::isfinite(own.Pos.X) && std::isfinite(own.Pos.Y));
-    FUZZ_CHECK(Client.GetPlayer(0).Name.empty() &&
-               Client.GetPlayer(Protokoll::MaxPlayers + 1).Name.empty());
+    FUZZ_CHECK(Client.GetPlayer(0).Name.empty() && Client.GetPlayer(Protokoll::MaxPlayers + 1).Name.empty());
     for (int i = 1; i <= Client.GetPlayerCount(); ++i) {
         const TPuttpartie::TPlayer p = Client.GetPlayer(i);
         FUZZ_CHECK(std::isfinite(p.Pos.X) && std::isfinite(p.Pos.Y));

@@ -45,14 +45,17 @@ int main(int argc, char** argv) {
     // without a hole he lies near the tee instead). A ball on a wall is refused.
     const TBallPos tee = course.GetStartPos();
     const auto at = [&](double Dx, double Dy) { return TBallPos{tee.X + Dx, tee.Y + Dy}; };
-    TBallPos hole = at(340, -90);
-    bool holed = false;
-    for (int y = 0; y < course.Height() && !holed; ++y)
-        for (int x = 0; x < course.Width() && !holed; ++x)
-            if (course.IsHole(x, y) && course.IsHole(x + 8, y + 8)) {
-                hole = {x + 8.0, y + 8.0};
-                holed = true;
+    // The middle of the hole pixels (the default course has one round hole).
+    double sumX = 0, sumY = 0, count = 0;
+    for (int y = 0; y < course.Height(); ++y)
+        for (int x = 0; x < course.Width(); ++x)
+            if (course.IsHole(x, y)) {
+                sumX += x;
+                sumY += y;
+                ++count;
             }
+    const bool holed = count > 0;
+    const TBallPos hole = holed ? TBallPos{sumX / count, sumY / count} : at(340, -90);
     const std::vector<TPuttpartie::TPlayer> players = {
         Player("Anna", 0, at(0, 0), 1),
         Player("Ben", 1, at(200, -120), 3),

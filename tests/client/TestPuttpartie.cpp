@@ -546,9 +546,10 @@ INSTANTIATE_TEST_SUITE_P(
         TRequestCase{"SendStart",
                      [](P& g) { g.SendStart(); },
                      {{2, "START"}, {WaitingBusy, "START"}, {3, "START"}, {GameBusy, "START"}}},
-        TRequestCase{"RequestIsStarted",
-                     [](P& g) { g.RequestIsStarted(); },
-                     {{2, "ISSTARTED"}, {WaitingBusy, "ISSTARTED"}, {3, "ISSTARTED"}, {GameBusy, "ISSTARTED"}}},
+        TRequestCase{
+            "RequestIsStarted",
+            [](P& g) { g.RequestIsStarted(); },
+            {{2, "ISSTARTED"}, {WaitingBusy, "ISSTARTED"}, {3, "ISSTARTED"}, {GameBusy, "ISSTARTED"}}},
         TRequestCase{"RequestIsFinished",
                      [](P& g) { g.RequestIsFinished(); },
                      {{3, "ISFINISHED"}, {GameBusy, "ISFINISHED"}}},

@@ -308,8 +308,10 @@ TEST(Sitzung, RefusedNicknameKeepsTheConnectionForAnotherJoin) {
         std::string Told;
     };
     const TRow rows[] = {
-        {"51 NICKNAME TAKEN", "Der Spitzname \u201eAnna\u201c ist schon vergeben. Bitte einen anderen w\u00e4hlen."},
-        {"51 INVALID NICKNAME", "Der Server erlaubt den Spitznamen \u201eAnna\u201c nicht. Bitte einen anderen w\u00e4hlen."},
+        {"51 NICKNAME TAKEN",
+         "Der Spitzname \u201eAnna\u201c ist schon vergeben. Bitte einen anderen w\u00e4hlen."},
+        {"51 INVALID NICKNAME",
+         "Der Server erlaubt den Spitznamen \u201eAnna\u201c nicht. Bitte einen anderen w\u00e4hlen."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Refusal);
@@ -339,9 +341,9 @@ TEST(Sitzung, RefusedNicknameKeepsTheConnectionForAnotherJoin) {
         EXPECT_EQ(t.Session.GetPhase(), TPhase::WaitingRoom);
         EXPECT_EQ(t.Client, first);
         EXPECT_EQ(std::count(t.Sent.begin(), t.Sent.end(), "HELLO 1.0"), 1);
-        EXPECT_EQ(t.Phases, (std::vector<TPhase>{TPhase::Connected, TPhase::Joining, TPhase::Connected,
-                                                 TPhase::Joining, TPhase::Connected, TPhase::Joining,
-                                                 TPhase::WaitingRoom}));
+        EXPECT_EQ(t.Phases,
+                  (std::vector<TPhase>{TPhase::Connected, TPhase::Joining, TPhase::Connected, TPhase::Joining,
+                                       TPhase::Connected, TPhase::Joining, TPhase::WaitingRoom}));
     }
 }
 
@@ -353,9 +355,9 @@ TEST(Sitzung, AddressIsReadBeforeConnecting) {
         std::uint16_t Port;
     };
     const TRow rows[] = {
-        {"localhost", "localhost", 4000},     {" 10.0.0.7:3232 ", "10.0.0.7", 3232},
-        {"[::1]:5000", "::1", 5000},          {"127.0.0. 1", "", 0},
-        {"localhost:99999", "", 0},           {"", "", 0},
+        {"localhost", "localhost", 4000}, {" 10.0.0.7:3232 ", "10.0.0.7", 3232},
+        {"[::1]:5000", "::1", 5000},      {"127.0.0. 1", "", 0},
+        {"localhost:99999", "", 0},       {"", "", 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Typed);
@@ -431,7 +433,8 @@ TEST(SitzungLoch, BallsDropTheRoundEndsAndTheNextBegins) {
     EXPECT_FALSE(t.Session.IsHoled(1));
     EXPECT_FALSE(t.Session.IsHoled(2));
     t.Take();
-    EXPECT_EQ(g.Count("ISFINISHED") + g.Count("ISSTARTED"), 0) << "nothing asked while nobody is near the hole";
+    EXPECT_EQ(g.Count("ISFINISHED") + g.Count("ISSTARTED"), 0)
+        << "nothing asked while nobody is near the hole";
 
     // Rolling over the hole: on a hole pixel in one list only.
     g.Positions = "05 5,5 150,100";

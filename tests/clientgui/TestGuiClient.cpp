@@ -370,10 +370,10 @@ TEST(GuiJoin, BadNicknameOrEmptyAddressIsRefusedWithoutSending) {
         QString Told;
     };
     const TRow rows[] = {
-        {"127.0.0.1", "", "Spitznamen eingeben"}, {"127.0.0.1", "Anna Lena", "Leerzeichen"},
-        {"127.0.0.1", " ", "Leerzeichen"},        {"127.0.0.1", "---", "\"---\""},
-        {"", "Anna", "Adresse des Servers"},      {"  ", "Anna", "Adresse des Servers"},
-        {"127.0.0. 1", "Anna", "Leerzeichen"},    {"127.0.0.1:0", "Anna", "1 bis 65535"},
+        {"127.0.0.1", "", "Spitznamen eingeben"},  {"127.0.0.1", "Anna Lena", "Leerzeichen"},
+        {"127.0.0.1", " ", "Leerzeichen"},         {"127.0.0.1", "---", "\"---\""},
+        {"", "Anna", "Adresse des Servers"},       {"  ", "Anna", "Adresse des Servers"},
+        {"127.0.0. 1", "Anna", "Leerzeichen"},     {"127.0.0.1:0", "Anna", "1 bis 65535"},
         {"127.0.0.1", "Anna\tX", "Steuerzeichen"},
     };
     TCourseDir course;
@@ -589,7 +589,8 @@ TEST(GuiJoin, TakenNicknameKeepsTheConnectionForAnotherName) {
     ASSERT_TRUE(WaitUntil([&] { return !other.Messages.empty(); }));
     EXPECT_EQ(other.Form.Session().GetPhase(), TSitzung::TPhase::Connected);
     ASSERT_EQ(other.Messages.size(), 1u);
-    EXPECT_TRUE(other.Messages[0].contains(QString::fromUtf8("ist schon vergeben"))) << other.Messages[0].toStdString();
+    EXPECT_TRUE(other.Messages[0].contains(QString::fromUtf8("ist schon vergeben")))
+        << other.Messages[0].toStdString();
     const TPuttpartie* client = other.Form.Client();
     ASSERT_NE(client, nullptr);
     EXPECT_TRUE(client->IsConnected());
@@ -682,7 +683,8 @@ TEST(GuiRound, TwoPlayersToTheEndAndTheNextRound) {
     ASSERT_TRUE(anna.WaitReadyToShoot());
     ASSERT_TRUE(bert.WaitReadyToShoot());
     ASSERT_TRUE(PlayTheHole(anna));
-    ASSERT_TRUE(WaitUntil([&] { return anna.Form.Session().OwnHoledStrokes() == std::optional<int>(2); }, 20000));
+    ASSERT_TRUE(
+        WaitUntil([&] { return anna.Form.Session().OwnHoledStrokes() == std::optional<int>(2); }, 20000));
     EXPECT_TRUE(WaitUntil([&] { return bert.Form.Session().IsHoled(1); }));
     EXPECT_FALSE(anna.Form.Session().RoundOver());
     EXPECT_FALSE(anna.Form.B_NaechsteRunde->isVisible());

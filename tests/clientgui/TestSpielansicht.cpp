@@ -37,7 +37,9 @@ TPuttpartie::TPlayer Player(const char* Name, TColor Color, double X, double Y) 
     return p;
 }
 
-QRgb At(const QImage& Image, int X, int Y) { return Image.pixel(X, Y) | 0xFF000000; }
+QRgb At(const QImage& Image, int X, int Y) {
+    return Image.pixel(X, Y) | 0xFF000000;
+}
 
 } // namespace
 
@@ -153,7 +155,8 @@ TSpielfeld HoleCourse(int Width = 200, int Height = 100) {
 TEST(RenderGame, HoleAndSunkBall) {
     const TSpielfeld course = HoleCourse();
     ASSERT_TRUE(course.HasHole());
-    std::vector<TPuttpartie::TPlayer> players = {Player("Anna", 0xFF0000, 60, 50), Player("Bert", 0x0000FF, 120, 50)};
+    std::vector<TPuttpartie::TPlayer> players = {Player("Anna", 0xFF0000, 60, 50),
+                                                 Player("Bert", 0x0000FF, 120, 50)};
     QImage buffer;
     Spielansicht::TView view;
     view.Holed = {true, false};
@@ -207,7 +210,7 @@ TEST(Ranking, BestFirstTiesShareAPlaceThoseStillOutLast) {
         const char* Name;
         int Shots;
         bool Holed;
-    } rows[] = {{"Cem", 4, true}, {"Anna", 2, true}, {"---", 0, false}, {"Dora", 9, false},
+    } rows[] = {{"Cem", 4, true}, {"Anna", 2, true}, {"---", 0, false},  {"Dora", 9, false},
                 {"Ben", 4, true}, {"Eva", 5, true},  {"Fritz", 1, false}};
     std::vector<bool> holed;
     for (const auto& r : rows) {
@@ -219,14 +222,16 @@ TEST(Ranking, BestFirstTiesShareAPlaceThoseStillOutLast) {
     std::vector<std::string> got;
     for (const auto& r : ranks)
         got.push_back(std::to_string(r.Place) + " " + r.Name + " " + std::to_string(r.Shots));
-    EXPECT_EQ(got, (std::vector<std::string>{"1 Anna 2", "2 Cem 4", "2 Ben 4", "4 Eva 5", "0 Dora 9", "0 Fritz 1"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"1 Anna 2", "2 Cem 4", "2 Ben 4", "4 Eva 5", "0 Dora 9",
+                                             "0 Fritz 1"}));
 }
 
 // The result table lies over the course with room for its button; with
 // more players than fit, the rows end in a count of those left out.
 TEST(RenderGame, ResultTableOverTheCourse) {
     const TSpielfeld course = HoleCourse(400, 300);
-    std::vector<TPuttpartie::TPlayer> players = {Player("Anna", 0xFF0000, 60, 50), Player("Bert", 0x0000FF, 59, 51)};
+    std::vector<TPuttpartie::TPlayer> players = {Player("Anna", 0xFF0000, 60, 50),
+                                                 Player("Bert", 0x0000FF, 59, 51)};
     players[0].Shots = 3;
     players[1].Shots = 2;
     Spielansicht::TView view;
@@ -266,8 +271,9 @@ TEST(RenderGame, ResultTableOverTheCourse) {
 TEST(RenderGame, PositionsFarOutsideOrNotANumberAreSafe) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const std::vector<TPuttpartie::TPlayer> players = {
-        Player("a", 0xFF0000, 1e300, -1e300), Player("b", 0xFF0000, nan, nan), Player("c", 0xFF0000, inf, -inf)};
+    const std::vector<TPuttpartie::TPlayer> players = {Player("a", 0xFF0000, 1e300, -1e300),
+                                                       Player("b", 0xFF0000, nan, nan),
+                                                       Player("c", 0xFF0000, inf, -inf)};
     QImage buffer;
     Spielansicht::RenderGame(buffer, Course(), players, {true, {nan, 1e300}, {inf, -1e300}}, {}, Font());
     EXPECT_EQ(buffer.size(), QSize(200, 100));

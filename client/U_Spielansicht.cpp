@@ -29,7 +29,7 @@ const QImage& TSpriteCache::Keep(QHash<QString, QImage>& Cache, const QString& K
 
 const QImage& TSpriteCache::Text(const QString& Text, QRgb Color, QRgb Background, const QFont& Font) {
     const QString key = QString::number(Color, 16) + ' ' + QString::number(Background, 16) + ' ' +
-                        QString::number(Font.pixelSize()) + ' ' + Text;
+                        QString::number(Font.pixelSize()) + (Font.bold() ? "b " : " ") + Text;
     if (const auto it = FTexts.constFind(key); it != FTexts.constEnd())
         return *it;
     const QFontMetrics metrics(Font);
@@ -124,12 +124,12 @@ void DrawOwnRing(QPainter& P, TBallPos Pos) {
     ring(OwnRingRadius - 1, Qt::black);
 }
 
+// Font is bold for the own row.
 void DrawScoreRow(QPainter& P, TSpriteCache& Cache, const TPuttpartie::TPlayer& Player, int Top, bool Own,
                   bool Holed, QRgb Wall, const QFont& Font) {
     const QRgb color = QRgb(Player.Color);
     const QRgb backing = RowBacking(color, Wall);
-    QFont font(Font);
-    font.setBold(Own);
+    const QFont& font = Font;
     QString name = Latin1(Player.Name);
     if (Holed)
         name += QStringLiteral("  im Loch");
@@ -247,22 +247,26 @@ QImage CoursePicture(const TSpielfeld& Course) {
     const int w = picture.width();
     const int h = picture.height();
     const auto hole = [&](int X, int Y) { return Course.IsHole(X, Y); };
+    // The rim is painted around the hole's edge pixels only: the cost follows
+    // the hole's size, not the course's.
     for (int y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
         for (int x = 0; x < w; ++x) {
-            if (hole(x, y)) {
-                const bool edge = !hole(x - 1, y) || !hole(x + 1, y) || !hole(x, y - 1) || !hole(x, y + 1);
-                line[x] = edge ? HoleEdge : HoleDark;
+            if (!hole(x, y))
                 continue;
-            }
-            if (Course.IsWallAt(x, y))
+            const bool edge = !hole(x - 1, y) || !hole(x + 1, y) || !hole(x, y - 1) || !hole(x, y + 1);
+            line[x] = edge ? HoleEdge : HoleDark;
+            if (!edge)
                 continue;
-            bool nearHole = false;
-            for (int dy = -RimWidth; dy <= RimWidth && !nearHole; ++dy)
-                for (int dx = -RimWidth; dx <= RimWidth && !nearHole; ++dx)
-                    nearHole = dx * dx + dy * dy <= RimWidth * RimWidth && hole(x + dx, y + dy);
-            if (nearHole)
-                line[x] = HoleRim;
+            for (int dy = -RimWidth; dy <= RimWidth; ++dy)
+                for (int dx = -RimWidth; dx <= RimWidth; ++dx) {
+                    const int rx = x + dx;
+                    const int ry = y + dy;
+                    if (dx * dx + dy * dy > RimWidth * RimWidth || rx < 0 || ry < 0 || rx >= w || ry >= h ||
+                        hole(rx, ry) || Course.IsWallAt(rx, ry))
+                        continue;
+                    reinterpret_cast<QRgb*>(picture.scanLine(ry))[rx] = HoleRim;
+                }
         }
     }
     return picture;
@@ -302,6 +306,8 @@ void RenderGame(QImage& Buffer, const TSpielfeld& Course, const std::vector<TPut
     // Crisp text: every text pixel is the player's colour or its backing.
     QFont font(Font);
     font.setStyleStrategy(QFont::NoAntialias);
+    QFont bold(font);
+    bold.setBold(true);
     const QRgb wall = QRgb(Course.WallColor());
     const auto holed = [&](std::size_t I) { return I < View.Holed.size() && View.Holed[I]; };
     int row = 0;
@@ -310,7 +316,8 @@ void RenderGame(QImage& Buffer, const TSpielfeld& Course, const std::vector<TPut
         row += RowHeight;
         // Rows below the course are not laid out at all: with many players most are.
         if (row < Buffer.height())
-            DrawScoreRow(p, Cache, player, row, int(i) == View.Own, holed(i), wall, font);
+            DrawScoreRow(p, Cache, player, row, int(i) == View.Own, holed(i), wall,
+                         int(i) == View.Own ? bold : font);
         DrawBall(p, Buffer.rect(), Cache, player, holed(i));
     }
     // On top of every other ball, so it shows also when all lie on the tee.

@@ -1,0 +1,78 @@
+#include "TestServer.h"
+
+#include "TestLines.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+bool TRecordingLog::Contains(const std::string& Line) const {
+    return std::find(Lines.begin(), Lines.end(), Line) != Lines.end();
+}
+
+int TRecordingLog::Requests(const std::string& Request) const {
+    const std::string prefix = Request + " from ";
+    return int(std::count_if(Lines.begin(), Lines.end(),
+                             [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+}
+
+bool TRecordingLog::HasErrorFor(const std::string& Id) const {
+    const std::string prefix = "Fehler bei " + Id + ":";
+    return std::any_of(Lines.begin(), Lines.end(),
+                       [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+}
+
+TServerFixture::TServerFixture(const TOptions& Options) {
+    CoursePath = Dir.filePath("test.bmp").toStdString();
+    const bool written = Options.CourseFile.isEmpty()
+                             ? Options.Course.save(QString::fromStdString(CoursePath), "BMP")
+                             : QFile::copy(Options.CourseFile, QString::fromStdString(CoursePath));
+    if (!written)
+        ADD_FAILURE() << "course not written to " << CoursePath;
+    TPuttzentrale::TOptions options;
+    options.Port = 0;
+    options.CoursePath = CoursePath;
+    options.Listen = Options.Listen;
+    options.RejoinGrace = Options.RejoinGrace;
+    if (!Options.RealClock)
+        options.Clock = [this] { return Now; };
+    Server = std::make_unique<TPuttzentrale>(&Log, options);
+    if (Options.Motion) {
+        QObject::connect(&Motion, &QTimer::timeout, [this] { Server->MoveBalls(); });
+        Motion.start(50);
+    }
+}
+
+TServerFixture::TServerFixture(bool Listen, std::int64_t RejoinGrace, const QImage& Course)
+    : TServerFixture(TOptions{Listen, RejoinGrace, Course, {}, false, false}) {}
+
+void TServerFixture::MoveUntilRest(int Limit) {
+    for (int i = 0; i < Limit; ++i) {
+        bool rolling = false;
+        for (const TPlayer& p : Server->Players())
+            rolling = rolling || (p.Occupied() && !p.CanShoot && !p.Holed && p.Speed > 0.0);
+        if (!rolling)
+            return;
+        Server->MoveBalls();
+    }
+}
+
+TLine::TLine(TPuttzentrale& Server, int Port, const std::string& Address)
+    : FServer(Server),
+      FPeer(&Server.AttachPeer(Address, Port, [this](std::string_view b) { FOut.append(b); })) {}
+
+std::string TLine::Ask(const std::string& Line) {
+    FOut.clear();
+    FServer.Receive(*FPeer, Line + "\r\n");
+    std::string replies;
+    for (const std::string& reply : SplitLines(FOut))
+        replies += (replies.empty() ? "" : "|") + reply;
+    if (!FOut.empty())
+        return replies + "<unterminated>";
+    return replies.empty() ? "<none>" : replies;
+}
+
+void Play(TLine& Line, const std::vector<TExchange>& Script) {
+    for (const auto& [request, reply] : Script)
+        EXPECT_EQ(Line.Ask(request), reply) << "request: " << request;
+}

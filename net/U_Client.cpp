@@ -1,5 +1,7 @@
 #include "U_Client.h"
 
+#include "U_Protokoll.h"
+
 #include <QAbstractSocket>
 #include <QObject>
 #include <QString>
@@ -83,7 +85,7 @@ void TClient::Send(std::string_view Line) {
     if (FLink != TLink::Connected)
         return;
     FOut.append(Line);
-    FOut.append("\r\n");
+    FOut.append(Protokoll::LineEnd);
     if (FHeld == 0)
         Flush();
 }

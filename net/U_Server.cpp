@@ -1,35 +1,31 @@
 #include "U_Server.h"
 
-#include <QHostAddress>
+#include "U_Protokoll.h"
+
 #include <QObject>
 #include <QSocketNotifier>
-#include <QTcpServer>
+#include <QTimer>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <utility>
 #include <vector>
 
-// Accepted connections are plain non-blocking descriptors in one epoll set:
-// one read and one write per request, no buffering layer between.
-class TServer::TListener : public QTcpServer {
-public:
-    TListener(TServer& Owner, QObject* Parent) : QTcpServer(Parent), FOwner(Owner) {}
-
-protected:
-    void incomingConnection(qintptr Fd) override { FOwner.Accept(int(Fd)); }
-
-private:
-    TServer& FOwner;
-};
+// Accepted connections are plain non-blocking descriptors in one epoll set,
+// together with the listening socket (data.ptr null): one read and one write
+// per request, no buffering layer between.
 
 namespace {
 
@@ -45,17 +41,31 @@ struct TReceiveScope {
     }
 };
 
+// Descriptors kept free for what the process opens besides connections
+// (course file, log, the event loop's own).
+constexpr std::size_t ReservedDescriptors = 32;
+
 bool RemotePeer(int Fd, std::string& Address, int& Port) {
     sockaddr_storage sa{};
     socklen_t len = sizeof sa;
     if (::getpeername(Fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0)
         return false;
-    const QHostAddress host(reinterpret_cast<const sockaddr*>(&sa));
-    bool v4 = false;
-    const quint32 ip = host.toIPv4Address(&v4); // also for IPv4 peers of a dual-stack socket
-    Address = v4 ? QHostAddress(ip).toString().toStdString() : host.toString().toStdString();
-    Port = sa.ss_family == AF_INET6 ? ntohs(reinterpret_cast<const sockaddr_in6*>(&sa)->sin6_port)
-                                    : ntohs(reinterpret_cast<const sockaddr_in*>(&sa)->sin_port);
+    char text[INET6_ADDRSTRLEN] = {};
+    if (sa.ss_family == AF_INET) {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(&sa);
+        ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+        Port = ntohs(in->sin_port);
+    } else if (sa.ss_family == AF_INET6) {
+        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&sa);
+        if (IN6_IS_ADDR_V4MAPPED(&in6->sin6_addr))
+            ::inet_ntop(AF_INET, &in6->sin6_addr.s6_addr[12], text, sizeof text);
+        else
+            ::inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
+        Port = ntohs(in6->sin6_port);
+    } else {
+        return false;
+    }
+    Address = text;
     return true;
 }
 
@@ -72,26 +82,107 @@ std::string ErrnoText(int Error) {
     }
 }
 
+std::string Seconds(std::int64_t Ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", double(Ms) / 1000.0);
+    return text;
+}
+
+bool LackOfDescriptors(int Error) {
+    return Error == EMFILE || Error == ENFILE || Error == ENOBUFS || Error == ENOMEM;
+}
+
 } // namespace
 
-TPeer::TPeer(std::string Address, int Port, std::size_t MaxLine)
-    : FAddress(std::move(Address)), FPort(Port), FId(FAddress + ":" + std::to_string(Port)), FBuffer(MaxLine) {}
+TPeer::TPeer(std::string Id, int Port, std::size_t MaxLine, std::int64_t Now, std::uint64_t Serial)
+    : FId(std::move(Id)), FPort(Port), FBuffer(MaxLine), FSerial(Serial), FConnectedAt(Now), FHeardAt(Now) {}
 
 TServer::TServer() : FContext(std::make_unique<QObject>()) {}
 
-TServer::TServer(std::uint16_t Port) : TServer() { Listen(Port); }
+TServer::TServer(std::uint16_t Port) : TServer() {
+    Listen(Port);
+}
+
+std::int64_t TServer::Now() const {
+    if (FClock)
+        return FClock();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 void TServer::Listen(std::uint16_t Port) {
-    if (FSocket)
-        throw TServerError("Der Server hört schon auf Port " + std::to_string(ListeningPort()));
-    FSocket = new TListener(*this, FContext.get());
-    FSocket->setListenBacklogSize(128); // a whole table may connect at the same moment
-    if (!FSocket->listen(QHostAddress::AnyIPv4, Port)) {
-        const std::string reason = FSocket->errorString().toStdString();
-        delete FSocket;
-        FSocket = nullptr;
-        throw TServerError("Port " + std::to_string(Port) + " kann nicht geöffnet werden: " + reason);
+    if (FListen >= 0)
+        throw TServerError("Der Server hört schon auf Port " + std::to_string(FPort));
+
+    // Every connection costs a descriptor: take all the system grants.
+    rlimit lim{};
+    if (::getrlimit(RLIMIT_NOFILE, &lim) == 0) {
+        const rlim_t before = lim.rlim_cur;
+        if (lim.rlim_cur < lim.rlim_max) {
+            lim.rlim_cur = lim.rlim_max;
+            if (::setrlimit(RLIMIT_NOFILE, &lim) != 0)
+                lim.rlim_cur = before;
+        }
+        FLimitReport = "Deskriptorgrenze " + std::to_string(lim.rlim_cur) +
+                       (lim.rlim_cur != before ? " (angehoben von " + std::to_string(before) + ")" : "");
+        const std::size_t room = lim.rlim_cur > ReservedDescriptors * 2
+                                     ? std::size_t(lim.rlim_cur) - ReservedDescriptors
+                                     : ReservedDescriptors;
+        // Past the descriptor limit accept would fail instead of making room.
+        if (FLimits.MaxConnections == 0 || FLimits.MaxConnections > room) {
+            FLimitReport += ", Verbindungsgrenze auf " + std::to_string(room) + " gesenkt";
+            FLimits.MaxConnections = room;
+        } else {
+            FLimitReport += ", Verbindungsgrenze " + std::to_string(FLimits.MaxConnections);
+        }
     }
+
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    auto fail = [&](int Error) {
+        if (fd >= 0)
+            ::close(fd);
+        throw TServerError("Port " + std::to_string(Port) +
+                           " kann nicht geöffnet werden: " + std::strerror(Error));
+    };
+    if (fd < 0)
+        fail(errno);
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_ANY);
+    sa.sin_port = htons(Port);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0)
+        fail(errno);
+    if (::listen(fd, 128) != 0) // a whole table may connect at the same moment
+        fail(errno);
+    socklen_t len = sizeof sa;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+
+    if (FEpoll < 0) {
+        FEpoll = ::epoll_create1(EPOLL_CLOEXEC);
+        if (FEpoll < 0)
+            fail(errno);
+        FEpollNote = new QSocketNotifier(qintptr(FEpoll), QSocketNotifier::Read, FContext.get());
+        QObject::connect(FEpollNote, &QSocketNotifier::activated, FContext.get(), [this] { Ready(); });
+    }
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.ptr = nullptr;
+    if (::epoll_ctl(FEpoll, EPOLL_CTL_ADD, fd, &ev) != 0)
+        fail(errno);
+    FListen = fd;
+    FPort = ntohs(sa.sin_port);
+
+    // The sweep runs often enough to close on time within a quarter of the shortest time-out.
+    std::int64_t shortest = 1000;
+    for (const std::int64_t t :
+         {FLimits.JoinTimeoutMs, FLimits.LineTimeoutMs, FLimits.IdleTimeoutMs, FLimits.StallTimeoutMs})
+        if (t > 0)
+            shortest = std::min(shortest, t);
+    FSweepTimer = new QTimer(FContext.get());
+    QObject::connect(FSweepTimer, &QTimer::timeout, FContext.get(), [this] { Sweep(); });
+    FSweepTimer->start(int(std::clamp<std::int64_t>(shortest / 4, 10, 250)));
 }
 
 TServer::~TServer() {
@@ -102,49 +193,112 @@ TServer::~TServer() {
     delete FEpollNote; // before its descriptor goes
     if (FEpoll >= 0)
         ::close(FEpoll);
+    if (FListen >= 0)
+        ::close(FListen);
 }
 
-std::uint16_t TServer::ListeningPort() const { return FSocket ? FSocket->serverPort() : 0; }
+void TServer::AcceptAll() {
+    // A bounded batch: a connect storm must not keep the players waiting.
+    for (int i = 0; i < 64; ++i) {
+        const int fd = ::accept4(FListen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0) {
+            if (FShortOfDescriptors) {
+                FShortOfDescriptors = false;
+                TransportNotice("Wieder Deskriptoren frei, neue Verbindungen werden angenommen");
+            }
+            Adopt(fd);
+            continue;
+        }
+        if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO)
+            continue;
+        if (LackOfDescriptors(errno))
+            PauseAccepting();
+        return;
+    }
+}
 
-void TServer::Accept(int Fd) {
+// The listening socket stays readable while no descriptor is free; watching
+// it would spin. Accepting rests a moment; connections already there go on.
+void TServer::PauseAccepting() {
+    if (!FShortOfDescriptors) {
+        FShortOfDescriptors = true;
+        TransportNotice(std::string("Keine Deskriptoren frei (") + std::strerror(errno) + "), " +
+                        std::to_string(FPeers.size()) + " Verbindungen; neue warten");
+    }
+    if (FAcceptPaused)
+        return;
+    FAcceptPaused = true;
+    epoll_event ev{};
+    ev.data.ptr = nullptr;
+    ::epoll_ctl(FEpoll, EPOLL_CTL_MOD, FListen, &ev);
+    QTimer::singleShot(int(FLimits.AcceptPauseMs), FContext.get(), [this] {
+        FAcceptPaused = false;
+        epoll_event on{};
+        on.events = EPOLLIN;
+        on.data.ptr = nullptr;
+        ::epoll_ctl(FEpoll, EPOLL_CTL_MOD, FListen, &on);
+    });
+}
+
+// At the cap the oldest connection without a player goes; with none of those
+// the newcomer is refused.
+bool TServer::MakeRoom(const std::string& Id) {
+    if (FLimits.MaxConnections == 0 || FPeers.size() < FLimits.MaxConnections)
+        return true;
+    for (auto& [serial, peer] : FByAge) {
+        if (Joined(*peer))
+            continue;
+        Close(*peer, "Verbindungsgrenze " + std::to_string(FLimits.MaxConnections) +
+                         " erreicht, älteste Verbindung ohne Spieler geschlossen");
+        return true;
+    }
+    TransportNotice("Verbindung von " + Id + " abgewiesen: " + std::string(Protokoll::ReplyServerFull) +
+                    " (" + std::to_string(FPeers.size()) + " Spieler verbunden)");
+    return false;
+}
+
+void TServer::Adopt(int Fd) {
     std::string address;
     int port = 0;
     if (!RemotePeer(Fd, address, port)) {
         ::close(Fd);
         return;
     }
-    const int flags = ::fcntl(Fd, F_GETFL);
-    ::fcntl(Fd, F_SETFL, flags | O_NONBLOCK);
-    const int one = 1;
-    ::setsockopt(Fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-
-    auto owned = std::unique_ptr<TPeer>(new TPeer(address, port, MaxLine));
-    TPeer* peer = owned.get();
-    peer->FFd = Fd;
-    if (auto it = FPeers.find(peer->Id()); it != FPeers.end())
-        Drop(*it->second); // the same address and port cannot be two live connections: the old one is stale
-    FPeers[peer->Id()] = std::move(owned);
-
-    if (FEpoll < 0) {
-        FEpoll = ::epoll_create1(EPOLL_CLOEXEC);
-        if (FEpoll < 0) {
-            ConnectionError(*peer, ErrnoText(errno));
-            Drop(*peer);
-            return;
-        }
-        FEpollNote = new QSocketNotifier(qintptr(FEpoll), QSocketNotifier::Read, FContext.get());
-        QObject::connect(FEpollNote, &QSocketNotifier::activated, FContext.get(), [this] { Ready(); });
-    }
-    epoll_event ev{};
-    ev.events = EPOLLIN;
-    ev.data.ptr = peer;
-    if (::epoll_ctl(FEpoll, EPOLL_CTL_ADD, Fd, &ev) != 0) {
-        ConnectionError(*peer, ErrnoText(errno));
-        Drop(*peer);
+    const std::string id = address + ":" + std::to_string(port);
+    if (!MakeRoom(id)) {
+        std::string line(Protokoll::ReplyServerFull);
+        line.append(Protokoll::LineEnd);
+        [[maybe_unused]] const ssize_t n = ::send(Fd, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::close(Fd);
         return;
     }
-    peer->FWatch = EPOLLIN;
-    ClientConnected(*peer);
+    const int one = 1;
+    ::setsockopt(Fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    // Without a bound the kernel holds megabytes for a peer that does not read.
+    const int sendBuffer = int(SendBuffer);
+    ::setsockopt(Fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+
+    TPeer& peer = Insert(std::unique_ptr<TPeer>(new TPeer(id, port, MaxLine, Now(), FNextSerial++)));
+    peer.FFd = Fd;
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.ptr = &peer;
+    if (::epoll_ctl(FEpoll, EPOLL_CTL_ADD, Fd, &ev) != 0) {
+        ConnectionError(peer, ErrnoText(errno));
+        Drop(peer);
+        return;
+    }
+    peer.FWatch = EPOLLIN;
+    ClientConnected(peer);
+}
+
+TPeer& TServer::Insert(std::unique_ptr<TPeer> Owned) {
+    TPeer& peer = *Owned;
+    if (auto it = FPeers.find(peer.Id()); it != FPeers.end())
+        Drop(*it->second); // the same address and port cannot be two live connections: the old one is stale
+    FByAge[peer.FSerial] = &peer;
+    FPeers[peer.Id()] = std::move(Owned);
+    return peer;
 }
 
 void TServer::Ready() {
@@ -152,11 +306,25 @@ void TServer::Ready() {
     epoll_event events[256];
     const int n = ::epoll_wait(FEpoll, events, 256, 0);
     for (int i = 0; i < n; ++i) {
+        if (!events[i].data.ptr) {
+            AcceptAll();
+            continue;
+        }
         TPeer& peer = *static_cast<TPeer*>(events[i].data.ptr);
         if (!peer.FGone && (events[i].events & EPOLLOUT))
             WriteSocket(peer);
-        if (!peer.FGone && (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) && (peer.FWatch & EPOLLIN))
+        // A reset or hang-up is reported even while only writing is watched.
+        const bool broken = events[i].events & (EPOLLHUP | EPOLLERR);
+        if (!peer.FGone && (((events[i].events & EPOLLIN) && (peer.FWatch & EPOLLIN)) || broken))
             ReadSocket(peer);
+        if (!peer.FGone && broken) {
+            // Reported on every wake-up until closed: nothing more will come.
+            int error = 0;
+            socklen_t len = sizeof error;
+            ::getsockopt(peer.FFd, SOL_SOCKET, SO_ERROR, &error, &len);
+            ConnectionError(peer, ErrnoText(error != 0 ? error : ECONNRESET));
+            Drop(peer);
+        }
     }
 }
 
@@ -170,27 +338,71 @@ void TServer::Watch(TPeer& Peer, unsigned Events) {
     Peer.FWatch = Events;
 }
 
+// One round: the bytes are looked at in place and only what was handled is
+// taken from the kernel; the rest stays there, and the level-triggered epoll
+// set brings this peer back after the others had their turn.
 void TServer::ReadSocket(TPeer& Peer) {
     TReceiveScope scope;
-    while (!Peer.FGone) {
-        const ssize_t n = ::recv(Peer.FFd, FReadBuf, sizeof FReadBuf, 0);
-        if (n > 0) {
-            Receive(Peer, std::string_view(FReadBuf, std::size_t(n)));
-            if (std::size_t(n) < sizeof FReadBuf || Peer.FGone || !(Peer.FWatch & EPOLLIN))
-                return; // drained, or held back until the peer reads its replies
-            continue;
-        }
-        if (n == 0) {
-            Drop(Peer); // closed in order
-            return;
-        }
-        if (errno == EINTR)
-            continue;
+    ssize_t n;
+    do
+        n = ::recv(Peer.FFd, FReadBuf, sizeof FReadBuf, MSG_PEEK);
+    while (n < 0 && errno == EINTR);
+    if (n == 0) {
+        Drop(Peer); // closed in order
+        return;
+    }
+    if (n < 0) {
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
             ConnectionError(Peer, ErrnoText(errno));
             Drop(Peer);
         }
         return;
+    }
+    const std::size_t used = Deliver(Peer, std::string_view(FReadBuf, std::size_t(n)));
+    if (Peer.FGone || used == 0)
+        return;
+    ssize_t m;
+    do
+        m = ::recv(Peer.FFd, FReadBuf, used, 0);
+    while (m < 0 && errno == EINTR);
+}
+
+std::size_t TServer::Deliver(TPeer& Peer, std::string_view Bytes) {
+    std::size_t fed = 0;
+    int lines = 0;
+    bool ok = true;
+    Peer.FInReceive = true;
+    while (fed < Bytes.size() && lines < FLimits.LinesPerRound && Peer.FOut.size() < FLimits.MaxUnsent / 2) {
+        const std::size_t lf = Bytes.find('\n', fed);
+        const std::size_t end = lf == std::string_view::npos ? Bytes.size() : lf + 1;
+        ok = Peer.FBuffer.Feed(Bytes.substr(fed, end - fed), [&](std::string_view line) {
+            ++lines;
+            LineReceived(Peer, line);
+            return !Peer.FGone;
+        });
+        fed = end;
+        if (!ok)
+            break;
+    }
+    Peer.FInReceive = false;
+    if (Peer.FGone)
+        return fed;
+    NoteBytes(Peer, Bytes.substr(0, fed), Now());
+    Flush(Peer);
+    if (!ok && Peer.FBuffer.Overflowed() && !Peer.FGone)
+        Close(Peer, "Zeile länger als " + std::to_string(MaxLine) + " Bytes, Verbindung geschlossen");
+    return fed;
+}
+
+void TServer::NoteBytes(TPeer& Peer, std::string_view Bytes, std::int64_t At) {
+    if (Bytes.empty())
+        return;
+    Peer.FHeardAt = At;
+    if (Bytes.back() == '\n') {
+        Peer.FLineOpen = false;
+    } else if (!Peer.FLineOpen || Bytes.find('\n') != std::string_view::npos) {
+        Peer.FLineOpen = true; // a new line began in this chunk
+        Peer.FLineSince = At;
     }
 }
 
@@ -206,11 +418,10 @@ void TServer::Receive(TPeer& Peer, std::string_view Bytes) {
     Peer.FInReceive = false;
     if (Peer.FGone)
         return;
+    NoteBytes(Peer, Bytes, Now());
     Flush(Peer);
-    if (!ok && Peer.FBuffer.Overflowed() && !Peer.FGone) {
-        ConnectionError(Peer, "Zeile länger als " + std::to_string(MaxLine) + " Bytes, Verbindung geschlossen");
-        Drop(Peer);
-    }
+    if (!ok && Peer.FBuffer.Overflowed() && !Peer.FGone)
+        Close(Peer, "Zeile länger als " + std::to_string(MaxLine) + " Bytes, Verbindung geschlossen");
 }
 
 void TServer::Send(TPeer& Peer, std::string_view Line) {
@@ -219,14 +430,17 @@ void TServer::Send(TPeer& Peer, std::string_view Line) {
     if (Peer.FFd < 0) {
         if (Peer.FSink) {
             FLine.assign(Line);
-            FLine.append("\r\n");
+            FLine.append(Protokoll::LineEnd);
             Peer.FSink(FLine);
         }
         return;
     }
+    if (Peer.FOut.empty())
+        Peer.FWaitSince = Now();
     Peer.FOut.append(Line);
-    Peer.FOut.append("\r\n");
-    if (!Peer.FInReceive || Peer.FOut.size() > MaxUnsent)
+    Peer.FOut.append(Protokoll::LineEnd);
+    FUnsentTotal += Line.size() + Protokoll::LineEnd.size();
+    if (!Peer.FInReceive || Peer.FOut.size() > FLimits.MaxUnsent)
         Flush(Peer);
 }
 
@@ -235,13 +449,8 @@ void TServer::Flush(TPeer& Peer) {
         return;
     if (!(Peer.FWatch & EPOLLOUT))
         WriteSocket(Peer);
-    else if (Peer.FOut.size() > MaxUnsent)
-        Overfull(Peer);
-}
-
-void TServer::Overfull(TPeer& Peer) {
-    ConnectionError(Peer, "liest seine Antworten nicht, Verbindung geschlossen");
-    Drop(Peer);
+    else if (Peer.FOut.size() > FLimits.MaxUnsent)
+        Close(Peer, "liest seine Antworten nicht, Verbindung geschlossen");
 }
 
 void TServer::WriteSocket(TPeer& Peer) {
@@ -260,9 +469,20 @@ void TServer::WriteSocket(TPeer& Peer) {
         Drop(Peer);
         return;
     }
-    Peer.FOut.erase(0, done);
-    if (Peer.FOut.size() > MaxUnsent) {
-        Overfull(Peer);
+    if (done > 0) {
+        Peer.FOut.erase(0, done);
+        FUnsentTotal -= done;
+        Peer.FWaitSince = Now();
+    }
+    if (Peer.FOut.size() > FLimits.MaxUnsent) {
+        Close(Peer, "liest seine Antworten nicht, Verbindung geschlossen");
+        return;
+    }
+    // Players are never closed for the others' debts; everyone else is once
+    // the budget is spent and the kernel takes no more of their replies.
+    if (!Peer.FOut.empty() && FUnsentTotal > FLimits.UnsentBudget && !Joined(Peer)) {
+        Close(Peer, "Antwortpuffer aller Verbindungen voll (" + std::to_string(FUnsentTotal >> 10) +
+                        " KiB), Verbindung ohne Spieler geschlossen");
         return;
     }
     // While replies wait for the peer to read them, its requests wait too.
@@ -270,15 +490,40 @@ void TServer::WriteSocket(TPeer& Peer) {
     Watch(Peer, waiting ? EPOLLOUT : EPOLLIN);
 }
 
-void TServer::SendTo(const std::string& Address, int Port, std::string_view Line) {
-    const auto it = FPeers.find(Address + ":" + std::to_string(Port));
-    if (it != FPeers.end())
-        Send(*it->second, Line);
+void TServer::Sweep() {
+    TReceiveScope scope;
+    const std::int64_t now = Now();
+    const TLimits& l = FLimits;
+    auto due = [now](std::int64_t Limit, std::int64_t Since) { return Limit > 0 && now - Since >= Limit; };
+    std::vector<std::pair<TPeer*, std::string>> closing;
+    for (auto& [serial, peer] : FByAge) {
+        TPeer& p = *peer;
+        const bool joined = Joined(p);
+        if (!joined && due(l.JoinTimeoutMs, p.FConnectedAt))
+            closing.emplace_back(&p, "nicht beigetreten innerhalb von " + Seconds(l.JoinTimeoutMs));
+        else if (p.FLineOpen && due(l.LineTimeoutMs, p.FLineSince))
+            closing.emplace_back(&p, "Zeile seit " + Seconds(l.LineTimeoutMs) + " unvollständig");
+        else if (joined && due(l.IdleTimeoutMs, p.FHeardAt))
+            closing.emplace_back(&p, "Spieler seit " + Seconds(l.IdleTimeoutMs) + " still");
+        else if (!p.FOut.empty() && due(l.StallTimeoutMs, p.FWaitSince))
+            closing.emplace_back(&p, "liest seit " + Seconds(l.StallTimeoutMs) + " keine Antworten");
+    }
+    for (auto& [peer, reason] : closing)
+        if (!peer->FGone)
+            Close(*peer, reason + ", Verbindung geschlossen");
 }
 
-void TServer::Close(TPeer& Peer) { Drop(Peer); }
+void TServer::Close(TPeer& Peer, std::string_view Reason) {
+    if (Peer.FGone)
+        return;
+    TReceiveScope scope;
+    ConnectionError(Peer, Reason);
+    Drop(Peer);
+}
 
 void TServer::Release(TPeer& Peer) {
+    FUnsentTotal -= Peer.FOut.size();
+    Peer.FOut.clear();
     if (Peer.FFd >= 0) {
         ::close(Peer.FFd);
         Peer.FFd = -1;
@@ -292,6 +537,7 @@ void TServer::Drop(TPeer& Peer) {
     TReceiveScope scope; // the peer outlives this call
     ClientDisconnected(Peer);
     Release(Peer);
+    FByAge.erase(Peer.FSerial);
     auto it = FPeers.find(Peer.Id());
     if (it == FPeers.end() || it->second.get() != &Peer)
         return;
@@ -300,14 +546,13 @@ void TServer::Drop(TPeer& Peer) {
 }
 
 TPeer& TServer::AttachPeer(const std::string& Address, int Port, std::function<void(std::string_view)> Sink) {
-    auto owned = std::unique_ptr<TPeer>(new TPeer(Address, Port, MaxLine));
-    TPeer* peer = owned.get();
-    peer->FSink = std::move(Sink);
-    if (auto it = FPeers.find(peer->Id()); it != FPeers.end())
-        Drop(*it->second);
-    FPeers[peer->Id()] = std::move(owned);
-    ClientConnected(*peer);
-    return *peer;
+    TPeer& peer = Insert(std::unique_ptr<TPeer>(
+        new TPeer(Address + ":" + std::to_string(Port), Port, MaxLine, Now(), FNextSerial++)));
+    peer.FSink = std::move(Sink);
+    ClientConnected(peer);
+    return peer;
 }
 
-void TServer::DetachPeer(TPeer& Peer) { Drop(Peer); }
+void TServer::DetachPeer(TPeer& Peer) {
+    Drop(Peer);
+}

@@ -133,6 +133,15 @@ void OnSignal(int) {
 
 } // namespace
 
+TServer::TLimits ServerLimits(const Protokoll::TKommandozeile& Options) {
+    TServer::TLimits limits;
+    limits.MaxConnections = std::size_t(Options.Number("--max-connections"));
+    limits.JoinTimeoutMs = Options.Number("--join-timeout") * 1000;
+    limits.LineTimeoutMs = Options.Number("--line-timeout") * 1000;
+    limits.IdleTimeoutMs = Options.Number("--idle-timeout") * 1000;
+    return limits;
+}
+
 int RunHeadless(const Protokoll::TKommandozeile& Options) {
     const auto port = std::uint16_t(Options.Number("--port"));
 
@@ -156,6 +165,7 @@ int RunHeadless(const Protokoll::TKommandozeile& Options) {
         options.Port = port;
         options.CoursePath = CoursePath();
         options.RejoinGrace = Options.Number("--rejoin-grace");
+        options.Limits = ServerLimits(Options);
         server = std::make_unique<TPuttzentrale>(&log, options);
     } catch (const std::exception& e) {
         log.Flush();
@@ -163,6 +173,7 @@ int RunHeadless(const Protokoll::TKommandozeile& Options) {
         return 1;
     }
     log.Add("Server ist gestartet");
+    log.Add(server->LimitReport());
     log.Flush();
 
     QSocketNotifier stop(SignalPipe[0], QSocketNotifier::Read);

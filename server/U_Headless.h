@@ -2,7 +2,12 @@
 #pragma once
 
 #include "U_Optionen.h"
+#include "U_Server.h"
 
 // Runs the headless server with the options already read; returns the
 // process exit status.
 int RunHeadless(const Protokoll::TKommandozeile& Options);
+
+// The transport's limits as the command line sets them (seconds there,
+// milliseconds in the limits); used by the window too.
+TServer::TLimits ServerLimits(const Protokoll::TKommandozeile& Options);

@@ -36,6 +36,7 @@ TPuttzentrale::TPuttzentrale(TLog* Log, const TOptions& Options)
                                     std::chrono::steady_clock::now().time_since_epoch())
                                     .count());
         };
+    SetLimits(Options.Limits);
     if (Options.Listen)
         Listen(Options.Port);
     FCourse.LoadCourse(Options.CoursePath);
@@ -102,6 +103,11 @@ void TPuttzentrale::ConnectionError(TPeer& Peer, std::string_view Message) {
     FLine.append(Message);
     if (FLog)
         FLog->Add(FLine);
+}
+
+void TPuttzentrale::TransportNotice(std::string_view Message) {
+    if (FLog)
+        FLog->Add(Message);
 }
 
 // Polls change nothing and come many times a second; a refused shot is one.

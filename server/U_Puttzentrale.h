@@ -85,6 +85,7 @@ public:
         bool Listen = true;                            // false: in-process peers only
         std::int64_t RejoinGrace = DefaultRejoinGrace; // seconds; 0: nobody is kept
         TClock Clock;                                  // empty: the steady clock
+        TServer::TLimits Limits{};                     // connection cap, time-outs, reply budget
     };
 
     enum class TPhase { Waiting, Playing, RoundOver };
@@ -127,6 +128,9 @@ protected:
     void ClientDisconnected(TPeer& Peer) override;
     void LineReceived(TPeer& Peer, std::string_view Line) override;
     void ConnectionError(TPeer& Peer, std::string_view Message) override;
+    void TransportNotice(std::string_view Message) override;
+    // A connection that holds a slot is a player.
+    bool Joined(const TPeer& Peer) const override { return Peer.Slot != NoSlot; }
 
 private:
     static TLog::TKind KindOf(std::string_view Command, std::string_view Reply);

@@ -209,6 +209,7 @@ void TForm1::B_StartServerClick() {
     options.Port = FOptions.Port;
     options.CoursePath = FOptions.CoursePath.empty() ? CoursePath() : FOptions.CoursePath;
     options.RejoinGrace = FOptions.RejoinGrace;
+    options.Limits = FOptions.Limits;
     try {
         FServer = std::make_unique<TPuttzentrale>(FLog.get(), options);
     } catch (const std::exception& e) {

@@ -14,6 +14,7 @@
 #include "U_Protokoll.h"
 #include "U_Takt.h"
 #include "U_Puttzentrale.h"
+#include "U_Server.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -81,6 +82,7 @@ public:
         std::string CoursePath;                     // empty: CoursePath() at each Start
         TLog::TLevel Log = TLog::TLevel::All;       // --log
         std::int64_t RejoinGrace = TPuttzentrale::DefaultRejoinGrace; // seconds; 0: nobody is kept
+        TServer::TLimits Limits{};                  // the transport's limits for each Start
     };
     // Shows a failure to the operator; the default opens a message box.
     using TMessageSink = std::function<void(const QString& Text)>;

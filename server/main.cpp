@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     formOptions.Port = std::uint16_t(options.Number("--port"));
     formOptions.Log = LogLevel(options.Word("--log"));
     formOptions.RejoinGrace = options.Number("--rejoin-grace");
+    formOptions.Limits = ServerLimits(options);
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("de.puttpartie.Puttzentrale"));
     TForm1 form(formOptions);

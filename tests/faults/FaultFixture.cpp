@@ -15,6 +15,8 @@
 void TErrorLog::Add(std::string_view Line) {
     if (Line.rfind("Fehler bei ", 0) == 0)
         Errors.emplace_back(Line);
+    else if (Line.rfind("Keine Deskriptoren", 0) == 0 || Line.rfind("Wieder Deskriptoren", 0) == 0)
+        Notices.emplace_back(Line);
     const std::string tail = " to " + Watch;
     if (!Watch.empty() && Line.size() >= tail.size() && Line.substr(Line.size() - tail.size()) == tail)
         ++Answered;
@@ -29,12 +31,13 @@ bool TErrorLog::HasErrorFor(const std::string& Id) const {
 
 QImage FaultCourse() { return BorderedCourse(60, 40, qRgb(90, 60, 30), qRgb(0, 150, 0), {10, 10}); }
 
-TFaultServer::TFaultServer() {
+TFaultServer::TFaultServer(const TServer::TLimits& Limits) {
     CoursePath = Dir.filePath("test.bmp").toStdString();
     FaultCourse().save(QString::fromStdString(CoursePath), "BMP");
     TPuttzentrale::TOptions options;
     options.Port = 0;
     options.CoursePath = CoursePath;
+    options.Limits = Limits;
     Server = std::make_unique<TPuttzentrale>(&Log, options);
 }
 

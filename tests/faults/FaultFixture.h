@@ -24,8 +24,9 @@ public:
     void Add(std::string_view Line) override;
     bool HasErrorFor(const std::string& Id) const;
     std::vector<std::string> Errors;
-    std::string Watch;        // peer id whose replies are counted
-    std::size_t Answered = 0; // replies logged for Watch
+    std::vector<std::string> Notices; // the transport's own lines
+    std::string Watch;                // peer id whose replies are counted
+    std::size_t Answered = 0;         // replies logged for Watch
 };
 
 struct TFaultServer {
@@ -34,7 +35,7 @@ struct TFaultServer {
     TErrorLog Log;
     std::unique_ptr<TPuttzentrale> Server;
 
-    TFaultServer();
+    explicit TFaultServer(const TServer::TLimits& Limits = {});
     std::uint16_t Port() const { return Server->ListeningPort(); }
     // Peer ids of the occupied slots.
     std::multiset<std::string> OccupiedIds() const;

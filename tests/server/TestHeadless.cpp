@@ -135,7 +135,7 @@ TEST(HeadlessLog, EscapesAndCutsWhatClientsSend) {
         for (const char ch : line)
             EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) << line;
     }
-    EXPECT_EQ(lines.size(), 7u); // the start, three requests, three replies
+    EXPECT_EQ(lines.size(), 8u); // the start, the descriptor limit, three requests, three replies
 }
 
 // --log events: greetings, joins and starts, not the polls.

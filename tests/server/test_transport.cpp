@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 int OccupiedSlots(const TPuttzentrale& Server) {
@@ -159,6 +162,100 @@ TEST(Transport, StartFailsCleanly) {
     }
     EXPECT_TRUE(probe.listen(QHostAddress::AnyIPv4, port));
     EXPECT_TRUE(log.Lines.empty());
+}
+
+// Time-outs on an injected clock, without waiting: each closes exactly when
+// its time is up, with one log line naming the peer and the reason, and
+// nothing else times out.
+TEST(Transport, TimeOutsCloseOnTheirClock) {
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Sent; // in-process chunks at time 0
+        std::int64_t Due;              // ms after which the peer goes
+        const char* Reason;
+    };
+    const TCase cases[] = {
+        {"never joins", {"HELLO 1.0\r\n"}, 3000, "nicht beigetreten innerhalb von 3 s"},
+        {"unfinished line", {"JOIN Anna\r\nGETPLA"}, 1000, "Zeile seit 1 s unvollständig"},
+        {"silent player", {"JOIN Anna\r\n"}, 2000, "Spieler seit 2 s still"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TServerFixture f(false);
+        std::int64_t now = 0;
+        TServer::TLimits limits;
+        limits.JoinTimeoutMs = 3000;
+        limits.LineTimeoutMs = 1000;
+        limits.IdleTimeoutMs = 2000;
+        f.Server->SetLimits(limits);
+        f.Server->SetClock([&] { return now; });
+        TPeer& peer = f.Server->AttachPeer("10.0.0.1", 4000, [](std::string_view) {});
+        for (const auto& chunk : c.Sent)
+            f.Server->Receive(peer, chunk);
+        // A polling player and a joined peer that talks keep their connections.
+        std::string reply;
+        TPeer& player = f.Server->AttachPeer("10.0.0.2", 4000, [&](std::string_view b) { reply.assign(b); });
+        f.Server->Receive(player, "JOIN Bea\r\n");
+        now = c.Due - 1;
+        f.Server->Receive(player, "CANSHOOT\r\n");
+        f.Server->Sweep();
+        EXPECT_EQ(f.Server->ConnectionCount(), 2u);
+        now = c.Due;
+        f.Server->Sweep();
+        EXPECT_EQ(f.Server->ConnectionCount(), 1u);
+        EXPECT_TRUE(f.Log.Contains("Fehler bei 10.0.0.1:4000: " + std::string(c.Reason) +
+                                   ", Verbindung geschlossen"));
+        reply.clear();
+        f.Server->Receive(player, "GETMAP\r\n");
+        EXPECT_EQ(reply, "02 test.bmp\r\n");
+    }
+}
+
+TEST(Transport, ZeroTurnsEachTimeOutOff) {
+    TServerFixture f(false);
+    std::int64_t now = 0;
+    TServer::TLimits limits;
+    limits.JoinTimeoutMs = limits.LineTimeoutMs = limits.IdleTimeoutMs = 0;
+    f.Server->SetLimits(limits);
+    f.Server->SetClock([&] { return now; });
+    TPeer& idle = f.Server->AttachPeer("10.0.0.1", 4000, [](std::string_view) {});
+    f.Server->Receive(idle, "GETPLA");
+    TPeer& player = f.Server->AttachPeer("10.0.0.2", 4000, [](std::string_view) {});
+    f.Server->Receive(player, "JOIN Bea\r\n");
+    now = 1000LL * 86400 * 365;
+    f.Server->Sweep();
+    EXPECT_EQ(f.Server->ConnectionCount(), 2u);
+}
+
+// The cap makes room by closing the oldest connection without a player;
+// with players only, the newcomer is told "51 SERVER FULL" and closed.
+TEST(Transport, CapClosesTheOldestWithoutAPlayerThenRefuses) {
+    TServerFixture f(false);
+    TServer::TLimits limits;
+    limits.MaxConnections = 3;
+    f.Server->SetLimits(limits);
+    f.Server->Listen(0);
+    TTestConnection player(f.Port()), oldest(f.Port()), younger(f.Port());
+    ASSERT_EQ(player.Ask("JOIN Anna"), "01 clBlue test.bmp");
+    ASSERT_EQ(oldest.Ask("HELLO 1.0"), "00 OK");
+    ASSERT_EQ(younger.Ask("HELLO 1.0"), "00 OK");
+    const std::string oldestId = "127.0.0.1:" + std::to_string(oldest.LocalPort());
+
+    TTestConnection newcomer(f.Port());
+    EXPECT_TRUE(oldest.WaitClosed());
+    EXPECT_EQ(newcomer.Ask("JOIN Bea"), "01 clYellow test.bmp");
+    EXPECT_EQ(younger.Ask("JOIN Cleo"), "01 clLime test.bmp");
+    EXPECT_TRUE(
+        f.Log.Contains("Fehler bei " + oldestId +
+                       ": Verbindungsgrenze 3 erreicht, älteste Verbindung ohne Spieler geschlossen"));
+
+    TTestConnection refused(f.Port());
+    std::string line;
+    ASSERT_TRUE(refused.NextLine(line));
+    EXPECT_EQ(line, "51 SERVER FULL");
+    EXPECT_TRUE(refused.WaitClosed());
+    EXPECT_EQ(player.Ask("GETPLAYERS"), "04 Anna Bea Cleo");
+    EXPECT_EQ(f.Server->ConnectionCount(), 3u);
 }
 
 } // namespace

@@ -1,0 +1,233 @@
+// Fuzzes the server's socket path: accept, read, write, the limits and the
+// time-outs, over real loopback connections to one listening server.
+//
+// The input is a script of operations on up to 6 client sockets (connect,
+// with a small receive buffer or not; send bytes or canned lines; read what
+// arrived; half-close; reset; close; let the server run; advance its clock
+// and sweep). The limits are small so that the cap, the round, the reply cap
+// and budget are all reached. After every operation:
+// - every occupied slot belongs to a live connection;
+// - unsent replies exist only while connections do.
+// At the end every client closes and the server must come back to no
+// connection, no slot and no unsent byte.
+#include "U_FuzzSupport.h"
+
+#include "U_Puttzentrale.h"
+
+#include <QCoreApplication>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int ClientCount = 6;
+
+const char* const CannedLines[] = {
+    "HELLO 1.0\r\n",    "JOIN alpha\r\n", "JOIN beta\r\n", "GETPLAYERS\r\n",
+    "GETPOSITIONS\r\n", "GETCOLORS\r\n",  "START\r\n",     "SHOT 50 -30\r\n",
+    "CANSHOOT\r\n",     "ISFINISHED\r\n", "GETMAP\r\n",    "GETSHOTS\r\n",
+    "ISSTARTED\r\n",    "JOIN\r\n",       "\r\n",          "GETPLA",
+};
+constexpr std::size_t CannedCount = sizeof CannedLines / sizeof CannedLines[0];
+
+class TNullLog : public TLog {
+public:
+    void Add(std::string_view Line) override { (void)Line; }
+};
+
+std::int64_t Clock = 0;
+
+TPuttzentrale& Server() {
+    static TNullLog log;
+    static std::unique_ptr<TPuttzentrale> server = [] {
+        TPuttzentrale::TOptions options;
+        options.Port = 0;
+        options.CoursePath = WriteSmallCourse("test.bmp");
+        options.Limits.MaxConnections = 4;
+        options.Limits.JoinTimeoutMs = 3000;
+        options.Limits.LineTimeoutMs = 1000;
+        options.Limits.IdleTimeoutMs = 2000;
+        options.Limits.StallTimeoutMs = 1000;
+        options.Limits.MaxUnsent = 4096;
+        options.Limits.UnsentBudget = 8192;
+        options.Limits.LinesPerRound = 3;
+        auto s = std::make_unique<TPuttzentrale>(&log, options);
+        s->SetClock([] { return Clock; });
+        return s;
+    }();
+    return *server;
+}
+
+// Lets the server take what the kernel has for it.
+void Pump(int Rounds) {
+    for (int i = 0; i < Rounds; ++i)
+        QCoreApplication::processEvents();
+}
+
+class TScript {
+public:
+    ~TScript() {
+        for (int& fd : FFds)
+            if (fd >= 0)
+                ::close(fd);
+    }
+    void Run(TFuzzReader& In);
+
+private:
+    void Connect(int K, bool SmallBuffer);
+    void Send(int K, std::string_view Bytes);
+    void Read(int K);
+    void Close(int K, bool Reset);
+    void Check();
+
+    std::array<int, ClientCount> FFds{-1, -1, -1, -1, -1, -1};
+    char FBuf[65536];
+};
+
+void TScript::Connect(int K, bool SmallBuffer) {
+    if (FFds[std::size_t(K)] >= 0)
+        return; // a new connection costs the kernel most of an input's time
+    // Non-blocking from the start: a full backlog must not hang the fuzzer.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return;
+    if (SmallBuffer) {
+        const int size = 2048;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    }
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(Server().ListeningPort());
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 && errno != EINPROGRESS) {
+        ::close(fd);
+        return;
+    }
+    FFds[std::size_t(K)] = fd;
+    Pump(1); // the server accepts
+}
+
+void TScript::Send(int K, std::string_view Bytes) {
+    const int fd = FFds[std::size_t(K)];
+    if (fd >= 0 && !Bytes.empty()) [[maybe_unused]]
+        const ssize_t n = ::send(fd, Bytes.data(), Bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+void TScript::Read(int K) {
+    const int fd = FFds[std::size_t(K)];
+    if (fd < 0)
+        return;
+    while (::recv(fd, FBuf, sizeof FBuf, MSG_DONTWAIT) > 0) {
+    }
+}
+
+void TScript::Close(int K, bool Reset) {
+    int& fd = FFds[std::size_t(K)];
+    if (fd < 0)
+        return;
+    if (Reset) {
+        const linger hard{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    }
+    ::close(fd);
+    fd = -1;
+}
+
+void TScript::Check() {
+    TPuttzentrale& s = Server();
+    int occupied = 0;
+    for (int i = 1; i <= MaxPlayers; ++i)
+        occupied += s.Player(i).Occupied();
+    FUZZ_CHECK(std::size_t(occupied) <= s.ConnectionCount());
+    FUZZ_CHECK(s.ConnectionCount() <= s.Limits().MaxConnections);
+    FUZZ_CHECK(s.ConnectionCount() > 0 || s.UnsentTotal() == 0);
+}
+
+void TScript::Run(TFuzzReader& In) {
+    for (int steps = 0; !In.Empty() && steps < 64; ++steps) {
+        const std::uint8_t op = In.Byte();
+        const int k = (op >> 4) % ClientCount;
+        switch (op & 0x0F) {
+        case 0:
+        case 1:
+            Connect(k, op & 1);
+            break;
+        case 2:
+        case 3:
+            Send(k, In.Bytes(In.Byte()));
+            Pump(1);
+            break;
+        case 4:
+        case 5:
+        case 6: {
+            // Several canned lines at once: a pipelined burst.
+            std::string burst;
+            const int n = 1 + In.Byte() % 32;
+            for (int i = 0; i < n; ++i)
+                burst += CannedLines[In.Byte() % CannedCount];
+            Send(k, burst);
+            Pump(1);
+            break;
+        }
+        case 7:
+            Read(k);
+            break;
+        case 8:
+            if (FFds[std::size_t(k)] >= 0)
+                ::shutdown(FFds[std::size_t(k)], SHUT_WR);
+            break;
+        case 9:
+            Close(k, true);
+            break;
+        case 10:
+            Close(k, false);
+            break;
+        case 11:
+            Clock += 100 * In.Byte();
+            Server().Sweep();
+            break;
+        default:
+            Pump(1 + (op >> 4) % 4);
+            break;
+        }
+        Check();
+    }
+    // Resets leave no TIME_WAIT behind; orderly closes are ops of their own.
+    for (int k = 0; k < ClientCount; ++k)
+        Close(k, true);
+    Pump(1);
+    for (int i = 0; i < 200 && Server().ConnectionCount() > 0; ++i)
+        Pump(1);
+    FUZZ_CHECK(Server().ConnectionCount() == 0);
+    FUZZ_CHECK(Server().UnsentTotal() == 0);
+    for (int s = 1; s <= MaxPlayers; ++s)
+        FUZZ_CHECK(!Server().Player(s).Occupied());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Qt's own event dispatcher wakes faster than the glib one, and the
+    // event loop runs several times for every input.
+    ::setenv("QT_NO_GLIB", "1", 0);
+    FuzzInitQt();
+    Server();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    TFuzzReader in(Data, Size);
+    TScript script;
+    script.Run(in);
+    return 0;
+}

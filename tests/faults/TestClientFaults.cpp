@@ -1,6 +1,7 @@
 // A client whose server goes away in the middle of a game: it reports the
 // lost link once, nothing waits for ever, and nothing crashes.
-#include "FaultFixture.h"
+#include "FaultServer.h"
+#include "RawConnection.h"
 
 #include "U_Puttpartie.h"
 

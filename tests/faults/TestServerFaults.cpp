@@ -1,7 +1,8 @@
 // The server under faulty and hostile connections over real loopback sockets.
 // After each fault the table holds exactly the players still connected and
 // the server answers at once.
-#include "FaultFixture.h"
+#include "FaultServer.h"
+#include "RawConnection.h"
 
 #include <QTcpSocket>
 
@@ -232,8 +233,12 @@ TEST(ServerFaults, ThousandPassingConnectionsCostThePlayersNothing) {
         ASSERT_EQ(players.back()->Ask("JOIN Spieler" + std::to_string(i)).substr(0, 3), "01 ");
         ids.insert(PeerId(players.back()->LocalPort()));
     }
-    const std::string hello[] = {"", "HELLO 1.0\r\n", "JOIN Gast\r\n", "JOIN Gast\r\nGETPLAYERS\r\nSHOT 5 5\r\n",
-                                 "GETPOSITIONS\r\nJOIN Hal", std::string(5000, 'y')};
+    const std::string hello[] = {"",
+                                 "HELLO 1.0\r\n",
+                                 "JOIN Gast\r\n",
+                                 "JOIN Gast\r\nGETPLAYERS\r\nSHOT 5 5\r\n",
+                                 "GETPOSITIONS\r\nJOIN Hal",
+                                 std::string(5000, 'y')};
     constexpr int batches = 20, perBatch = 50;
     for (int b = 0; b < batches; ++b) {
         if (b == batches / 2) {

@@ -11,6 +11,10 @@ std::uint16_t FreePort() {
     return probe.serverPort();
 }
 
+std::string PeerId(std::uint16_t LocalPort) {
+    return "127.0.0.1:" + std::to_string(LocalPort);
+}
+
 TTestConnection::TTestConnection(std::uint16_t Port) : FSocket(std::make_unique<QTcpSocket>()) {
     FSocket->connectToHost(QHostAddress(QHostAddress::LocalHost), Port);
     WaitUntil([this] { return FSocket->state() == QAbstractSocket::ConnectedState; });

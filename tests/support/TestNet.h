@@ -12,6 +12,9 @@
 // A loopback port that was free a moment ago, for a server started later.
 std::uint16_t FreePort();
 
+// "127.0.0.1:" and the local port: how the server names a loopback connection.
+std::string PeerId(std::uint16_t LocalPort);
+
 // A line-based test client on 127.0.0.1. Reply lines end with CR LF.
 class TTestConnection {
 public:
@@ -30,6 +33,7 @@ public:
     bool WaitClosed(int TimeoutMs = 5000);
     QTcpSocket& Socket() { return *FSocket; }
     std::uint16_t LocalPort() const { return FSocket->localPort(); }
+    std::string Id() const { return PeerId(LocalPort()); }
 
 private:
     std::unique_ptr<QTcpSocket> FSocket;

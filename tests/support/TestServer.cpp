@@ -6,6 +6,14 @@
 
 #include <algorithm>
 
+void TRecordingLog::Add(std::string_view Line) {
+    const std::string tail = " to " + Watch;
+    if (!Watch.empty() && Line.size() >= tail.size() && Line.substr(Line.size() - tail.size()) == tail)
+        ++Answered;
+    if (!Keep || Keep(Line))
+        Lines.emplace_back(Line);
+}
+
 bool TRecordingLog::Contains(const std::string& Line) const {
     return std::find(Lines.begin(), Lines.end(), Line) != Lines.end();
 }
@@ -16,13 +24,15 @@ int TRecordingLog::Requests(const std::string& Request) const {
                              [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
 }
 
-bool TRecordingLog::HasErrorFor(const std::string& Id) const {
+bool TRecordingLog::HasErrorFor(const std::string& Id, const std::string& Reason) const {
     const std::string prefix = "Fehler bei " + Id + ":";
-    return std::any_of(Lines.begin(), Lines.end(),
-                       [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    return std::any_of(Lines.begin(), Lines.end(), [&](const std::string& l) {
+        return l.rfind(prefix, 0) == 0 && l.find(Reason) != std::string::npos;
+    });
 }
 
 TServerFixture::TServerFixture(const TOptions& Options) {
+    Log.Keep = Options.LogKeeps;
     CoursePath = Dir.filePath("test.bmp").toStdString();
     const bool written = Options.CourseFile.isEmpty()
                              ? Options.Course.save(QString::fromStdString(CoursePath), "BMP")
@@ -34,6 +44,7 @@ TServerFixture::TServerFixture(const TOptions& Options) {
     options.CoursePath = CoursePath;
     options.Listen = Options.Listen;
     options.RejoinGrace = Options.RejoinGrace;
+    options.Limits = Options.Limits;
     if (!Options.RealClock)
         options.Clock = [this] { return Now; };
     Server = std::make_unique<TPuttzentrale>(&Log, options);
@@ -44,7 +55,13 @@ TServerFixture::TServerFixture(const TOptions& Options) {
 }
 
 TServerFixture::TServerFixture(bool Listen, std::int64_t RejoinGrace, const QImage& Course)
-    : TServerFixture(TOptions{Listen, RejoinGrace, Course, {}, false, false}) {}
+    : TServerFixture([&] {
+          TOptions options;
+          options.Listen = Listen;
+          options.RejoinGrace = RejoinGrace;
+          options.Course = Course;
+          return options;
+      }()) {}
 
 void TServerFixture::MoveUntilRest(int Limit) {
     for (int i = 0; i < Limit; ++i) {

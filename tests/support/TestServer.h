@@ -13,20 +13,27 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-// Every line the server logs; requests read "<line> from <peer>".
+// The server's log lines: requests read "<line> from <peer>", replies
+// "<line> to <peer>", errors "Fehler bei <peer>: ...".
 class TRecordingLog : public TLog {
 public:
-    void Add(std::string_view Line) override { Lines.emplace_back(Line); }
+    void Add(std::string_view Line) override;
     // A line that is exactly Line.
     bool Contains(const std::string& Line) const;
     // How often exactly Request was received.
     int Requests(const std::string& Request) const;
-    // An error line about the peer Id ("Fehler bei <Id>: ...").
-    bool HasErrorFor(const std::string& Id) const;
+    // An error line about the peer Id, one that names Reason when given.
+    bool HasErrorFor(const std::string& Id, const std::string& Reason = {}) const;
+
+    // Which lines are kept (empty: all); a flood of requests would fill a full log.
+    std::function<bool(std::string_view Line)> Keep;
+    std::string Watch;        // a peer id whose replies are counted, kept or not
+    std::size_t Answered = 0; // replies logged to Watch
     std::vector<std::string> Lines;
 };
 
@@ -38,6 +45,8 @@ struct TServerFixture {
         QString CourseFile;            // copied there instead, when set
         bool RealClock = false;        // the steady clock instead of Now
         bool Motion = false;           // balls moved every 50 ms, as the window does
+        TServer::TLimits Limits{};
+        std::function<bool(std::string_view Line)> LogKeeps; // the log's Keep
     };
 
     QTemporaryDir Dir;

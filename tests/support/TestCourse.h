@@ -5,6 +5,8 @@
 #include "U_Spielfeld.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPoint>
 #include <QString>
@@ -44,6 +46,17 @@ inline QImage HoleCourse() {
     return img;
 }
 
+// The client tests' course: Width x Height, grey border, green ground, start at (5, 5).
+inline QImage ClientCourse(int Width = 40, int Height = 30) {
+    return BorderedCourse(Width, Height, qRgb(128, 128, 128), qRgb(0, 160, 0), {5, 5});
+}
+
+// Saves ClientCourse(Width, Height) as a BMP at Path, making the folders on the way.
+inline bool WriteCourse(const QString& Path, int Width = 40, int Height = 30) {
+    QDir().mkpath(QFileInfo(Path).absolutePath());
+    return ClientCourse(Width, Height).save(Path, "BMP");
+}
+
 // Courses of wall rectangles. Pixel (0, 0) always carries the wall colour,
 // since that pixel defines it; everything else is open ground unless a wall
 // rectangle covers it.
@@ -75,6 +88,14 @@ inline TSpielfeld FixtureCourse(int Width, int Height, const std::vector<TWallRe
 inline QString ShippedCourse() {
     return PUTT_COURSES_DIR "/test.bmp";
 }
+
+// A temp directory holding the shipped course as "test.bmp".
+struct TCourseDir {
+    TCourseDir() { QFile::copy(ShippedCourse(), Dir.filePath("test.bmp")); }
+    std::string Path() const { return Dir.path().toStdString(); }
+    std::string Course() const { return Dir.filePath("test.bmp").toStdString(); }
+    QTemporaryDir Dir;
+};
 
 // Changes the working directory for one scope and puts it back.
 class TWorkingDir {

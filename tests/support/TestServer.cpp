@@ -31,6 +31,14 @@ bool TRecordingLog::HasErrorFor(const std::string& Id, const std::string& Reason
     });
 }
 
+TServerFixture::TOptions TServerFixture::Running() {
+    TOptions options;
+    options.CourseFile = ShippedCourse();
+    options.RealClock = true;
+    options.Motion = true;
+    return options;
+}
+
 TServerFixture::TServerFixture(const TOptions& Options) {
     Log.Keep = Options.LogKeeps;
     CoursePath = Dir.filePath("test.bmp").toStdString();

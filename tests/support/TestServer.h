@@ -56,6 +56,10 @@ struct TServerFixture {
     std::unique_ptr<TPuttzentrale> Server;
     QTimer Motion;
 
+    // As the program runs it: the shipped course, the steady clock, balls
+    // moved every 50 ms.
+    static TOptions Running();
+
     explicit TServerFixture(const TOptions& Options);
     explicit TServerFixture(bool Listen = true, std::int64_t RejoinGrace = TPuttzentrale::DefaultRejoinGrace,
                             const QImage& Course = SmallCourse());

@@ -74,6 +74,7 @@ void TPuttzentrale::CheckClock() {
         FPhase = TPhase::Waiting;
         FKept.clear();
         FEmptyUntil = Never;
+        Note({}, "Spiel beendet: niemand mehr am Tisch");
     } else {
         std::erase_if(FKept, [now](const TKept& k) { return k.Until <= now; });
         CheckRoundOver(); // a player who did not come back no longer holds the round open
@@ -257,8 +258,12 @@ void TPuttzentrale::Leave(TPeer& Peer) {
     TPlayer& p = FPlayers[std::size_t(slot)];
     if (p.Id != Peer.Id() || !p.Occupied())
         return;
-    if (FPhase != TPhase::Waiting && FGrace > 0)
+    const bool kept = FPhase != TPhase::Waiting && FGrace > 0;
+    if (kept)
         Keep(p, slot);
+    Note(p.Name, kept ? " ist gegangen; Kugel und Schläge bleiben " + std::to_string(FGrace / 1000) +
+                            " s für die Rückkehr"
+                      : std::string(" ist gegangen"));
     p.Name = FreeName;
     p.VX = p.VY = p.Speed = 0.0;
     if (FPhase != TPhase::Waiting && TableEmpty())
@@ -311,6 +316,16 @@ void TPuttzentrale::CheckRoundOver() {
         if (!k.Holed)
             return;
     FPhase = TPhase::RoundOver;
+    Note({}, "Runde vorbei: alle sind eingelocht");
+}
+
+void TPuttzentrale::Note(std::string_view Name, std::string_view Text) {
+    if (!FLog)
+        return;
+    FLine.clear();
+    AppendWire(FLine, Name);
+    FLine.append(Text);
+    FLog->Add(FLine);
 }
 
 void TPuttzentrale::Start() {

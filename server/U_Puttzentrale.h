@@ -144,6 +144,8 @@ private:
     void Keep(const TPlayer& Player, int Slot);
     void Start();
     void CheckRoundOver();
+    // An event of the table for the log: Name (wire bytes) and our text.
+    void Note(std::string_view Name, std::string_view Text);
     void TableEmptied();
     bool TableEmpty() const;
     void Schedule();

@@ -137,15 +137,18 @@ struct TEmptyCase {
     const char* Started;  // ISSTARTED then
     const char* Shots;    // GETSHOTS after Anna joins again
     const char* CanShoot; // CANSHOOT then
+    const char* Left;     // the log line of the leave
 };
 
 // An empty table ends the game after the grace period, at once with 0; the
 // next players meet in the waiting room.
 TEST(Rules, EmptyTableEndsTheGame) {
     const TEmptyCase cases[] = {
-        {"within the period", 120, Grace - 1, "06 YES", "07 1", "06 YES"},
-        {"period over", 120, Grace, "55 NO", "07 0", "55 NO"},
-        {"grace 0", 0, 0, "55 NO", "07 0", "55 NO"},
+        {"within the period", 120, Grace - 1, "06 YES", "07 1", "06 YES",
+         "Anna ist gegangen; Kugel und Schl\u00e4ge bleiben 120 s f\u00fcr die R\u00fcckkehr"},
+        {"period over", 120, Grace, "55 NO", "07 0", "55 NO",
+         "Anna ist gegangen; Kugel und Schl\u00e4ge bleiben 120 s f\u00fcr die R\u00fcckkehr"},
+        {"grace 0", 0, 0, "55 NO", "07 0", "55 NO", "Anna ist gegangen"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -161,6 +164,8 @@ TEST(Rules, EmptyTableEndsTheGame) {
         Play(stranger, {{"ISSTARTED", c.Started}});
         Play(again, {{"JOIN Anna", "01 clBlue test.bmp"}, {"GETSHOTS", c.Shots}, {"CANSHOOT", c.CanShoot}});
         EXPECT_EQ(f.Server->Started(), std::string(c.Started) == "06 YES");
+        EXPECT_TRUE(f.Log.Contains(c.Left));
+        EXPECT_EQ(f.Log.Contains("Spiel beendet: niemand mehr am Tisch"), std::string(c.Started) == "55 NO");
     }
 }
 
@@ -240,8 +245,10 @@ TEST(Rounds, LateJoinerPlaysTheRoundOut) {
     Play(c, {{"JOIN Cleo", "01 clLime test.bmp"}, {"ISSTARTED", "06 YES"}, {"CANSHOOT", "06 YES"}});
     HoleOut(f, b);
     Play(c, {{"ISSTARTED", "06 YES"}}); // others have finished, Cleo has not
+    EXPECT_FALSE(f.Log.Contains("Runde vorbei: alle sind eingelocht"));
     HoleOut(f, c);
     Play(c, {{"ISSTARTED", "55 NO"}, {"GETSHOTS", "07 1 1 1"}});
+    EXPECT_TRUE(f.Log.Contains("Runde vorbei: alle sind eingelocht"));
 }
 
 // Who left after holing out sees the result again by rejoining; after the

@@ -2,6 +2,7 @@
 
 #include "U_LineBuffer.h"
 #include "U_Muster.h"
+#include "U_Protokoll.h"
 
 #include <algorithm>
 #include <atomic>
@@ -344,7 +345,7 @@ private:
     void Send(int Index, std::string_view Line) {
         TConnection& c = FConnections[std::size_t(Index)];
         c.Out.assign(Line);
-        c.Out.append("\r\n");
+        c.Out.append(Protokoll::LineEnd);
         c.Outstanding = true;
         ++FOutstanding;
         c.SentInWindow = FPhase == TPhase::Measure;

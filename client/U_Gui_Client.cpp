@@ -1,5 +1,8 @@
 #include "U_Gui_Client.h"
 
+#include "U_Anmeldung.h"
+#include "U_Text.h"
+
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFontMetrics>
@@ -29,10 +32,6 @@ constexpr int FrameWidth = 8;
 constexpr int FrameHeight = 34;
 constexpr int ClientWidth = OuterWidth - FrameWidth;
 constexpr int ClientHeight = OuterHeight - FrameHeight;
-
-QString FromLatin1(const std::string& Text) {
-    return QString::fromLatin1(Text.data(), qsizetype(Text.size()));
-}
 
 std::int64_t SteadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -98,6 +97,7 @@ void TForm1::BuildControls() {
     B_Join->setGeometry(16, 40, 75, 25);
     T_Nickname = new QLineEdit("Gast", P_Spielstart);
     T_Nickname->setGeometry(104, 40, 121, 21);
+    T_Nickname->setMaxLength(int(Protokoll::MaxNicknameBytes)); // Latin-1: a character is a byte
 
     P_Warten = new QFrame(this);
     P_Warten->setGeometry(8, 96, 257, 241);
@@ -111,6 +111,8 @@ void TForm1::BuildControls() {
     M_Players->setGeometry(8, 24, 225, 161);
     B_Start = new QPushButton("Spiel starten", P_Warten);
     B_Start->setGeometry(80, 200, 97, 33);
+    B_NaechsteRunde = new QPushButton("N\u00e4chste Runde", this);
+    B_NaechsteRunde->hide();
 
     Ti_Refresh = new QTimer(this);
     Ti_Refresh->setInterval(TSitzung::TickMs);
@@ -128,6 +130,10 @@ void TForm1::BuildControls() {
     connect(B_Anmelden, &QPushButton::clicked, this, &TForm1::B_AnmeldenClick);
     connect(B_Join, &QPushButton::clicked, this, &TForm1::B_JoinClick);
     connect(B_Start, &QPushButton::clicked, this, &TForm1::B_StartClick);
+    connect(B_NaechsteRunde, &QPushButton::clicked, this, &TForm1::B_NaechsteRundeClick);
+    // Enter presses the box's button; a disabled button ignores it.
+    connect(T_Server, &QLineEdit::returnPressed, B_Anmelden, &QPushButton::click);
+    connect(T_Nickname, &QLineEdit::returnPressed, B_Join, &QPushButton::click);
     connect(Ti_Refresh, &QTimer::timeout, this, [this] { FSession->OnTick(); });
     connect(Ti_Frame, &QTimer::timeout, this, &TForm1::DrawFrame);
 }
@@ -157,6 +163,13 @@ void TForm1::PhaseChanged(TSitzung::TPhase Phase) {
     // No second HELLO or JOIN from a second click.
     B_Join->setEnabled(Phase == TPhase::Connected);
     T_Nickname->setEnabled(Phase == TPhase::Connected);
+    if (Phase == TPhase::Connected && T_Nickname->isVisible()) {
+        // After a refused nickname: straight on to typing another.
+        T_Nickname->setFocus();
+        T_Nickname->selectAll();
+    }
+    if (!game)
+        B_NaechsteRunde->hide();
     if (Phase == TPhase::Login) {
         Ti_Refresh->stop();
         M_Players->clear();
@@ -178,32 +191,18 @@ void TForm1::PhaseChanged(TSitzung::TPhase Phase) {
 }
 
 void TForm1::B_AnmeldenClick() {
-    FSession->Connect(T_Server->text().trimmed().toStdString());
+    FSession->Connect(T_Server->text().toStdString());
 }
 
 void TForm1::B_JoinClick() {
     if (FSession->GetPhase() != TSitzung::TPhase::Connected)
         return;
-    const QString nickname = T_Nickname->text();
-    if (nickname.isEmpty()) {
-        ShowMessage("Bitte einen Spitznamen eingeben.");
+    const Anmeldung::TNickname nickname = Anmeldung::ParseNickname(T_Nickname->text());
+    if (!nickname.Error.empty()) {
+        ShowMessage(QString::fromStdString(nickname.Error));
         return;
     }
-    if (nickname.contains(' ')) {
-        ShowMessage("Der Spitzname darf keine Leerzeichen enthalten.");
-        return;
-    }
-    // A line break would put a second request on the wire.
-    for (const QChar c : nickname)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
-            ShowMessage("Der Spitzname darf keine Steuerzeichen enthalten.");
-            return;
-        }
-    if (nickname == QLatin1String(Protokoll::FreeName.data(), qsizetype(Protokoll::FreeName.size()))) {
-        ShowMessage("Der Spitzname \"---\" ist nicht erlaubt.");
-        return;
-    }
-    FSession->Join(nickname.toLatin1().toStdString());
+    FSession->Join(nickname.Wire);
 }
 
 void TForm1::B_StartClick() {
@@ -211,10 +210,15 @@ void TForm1::B_StartClick() {
     FSession->Start();
 }
 
+void TForm1::B_NaechsteRundeClick() {
+    FSawPress = false;
+    FSession->NextRound();
+}
+
 void TForm1::ShowRoomNames() {
     QStringList names;
     for (const std::string& name : FSession->RoomNames())
-        names << FromLatin1(name);
+        names << Protokoll::FromWire(name);
     const QString text = names.join('\n');
     if (M_Players->toPlainText() != text)
         M_Players->setPlainText(text);
@@ -223,7 +227,7 @@ void TForm1::ShowRoomNames() {
 void TForm1::PositionsArrived(std::int64_t At) {
     const TPuttpartie* game = FSession->Game();
     std::vector<TBallPos> positions;
-    const int count = std::min(game->GetPlayerCount(), TPuttpartie::MaxPlayers);
+    const int count = std::min(game->GetPlayerCount(), Protokoll::MaxPlayers);
     positions.reserve(std::size_t(count));
     for (int i = 1; i <= count; ++i)
         positions.push_back(game->GetPlayer(i).Pos);
@@ -273,10 +277,32 @@ void TForm1::DrawFrame() {
     if (cursor().shape() != shape)
         setCursor(shape);
     const Spielansicht::TAimLine aim{aiming, OwnDrawnPos(), FAim.Vector};
-    Spielansicht::RenderGame(FBackBuffer, game->GetCourse(), players, aim, font(), FSprites);
+    const Spielansicht::TView view = View(players.size());
+    Spielansicht::RenderGame(FBackBuffer, game->GetCourse(), players, aim, view, font(), FSprites);
     if (!FBackBuffer.isNull() && size() != FBackBuffer.size())
         setFixedSize(FBackBuffer.size());
+    if (view.Result) {
+        B_NaechsteRunde->setGeometry(
+            Spielansicht::ResultLayout(FBackBuffer.size(), int(players.size())).Button);
+        B_NaechsteRunde->show();
+    } else {
+        B_NaechsteRunde->hide();
+    }
     update();
+}
+
+Spielansicht::TView TForm1::View(std::size_t Players) const {
+    const TPuttpartie* game = FSession->Game();
+    Spielansicht::TView view;
+    view.Own = game->HasOwnPlayer() ? game->GetOwnIndex() - 1 : -1;
+    view.Holed.resize(Players);
+    for (std::size_t i = 0; i < Players; ++i)
+        view.Holed[i] = FSession->IsHoled(int(i) + 1);
+    if (const auto strokes = FSession->OwnHoledStrokes())
+        view.Notice = *strokes == 1 ? QStringLiteral("Eingelocht mit 1 Schlag!")
+                                    : QStringLiteral("Eingelocht mit %1 Schl\u00e4gen!").arg(*strokes);
+    view.Result = FSession->RoundOver();
+    return view;
 }
 
 void TForm1::FormMouseMove(double X, double Y) {

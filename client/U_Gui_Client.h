@@ -59,8 +59,9 @@ public:
     QLabel* Label1;
     QPlainTextEdit* M_Players;
     QPushButton* B_Start;
-    QTimer* Ti_Refresh; // the session's tick
-    QTimer* Ti_Frame;   // one game frame
+    QPushButton* B_NaechsteRunde; // over the result table when the round is over
+    QTimer* Ti_Refresh;           // the session's tick
+    QTimer* Ti_Frame;             // one game frame
 
     TSitzung& Session() { return *FSession; }
     TPuttpartie* Client() const { return FSession->Game(); }
@@ -74,6 +75,7 @@ public:
     void B_AnmeldenClick();
     void B_JoinClick();
     void B_StartClick();
+    void B_NaechsteRundeClick();
     // Draws one game frame at the clock's time.
     void DrawFrame();
     // X, Y in course pixels.
@@ -97,6 +99,8 @@ private:
     void CenterOnScreen();
     // The aim from the own ball as drawn now to the pointer.
     void UpdateAim();
+    // What the frame shows besides course and balls, for the first Players entries.
+    Spielansicht::TView View(std::size_t Players) const;
 
     TOptions FOptions;
     TSitzung::TClock FClock;

@@ -38,6 +38,12 @@ bool IsBareFileName(std::string_view Name) {
     return true;
 }
 
+// The refusals that leave the connection greeted: the name, not the table, was the problem.
+bool IsNicknameRefusal(std::string_view Rest) {
+    constexpr std::size_t Code = 3; // "51 "
+    return Rest == ReplyNicknameTaken.substr(Code) || Rest == ReplyInvalidNickname.substr(Code);
+}
+
 bool IsFinal(int State) {
     return State == TPuttpartie::StHelloRefused || State == TPuttpartie::StJoinRefused ||
            State == TPuttpartie::StGameRunning;
@@ -83,7 +89,7 @@ TPuttpartie::TPuttpartie(const std::string& Host, std::uint16_t Port)
 TPuttpartie::TPuttpartie(TInProcess Twin, TSink Sink) : TClient(Twin, std::move(Sink)), FClock(SteadyMs) {}
 
 TPuttpartie::TPlayer TPuttpartie::GetPlayer(int Index) const {
-    if (Index < 1 || Index > MaxPlayers)
+    if (Index < 1 || Index > Protokoll::MaxPlayers)
         return {};
     return FPlayers[std::size_t(Index)];
 }
@@ -119,6 +125,7 @@ bool TPuttpartie::SendJoin(const std::string& Nickname) {
     if (FState != StGreeted || IsOutstanding(TRequest::Join) || !IsConnected())
         return false;
     FNickname = Nickname;
+    FNicknameRefused = false;
     std::string line(CmdJoin);
     line.push_back(' ');
     line.append(Nickname);
@@ -126,11 +133,15 @@ bool TPuttpartie::SendJoin(const std::string& Nickname) {
 }
 
 bool TPuttpartie::SendStart() {
-    return FState == StWaiting && Ask(TRequest::Start, CmdStart);
+    return (FState == StWaiting || FState == StGame) && Ask(TRequest::Start, CmdStart);
 }
 
 bool TPuttpartie::RequestIsStarted() {
-    return FState == StWaiting && Ask(TRequest::IsStarted, CmdIsStarted);
+    return (FState == StWaiting || FState == StGame) && Ask(TRequest::IsStarted, CmdIsStarted);
+}
+
+bool TPuttpartie::RequestIsFinished() {
+    return AskInGame(TRequest::IsFinished, CmdIsFinished);
 }
 
 bool TPuttpartie::RequestPlayers() {
@@ -236,7 +247,11 @@ bool TPuttpartie::Answer(const TAsked& Asked, int Code, std::string_view Rest) {
             FError = Joined(Rest);
         } else if (Code == CodeJoinRefused || Code == CodeGameStarted) {
             FRefusal = Rest;
-            FState = Code == CodeJoinRefused ? StJoinRefused : StGameRunning;
+            FNicknameRefused = Code == CodeJoinRefused && IsNicknameRefusal(Rest);
+            if (FNicknameRefused)
+                FState = StGreeted; // still greeted: another name may be tried
+            else
+                FState = Code == CodeJoinRefused ? StJoinRefused : StGameRunning;
         } else {
             return false;
         }
@@ -244,14 +259,28 @@ bool TPuttpartie::Answer(const TAsked& Asked, int Code, std::string_view Rest) {
     case TRequest::Start:
         // "52 GAME STARTED": someone else started first. This player holds a
         // slot in that game, so it plays on instead of ending.
+        // In the game either reply means a round runs again.
         if (Code != CodeOk && Code != CodeGameStarted)
             return false;
         FState = StGame;
+        FRoundOver = false;
+        FFinished = false;
         return true;
     case TRequest::IsStarted:
-        if (Code == CodeYes)
+        if (Code != CodeYes && Code != CodeNo)
+            return false;
+        if (FState == StGame) {
+            if (Code == CodeYes && FRoundOver)
+                FFinished = false; // someone else began the next round
+            FRoundOver = Code == CodeNo;
+        } else if (Code == CodeYes)
             FState = StGame;
-        return Code == CodeYes || Code == CodeNo;
+        return true;
+    case TRequest::IsFinished:
+        if (Code != CodeYes && Code != CodeNo)
+            return false;
+        FFinished = Code == CodeYes;
+        return true;
     case TRequest::Players:
     case TRequest::Colors:
     case TRequest::Positions:
@@ -308,7 +337,7 @@ std::string TPuttpartie::ReadList(int Code, std::string_view Rest) {
     FPlayerCount = 0;
     for (std::size_t space = remaining.find(' '); space != std::string_view::npos;
          space = remaining.find(' ')) {
-        if (FPlayerCount == MaxPlayers)
+        if (FPlayerCount == Protokoll::MaxPlayers)
             break; // more entries than the table holds: the rest is ignored
         const int k = ++FPlayerCount;
         std::string error = StoreEntry(Code, k, remaining.substr(0, space));

@@ -5,8 +5,11 @@
 // a queue of outstanding requests, and since the server answers every line in
 // order, each reply answers the oldest of them. What a reply means follows
 // from the request it answers and the state (0, 1, 2, 3, or final 50, 51, 52).
-// A reply that its request does not expect, or that cannot be read, ends that
-// request and is reported; a line with nothing outstanding is ignored.
+// A JOIN refused for its nickname ("51 NICKNAME TAKEN", "51 INVALID
+// NICKNAME") goes back to state 1, greeted, so another name can be tried on
+// the same connection; any other refusal of the JOIN is final. A reply that
+// its request does not expect, or that cannot be read, ends that request and
+// is reported; a line with nothing outstanding is ignored.
 //
 // Errors never escape as exceptions: they go to OnError.
 #pragma once
@@ -31,12 +34,22 @@ public:
     static constexpr int StWaiting = 2; // waiting room; START keeps this state
     static constexpr int StGame = 3;    // in the game
     static constexpr int StHelloRefused = 50;
-    static constexpr int StJoinRefused = 51;
+    static constexpr int StJoinRefused = 51; // the table is full, or a refusal this client does not know
     static constexpr int StGameRunning = 52;
 
-    static constexpr int MaxPlayers = 100;
-
-    enum class TRequest { Hello, Join, Start, IsStarted, Players, Colors, Positions, CanShoot, Shots, Shot };
+    enum class TRequest {
+        Hello,
+        Join,
+        Start,
+        IsStarted,
+        IsFinished,
+        Players,
+        Colors,
+        Positions,
+        CanShoot,
+        Shots,
+        Shot
+    };
 
     // Milliseconds on a steady clock; when each request was sent.
     using TClock = std::function<std::int64_t()>;
@@ -72,6 +85,12 @@ public:
     const std::string& GetServerVersion() const { return FServerVersion; }
     // The text of the last refusal (51 or 52 reply), e.g. "SERVER FULL".
     const std::string& GetRefusal() const { return FRefusal; }
+    // The last JOIN was refused for its nickname; the state is 1 again. Cleared by the next JOIN.
+    bool GetNicknameRefused() const { return FNicknameRefused; }
+    // In the game: the last ISSTARTED said "55 NO" (the round is over) and no START began the next one.
+    bool GetRoundOver() const { return FRoundOver; }
+    // The last ISFINISHED said "06 YES": the server counts this player as holed out.
+    bool GetFinished() const { return FFinished; }
     // Requests sent and not yet answered, oldest first.
     std::size_t GetOutstanding() const { return FOutstanding.size(); }
     bool IsOutstanding(TRequest Request) const;
@@ -86,8 +105,11 @@ public:
     // while the connection does not stand, and returns whether it sent.
     bool SendHello();
     bool SendJoin(const std::string& Nickname);
+    // In the waiting room, and in the game to begin the next round.
     bool SendStart();
+    // In the waiting room and in the game (where "55 NO" means the round is over).
     bool RequestIsStarted();
+    bool RequestIsFinished();
     bool RequestPlayers();
     bool RequestColors();
     bool RequestPositions();
@@ -144,10 +166,13 @@ private:
     std::string FNickname;
     std::string FCourseFile{Protokoll::CourseFile};
     TSpielfeld FCourse;
-    std::array<TPlayer, MaxPlayers + 1> FPlayers{}; // entries 1 to 100
+    std::array<TPlayer, Protokoll::MaxPlayers + 1> FPlayers{}; // entries 1 to 100
     int FPlayerCount = 0;
     int FOwnIndex = 0;
     bool FCanShoot = false;
+    bool FNicknameRefused = false;
+    bool FRoundOver = false;
+    bool FFinished = false;
     // A may-shoot reply to a request older than the last shot is stale.
     std::uint64_t FShotSerial = 0;
     std::string FError; // what Answer found wrong in a list or the course

@@ -1,5 +1,8 @@
 #include "U_Sitzung.h"
 
+#include "U_Anmeldung.h"
+#include "U_Text.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -47,16 +50,17 @@ int TSitzung::TicksInFlight() const {
                              [answered](std::uint64_t End) { return End > answered; }));
 }
 
-void TSitzung::Connect(const std::string& Host) {
+void TSitzung::Connect(const std::string& Address) {
     if (FGame || FPhase != TPhase::Login)
         return;
-    if (Host.empty()) {
+    const Anmeldung::TAddress address = Anmeldung::ParseAddress(Address, FOptions.Port);
+    if (!address.Error.empty()) {
         if (OnMessage)
-            OnMessage("Bitte die Adresse des Servers eingeben.");
+            OnMessage(address.Error);
         return;
     }
     try {
-        FGame = FFactory(Host, FOptions.Port);
+        FGame = FFactory(address.Host, address.Port);
     } catch (const std::exception& e) {
         if (OnMessage)
             OnMessage(std::string("Die Verbindung zum Server kann nicht aufgebaut werden: ") + e.what());
@@ -77,6 +81,12 @@ void TSitzung::Connect(const std::string& Host) {
     FNameCount = -1;
     FInGame = false;
     FShotsAskedAt = -1;
+    FRest.clear();
+    FGameTicks = 0;
+    FWasFinished = false;
+    FWasRoundOver = false;
+    FFinishedStrokesRead = false;
+    FRoundStrokesRead = false;
     SetPhase(TPhase::Connected);
     // A twin may already stand, a TCP client may already have failed.
     LinkChanged();
@@ -103,6 +113,11 @@ void TSitzung::Start() {
     SetPhase(TPhase::Game);
     // Goes out at once, whatever the waiting room has outstanding.
     FGame->SendStart();
+}
+
+void TSitzung::NextRound() {
+    if (FGame && FPhase == TPhase::Game && FGame->GetRoundOver() && !FGame->IsOutstanding(TRequest::Start))
+        FGame->SendStart();
 }
 
 bool TSitzung::Shoot(TBallPos Vector) {
@@ -152,8 +167,14 @@ void TSitzung::Replied(TRequest Answered) {
             FGame->SendJoin(FNickname);
         break;
     case TRequest::Join:
-        if (state == P::StWaiting)
+        if (state == P::StWaiting) {
             SetPhase(TPhase::WaitingRoom);
+        } else if (FGame->GetNicknameRefused()) {
+            SetPhase(TPhase::Connected);
+            // Told every time: the user tries one name after another.
+            if (OnMessage)
+                OnMessage(NicknameMessage());
+        }
         break;
     case TRequest::Players:
         if (state == P::StWaiting) {
@@ -173,8 +194,18 @@ void TSitzung::Replied(TRequest Answered) {
         // A player left or came: pair every ball with its own name and colour again.
         if (FGame->GetPlayerCount() != FNameCount && !FGame->IsOutstanding(TRequest::Players))
             FReadNames = true;
+        PositionsRead();
         if (OnPositions)
             OnPositions(FClock());
+        break;
+    case TRequest::IsFinished:
+    case TRequest::IsStarted:
+    case TRequest::Start:
+        HoleRepliesRead();
+        break;
+    case TRequest::Shots:
+        FFinishedStrokesRead = FWasFinished;
+        FRoundStrokesRead = FWasRoundOver;
         break;
     default:
         break;
@@ -221,12 +252,78 @@ void TSitzung::TickGame() {
     }
     FGame->RequestCanShoot();
     FGame->RequestPositions();
+    PollHole();
     if (FShotsAskedAt < 0 || now - FShotsAskedAt >= FOptions.ShotsMaxAgeMs) {
         if (FGame->RequestShots())
             FShotsAskedAt = now;
     }
     FGame->Release();
     EndTick(before);
+}
+
+void TSitzung::PollHole() {
+    if (!FGame->GetCourse().HasHole() || FGameTicks++ % HolePollTicks != 0)
+        return;
+    const int own = FGame->GetOwnIndex();
+    bool anyHoled = FGame->GetRoundOver();
+    for (int i = 1; i <= FGame->GetPlayerCount() && !anyHoled; ++i)
+        anyHoled = IsHoled(i);
+    const TBallPos pos = FGame->GetOwnPos();
+    if (own != 0 && !FGame->GetFinished() && FGame->GetCourse().IsHoleAt(pos.X, pos.Y) &&
+        !FGame->IsOutstanding(TRequest::IsFinished))
+        FGame->RequestIsFinished();
+    if (anyHoled && !FGame->IsOutstanding(TRequest::IsStarted))
+        FGame->RequestIsStarted();
+}
+
+void TSitzung::PositionsRead() {
+    const std::int64_t now = FClock();
+    const int count = FGame->GetPlayerCount();
+    FRest.resize(std::size_t(count));
+    for (int i = 1; i <= count; ++i) {
+        TRest& rest = FRest[std::size_t(i - 1)];
+        const TBallPos pos = FGame->GetPlayer(i).Pos;
+        if (rest.Since == 0 || rest.Pos.X != pos.X || rest.Pos.Y != pos.Y)
+            rest = {pos, now};
+    }
+}
+
+void TSitzung::HoleRepliesRead() {
+    const bool finished = FGame->GetFinished();
+    const bool over = FGame->GetRoundOver();
+    // The strokes the result shows are read after the news.
+    if ((finished && !FWasFinished) || (over && !FWasRoundOver))
+        FShotsAskedAt = -1;
+    if (!finished)
+        FFinishedStrokesRead = false;
+    if (!over)
+        FRoundStrokesRead = false;
+    FWasFinished = finished;
+    FWasRoundOver = over;
+}
+
+bool TSitzung::IsHoled(int Index) const {
+    if (!FGame || Index < 1 || Index > FGame->GetPlayerCount() || !FGame->GetCourse().HasHole())
+        return false;
+    const TBallPos pos = FGame->GetPlayer(Index).Pos;
+    if (!FGame->GetCourse().IsHoleAt(pos.X, pos.Y))
+        return false;
+    if (Index == FGame->GetOwnIndex())
+        return FGame->GetFinished();
+    if (std::size_t(Index) > FRest.size())
+        return false;
+    const TRest& rest = FRest[std::size_t(Index - 1)];
+    return rest.Since != 0 && FClock() - rest.Since >= HoleRestMs;
+}
+
+std::optional<int> TSitzung::OwnHoledStrokes() const {
+    if (!FGame || !FFinishedStrokesRead || !IsHoled(FGame->GetOwnIndex()))
+        return std::nullopt;
+    return FGame->GetOwnPlayer().Shots;
+}
+
+bool TSitzung::RoundOver() const {
+    return FGame && FPhase == TPhase::Game && FGame->GetRoundOver() && FRoundStrokesRead;
 }
 
 void TSitzung::EndTick(std::uint64_t SentBefore) {
@@ -279,10 +376,21 @@ std::string TSitzung::RefusalMessage() const {
             return "Der Server hat die Begr\u00fc\u00dfung abgelehnt.";
         return "Der Server spricht eine andere Protokollversion (" + FGame->GetServerVersion() + ").";
     case P::StJoinRefused:
-        return "Der Server hat den Spitznamen abgelehnt: " + FGame->GetRefusal() + ".";
+        if ("51 " + FGame->GetRefusal() == Protokoll::ReplyServerFull)
+            return "Der Server ist voll: alle " + std::to_string(Protokoll::MaxPlayers) +
+                   " Pl\u00e4tze sind besetzt. Bitte sp\u00e4ter noch einmal anmelden.";
+        return "Der Server hat die Anmeldung abgelehnt: " + FGame->GetRefusal() + ".";
     default:
         return "Das Spiel l\u00e4uft bereits, ein Mitspielen ist nicht mehr m\u00f6glich.";
     }
+}
+
+std::string TSitzung::NicknameMessage() const {
+    // The nickname is Latin-1, the message UTF-8.
+    const std::string name = "\u201e" + Protokoll::FromWire(FNickname).toStdString() + "\u201c";
+    if ("51 " + FGame->GetRefusal() == Protokoll::ReplyNicknameTaken)
+        return "Der Spitzname " + name + " ist schon vergeben. Bitte einen anderen w\u00e4hlen.";
+    return "Der Server erlaubt den Spitznamen " + name + " nicht. Bitte einen anderen w\u00e4hlen.";
 }
 
 std::string TSitzung::LinkMessage() const {

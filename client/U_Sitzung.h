@@ -13,7 +13,19 @@
 // beyond that is skipped. Every outstanding request ends within
 // ReplyTimeoutMs: its reply, a refusal, a lost connection or a time-out. The
 // last three end the session: one German message, the connection closed,
-// phase Login again.
+// phase Login again. A nickname the server refuses ("51 NICKNAME TAKEN",
+// "51 INVALID NICKNAME") is the exception: it is told, and the session is back
+// in phase Connected on the same connection, ready for another Join.
+//
+// Holes and rounds, on a course whose own copy has a hole (none otherwise,
+// whatever the server says): the own ball is holed once ISFINISHED says so
+// while the ball lies on a hole pixel; any other ball once it has rested on a
+// hole pixel for HoleRestMs (the server leaves a holed ball where it dropped,
+// and a ball on a hole pixel that is slow enough to stay there drops). The
+// round is over when ISSTARTED says "55 NO" in the game. ISFINISHED goes out
+// every HolePollTicks ticks while the own ball lies on a hole pixel,
+// ISSTARTED as often while some ball is holed or the round is over, so a
+// round's play costs nothing extra.
 #pragma once
 
 #include "U_Puttpartie.h"
@@ -21,6 +33,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,6 +59,9 @@ public:
     };
 
     static constexpr int TickMs = 25;
+    // Longer than one server step, so a ball rolling over the hole is not taken as holed.
+    static constexpr std::int64_t HoleRestMs = 150;
+    static constexpr int HolePollTicks = 8;
 
     using TClock = TPuttpartie::TClock;
     // Builds the client for a host; the window's builds a TCP client, tests a twin.
@@ -58,9 +74,13 @@ public:
 
     // The user's actions. Each does nothing in a phase where it makes no sense
     // or while its first press is still being answered.
-    void Connect(const std::string& Host); // Anmelden
+    // Anmelden: Address as typed ("host", "host:port", "[IPv6]:port"); a bad
+    // one is told and nothing is sent.
+    void Connect(const std::string& Address);
     void Join(const std::string& Nickname);
     void Start();
+    // Nächste Runde: START while the round is over.
+    void NextRound();
     // True when the SHOT went out: in the game, may shoot as last reported, own ball known.
     bool Shoot(TBallPos Vector);
     // Closes the connection without a message (the window closes).
@@ -79,6 +99,12 @@ public:
     const std::vector<std::string>& RoomNames() const { return FRoomNames; }
     // Ticks whose last request is still outstanding.
     int TicksInFlight() const;
+    // Whether entry Index (1 to the player count) is drawn as holed.
+    bool IsHoled(int Index) const;
+    // The own ball is holed and the strokes read since: how many it took.
+    std::optional<int> OwnHoledStrokes() const;
+    // The round is over and the strokes were read since: the result may be shown.
+    bool RoundOver() const;
 
     // The phase changed.
     std::function<void(TPhase Phase)> OnPhase;
@@ -95,6 +121,10 @@ private:
     void LinkChanged();
     void TickWaitingRoom();
     void TickGame();
+    // This tick's ISFINISHED and ISSTARTED, on a course with a hole.
+    void PollHole();
+    void PositionsRead();
+    void HoleRepliesRead();
     // The tick's requests went out: its last one marks the tick's end.
     void EndTick(std::uint64_t SentBefore);
     void CheckTimeOut();
@@ -102,6 +132,7 @@ private:
     void GiveUp(const std::string& Message);
     void Tell(const std::string& Message);
     std::string RefusalMessage() const;
+    std::string NicknameMessage() const;
     std::string LinkMessage() const;
 
     TOptions FOptions;
@@ -120,5 +151,16 @@ private:
     std::int64_t FShotsAskedAt = -1;
     std::vector<std::uint64_t> FTickEnds; // serial of each outstanding tick's last request
     std::vector<std::string> FRoomNames;
-    std::set<std::string> FTold; // messages of this connection already told
+    // Per entry: the position last read and since when it has not changed.
+    struct TRest {
+        TBallPos Pos;
+        std::int64_t Since = 0;
+    };
+    std::vector<TRest> FRest;
+    int FGameTicks = 0;
+    bool FWasFinished = false;
+    bool FWasRoundOver = false;
+    bool FFinishedStrokesRead = false; // strokes read after ISFINISHED said yes
+    bool FRoundStrokesRead = false;    // strokes read after the round was over
+    std::set<std::string> FTold;       // messages of this connection already told
 };

@@ -1,6 +1,6 @@
 #include "U_Gui_Client.h"
+#include "U_Kommandozeile.h"
 #include "U_Kurs.h"
-#include "U_Optionen.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -6,7 +6,9 @@
 // to the in-process twin as bytes. After every line:
 // - the state is one of the client's states, and a final state never ends;
 // - a line answers the oldest outstanding request, if any, and ends it;
-// - the game (3) never leaves, the waiting room (2) only into the game;
+// - the game (3) never leaves, the waiting room (2) only into the game, and
+//   only a refused nickname goes back to the greeted state (1);
+// - the round is over only in the game;
 // - the player count and the own entry stay inside the table.
 #include "U_FuzzSupport.h"
 
@@ -44,13 +46,12 @@ bool FinalState(TState S) {
 
 void CheckTable(const TPuttpartie& Client) {
     FUZZ_CHECK(KnownState(Client.GetState()));
-    FUZZ_CHECK(Client.GetPlayerCount() >= 0 && Client.GetPlayerCount() <= TPuttpartie::MaxPlayers);
-    FUZZ_CHECK(Client.GetOwnIndex() >= 0 && Client.GetOwnIndex() <= TPuttpartie::MaxPlayers);
+    FUZZ_CHECK(Client.GetPlayerCount() >= 0 && Client.GetPlayerCount() <= Protokoll::MaxPlayers);
+    FUZZ_CHECK(Client.GetOwnIndex() >= 0 && Client.GetOwnIndex() <= Protokoll::MaxPlayers);
     FUZZ_CHECK(Client.HasOwnPlayer() == (Client.GetOwnIndex() != 0));
     const TPuttpartie::TPlayer own = Client.GetOwnPlayer();
     FUZZ_CHECK(std::isfinite(own.Pos.X) && std::isfinite(own.Pos.Y));
-    FUZZ_CHECK(Client.GetPlayer(0).Name.empty() &&
-               Client.GetPlayer(TPuttpartie::MaxPlayers + 1).Name.empty());
+    FUZZ_CHECK(Client.GetPlayer(0).Name.empty() && Client.GetPlayer(Protokoll::MaxPlayers + 1).Name.empty());
     for (int i = 1; i <= Client.GetPlayerCount(); ++i) {
         const TPuttpartie::TPlayer p = Client.GetPlayer(i);
         FUZZ_CHECK(std::isfinite(p.Pos.X) && std::isfinite(p.Pos.Y));
@@ -97,6 +98,9 @@ void Request(TPuttpartie& Client, std::uint8_t Which) {
     case 12:
         Client.SendJoin("beta");
         break;
+    case 13:
+        Client.RequestIsFinished();
+        break;
     default:
         break; // no request: the line arrives unasked
     }
@@ -119,6 +123,11 @@ void Feed(TPuttpartie& Client, std::string_view Line) {
         FUZZ_CHECK(after == TPuttpartie::StWaiting || after == TPuttpartie::StGame);
     if (before == TPuttpartie::StGame)
         FUZZ_CHECK(after == TPuttpartie::StGame);
+    // Only a refused nickname goes back to the greeted state, and only from it.
+    if (after == TPuttpartie::StGreeted && before != TPuttpartie::StGreeted)
+        FUZZ_CHECK(before == TPuttpartie::StInitial);
+    FUZZ_CHECK(!Client.GetNicknameRefused() || after == TPuttpartie::StGreeted);
+    FUZZ_CHECK(!Client.GetRoundOver() || after == TPuttpartie::StGame);
 }
 
 // Canned replies that lead into each state; JOIN goes through as "alpha".
@@ -139,6 +148,8 @@ const TPath Paths[] = {
     {{1}, {"ERROR-1.1"}, TPuttpartie::StHelloRefused},
     {{1}, {"50 VERSION"}, TPuttpartie::StHelloRefused},
     {{1, 2}, {"00 OK", "51 SERVER FULL"}, TPuttpartie::StJoinRefused},
+    {{1, 2}, {"00 OK", "51 NICKNAME TAKEN"}, TPuttpartie::StGreeted},
+    {{1, 2, 3, 4}, {"00 OK", "01 clBlue test.bmp", "00 OK", "55 NO"}, TPuttpartie::StGame},
     {{1, 2}, {"00 OK", "52 GAME STARTED"}, TPuttpartie::StGameRunning},
 };
 constexpr std::size_t PathCount = sizeof Paths / sizeof Paths[0];

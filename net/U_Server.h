@@ -16,6 +16,7 @@
 // (AttachPeer / Receive / DetachPeer), for tests and fuzzers.
 #pragma once
 
+#include "U_Kommandozeile.h"
 #include "U_LineBuffer.h"
 
 #include <cstdint>
@@ -77,15 +78,17 @@ public:
 
     // Every time-out is in milliseconds; 0 turns it off.
     struct TLimits {
-        std::size_t MaxConnections = 1000;    // beyond: the oldest not joined goes, or "51 SERVER FULL"
-        std::int64_t JoinTimeoutMs = 60000;   // connected but not joined
-        std::int64_t LineTimeoutMs = 10000;   // an unfinished line
-        std::int64_t IdleTimeoutMs = 60000;   // a joined peer that sends nothing
-        std::int64_t StallTimeoutMs = 10000;  // replies wait and the peer reads none of them
-        std::size_t MaxUnsent = 64u << 10;    // a peer's replies not yet taken by the kernel
-        std::size_t UnsentBudget = 16u << 20; // the same over all peers
-        int LinesPerRound = 16;               // lines handled per peer and wake-up
-        std::int64_t AcceptPauseMs = 250;     // no descriptor left: accepting rests this long
+        std::size_t MaxConnections =
+            Protokoll::DefaultMaxConnections; // beyond: the oldest not joined goes, or "51 SERVER FULL"
+        std::int64_t JoinTimeoutMs = Protokoll::DefaultJoinTimeoutS * 1000; // connected but not joined
+        std::int64_t LineTimeoutMs = Protokoll::DefaultLineTimeoutS * 1000; // an unfinished line
+        std::int64_t IdleTimeoutMs =
+            Protokoll::DefaultIdleTimeoutS * 1000; // a joined peer that sends nothing
+        std::int64_t StallTimeoutMs = 10000;       // replies wait and the peer reads none of them
+        std::size_t MaxUnsent = 64u << 10;         // a peer's replies not yet taken by the kernel
+        std::size_t UnsentBudget = 16u << 20;      // the same over all peers
+        int LinesPerRound = 16;                    // lines handled per peer and wake-up
+        std::int64_t AcceptPauseMs = 250;          // no descriptor left: accepting rests this long
     };
     // Milliseconds of a monotonic clock.
     using TClock = std::function<std::int64_t()>;

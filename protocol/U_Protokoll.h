@@ -1,8 +1,10 @@
 // The game protocol: plain text lines over one TCP connection per client.
 //
 // Every line ends with CR LF on the wire; text is Latin-1 (U_Namen.h). The
-// client sends one request and waits for its reply before it sends the next
-// one.
+// server answers every request line with exactly one reply line, in the order
+// the lines came, so a client need not wait: the client sends each tick's
+// requests in one write and takes each reply as the answer to its oldest
+// request still unanswered.
 //
 //   request                    replies
 //   HELLO <version>            00 OK | ERROR-<server version>   (no code)
@@ -42,6 +44,19 @@
 //   connection without a player.
 // - CANSHOOT "55 NO" and SHOT "53 BALL-IN-ACTION" for a player who holed out,
 //   who has no slot, before START, or while the ball rolls.
+//
+// What the client builds on:
+// - "51 NICKNAME TAKEN" and "51 INVALID NICKNAME" leave the connection as it
+//   was, greeted, so another JOIN may follow on it; "51 SERVER FULL" and any
+//   other refusal end the client's attempt.
+// - A holed ball stays where it dropped, at rest on a hole pixel, in every
+//   position list until the next START; a ball that rests on a hole pixel has
+//   dropped. With its own copy of the course the client tells from the
+//   positions who has holed out; ISFINISHED only speaks for the asking player.
+// - In a running game ISSTARTED "55 NO" means the round is over; "06 YES"
+//   again means someone's START began the next one.
+// - A course without a hole pixel has no hole whatever a server answers to
+//   ISFINISHED: an older server answers "06 YES" always.
 #pragma once
 
 #include "U_Namen.h"

@@ -1,7 +1,7 @@
 // The server without a window: log to standard output, stop on SIGINT/SIGTERM.
 #pragma once
 
-#include "U_Optionen.h"
+#include "U_Kommandozeile.h"
 #include "U_Server.h"
 
 // Runs the headless server with the options already read; returns the

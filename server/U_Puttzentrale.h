@@ -74,7 +74,7 @@ public:
     static constexpr double MaxShotComponent = 10000.0;
     // What FindByName answers when no slot has the name; slot numbers start at 1.
     static constexpr int NoSlot = 0;
-    static constexpr std::int64_t DefaultRejoinGrace = 120; // seconds
+    static constexpr std::int64_t DefaultRejoinGrace = Protokoll::DefaultRejoinGraceS; // seconds
 
     // Milliseconds on a clock that never goes back.
     using TClock = std::function<std::int64_t()>;

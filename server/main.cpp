@@ -1,5 +1,5 @@
 #include "U_Headless.h"
-#include "U_Optionen.h"
+#include "U_Kommandozeile.h"
 #include "U_gui.h"
 
 #include <QApplication>

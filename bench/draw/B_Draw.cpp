@@ -17,6 +17,7 @@ struct TFrame {
     std::vector<TPuttpartie::TPlayer> Players;
     QFont Font;
     Spielansicht::TAimLine Aim;
+    Spielansicht::TView View;
 };
 
 TFrame Frame() {
@@ -36,6 +37,7 @@ TFrame Frame() {
     f.Font = QFont("DejaVu Sans");
     f.Font.setPixelSize(11);
     f.Aim = {true, start, {120.0, -80.0}};
+    f.View.Own = 0; // the own ball with its ring and the own row in bold
     return f;
 }
 
@@ -45,7 +47,7 @@ void BM_RenderGame(benchmark::State& State) {
     QImage buffer;
     Spielansicht::TSpriteCache cache; // kept across frames, as the window keeps it
     for (auto _ : State) {
-        Spielansicht::RenderGame(buffer, f.Course, f.Players, f.Aim, f.Font, cache);
+        Spielansicht::RenderGame(buffer, f.Course, f.Players, f.Aim, f.View, f.Font, cache);
         benchmark::DoNotOptimize(buffer.constBits());
     }
     State.counters["width"] = f.Course.Width();
@@ -59,7 +61,7 @@ void BM_RenderGameColdCache(benchmark::State& State) {
     QImage buffer;
     for (auto _ : State) {
         Spielansicht::TSpriteCache cache;
-        Spielansicht::RenderGame(buffer, f.Course, f.Players, f.Aim, f.Font, cache);
+        Spielansicht::RenderGame(buffer, f.Course, f.Players, f.Aim, f.View, f.Font, cache);
         benchmark::DoNotOptimize(buffer.constBits());
     }
 }

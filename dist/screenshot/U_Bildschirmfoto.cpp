@@ -1,5 +1,6 @@
 // Draws the AppStream screenshot: a game of four on a course, through the
-// client's own drawing code, so the picture is what a player sees.
+// client's own drawing code, so the picture is what a player sees: the own
+// ball (Anna's) ringed on the tee, one ball already in the hole.
 //
 // Usage: putt_screenshot COURSE.bmp OUT.png
 #include "U_Protokoll.h"
@@ -40,13 +41,25 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Positions relative to the tee, chosen on the default course's green;
-    // one player still waits on the tee. A ball on a wall is refused.
+    // one player still waits on the tee, Cem has holed out (on a course
+    // without a hole he lies near the tee instead). A ball on a wall is refused.
     const TBallPos tee = course.GetStartPos();
     const auto at = [&](double Dx, double Dy) { return TBallPos{tee.X + Dx, tee.Y + Dy}; };
+    // The middle of the hole pixels (the default course has one round hole).
+    double sumX = 0, sumY = 0, count = 0;
+    for (int y = 0; y < course.Height(); ++y)
+        for (int x = 0; x < course.Width(); ++x)
+            if (course.IsHole(x, y)) {
+                sumX += x;
+                sumY += y;
+                ++count;
+            }
+    const bool holed = count > 0;
+    const TBallPos hole = holed ? TBallPos{sumX / count, sumY / count} : at(340, -90);
     const std::vector<TPuttpartie::TPlayer> players = {
         Player("Anna", 0, at(0, 0), 1),
         Player("Ben", 1, at(200, -120), 3),
-        Player("Cem", 2, at(340, -90), 5),
+        Player("Cem", 2, hole, 4),
         Player("Dora", 3, at(60, 70), 2),
     };
     for (const auto& player : players)
@@ -58,7 +71,10 @@ int main(int argc, char** argv) {
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     QImage frame;
-    Spielansicht::RenderGame(frame, course, players, {true, players[0].Pos, {70, -35}}, font);
+    Spielansicht::TView view;
+    view.Own = 0;
+    view.Holed = {false, false, holed, false};
+    Spielansicht::RenderGame(frame, course, players, {true, players[0].Pos, {70, -35}}, view, font);
     if (frame.isNull() || !frame.save(argv[2], "PNG")) {
         std::fprintf(stderr, "putt_screenshot: cannot write %s\n", argv[2]);
         return 1;

@@ -101,6 +101,9 @@ inline void Ask(TPuttpartie& Game, TPuttpartie::TRequest Which) {
     case R::IsStarted:
         Game.RequestIsStarted();
         break;
+    case R::IsFinished:
+        Game.RequestIsFinished();
+        break;
     case R::Players:
         Game.RequestPlayers();
         break;

@@ -110,3 +110,22 @@ struct TTwinSession {
 private:
     std::size_t FTaken = 0; // bytes of Wire already taken
 };
+
+// The fixture's course with a hole: a magenta disc of radius 6 around (150, 100).
+inline void WriteHoleCourse(const QString& Path) {
+    QImage image = CourseImage(200, 150);
+    for (int y = 94; y <= 106; ++y)
+        for (int x = 144; x <= 156; ++x)
+            if ((x - 150) * (x - 150) + (y - 100) * (y - 100) <= 36)
+                image.setPixel(x, y, qRgb(255, 0, 255));
+    image.save(Path, "BMP");
+}
+
+// Ticks and answers for Ms milliseconds of the session's clock.
+inline void Play(TTwinSession& T, int Ms) {
+    for (int ms = 0; ms < Ms; ms += TSitzung::TickMs) {
+        T.Now += TSitzung::TickMs;
+        T.Session.OnTick();
+        T.Answer();
+    }
+}

@@ -94,7 +94,15 @@ INSTANTIATE_TEST_SUITE_P(
         TStateCase{3, R::Positions, "05 1,2", 3, false}, TStateCase{3, R::CanShoot, "06 YES", 3, false},
         TStateCase{3, R::Shots, "07 3", 3, false}, TStateCase{3, R::Shot, "53 BALL-IN-ACTION", 3, false},
         TStateCase{3, R::CanShoot, "55 NO", 3, false}, TStateCase{2, R::Players, "04 Alpha", 2, false},
-        TStateCase{2, R::IsStarted, "06 YES", 3, false}, TStateCase{2, R::IsStarted, "55 NO", 2, false}));
+        TStateCase{2, R::IsStarted, "06 YES", 3, false}, TStateCase{2, R::IsStarted, "55 NO", 2, false},
+        // a refused name keeps the greeting; an unknown refusal is final like a full table
+        TStateCase{1, R::Join, "51 NICKNAME TAKEN", 1, false},
+        TStateCase{1, R::Join, "51 INVALID NICKNAME", 1, false},
+        TStateCase{1, R::Join, "51 NO ROOM FOR YOU", 51, false},
+        // rounds: the game state stays while rounds end and begin
+        TStateCase{3, R::IsStarted, "55 NO", 3, false}, TStateCase{3, R::IsStarted, "06 YES", 3, false},
+        TStateCase{3, R::IsFinished, "06 YES", 3, false}, TStateCase{3, R::IsFinished, "55 NO", 3, false},
+        TStateCase{3, R::Start, "00 OK", 3, false}, TStateCase{3, R::Start, "52 GAME STARTED", 3, false}));
 
 // With nothing outstanding a line answers nothing and changes nothing.
 INSTANTIATE_TEST_SUITE_P(Stays, StateTableTest,
@@ -132,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
         TStateCase{3, R::Positions, "04 Alpha", 3, true}, TStateCase{3, R::Shot, "06 YES", 3, true},
         TStateCase{2, R::IsStarted, "98 UNKNOWN-COMMAND", 2, true},
         TStateCase{2, R::Players, "03 clRed", 2, true}, TStateCase{2, R::IsStarted, "00 OK", 2, true},
-        TStateCase{2, R::Players, "x", 2, true}));
+        TStateCase{2, R::Players, "x", 2, true}, TStateCase{3, R::IsFinished, "04 Alpha", 3, true},
+        TStateCase{3, R::IsStarted, "00 OK", 3, true}));
 
 // Pipelined requests: each reply answers the oldest, also when replies come
 // split across reads or several in one.
@@ -188,9 +197,55 @@ TEST_F(TOffline, VersionRejectionKeepsTheServersVersion) {
 TEST_F(TOffline, RefusalTextIsKept) {
     DriveTo(G, P::StGreeted);
     G->SendJoin("Beta");
-    G.Feed("51 INVALID NICKNAME");
+    G.Feed("51 SERVER FULL");
     EXPECT_EQ(G->GetState(), P::StJoinRefused);
-    EXPECT_EQ(G->GetRefusal(), "INVALID NICKNAME");
+    EXPECT_EQ(G->GetRefusal(), "SERVER FULL");
+    EXPECT_FALSE(G->GetNicknameRefused());
+}
+
+// Rule: a refused name leaves the connection greeted; the next JOIN is a new try.
+TEST_F(TOffline, RefusedNicknameThenAnotherJoin) {
+    DriveTo(G, P::StGreeted);
+    G->SendJoin("Anna");
+    G.Feed("51 NICKNAME TAKEN");
+    EXPECT_EQ(G->GetState(), P::StGreeted);
+    EXPECT_TRUE(G->GetNicknameRefused());
+    EXPECT_EQ(G->GetRefusal(), "NICKNAME TAKEN");
+    G.TakeSent();
+    ASSERT_TRUE(G->SendJoin("Berta"));
+    EXPECT_EQ(G.TakeSent(), std::vector<std::string>{"JOIN Berta"});
+    EXPECT_FALSE(G->GetNicknameRefused());
+    G.Feed("01 clBlue kurs.bmp");
+    EXPECT_EQ(G->GetState(), P::StWaiting);
+    EXPECT_EQ(G->GetNickname(), "Berta");
+    EXPECT_EQ(G.Errors, std::vector<std::string>{});
+}
+
+// Rule: in the game ISSTARTED "55 NO" is the end of the round; START or a
+// "06 YES" (someone else's START) begins the next, which nobody has finished.
+TEST_F(TOffline, RoundEndsAndTheNextBegins) {
+    DriveTo(G, P::StGame);
+    G->RequestIsFinished();
+    G.Feed("06 YES");
+    EXPECT_TRUE(G->GetFinished());
+    G->RequestIsStarted();
+    G.Feed("55 NO");
+    EXPECT_TRUE(G->GetRoundOver());
+    G->SendStart();
+    G.Feed("00 OK");
+    EXPECT_FALSE(G->GetRoundOver());
+    EXPECT_FALSE(G->GetFinished());
+
+    G->RequestIsFinished();
+    G.Feed("06 YES");
+    G->RequestIsStarted();
+    G.Feed("55 NO");
+    G->RequestIsStarted();
+    G.Feed("06 YES");
+    EXPECT_FALSE(G->GetRoundOver());
+    EXPECT_FALSE(G->GetFinished());
+    EXPECT_EQ(G->GetState(), P::StGame);
+    EXPECT_EQ(G.Errors, std::vector<std::string>{});
 }
 
 TEST_F(TOffline, CanShootFollowsTheReplies) {
@@ -488,10 +543,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TRequestCase{"SendHello", [](P& g) { g.SendHello(); }, {{0, "HELLO 1.0"}}},
         TRequestCase{"SendJoin", [](P& g) { g.SendJoin("Gamma"); }, {{1, "JOIN Gamma"}}},
-        TRequestCase{"SendStart", [](P& g) { g.SendStart(); }, {{2, "START"}, {WaitingBusy, "START"}}},
-        TRequestCase{"RequestIsStarted",
-                     [](P& g) { g.RequestIsStarted(); },
-                     {{2, "ISSTARTED"}, {WaitingBusy, "ISSTARTED"}}},
+        TRequestCase{"SendStart",
+                     [](P& g) { g.SendStart(); },
+                     {{2, "START"}, {WaitingBusy, "START"}, {3, "START"}, {GameBusy, "START"}}},
+        TRequestCase{
+            "RequestIsStarted",
+            [](P& g) { g.RequestIsStarted(); },
+            {{2, "ISSTARTED"}, {WaitingBusy, "ISSTARTED"}, {3, "ISSTARTED"}, {GameBusy, "ISSTARTED"}}},
+        TRequestCase{"RequestIsFinished",
+                     [](P& g) { g.RequestIsFinished(); },
+                     {{3, "ISFINISHED"}, {GameBusy, "ISFINISHED"}}},
         TRequestCase{
             "RequestPlayers",
             [](P& g) { g.RequestPlayers(); },

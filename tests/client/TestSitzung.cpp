@@ -152,7 +152,7 @@ TEST(Sitzung, RefusalAndLossInEachPhaseEndOnce) {
              t.Answer();
          },
          "andere Protokollversion (2.0)"},
-        {"nickname refused",
+        {"table full",
          [](TTwinSession& t) {
              t.Reply = [](const std::string& l) {
                  return std::string(l == "HELLO 1.0" ? "00 OK" : "51 SERVER FULL");
@@ -162,7 +162,7 @@ TEST(Sitzung, RefusalAndLossInEachPhaseEndOnce) {
              t.Answer();
              t.Answer();
          },
-         "abgelehnt: SERVER FULL"},
+         "Der Server ist voll"},
         {"game running",
          [](TTwinSession& t) {
              t.Reply = [](const std::string& l) {
@@ -299,4 +299,227 @@ TEST(Sitzung, RepeatedErrorIsToldOnce) {
     ASSERT_EQ(t.Messages.size(), 1u);
     EXPECT_NE(t.Messages[0].find("Positionsliste"), std::string::npos);
     EXPECT_EQ(t.Session.GetPhase(), TPhase::Game);
+}
+
+// Rule: a refused name keeps the connection; another Join on it needs no new greeting.
+TEST(Sitzung, RefusedNicknameKeepsTheConnectionForAnotherJoin) {
+    struct TRow {
+        const char* Refusal;
+        std::string Told;
+    };
+    const TRow rows[] = {
+        {"51 NICKNAME TAKEN",
+         "Der Spitzname \u201eAnna\u201c ist schon vergeben. Bitte einen anderen w\u00e4hlen."},
+        {"51 INVALID NICKNAME",
+         "Der Server erlaubt den Spitznamen \u201eAnna\u201c nicht. Bitte einen anderen w\u00e4hlen."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Refusal);
+        TTwinSession t;
+        t.Reply = [&](const std::string& l) {
+            if (l == "JOIN Anna")
+                return std::string(row.Refusal);
+            return l == "JOIN Berta" ? std::string("01 clRed kurs.bmp") : AnnaReply(l);
+        };
+        t.Connect();
+        TPuttpartie* first = t.Client;
+        t.Session.Join("Anna");
+        t.Answer();
+        t.Answer();
+        EXPECT_EQ(t.Messages, Lines{row.Told});
+        EXPECT_EQ(t.Session.GetPhase(), TPhase::Connected);
+        ASSERT_EQ(t.Session.Game(), first);
+        EXPECT_TRUE(first->IsConnected());
+        t.Session.OnTick();
+        EXPECT_EQ(t.Take(), Lines{}); // nothing polled while greeted
+        t.Session.Join("Anna");
+        t.Answer();
+        EXPECT_EQ(t.Messages.size(), 2u); // told again: it is a new try
+        t.Session.Join("Berta");
+        EXPECT_EQ(t.Take(), Lines{"JOIN Berta"});
+        t.Answer();
+        EXPECT_EQ(t.Session.GetPhase(), TPhase::WaitingRoom);
+        EXPECT_EQ(t.Client, first);
+        EXPECT_EQ(std::count(t.Sent.begin(), t.Sent.end(), "HELLO 1.0"), 1);
+        EXPECT_EQ(t.Phases,
+                  (std::vector<TPhase>{TPhase::Connected, TPhase::Joining, TPhase::Connected, TPhase::Joining,
+                                       TPhase::Connected, TPhase::Joining, TPhase::WaitingRoom}));
+    }
+}
+
+// The typed address reaches the connection as host and port; a bad one connects nowhere.
+TEST(Sitzung, AddressIsReadBeforeConnecting) {
+    struct TRow {
+        const char* Typed;
+        std::string Host;
+        std::uint16_t Port;
+    };
+    const TRow rows[] = {
+        {"localhost", "localhost", 4000}, {" 10.0.0.7:3232 ", "10.0.0.7", 3232},
+        {"[::1]:5000", "::1", 5000},      {"127.0.0. 1", "", 0},
+        {"localhost:99999", "", 0},       {"", "", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Typed);
+        std::vector<std::pair<std::string, std::uint16_t>> made;
+        std::vector<std::string> told;
+        TSitzung::TOptions options;
+        options.Port = 4000; // --port
+        TSitzung session(
+            options,
+            [&](const std::string& Host, std::uint16_t Port) {
+                made.emplace_back(Host, Port);
+                return std::make_unique<TPuttpartie>(TClient::TInProcess{}, [](std::string_view) {});
+            },
+            [] { return std::int64_t(0); });
+        session.OnMessage = [&](const std::string& Message) { told.push_back(Message); };
+        session.Connect(row.Typed);
+        if (row.Host.empty()) {
+            EXPECT_TRUE(made.empty());
+            EXPECT_EQ(told.size(), 1u);
+            EXPECT_EQ(session.GetPhase(), TPhase::Login);
+        } else {
+            EXPECT_EQ(made, (std::vector<std::pair<std::string, std::uint16_t>>{{row.Host, row.Port}}));
+            EXPECT_EQ(told, Lines{});
+            EXPECT_EQ(session.GetPhase(), TPhase::Connected);
+        }
+    }
+}
+
+namespace {
+
+// Anna (own) and Bert on the course with a hole; the test sets what the server says.
+struct THoleGame {
+    TTwinSession T;
+    std::string Positions = "05 5,5 5,5";
+    std::string Finished = "55 NO";
+    std::string Started = "06 YES";
+    std::string Shots = "07 0 0";
+
+    explicit THoleGame(const char* Course = "loch.bmp") {
+        WriteHoleCourse(T.Dir.filePath("loch.bmp"));
+        const std::string joined = std::string("01 clRed ") + Course;
+        T.Reply = [this, joined](const std::string& l) {
+            if (l == "JOIN Anna")
+                return joined;
+            if (l == "GETPLAYERS")
+                return std::string("04 Anna Bert");
+            if (l == "GETCOLORS")
+                return std::string("03 clRed clBlue");
+            if (l == "GETPOSITIONS")
+                return Positions;
+            if (l == "ISFINISHED")
+                return Finished;
+            if (l == "ISSTARTED")
+                return T.Session.GetPhase() == TPhase::Game ? Started : std::string("55 NO");
+            if (l == "GETSHOTS")
+                return Shots;
+            return AnnaReply(l);
+        };
+        T.ToGame();
+    }
+    int Count(const std::string& Line) const { return int(std::count(T.Sent.begin(), T.Sent.end(), Line)); }
+};
+
+} // namespace
+
+// Others' balls are holed once they rest on a hole pixel, the own once
+// ISFINISHED says so; the round ends with ISSTARTED "55 NO" and the strokes
+// read after it, and the next round clears all of it.
+TEST(SitzungLoch, BallsDropTheRoundEndsAndTheNextBegins) {
+    THoleGame g;
+    TTwinSession& t = g.T;
+    Play(t, 500);
+    EXPECT_FALSE(t.Session.IsHoled(1));
+    EXPECT_FALSE(t.Session.IsHoled(2));
+    t.Take();
+    EXPECT_EQ(g.Count("ISFINISHED") + g.Count("ISSTARTED"), 0)
+        << "nothing asked while nobody is near the hole";
+
+    // Rolling over the hole: on a hole pixel in one list only.
+    g.Positions = "05 5,5 150,100";
+    Play(t, 25);
+    EXPECT_FALSE(t.Session.IsHoled(2));
+    g.Positions = "05 5,5 162,100";
+    Play(t, 200);
+    EXPECT_FALSE(t.Session.IsHoled(2));
+    // Resting there.
+    g.Positions = "05 5,5 151,99";
+    Play(t, 100);
+    EXPECT_FALSE(t.Session.IsHoled(2));
+    Play(t, TSitzung::HoleRestMs);
+    EXPECT_TRUE(t.Session.IsHoled(2));
+    EXPECT_FALSE(t.Session.RoundOver()) << "ISSTARTED still says the round runs";
+
+    // The own ball drops: ISFINISHED while it lies on the hole, then the strokes.
+    g.Positions = "05 149,100 151,99";
+    g.Finished = "06 YES";
+    g.Shots = "07 2 3";
+    Play(t, TSitzung::HolePollTicks * TSitzung::TickMs + 50);
+    EXPECT_TRUE(t.Session.IsHoled(1));
+    EXPECT_EQ(t.Session.OwnHoledStrokes(), std::optional<int>(2));
+
+    g.Started = "55 NO";
+    Play(t, TSitzung::HolePollTicks * TSitzung::TickMs + 50);
+    EXPECT_TRUE(t.Session.RoundOver());
+    EXPECT_EQ(t.Client->GetPlayer(2).Shots, 3);
+
+    t.Take();
+    t.Session.NextRound();
+    t.Session.NextRound();
+    EXPECT_EQ(t.Take(), Lines{"START"});
+    g.Started = "06 YES";
+    g.Finished = "55 NO";
+    g.Positions = "05 5,5 5,5";
+    Play(t, 50);
+    EXPECT_FALSE(t.Session.RoundOver());
+    EXPECT_FALSE(t.Session.IsHoled(1));
+    EXPECT_FALSE(t.Session.IsHoled(2));
+    EXPECT_EQ(t.Session.OwnHoledStrokes(), std::nullopt);
+
+    // The next round's end, and its start by another player.
+    g.Positions = "05 149,100 151,99";
+    g.Finished = "06 YES";
+    g.Started = "55 NO";
+    Play(t, 2 * TSitzung::HolePollTicks * TSitzung::TickMs + 200);
+    EXPECT_TRUE(t.Session.RoundOver());
+    g.Started = "06 YES";
+    g.Finished = "55 NO";
+    g.Positions = "05 5,5 5,5";
+    Play(t, TSitzung::HolePollTicks * TSitzung::TickMs + 50);
+    EXPECT_FALSE(t.Session.RoundOver());
+    EXPECT_FALSE(t.Session.IsHoled(1));
+    EXPECT_EQ(t.Messages, Lines{});
+}
+
+// An old server answers ISFINISHED "06 YES" always and never ends a round: on
+// a course without a hole nothing is holed, and neither is asked.
+TEST(SitzungLoch, OldServerOnACourseWithoutAHoleShowsNothingHoled) {
+    THoleGame g("kurs.bmp");
+    TTwinSession& t = g.T;
+    g.Finished = "06 YES";
+    g.Positions = "05 150,100 151,99";
+    Play(t, 2000);
+    t.Take();
+    EXPECT_FALSE(t.Session.IsHoled(1));
+    EXPECT_FALSE(t.Session.IsHoled(2));
+    EXPECT_EQ(t.Session.OwnHoledStrokes(), std::nullopt);
+    EXPECT_FALSE(t.Session.RoundOver());
+    EXPECT_EQ(g.Count("ISFINISHED") + g.Count("ISSTARTED"), 0);
+}
+
+// The most the hole adds: the own ball holed, another on the course, the round running.
+TEST(SitzungLoch, RequestsStayUnder90ASecondAtTheHole) {
+    THoleGame g;
+    TTwinSession& t = g.T;
+    g.Positions = "05 149,100 40,40";
+    g.Finished = "06 YES";
+    Play(t, 500);
+    ASSERT_TRUE(t.Session.IsHoled(1));
+    t.Take();
+    const std::size_t before = t.Sent.size();
+    Play(t, 1000);
+    t.Take();
+    EXPECT_LE(t.Sent.size() - before, 90u);
+    EXPECT_GE(g.Count("ISSTARTED"), 4); // the end of the round is still noticed within a fifth of a second
 }

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -247,9 +248,9 @@ TEST(GuiWait, BadEndsAreToldAndReturnToTheLoginPanel) {
     const TRow rows[] = {
         {"other version", [](const std::string& l) { return l == "HELLO 1.0" ? "ERROR-2.0" : ""; },
          "andere Protokollversion (2.0)"},
-        {"nickname refused",
+        {"table full",
          [](const std::string& l) { return std::string(l == "HELLO 1.0" ? "00 OK" : "51 SERVER FULL"); },
-         "abgelehnt: SERVER FULL"},
+         "Der Server ist voll"},
         {"game running",
          [](const std::string& l) { return std::string(l == "HELLO 1.0" ? "00 OK" : "52 GAME STARTED"); },
          "l\u00e4uft bereits"},
@@ -369,9 +370,11 @@ TEST(GuiJoin, BadNicknameOrEmptyAddressIsRefusedWithoutSending) {
         QString Told;
     };
     const TRow rows[] = {
-        {"127.0.0.1", "", "Spitznamen eingeben"}, {"127.0.0.1", "Anna Lena", "Leerzeichen"},
-        {"127.0.0.1", " ", "Leerzeichen"},        {"127.0.0.1", "---", "\"---\""},
-        {"", "Anna", "Adresse des Servers"},      {"  ", "Anna", "Adresse des Servers"},
+        {"127.0.0.1", "", "Spitznamen eingeben"},  {"127.0.0.1", "Anna Lena", "Leerzeichen"},
+        {"127.0.0.1", " ", "Leerzeichen"},         {"127.0.0.1", "---", "\"---\""},
+        {"", "Anna", "Adresse des Servers"},       {"  ", "Anna", "Adresse des Servers"},
+        {"127.0.0. 1", "Anna", "Leerzeichen"},     {"127.0.0.1:0", "Anna", "1 bis 65535"},
+        {"127.0.0.1", "Anna\tX", "Steuerzeichen"},
     };
     TCourseDir course;
     for (const auto& row : rows) {
@@ -389,7 +392,7 @@ TEST(GuiJoin, BadNicknameOrEmptyAddressIsRefusedWithoutSending) {
         EXPECT_TRUE(w.Messages[0].contains(row.Told)) << w.Messages[0].toStdString();
         EXPECT_TRUE(s.Lines.empty());
         // The user can correct the text and go on.
-        if (row.Server.trimmed().isEmpty()) {
+        if (w.Form.Client() == nullptr) {
             ExpectLoginPanel(w);
         } else {
             EXPECT_TRUE(w.Form.B_Join->isEnabled());
@@ -571,4 +574,186 @@ TEST(GuiTwin, BallIsDrawnBetweenPositionsAndAJumpIsNotSlid) {
         // The ball's centre in the picture is the ball's colour (clRed).
         EXPECT_EQ(w.Form.BackBuffer().pixel(int(row.Drawn.X), int(row.Drawn.Y)) & 0xFFFFFF, 0xFF0000u);
     }
+}
+
+// Rule: a taken name is told, the connection stays, and Join with another
+// name on it enters the waiting room.
+TEST(GuiJoin, TakenNicknameKeepsTheConnectionForAnotherName) {
+    TRealServer s;
+    TWindow anna(s.Port(), s.Course.Path());
+    TWindow other(s.Port(), s.Course.Path());
+    anna.Join("Anna");
+    other.Form.T_Nickname->setText("Anna");
+    QTest::mouseClick(other.Form.B_Anmelden, Qt::LeftButton);
+    QTest::mouseClick(other.Form.B_Join, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !other.Messages.empty(); }));
+    EXPECT_EQ(other.Form.Session().GetPhase(), TSitzung::TPhase::Connected);
+    ASSERT_EQ(other.Messages.size(), 1u);
+    EXPECT_TRUE(other.Messages[0].contains(QString::fromUtf8("ist schon vergeben")))
+        << other.Messages[0].toStdString();
+    const TPuttpartie* client = other.Form.Client();
+    ASSERT_NE(client, nullptr);
+    EXPECT_TRUE(client->IsConnected());
+    EXPECT_TRUE(other.Form.B_Join->isEnabled());
+    EXPECT_TRUE(other.Form.T_Nickname->isEnabled());
+    EXPECT_FALSE(other.Form.B_Anmelden->isEnabled());
+    EXPECT_TRUE(other.Form.Ti_Refresh->isActive()); // the session keeps ticking (and sends nothing)
+
+    other.Form.T_Nickname->setText("Bert");
+    QTest::mouseClick(other.Form.B_Join, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return other.State() == TPuttpartie::StWaiting; }));
+    EXPECT_EQ(other.Form.Client(), client);
+    EXPECT_EQ(s.Log.Requests("HELLO 1.0"), 2); // one greeting a window
+    EXPECT_TRUE(WaitUntil([&] { return other.Form.M_Players->toPlainText() == "Anna\nBert"; }));
+    EXPECT_EQ(other.Messages.size(), 1u);
+}
+
+// Enter in the address box presses Anmelden, in the nickname box Join; the
+// address names its own port, which wins over --port.
+TEST(GuiJoin, EnterKeysAndAnAddressWithAPort) {
+    TRealServer s;
+    std::uint16_t closed;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        closed = probe.serverPort();
+    }
+    TWindow w(closed, s.Course.Path());
+    w.Form.T_Server->setText(QString("127.0.0.1:%1").arg(s.Port()));
+    w.Form.T_Server->setFocus();
+    QTest::keyClick(w.Form.T_Server, Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return w.Form.Client() && w.Form.Client()->IsConnected(); }));
+    EXPECT_FALSE(w.Form.B_Anmelden->isEnabled());
+    QTest::keyClick(w.Form.T_Server, Qt::Key_Return); // disabled now: nothing
+    w.Form.T_Nickname->setText("Anna");
+    QTest::keyClick(w.Form.T_Nickname, Qt::Key_Enter);
+    ASSERT_TRUE(WaitUntil([&] { return w.State() == TPuttpartie::StWaiting; }));
+    EXPECT_EQ(s.Log.Requests("JOIN Anna"), 1);
+    EXPECT_EQ(s.Log.Requests("HELLO 1.0"), 1);
+    EXPECT_TRUE(w.Messages.empty());
+}
+
+TEST(GuiJoin, NicknameBoxTakesTwentyLatin1Characters) {
+    TCourseDir course;
+    TScriptedServer s;
+    s.Reply = GameReply;
+    TWindow w(s.Port(), course.Path());
+    EXPECT_EQ(w.Form.T_Nickname->maxLength(), 20);
+    QTest::mouseClick(w.Form.B_Anmelden, Qt::LeftButton);
+    w.Form.T_Nickname->clear();
+    QTest::keyClicks(w.Form.T_Nickname, QString(25, 'x'));
+    EXPECT_EQ(w.Form.T_Nickname->text(), QString(20, 'x'));
+    w.Form.T_Nickname->setText(QString::fromUtf8("J\u00f6rg\U0001F600"));
+    QTest::mouseClick(w.Form.B_Join, Qt::LeftButton);
+    Settle();
+    ASSERT_EQ(w.Messages.size(), 1u);
+    EXPECT_TRUE(w.Messages[0].contains("Latin-1")) << w.Messages[0].toStdString();
+    EXPECT_TRUE(s.Lines.empty());
+    w.Form.T_Nickname->setText(QString::fromUtf8("J\u00f6rg"));
+    QTest::mouseClick(w.Form.B_Join, Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil([&] { return s.Count("JOIN J\xf6rg") == 1; }));
+}
+
+namespace {
+
+// The shots that take a ball from the default course's tee into its hole.
+bool PlayTheHole(TWindow& W) {
+    for (const TBallPos shot : {TBallPos{-153, 128}, TBallPos{26, 152}}) {
+        if (!WaitUntil([&] { return W.Form.Session().MayShoot(); }, 20000))
+            return false;
+        if (!W.Form.Session().Shoot(shot))
+            return false;
+        WaitUntil([&] { return !W.Form.Session().MayShoot(); }, 2000);
+    }
+    return true;
+}
+
+} // namespace
+
+// Two players play the default course's hole to the end: each sees the
+// other's ball drop, the result shows both, and "Nächste Runde" begins the
+// next round in both windows.
+TEST(GuiRound, TwoPlayersToTheEndAndTheNextRound) {
+    TRealServer s;
+    TWindow anna(s.Port(), s.Course.Path());
+    TWindow bert(s.Port(), s.Course.Path());
+    anna.Join("Anna");
+    bert.Join("Bert");
+    QTest::mouseClick(anna.Form.B_Start, Qt::LeftButton);
+    ASSERT_TRUE(anna.WaitReadyToShoot());
+    ASSERT_TRUE(bert.WaitReadyToShoot());
+    ASSERT_TRUE(PlayTheHole(anna));
+    ASSERT_TRUE(
+        WaitUntil([&] { return anna.Form.Session().OwnHoledStrokes() == std::optional<int>(2); }, 20000));
+    EXPECT_TRUE(WaitUntil([&] { return bert.Form.Session().IsHoled(1); }));
+    EXPECT_FALSE(anna.Form.Session().RoundOver());
+    EXPECT_FALSE(anna.Form.B_NaechsteRunde->isVisible());
+    ASSERT_TRUE(PlayTheHole(bert));
+    ASSERT_TRUE(WaitUntil([&] { return anna.Form.Session().IsHoled(2); }, 20000));
+
+    for (TWindow* w : {&anna, &bert}) {
+        ASSERT_TRUE(WaitUntil([&] { return w->Form.B_NaechsteRunde->isVisible(); }, 5000));
+        EXPECT_TRUE(w->Form.Session().RoundOver());
+        const TPuttpartie* c = w->Form.Client();
+        std::vector<TPuttpartie::TPlayer> players;
+        std::vector<bool> holed;
+        for (int i = 1; i <= c->GetPlayerCount(); ++i) {
+            players.push_back(c->GetPlayer(i));
+            holed.push_back(w->Form.Session().IsHoled(i));
+        }
+        const auto ranks = Spielansicht::Ranking(players, holed);
+        ASSERT_EQ(ranks.size(), 2u);
+        for (const auto& r : ranks) {
+            EXPECT_EQ(r.Place, 1) << r.Name;
+            EXPECT_EQ(r.Shots, 2) << r.Name;
+            EXPECT_TRUE(r.Holed);
+        }
+    }
+    QTest::mouseClick(anna.Form.B_NaechsteRunde, Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil([&] { return s.Server->Started(); }));
+    for (TWindow* w : {&anna, &bert}) {
+        EXPECT_TRUE(WaitUntil([&] { return !w->Form.B_NaechsteRunde->isVisible(); }, 5000));
+        EXPECT_TRUE(WaitUntil([&] { return w->Form.Session().MayShoot(); }, 5000));
+        EXPECT_TRUE(WaitUntil([&] { return w->Form.Client()->GetOwnPlayer().Shots == 0; }, 5000));
+        EXPECT_FALSE(w->Form.Session().IsHoled(1));
+        EXPECT_FALSE(w->Form.Session().IsHoled(2));
+        EXPECT_TRUE(w->Messages.empty());
+    }
+    EXPECT_EQ(s.Log.Requests("START"), 2);
+}
+
+// The own ball and row are marked, also when every ball lies on the tee.
+TEST(GuiTwin, OwnBallAndRowAreMarkedOnTheTee) {
+    TCourseDir course;
+    TTwinWindow w(course.Path());
+    w.Reply = [](const std::string& l) {
+        if (l == "GETPLAYERS")
+            return std::string("04 Bert Anna Cleo");
+        if (l == "GETCOLORS")
+            return std::string("03 clRed clBlue clYellow");
+        return WithPositions(l, "05 100,100 100,100 100,100");
+    };
+    w.ToGame();
+    w.Now += 100;
+    w.Form.DrawFrame();
+    const QImage& b = w.Form.BackBuffer();
+    const auto rgb = [&](int X, int Y) { return b.pixel(X, Y) & 0xFFFFFF; };
+    EXPECT_EQ(rgb(100, 100), 0x0000FFu) << "the own ball (Anna's, blue) on top of the others";
+    // The ring: white inside black, OwnRingRadius from the centre, in every direction.
+    const int r = Spielansicht::OwnRingRadius;
+    for (const QPoint d : {QPoint(r, 0), QPoint(-r, 0), QPoint(0, r), QPoint(0, -r)})
+        EXPECT_EQ(rgb(100 + d.x(), 100 + d.y()), 0xFFFFFFu) << d.x() << "," << d.y();
+    for (const QPoint d : {QPoint(r + 1, 0), QPoint(r - 1, 0), QPoint(-r - 1, 0), QPoint(-r + 1, 0)})
+        EXPECT_EQ(rgb(100 + d.x(), 100 + d.y()), 0u) << d.x() << "," << d.y();
+    // The pointer in front of the own (second) row only.
+    const auto ink = [&](int Top, QRgb Color) {
+        int n = 0;
+        for (int y = Top; y < Top + Spielansicht::RowHeight; ++y)
+            for (int x = 2; x < 9; ++x)
+                n += rgb(x, y) == Color;
+        return n;
+    };
+    EXPECT_GT(ink(2 * Spielansicht::RowHeight, 0x0000FF), 5);
+    EXPECT_EQ(ink(Spielansicht::RowHeight, 0xFF0000), 0);
+    EXPECT_EQ(ink(3 * Spielansicht::RowHeight, 0xFFFF00), 0);
 }

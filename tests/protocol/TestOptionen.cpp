@@ -1,5 +1,5 @@
 // The command line of both programs: one reader, one usage text.
-#include "U_Optionen.h"
+#include "U_Kommandozeile.h"
 
 #include <QProcess>
 

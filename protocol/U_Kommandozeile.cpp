@@ -1,4 +1,4 @@
-#include "U_Optionen.h"
+#include "U_Kommandozeile.h"
 
 #include "U_Protokoll.h"
 
@@ -15,33 +15,34 @@ enum TFor : unsigned { ForServer = 1, ForClient = 2, ForBoth = 3 };
 struct TOption {
     std::string_view Name;
     unsigned For;
-    std::string_view Value;   // placeholder in the usage; empty for a switch
-    std::string_view Default; // the value when the option is not given
-    std::int64_t Min;         // numbers: the range; a word option lists Choices instead
+    std::string_view Value; // placeholder in the usage; empty for a switch
+    std::int64_t Default;   // a number's value when the option is not given
+    std::int64_t Min;       // numbers: the range; a word option lists Choices instead
     std::int64_t Max;
-    std::string_view Choices; // "a|b": the words allowed
+    std::string_view Choices; // "a|b": the words allowed, the first one the default
     std::string_view Help;
 };
 
 // One row a program and meaning; --port has a row for each program because
 // only the server can ask for any free port.
 constexpr TOption Options[] = {
-    {"--help", ForBoth, "", "", 0, 0, "", "diese Hilfe zeigen"},
-    {"--version", ForBoth, "", "", 0, 0, "", "die Version zeigen"},
-    {"--headless", ForServer, "", "", 0, 0, "", "ohne Fenster laufen, Log auf die Standardausgabe"},
-    {"--start", ForServer, "", "", 0, 0, "", "mit Fenster: den Server sofort starten"},
-    {"--port", ForServer, "N", "3000", 0, 65535, "", "auf Port N hören (0: ein freier Port)"},
-    {"--port", ForClient, "N", "3000", 1, 65535, "", "Port, wenn die Adresse keinen nennt"},
-    {"--rejoin-grace", ForServer, "S", "120", 0, 86400, "",
+    {"--help", ForBoth, "", 0, 0, 0, "", "diese Hilfe zeigen"},
+    {"--version", ForBoth, "", 0, 0, 0, "", "die Version zeigen"},
+    {"--headless", ForServer, "", 0, 0, 0, "", "ohne Fenster laufen, Log auf die Standardausgabe"},
+    {"--start", ForServer, "", 0, 0, 0, "", "mit Fenster: den Server sofort starten"},
+    {"--port", ForServer, "N", ServerPort, 0, 65535, "", "auf Port N hören (0: ein freier Port)"},
+    {"--port", ForClient, "N", ServerPort, 1, 65535, "", "Port, wenn die Adresse keinen nennt"},
+    {"--rejoin-grace", ForServer, "S", DefaultRejoinGraceS, 0, 86400, "",
      "Ball und Schläge eines Getrennten S Sekunden aufheben (0: nie)"},
-    {"--max-connections", ForServer, "N", "1000", 1, 1000000, "", "höchstens N Verbindungen zugleich"},
-    {"--join-timeout", ForServer, "S", "60", 0, 86400, "",
+    {"--max-connections", ForServer, "N", DefaultMaxConnections, 1, 1000000, "",
+     "höchstens N Verbindungen zugleich"},
+    {"--join-timeout", ForServer, "S", DefaultJoinTimeoutS, 0, 86400, "",
      "wer nach S Sekunden nicht beigetreten ist, wird getrennt (0: nie)"},
-    {"--line-timeout", ForServer, "S", "10", 0, 86400, "",
+    {"--line-timeout", ForServer, "S", DefaultLineTimeoutS, 0, 86400, "",
      "eine nach S Sekunden unfertige Zeile trennt (0: nie)"},
-    {"--idle-timeout", ForServer, "S", "60", 0, 86400, "",
+    {"--idle-timeout", ForServer, "S", DefaultIdleTimeoutS, 0, 86400, "",
      "ein Spieler, der S Sekunden schweigt, wird getrennt (0: nie)"},
-    {"--log", ForServer, "all|events", "all", 0, 0, "all|events",
+    {"--log", ForServer, "all|events", 0, 0, 0, "all|events",
      "alles protokollieren oder nur Ereignisse (keine Abfragen)"},
 };
 
@@ -147,15 +148,16 @@ bool TKommandozeile::Has(std::string_view Name) const {
 std::int64_t TKommandozeile::Number(std::string_view Name) const {
     const TGiven* given = Find(Name);
     const TOption* option = Lookup(FProgramm, Name);
-    const std::string_view text = given ? std::string_view(given->Value) : option ? option->Default : "0";
-    return ReadNumber(text).value_or(0);
+    if (!given)
+        return option ? option->Default : 0;
+    return ReadNumber(given->Value).value_or(0);
 }
 
 std::string TKommandozeile::Word(std::string_view Name) const {
     if (const TGiven* given = Find(Name))
         return given->Value;
     const TOption* option = Lookup(FProgramm, Name);
-    return option ? std::string(option->Default) : std::string();
+    return option ? std::string(option->Choices.substr(0, option->Choices.find('|'))) : std::string();
 }
 
 std::string TKommandozeile::Usage() const {
@@ -173,8 +175,10 @@ std::string TKommandozeile::Usage() const {
         else
             left += "  ";
         out += left + std::string(o.Help);
-        if (!o.Default.empty())
-            out += " [" + std::string(o.Default) + "]";
+        if (!o.Choices.empty())
+            out += " [" + std::string(o.Choices.substr(0, o.Choices.find('|'))) + "]";
+        else if (!o.Value.empty())
+            out += " [" + std::to_string(o.Default) + "]";
         out += "\n";
     }
     return out;

@@ -11,6 +11,14 @@
 
 namespace Protokoll {
 
+// The server's limits when no option sets them; the classes they configure
+// take the same defaults from here.
+inline constexpr std::int64_t DefaultRejoinGraceS = 120;
+inline constexpr std::int64_t DefaultMaxConnections = 1000;
+inline constexpr std::int64_t DefaultJoinTimeoutS = 60;
+inline constexpr std::int64_t DefaultLineTimeoutS = 10;
+inline constexpr std::int64_t DefaultIdleTimeoutS = 60;
+
 enum class TProgramm { Server, Client };
 
 std::string_view ProgramName(TProgramm Programm);

@@ -1,7 +1,7 @@
 // The session without a window and without a socket: which requests each
 // tick sends, how replies are matched to them, the in-flight bound, and how
 // every outstanding request ends.
-#include "SitzungFixture.h"
+#include "TwinSession.h"
 
 #include <gtest/gtest.h>
 

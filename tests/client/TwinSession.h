@@ -2,7 +2,7 @@
 // server the test answers for: no window, no socket.
 #pragma once
 
-#include "ClientFixture.h"
+#include "RecordedGame.h"
 #include "U_Sitzung.h"
 
 #include <functional>
@@ -28,6 +28,7 @@ struct TTwinSession {
     std::int64_t Now = 1000;
     TPuttpartie* Client = nullptr; // the twin the session made last
     std::string Wire;              // sent, not yet answered
+    std::string Fresh;             // sent, not yet taken
     std::vector<std::string> Sent; // every line sent
     std::vector<std::string> Messages;
     std::vector<TSitzung::TPhase> Phases;
@@ -45,8 +46,11 @@ struct TTwinSession {
         : Session(
               Options(Dir),
               [this](const std::string&, std::uint16_t) {
-                  auto twin = std::make_unique<TPuttpartie>(
-                      TClient::TInProcess{}, [this](std::string_view Bytes) { Wire.append(Bytes); });
+                  auto twin =
+                      std::make_unique<TPuttpartie>(TClient::TInProcess{}, [this](std::string_view Bytes) {
+                          Wire.append(Bytes);
+                          Fresh.append(Bytes);
+                      });
                   Client = twin.get();
                   return twin;
               },
@@ -59,12 +63,7 @@ struct TTwinSession {
 
     // The lines sent since the last call (they stay to be answered).
     std::vector<std::string> Take() {
-        std::vector<std::string> lines;
-        for (std::size_t at = FTaken, end = Wire.find("\r\n", at); end != std::string::npos;
-             at = end + 2, end = Wire.find("\r\n", at)) {
-            lines.push_back(Wire.substr(at, end - at));
-            FTaken = end + 2;
-        }
+        std::vector<std::string> lines = SplitLines(Fresh);
         Sent.insert(Sent.end(), lines.begin(), lines.end());
         return lines;
     }
@@ -72,12 +71,11 @@ struct TTwinSession {
     std::string Replies(int Count = -1) {
         Take();
         std::string bytes;
-        while (Count != 0 && !Wire.empty()) {
-            const std::size_t end = Wire.find("\r\n");
-            const std::string reply = Reply(Wire.substr(0, end));
-            Wire.erase(0, end + 2);
-            FTaken -= std::min(FTaken, end + 2);
-            bytes += reply + "\r\n";
+        while (Count != 0) {
+            const auto line = TakeLine(Wire);
+            if (!line)
+                break;
+            bytes += Reply(*line) + "\r\n";
             if (Count > 0)
                 --Count;
         }
@@ -106,14 +104,11 @@ struct TTwinSession {
         Answer();
         Take();
     }
-
-private:
-    std::size_t FTaken = 0; // bytes of Wire already taken
 };
 
 // The fixture's course with a hole: a magenta disc of radius 6 around (150, 100).
 inline void WriteHoleCourse(const QString& Path) {
-    QImage image = CourseImage(200, 150);
+    QImage image = ClientCourse(200, 150);
     for (int y = 94; y <= 106; ++y)
         for (int x = 144; x <= 156; ++x)
             if ((x - 150) * (x - 150) + (y - 100) * (y - 100) <= 36)

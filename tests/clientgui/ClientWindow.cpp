@@ -1,8 +1,8 @@
-#include "GuiFixture.h"
+#include "ClientWindow.h"
 
-#include "TestNet.h"
+#include "TestLines.h"
+#include "TestWait.h"
 
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpSocket>
@@ -10,25 +10,6 @@
 
 #include <algorithm>
 #include <map>
-
-int TRecordingLog::Requests(const std::string& Request) const {
-    const std::string prefix = Request + " from ";
-    return int(std::count_if(Lines.begin(), Lines.end(),
-                             [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
-}
-
-TCourseDir::TCourseDir() {
-    QFile::copy(PUTT_DEFAULT_COURSE, Dir.filePath("test.bmp"));
-}
-
-TRealServer::TRealServer() {
-    TPuttzentrale::TOptions options;
-    options.Port = 0;
-    options.CoursePath = Course.Course();
-    Server = std::make_unique<TPuttzentrale>(&Log, options);
-    QObject::connect(&Motion, &QTimer::timeout, [this] { Server->MoveBalls(); });
-    Motion.start(50);
-}
 
 TScriptedServer::TScriptedServer() {
     FServer.listen(QHostAddress::LocalHost, 0);
@@ -38,9 +19,7 @@ TScriptedServer::TScriptedServer() {
         QObject::connect(FClient, &QTcpSocket::readyRead, &FServer, [this] {
             const QByteArray data = FClient->readAll();
             FBuffer.append(data.constData(), std::size_t(data.size()));
-            for (auto end = FBuffer.find("\r\n"); end != std::string::npos; end = FBuffer.find("\r\n")) {
-                const std::string line = FBuffer.substr(0, end);
-                FBuffer.erase(0, end + 2);
+            for (const std::string& line : SplitLines(FBuffer)) {
                 Lines.push_back(line);
                 const std::string reply = Reply ? Reply(line) : std::string();
                 if (!reply.empty() && FClient)
@@ -118,20 +97,13 @@ TForm1::TOptions TTwinWindow::Options(const std::string& CourseDir) {
 }
 
 std::vector<std::string> TTwinWindow::Take() {
-    std::vector<std::string> lines;
-    for (std::size_t end = Fresh.find("\r\n"); end != std::string::npos; end = Fresh.find("\r\n")) {
-        lines.push_back(Fresh.substr(0, end));
-        Fresh.erase(0, end + 2);
-    }
-    return lines;
+    return SplitLines(Fresh);
 }
 
 void TTwinWindow::Answer() {
     std::string bytes;
-    for (std::size_t end = Wire.find("\r\n"); end != std::string::npos; end = Wire.find("\r\n")) {
-        bytes += Reply(Wire.substr(0, end)) + "\r\n";
-        Wire.erase(0, end + 2);
-    }
+    for (const std::string& line : SplitLines(Wire))
+        bytes += Reply(line) + "\r\n";
     if (Client && !bytes.empty())
         Client->Receive(bytes);
 }

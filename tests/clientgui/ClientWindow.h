@@ -1,15 +1,11 @@
-// Fixtures for the client window: the real server core in-process, a
-// scripted server for replies the real one never gives, and a window whose
-// messages are collected instead of shown.
+// The client window for tests: a scripted server for replies the real one
+// never gives, and the window with its messages collected, over a socket or
+// over the in-process twin.
 #pragma once
 
 #include "U_Gui_Client.h"
-#include "U_Log.h"
-#include "U_Puttzentrale.h"
 
 #include <QTcpServer>
-#include <QTemporaryDir>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -17,33 +13,6 @@
 #include <vector>
 
 class QTcpSocket;
-
-// Every log line of the server: requests read "<line> from <peer>".
-class TRecordingLog : public TLog {
-public:
-    void Add(std::string_view Line) override { Lines.emplace_back(Line); }
-    // Requests received that are exactly Request.
-    int Requests(const std::string& Request) const;
-    std::vector<std::string> Lines;
-};
-
-// A directory holding the default course as "test.bmp".
-struct TCourseDir {
-    TCourseDir();
-    std::string Path() const { return Dir.path().toStdString(); }
-    std::string Course() const { return Dir.filePath("test.bmp").toStdString(); }
-    QTemporaryDir Dir;
-};
-
-// The real server core on a free loopback port, moving balls every 50 ms.
-struct TRealServer {
-    TRealServer();
-    std::uint16_t Port() const { return Server->ListeningPort(); }
-    TCourseDir Course;
-    TRecordingLog Log;
-    std::unique_ptr<TPuttzentrale> Server;
-    QTimer Motion;
-};
 
 // Answers each request line with Reply(line); an empty answer sends nothing.
 class TScriptedServer {

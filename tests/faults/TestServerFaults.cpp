@@ -30,7 +30,7 @@ const TLeave Leaves[] = {
     {"reset in the middle of a line",
      [](TTestConnection& c) {
          c.SendRaw("GETPLAY");
-         WaitUntil([] { return false; }, 50);
+         Settle(50);
          ResetSocket(c.Socket());
      }},
     {"reset with replies unread",
@@ -95,7 +95,7 @@ TEST(ServerFaults, LineSentOneByteAtATimeIsOneRequest) {
     const std::string text = "HELLO 1.0\r\nJOIN Einzeln\r\nGETPLAYERS\nISSTARTED\r\n";
     for (const char ch : text) {
         c.SendRaw(std::string(1, ch));
-        WaitUntil([] { return false; }, 2); // let every byte arrive as its own chunk
+        Settle(2); // let every byte arrive as its own chunk
     }
     std::string line;
     for (const char* want : {"00 OK", "01 clBlue test.bmp", "04 Einzeln", "55 NO"}) {
@@ -207,7 +207,7 @@ TEST(ServerFaults, PeerThatNeverReadsIsBounded) {
             WaitUntil([&] { return (sent = greedy.SendSome(block)) != 0; }, 1000);
         closed = sent < 0;
         stalled = sent == 0;
-        WaitUntil([] { return false; }, 0);
+        Settle(0);
         if (++round % 50 == 0) {
             ASSERT_EQ(other.Ask("ISSTARTED", 5000), "55 NO") << "others must not wait";
         }
@@ -255,7 +255,7 @@ TEST(ServerFaults, ThousandPassingConnectionsCostThePlayersNothing) {
             p->Send(b >= batches / 2 ? "SHOT 30 -20" : "GETPLAYERS");
             p->Send("GETPOSITIONS");
         }
-        WaitUntil([] { return false; }, 20);
+        Settle(20);
         for (int i = 0; i < perBatch; ++i) {
             switch (i % 3) {
             case 0:

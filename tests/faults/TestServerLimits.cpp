@@ -59,7 +59,7 @@ TEST(ServerLimits, TimeOutsCloseSlowAndSilentPeersOnly) {
         bool logged = false;
         for (int i = 0; i < 200 && !logged; ++i) {
             ASSERT_EQ(player.Ask("GETMAP"), "02 test.bmp");
-            WaitUntil([] { return false; }, 20);
+            Settle(20);
             logged = f.Log.HasErrorFor(slow.Id(), c.Reason);
         }
         EXPECT_TRUE(logged);
@@ -224,7 +224,7 @@ TEST(ServerLimits, NoDescriptorLeftRestsAcceptingAndLogsOnce) {
     const double cpu0 = CpuSeconds();
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(player.Ask("GETMAP"), "02 test.bmp");
-    WaitUntil([] { return false; }, 1000);
+    Settle(1000);
     const double cpu = CpuSeconds() - cpu0;
 
     flood.clear();

@@ -11,6 +11,14 @@ std::uint16_t FreePort() {
     return probe.serverPort();
 }
 
+std::uint16_t ClosedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress(QHostAddress::LocalHost), 0);
+    const std::uint16_t port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
 std::string PeerId(std::uint16_t LocalPort) {
     return "127.0.0.1:" + std::to_string(LocalPort);
 }

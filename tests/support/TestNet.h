@@ -12,6 +12,9 @@
 // A loopback port that was free a moment ago, for a server started later.
 std::uint16_t FreePort();
 
+// A loopback port with nothing listening on it.
+std::uint16_t ClosedPort();
+
 // "127.0.0.1:" and the local port: how the server names a loopback connection.
 std::string PeerId(std::uint16_t LocalPort);
 

@@ -16,3 +16,7 @@ bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs) {
     }
     return true;
 }
+
+void Settle(int Ms) {
+    WaitUntil([] { return false; }, Ms);
+}

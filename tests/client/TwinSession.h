@@ -3,25 +3,12 @@
 #pragma once
 
 #include "RecordedGame.h"
+#include "TestReplies.h"
 #include "U_Sitzung.h"
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
-
-// A one-player game: "Anna" may shoot, her ball at (100, 100).
-inline std::string AnnaReply(const std::string& Line) {
-    static const std::map<std::string, std::string> replies = {
-        {"HELLO 1.0", "00 OK"}, {"JOIN Anna", "01 clRed kurs.bmp"}, {"ISSTARTED", "55 NO"},
-        {"START", "00 OK"},     {"GETPLAYERS", "04 Anna"},          {"GETCOLORS", "03 clRed"},
-        {"CANSHOOT", "06 YES"}, {"GETPOSITIONS", "05 100,100"},     {"GETSHOTS", "07 0"},
-    };
-    const auto it = replies.find(Line);
-    if (it != replies.end())
-        return it->second;
-    return Line.rfind("SHOT ", 0) == 0 ? "00 OK" : "98 UNKNOWN-COMMAND";
-}
 
 struct TTwinSession {
     QTemporaryDir Dir;
@@ -55,7 +42,7 @@ struct TTwinSession {
                   return twin;
               },
               [this] { return Now; }) {
-        WriteCourse(Dir.filePath("kurs.bmp"), 200, 150);
+        WriteCourse(Dir.filePath("test.bmp"), 200, 150);
         Session.OnMessage = [this](const std::string& Message) { Messages.push_back(Message); };
         Session.OnPhase = [this](TSitzung::TPhase Phase) { Phases.push_back(Phase); };
         Session.OnPositions = [this](std::int64_t) { ++Positions; };

@@ -9,7 +9,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <map>
 
 TScriptedServer::TScriptedServer() {
     FServer.listen(QHostAddress::LocalHost, 0);
@@ -46,18 +45,6 @@ void TScriptedServer::Send(const std::string& Line) {
 void TScriptedServer::CloseClient() {
     if (FClient)
         FClient->close();
-}
-
-std::string GameReply(const std::string& Line) {
-    static const std::map<std::string, std::string> replies = {
-        {"HELLO 1.0", "00 OK"}, {"JOIN Anna", "01 clRed test.bmp"}, {"ISSTARTED", "55 NO"},
-        {"START", "00 OK"},     {"GETPLAYERS", "04 Anna"},          {"GETCOLORS", "03 clRed"},
-        {"CANSHOOT", "06 YES"}, {"GETPOSITIONS", "05 100,100"},     {"GETSHOTS", "07 0"},
-    };
-    const auto it = replies.find(Line);
-    if (it != replies.end())
-        return it->second;
-    return Line.rfind("SHOT ", 0) == 0 ? "00 OK" : "98 UNKNOWN-COMMAND";
 }
 
 TWindow::TWindow(std::uint16_t Port, const std::string& CourseDir, int TimeoutMs)

@@ -3,6 +3,7 @@
 // over the in-process twin.
 #pragma once
 
+#include "TestReplies.h"
 #include "U_Gui_Client.h"
 
 #include <QTcpServer>
@@ -36,9 +37,6 @@ private:
     bool FGone = false;
 };
 
-// A scripted game: one player "Anna" who may shoot, her ball at (100, 100).
-std::string GameReply(const std::string& Line);
-
 // The window with its messages collected.
 struct TWindow {
     explicit TWindow(std::uint16_t Port, const std::string& CourseDir, int TimeoutMs = 5000);
@@ -53,7 +51,7 @@ struct TWindow {
 };
 
 // The window over the in-process twin with a clock the test moves; the test
-// answers for the server (GameReply unless told otherwise) and drives the
+// answers for the server (AnnaReply unless told otherwise) and drives the
 // ticks and frames itself, so nothing runs on real time.
 struct TTwinWindow {
     explicit TTwinWindow(const std::string& CourseDir);
@@ -68,7 +66,7 @@ struct TTwinWindow {
     TPuttpartie* Client = nullptr;
     std::string Wire;  // sent, not yet answered
     std::string Fresh; // sent, not yet taken
-    std::function<std::string(const std::string&)> Reply = GameReply;
+    std::function<std::string(const std::string&)> Reply = AnnaReply;
     TForm1 Form;
     std::vector<QString> Messages;
 

@@ -261,7 +261,7 @@ TEST(GuiAim, NoOwnPlayerNoAimLineAndNoShot) {
     s.Reply = [](const std::string& Line) {
         if (Line == "GETPLAYERS")
             return std::string("04 Other");
-        return GameReply(Line);
+        return AnnaReply(Line);
     };
     TWindow w(s.Port(), course.Path());
     w.Join("Anna");
@@ -340,7 +340,7 @@ TEST(GuiWait, ClosingTheWindowEndsTheWaitSilently) {
 TEST(GuiWait, LostConnectionInTheWaitingRoomStopsPolling) {
     TCourseDir course;
     TScriptedServer s;
-    s.Reply = GameReply;
+    s.Reply = AnnaReply;
     TWindow w(s.Port(), course.Path());
     w.Join("Anna");
     ASSERT_TRUE(WaitUntil([&] { return s.Count("GETPLAYERS") >= 1; }));
@@ -362,7 +362,7 @@ TEST(GuiWait, TimeOutInTheGameClosesTheConnection) {
     bool silent = false;
     s.Reply = [&](const std::string& Line) {
         silent = silent || Line == "CANSHOOT";
-        return silent ? std::string() : GameReply(Line);
+        return silent ? std::string() : AnnaReply(Line);
     };
     TWindow w(s.Port(), course.Path(), 300);
     w.Join("Anna");
@@ -388,7 +388,7 @@ TEST(GuiJoin, JoinIsDisabledWhileItsRequestsAreOutstanding) {
             enabled.push_back(window->Form.B_Join->isEnabled());
             QTest::mouseClick(window->Form.B_Join, Qt::LeftButton);
         }
-        return GameReply(Line);
+        return AnnaReply(Line);
     };
     TWindow w(s.Port(), course.Path());
     window = &w;
@@ -416,7 +416,7 @@ TEST(GuiJoin, BadNicknameOrEmptyAddressIsRefusedWithoutSending) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Nickname.toStdString() + "@" + row.Server.toStdString());
         TScriptedServer s;
-        s.Reply = GameReply;
+        s.Reply = AnnaReply;
         TWindow w(s.Port(), course.Path());
         w.Form.T_Server->setText(row.Server);
         w.Form.T_Nickname->setText(row.Nickname);
@@ -476,7 +476,7 @@ TEST(GuiGame, PlayerLeavingMakesTheNextTickReadNamesAndColoursAgain) {
 TEST(GuiGame, RepeatedErrorIsShownOnceAndPollingGoesOn) {
     TCourseDir course;
     TScriptedServer s;
-    s.Reply = [](const std::string& Line) { return Line == "GETPOSITIONS" ? "05 x,y" : GameReply(Line); };
+    s.Reply = [](const std::string& Line) { return Line == "GETPOSITIONS" ? "05 x,y" : AnnaReply(Line); };
     TWindow w(s.Port(), course.Path());
     w.Join("Anna");
     QTest::mouseClick(w.Form.B_Start, Qt::LeftButton);
@@ -498,7 +498,7 @@ TEST(GuiGame, StartWhileTheWaitingRoomRequestIsOutstandingStillStarts) {
             outstanding = int(window->Form.Client()->GetOutstanding());
             QTest::mouseClick(window->Form.B_Start, Qt::LeftButton);
         }
-        return GameReply(Line);
+        return AnnaReply(Line);
     };
     TWindow w(s.Port(), course.Path());
     window = &w;
@@ -514,7 +514,7 @@ TEST(GuiGame, StartWhileTheWaitingRoomRequestIsOutstandingStillStarts) {
 namespace {
 
 std::string WithPositions(const std::string& Line, const std::string& Positions) {
-    return Line == "GETPOSITIONS" ? Positions : GameReply(Line);
+    return Line == "GETPOSITIONS" ? Positions : AnnaReply(Line);
 }
 
 } // namespace

@@ -666,7 +666,7 @@ TEST(GuiJoin, EnterKeysAndAnAddressWithAPort) {
 TEST(GuiJoin, NicknameBoxTakesTwentyLatin1Characters) {
     TCourseDir course;
     TScriptedServer s;
-    s.Reply = GameReply;
+    s.Reply = AnnaReply;
     TWindow w(s.Port(), course.Path());
     EXPECT_EQ(w.Form.T_Nickname->maxLength(), 20);
     QTest::mouseClick(w.Form.B_Anmelden, Qt::LeftButton);

@@ -37,6 +37,10 @@ public:
     std::vector<std::string> Lines;
 };
 
+// The one real server of the tests: its course "test.bmp" in a temp dir, its
+// log recorded, on a free loopback port or in-process only. Fault tests,
+// the motion over the network, the client's game state and the window tests
+// all start it, each with its own options.
 struct TServerFixture {
     struct TOptions {
         bool Listen = true; // false: in-process peers only

@@ -62,7 +62,11 @@ TLog::TLevel LogLevel(std::string_view Word) {
 }
 
 void AppendWire(std::string& Line, std::string_view Wire) {
-    for (const char ch : Wire) {
+    std::size_t ascii = 0;
+    while (ascii < Wire.size() && static_cast<unsigned char>(Wire[ascii]) < 0x80)
+        ++ascii;
+    Line.append(Wire.substr(0, ascii));
+    for (const char ch : Wire.substr(ascii)) {
         const auto b = static_cast<unsigned char>(ch);
         if (b < 0x80) {
             Line.push_back(ch);
@@ -74,6 +78,18 @@ void AppendWire(std::string& Line, std::string_view Wire) {
 }
 
 void AppendLogText(std::string& Out, std::string_view Line) {
+    // Nearly every line is short plain ASCII: one copy, no bookkeeping.
+    if (Line.size() <= MaxLogText) {
+        bool plain = true;
+        for (const char ch : Line) {
+            const auto b = static_cast<unsigned char>(ch);
+            plain &= b >= 0x20 && b < 0x7F && b != '\\';
+        }
+        if (plain) {
+            Out.append(Line);
+            return;
+        }
+    }
     std::string text;
     text.reserve(Line.size());
     // Where each character begins, in Line and in text: a cut falls only there.

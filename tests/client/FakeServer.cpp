@@ -1,6 +1,7 @@
 #include "FakeServer.h"
 
-#include "TestNet.h"
+#include "TestLines.h"
+#include "TestWait.h"
 
 #include <QHostAddress>
 
@@ -14,7 +15,7 @@ bool TFakeServer::WaitClient(int TimeoutMs) {
     FClient.reset(FServer.nextPendingConnection());
     FClient->setParent(nullptr);
     FRaw.clear();
-    FRead = 0;
+    FPending.clear();
     return true;
 }
 
@@ -23,6 +24,7 @@ void TFakeServer::Pull() {
         return;
     const QByteArray data = FClient->readAll();
     FRaw.append(data.constData(), std::size_t(data.size()));
+    FPending.append(data.constData(), std::size_t(data.size()));
 }
 
 const std::string& TFakeServer::Raw() {
@@ -31,21 +33,15 @@ const std::string& TFakeServer::Raw() {
 }
 
 std::string TFakeServer::NextLine(int TimeoutMs) {
-    std::size_t lf = std::string::npos;
-    const bool ok = WaitUntil(
+    std::optional<std::string> line;
+    WaitUntil(
         [&] {
             Pull();
-            lf = FRaw.find('\n', FRead);
-            return lf != std::string::npos;
+            line = TakeLine(FPending);
+            return line.has_value();
         },
         TimeoutMs);
-    if (!ok)
-        return "<timeout>";
-    std::string line = FRaw.substr(FRead, lf - FRead);
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    FRead = lf + 1;
-    return line;
+    return line ? *line : "<timeout>";
 }
 
 std::string TFakeServer::Answer(const std::string& ReplyLine) {
@@ -85,12 +81,4 @@ bool TFakeServer::WaitClosed(int TimeoutMs) {
                               return FClient->state() == QAbstractSocket::UnconnectedState;
                           },
                           TimeoutMs);
-}
-
-std::uint16_t ClosedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress(QHostAddress::LocalHost), 0);
-    const std::uint16_t port = probe.serverPort();
-    probe.close();
-    return port;
 }

@@ -17,7 +17,8 @@ public:
 
     // Waits for the next connection; later calls talk to it.
     bool WaitClient(int TimeoutMs = 5000);
-    // The next request line of the current connection; "<timeout>" when none comes.
+    // The next request line of the current connection, without its CR LF;
+    // "<timeout>" when none comes.
     std::string NextLine(int TimeoutMs = 5000);
     // Waits for a request, answers Reply and returns the request.
     std::string Answer(const std::string& Reply);
@@ -37,9 +38,6 @@ private:
 
     QTcpServer FServer;
     std::unique_ptr<QTcpSocket> FClient;
-    std::string FRaw;
-    std::size_t FRead = 0; // bytes of FRaw already taken as lines
+    std::string FRaw;     // every byte of the current connection
+    std::string FPending; // the bytes not yet taken as lines
 };
-
-// A loopback port with nothing listening on it.
-std::uint16_t ClosedPort();

@@ -49,10 +49,6 @@ std::vector<std::string> Events(const std::vector<std::string>& Log) {
     return out;
 }
 
-void Pause(int Ms) {
-    WaitUntil([] { return false; }, Ms);
-}
-
 struct TConnected : ::testing::Test {
     TFakeServer Fake;
     std::unique_ptr<TRecorder> Client;
@@ -76,27 +72,27 @@ TEST(ClientTest, EmptyHostThrowsGermanError) {
 }
 
 // Every complete line is handed on in order, whatever the chunks look like.
+// The twin feeds each chunk as one read into the framing a socket read goes
+// through, so every split happens as written, not as a pause may make it.
 struct TFramingCase {
     const char* Name;
     std::vector<std::string> Chunks;
     std::vector<std::string> Lines;
 };
 
-class FramingTest : public TConnected, public ::testing::WithParamInterface<TFramingCase> {};
+class TFraming : public ::testing::TestWithParam<TFramingCase> {};
 
-TEST_P(FramingTest, HandsOnEveryCompleteLine) {
-    for (const std::string& chunk : GetParam().Chunks) {
-        Fake.SendRaw(chunk);
-        Pause(40); // separate reads on the client side
-    }
-    WaitUntil([&] { return Client->Lines.size() >= GetParam().Lines.size(); });
-    Pause(50);
-    EXPECT_EQ(Client->Lines, GetParam().Lines);
-    EXPECT_TRUE(Client->IsConnected());
+TEST_P(TFraming, HandsOnEveryCompleteLine) {
+    TRecorder twin(TClient::TInProcess{}, [](std::string_view) {});
+    twin.Establish();
+    for (const std::string& chunk : GetParam().Chunks)
+        twin.Receive(chunk);
+    EXPECT_EQ(twin.Lines, GetParam().Lines);
+    EXPECT_TRUE(twin.IsConnected());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Chunks, FramingTest,
+    Chunks, TFraming,
     ::testing::Values(
         TFramingCase{"SplitLine", {"04 Al", "pha Be", "ta\r\n"}, {"04 Alpha Beta"}},
         TFramingCase{"SeveralInOneChunk", {"00 OK\r\n06 YES\r\n55 NO\r\n"}, {"00 OK", "06 YES", "55 NO"}},
@@ -149,7 +145,7 @@ TEST(ClientTest, RefusedConnectionIsReportedOnceAndNotFromTheConstructor) {
     TRecorder client("127.0.0.1", ClosedPort());
     EXPECT_TRUE(client.Log.empty()); // the owner is not built yet when the constructor runs
     ASSERT_TRUE(WaitUntil([&] { return !client.Log.empty(); }));
-    Pause(100);
+    Settle(100);
     EXPECT_EQ(Events(client.Log), std::vector<std::string>{"failed"});
     EXPECT_EQ(client.GetLink(), TClient::TLink::Failed);
     EXPECT_FALSE(client.GetLinkMessage().empty());
@@ -162,7 +158,7 @@ TEST_F(TConnected, ServerCloseIsReportedAsLostAfterTheLastLines) {
     Fake.SendRaw("06 YES\r\n");
     Fake.CloseClient();
     ASSERT_TRUE(WaitUntil([&] { return Client->GetLink() == TClient::TLink::Lost; }));
-    Pause(100);
+    Settle(100);
     ASSERT_EQ(Client->Log.size(), 3u);
     EXPECT_EQ(Client->Log[0], "connected");
     EXPECT_EQ(Client->Log[1], "line 06 YES");
@@ -176,7 +172,7 @@ TEST_F(TConnected, DisconnectClosesAndReportsOnce) {
     EXPECT_TRUE(Fake.WaitClosed());
     Client->Disconnect("zweimal");
     Client->Send("HELLO 1.0");
-    Pause(100);
+    Settle(100);
     EXPECT_EQ(Client->Log, (std::vector<std::string>{"connected", "lost Keine Antwort vom Server."}));
 }
 
@@ -185,7 +181,7 @@ TEST_F(TConnected, DestructorClosesWithoutCallbacks) {
     Client->OnEvent = [&] { ++after; };
     Client.reset();
     EXPECT_TRUE(Fake.WaitClosed());
-    Pause(100);
+    Settle(100);
     EXPECT_EQ(after, 0);
 }
 
@@ -198,11 +194,12 @@ TEST_F(TConnected, OwnerMayDestroyTheClientInsideLineReceived) {
     };
     Fake.SendRaw("00 OK\r\n06 YES\r\n55 NO\r\n");
     ASSERT_TRUE(WaitUntil([&] { return Client == nullptr; }));
-    Pause(100); // the socket goes away on a later pass
+    Settle(100); // the socket goes away on a later pass
     EXPECT_EQ(lines, 1);
     EXPECT_TRUE(Fake.WaitClosed());
 }
 
+// For the sanitizers: a use of the freed client shows there.
 TEST_F(TConnected, OwnerMayDestroyTheClientWhenTheConnectionIsLost) {
     Client->OnEvent = [&] {
         if (Client->GetLink() == TClient::TLink::Lost)
@@ -210,14 +207,15 @@ TEST_F(TConnected, OwnerMayDestroyTheClientWhenTheConnectionIsLost) {
     };
     Fake.CloseClient();
     ASSERT_TRUE(WaitUntil([&] { return Client == nullptr; }));
-    Pause(100);
+    Settle(100);
 }
 
+// For the sanitizers: a use of the freed client shows there.
 TEST(ClientTest, OwnerMayDestroyTheClientWhenTheConnectionFails) {
     auto client = std::make_unique<TRecorder>("127.0.0.1", ClosedPort());
     client->OnEvent = [&] { client.reset(); };
     ASSERT_TRUE(WaitUntil([&] { return client == nullptr; }));
-    Pause(100);
+    Settle(100);
 }
 
 // The in-process twin: the same framing and events without a socket.

@@ -1,6 +1,6 @@
 // The client's game state: the reply table, the list readers, the JOIN
 // reply's course, and what each request operation puts on the wire.
-#include "ClientFixture.h"
+#include "RecordedGame.h"
 #include "TestNet.h"
 
 #include <gtest/gtest.h>
@@ -58,14 +58,14 @@ std::ostream& operator<<(std::ostream& Out, const TStateCase& C) {
                << C.To << (C.Error ? " (error)" : "");
 }
 
-class StateTableTest : public TOffline, public ::testing::WithParamInterface<TStateCase> {};
+class TStateTable : public TOffline, public ::testing::WithParamInterface<TStateCase> {};
 
 using R = P::TRequest;
 
 } // namespace
 
 // Every reply answers the oldest request and ends it, whatever it says.
-TEST_P(StateTableTest, ReplyMovesTheState) {
+TEST_P(TStateTable, ReplyMovesTheState) {
     const TStateCase& c = GetParam();
     DriveTo(G, c.From);
     ASSERT_EQ(G->GetState(), c.From);
@@ -81,7 +81,7 @@ TEST_P(StateTableTest, ReplyMovesTheState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Moves, StateTableTest,
+    Moves, TStateTable,
     ::testing::Values(
         TStateCase{0, R::Hello, "00 OK", 1, false}, TStateCase{0, R::Hello, "50 VERSION", 50, false},
         TStateCase{0, R::Hello, "ERROR-1.0", 50, false},
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         TStateCase{3, R::Start, "00 OK", 3, false}, TStateCase{3, R::Start, "52 GAME STARTED", 3, false}));
 
 // With nothing outstanding a line answers nothing and changes nothing.
-INSTANTIATE_TEST_SUITE_P(Stays, StateTableTest,
+INSTANTIATE_TEST_SUITE_P(Stays, TStateTable,
                          ::testing::Values(TStateCase{0, Nothing, "00 OK", 0, false},
                                            TStateCase{2, Nothing, "06 YES", 2, false},
                                            TStateCase{3, Nothing, "00 OK", 3, false},
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Stays, StateTableTest,
 // The code is two digits or nothing: whatever else comes is reported, and
 // the version rejection only counts as the answer to HELLO.
 INSTANTIATE_TEST_SUITE_P(
-    Unreadable, StateTableTest,
+    Unreadable, TStateTable,
     ::testing::Values(TStateCase{0, R::Hello, "", 0, true}, TStateCase{0, R::Hello, "0", 0, true},
                       TStateCase{0, R::Hello, "+0 OK", 0, true}, TStateCase{0, R::Hello, " 0 OK", 0, true},
                       TStateCase{0, R::Hello, "-0 OK", 0, true}, TStateCase{0, R::Hello, "0x OK", 0, true},
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A reply its request does not expect ends that request and is reported.
 INSTANTIATE_TEST_SUITE_P(
-    Unexpected, StateTableTest,
+    Unexpected, TStateTable,
     ::testing::Values(
         TStateCase{0, R::Hello, "06 YES", 0, true}, TStateCase{0, R::Hello, "01 clRed kurs.bmp", 0, true},
         TStateCase{1, R::Join, "00 OK", 1, true}, TStateCase{1, R::Join, "55 NO", 1, true},
@@ -366,9 +366,9 @@ struct TBadEntryCase {
     std::string Line;   // entry 1 valid, entry 2 not
 };
 
-class BadEntryTest : public TOffline, public ::testing::WithParamInterface<TBadEntryCase> {};
+class TBadEntry : public TOffline, public ::testing::WithParamInterface<TBadEntryCase> {};
 
-TEST_P(BadEntryTest, StopsTheListAndEndsTheWait) {
+TEST_P(TBadEntry, StopsTheListAndEndsTheWait) {
     InGame();
     Reply(GetParam().Before);
     const P::TPlayer old2 = G->GetPlayer(2);
@@ -392,7 +392,7 @@ TEST_P(BadEntryTest, StopsTheListAndEndsTheWait) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Entries, BadEntryTest,
+    Entries, TBadEntry,
     ::testing::Values(
         TBadEntryCase{"03 clLime clLime clLime", "03 clRed clNoSuchColour clBlue"},
         TBadEntryCase{"03 clLime clLime clLime", "03 clRed  clBlue"},
@@ -465,9 +465,9 @@ TEST_F(TOffline, CourseThatCannotBeLoadedIsReportedAndTheJoinStands) {
 
 // The server names a file, not a place: a name that would reach another
 // folder is refused even where a course is waiting there.
-class CoursePathTest : public ::testing::TestWithParam<std::string> {};
+class TCoursePath : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(CoursePathTest, OnlyABareFileNameIsLoaded) {
+TEST_P(TCoursePath, OnlyABareFileNameIsLoaded) {
     QTemporaryDir root;
     WriteCourse(root.filePath("x.bmp"));
     WriteCourse(root.filePath("work/a/b.bmp"));
@@ -489,7 +489,7 @@ TEST_P(CoursePathTest, OnlyABareFileNameIsLoaded) {
     EXPECT_EQ(game.Errors.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, CoursePathTest,
+INSTANTIATE_TEST_SUITE_P(Names, TCoursePath,
                          ::testing::Values("../x.bmp", "a/b.bmp", "a\\b.bmp", "..", ".", "", "<absolute>"));
 
 // What each request operation puts on the wire, in every state. The states
@@ -506,13 +506,13 @@ struct TRequestCase {
     std::map<int, std::string> Allowed; // state -> line sent
 };
 
-class RequestTest : public ::testing::TestWithParam<TRequestCase> {};
+class TRequestInState : public ::testing::TestWithParam<TRequestCase> {};
 
 const int AllStates[] = {0, 1, 2, 3, WaitingBusy, GameBusy, 50, 51, 52};
 
 } // namespace
 
-TEST_P(RequestTest, SendsOnlyInItsState) {
+TEST_P(TRequestInState, SendsOnlyInItsState) {
     for (const int state : AllStates) {
         SCOPED_TRACE("state " + std::to_string(state));
         TRecordedGame game;
@@ -539,7 +539,7 @@ TEST_P(RequestTest, SendsOnlyInItsState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Operations, RequestTest,
+    Operations, TRequestInState,
     ::testing::Values(
         TRequestCase{"SendHello", [](P& g) { g.SendHello(); }, {{0, "HELLO 1.0"}}},
         TRequestCase{"SendJoin", [](P& g) { g.SendJoin("Gamma"); }, {{1, "JOIN Gamma"}}},
@@ -664,7 +664,7 @@ TEST(PuttpartieLinkTest, RefusedConnectionReachesTheOwnerOnce) {
     TRecordedGame game("127.0.0.1", ClosedPort());
     EXPECT_TRUE(game.Links.empty());
     ASSERT_TRUE(WaitUntil([&] { return !game.Links.empty(); }));
-    WaitUntil([] { return false; }, 100);
+    Settle();
     EXPECT_EQ(game.Links, std::vector<TClient::TLink>{TClient::TLink::Failed});
     game->SendHello(); // dropped; the state machine goes on as it would
     EXPECT_EQ(game->GetState(), P::StInitial);

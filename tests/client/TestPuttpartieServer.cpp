@@ -1,8 +1,8 @@
 // The client's game state against the real server core on a loopback port:
 // whole exchanges, from the greeting to a shot that comes back.
-#include "ClientFixture.h"
+#include "RecordedGame.h"
 #include "TestNet.h"
-#include "U_Puttzentrale.h"
+#include "TestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,22 +12,19 @@ using P = TPuttpartie;
 
 namespace {
 
-struct TRealServer : ::testing::Test {
-    QTemporaryDir Dir;
-    std::unique_ptr<TWorkingDir> Cd;
-    std::unique_ptr<TPuttzentrale> Server;
-
-    void SetUp() override {
-        // Both programs read "test.bmp" from their working directory.
-        WriteCourse(Dir.filePath("test.bmp"), 200, 100);
-        Cd = std::make_unique<TWorkingDir>(Dir.path());
-        TPuttzentrale::TOptions options;
-        options.Port = 0;
-        options.CoursePath = Dir.filePath("test.bmp").toStdString();
-        Server = std::make_unique<TPuttzentrale>(nullptr, options);
+// The server on a 200 x 100 course; both programs read "test.bmp" from the
+// working directory, which is the server's temp dir for the test.
+struct TPuttpartieServer : ::testing::Test {
+    static TServerFixture::TOptions Options() {
+        TServerFixture::TOptions options;
+        options.Course = ClientCourse(200, 100);
+        return options;
     }
+    TServerFixture S{Options()};
+    TWorkingDir Cd{S.Dir.path()};
+
     std::unique_ptr<TRecordedGame> Connect() {
-        auto game = std::make_unique<TRecordedGame>("127.0.0.1", Server->ListeningPort());
+        auto game = std::make_unique<TRecordedGame>("127.0.0.1", S.Port());
         EXPECT_TRUE(WaitUntil([&] { return (*game)->IsConnected(); }));
         return game;
     }
@@ -46,7 +43,7 @@ struct TRealServer : ::testing::Test {
 
 } // namespace
 
-TEST_F(TRealServer, GreetJoinWaitAndStart) {
+TEST_F(TPuttpartieServer, GreetJoinWaitAndStart) {
     auto beta = Connect();
     Join(*beta, "Beta");
     EXPECT_EQ((*beta)->GetColor(), "clBlue"); // slot 1
@@ -91,7 +88,7 @@ TEST_F(TRealServer, GreetJoinWaitAndStart) {
         EXPECT_EQ(game->Errors, std::vector<std::string>{});
 }
 
-TEST_F(TRealServer, UnknownReplyEndsTheWait) {
+TEST_F(TPuttpartieServer, UnknownReplyEndsTheWait) {
     auto beta = Connect();
     Join(*beta, "Beta");
     (*beta)->Send("GETMAP"); // "02 test.bmp": no request operation waits for it
@@ -104,7 +101,7 @@ TEST_F(TRealServer, UnknownReplyEndsTheWait) {
 }
 
 // From HELLO to a shot, the ball rolling to rest and the right to shoot back.
-TEST_F(TRealServer, ShotComesBackAfterTheBallStops) {
+TEST_F(TPuttpartieServer, ShotComesBackAfterTheBallStops) {
     auto beta = Connect();
     Join(*beta, "Beta");
     ASSERT_TRUE(Exchange(
@@ -132,7 +129,7 @@ TEST_F(TRealServer, ShotComesBackAfterTheBallStops) {
 
     int steps = 0;
     while (!(*beta)->GetCanShoot() && steps < 5000) {
-        Server->MoveBalls();
+        S.Server->MoveBalls();
         ++steps;
         ASSERT_TRUE(Exchange(
             *beta, [](P& g) { g.RequestCanShoot(); }, P::StGame));

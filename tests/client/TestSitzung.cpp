@@ -1,7 +1,7 @@
 // The session without a window and without a socket: which requests each
 // tick sends, how replies are matched to them, the in-flight bound, and how
 // every outstanding request ends.
-#include "SitzungFixture.h"
+#include "TwinSession.h"
 
 #include <gtest/gtest.h>
 
@@ -319,7 +319,7 @@ TEST(Sitzung, RefusedNicknameKeepsTheConnectionForAnotherJoin) {
         t.Reply = [&](const std::string& l) {
             if (l == "JOIN Anna")
                 return std::string(row.Refusal);
-            return l == "JOIN Berta" ? std::string("01 clRed kurs.bmp") : AnnaReply(l);
+            return l == "JOIN Berta" ? std::string("01 clRed test.bmp") : AnnaReply(l);
         };
         t.Connect();
         TPuttpartie* first = t.Client;
@@ -495,7 +495,7 @@ TEST(SitzungLoch, BallsDropTheRoundEndsAndTheNextBegins) {
 // An old server answers ISFINISHED "06 YES" always and never ends a round: on
 // a course without a hole nothing is holed, and neither is asked.
 TEST(SitzungLoch, OldServerOnACourseWithoutAHoleShowsNothingHoled) {
-    THoleGame g("kurs.bmp");
+    THoleGame g("test.bmp");
     TTwinSession& t = g.T;
     g.Finished = "06 YES";
     g.Positions = "05 150,100 151,99";

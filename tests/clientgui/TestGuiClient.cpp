@@ -1,6 +1,8 @@
 // The client window against the real server core and a scripted server.
-#include "GuiFixture.h"
+#include "ClientWindow.h"
+#include "TestCourse.h"
 #include "TestNet.h"
+#include "TestServer.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -22,8 +24,15 @@
 
 namespace {
 
-void Settle(int Ms = 100) {
-    WaitUntil([] { return false; }, Ms);
+// The text a button, edit box or label shows.
+QString Caption(const QWidget* Control) {
+    if (auto* b = qobject_cast<const QPushButton*>(Control))
+        return b->text();
+    if (auto* e = qobject_cast<const QLineEdit*>(Control))
+        return e->text();
+    if (auto* l = qobject_cast<const QLabel*>(Control))
+        return l->text();
+    return {};
 }
 
 // The login panel, as after program start or after a connection was given up.
@@ -46,14 +55,16 @@ struct TGameFixture {
     }
     TBallPos Ball() const { return W.Form.Client()->GetOwnPos(); }
 
-    TRealServer S;
-    TWindow W{S.Port(), S.Course.Path()};
+    TServerFixture S{TServerFixture::Running()};
+    TWindow W{S.Port(), S.Dir.path().toStdString()};
     bool Ready = false;
 };
 
 } // namespace
 
-TEST(GuiLayout, ControlsCaptionsAndFontFitTheForm) {
+// The form as the program starts: each control at its place, with its
+// caption, shown and enabled or not.
+TEST(GuiLayout, ControlsStartAtTheirPlacesWithTheirCaptions) {
     TForm1 form;
     struct TRow {
         QWidget* Control;
@@ -72,26 +83,15 @@ TEST(GuiLayout, ControlsCaptionsAndFontFitTheForm) {
         {form.M_Players, {8, 24, 225, 161}, "", true, true},
         {form.B_Start, {80, 200, 97, 33}, "Spiel starten", true, true},
     };
-    const QFontMetrics metrics(form.font());
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Control->metaObject()->className() + (" " + row.Caption.toStdString()));
         EXPECT_EQ(row.Control->geometry(), row.Geometry);
         EXPECT_EQ(!row.Control->isHidden(), row.Visible);
         EXPECT_EQ(row.Control->isEnabled(), row.Enabled);
-        QString caption;
-        if (auto* b = qobject_cast<QPushButton*>(row.Control))
-            caption = b->text();
-        else if (auto* e = qobject_cast<QLineEdit*>(row.Control))
-            caption = e->text();
-        EXPECT_EQ(caption, row.Caption);
-        // Room for the button's or edit box's frame on either side.
-        EXPECT_LE(metrics.horizontalAdvance(caption) + 8, row.Geometry.width());
-        EXPECT_LE(metrics.height() + 4, row.Geometry.height());
+        EXPECT_EQ(Caption(row.Control), row.Caption);
     }
     EXPECT_EQ(form.Label1->text(), "Bisher eingeloggt:");
     EXPECT_EQ(form.Label1->pos(), QPoint(16, 8));
-    EXPECT_LE(metrics.horizontalAdvance(form.Label1->text()), form.Label1->width());
-    EXPECT_LE(metrics.height(), form.Label1->height());
     EXPECT_TRUE(form.M_Players->toPlainText().isEmpty());
     EXPECT_FALSE(form.M_Players->isReadOnly());
 
@@ -101,8 +101,50 @@ TEST(GuiLayout, ControlsCaptionsAndFontFitTheForm) {
     const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
     EXPECT_EQ(form.pos(), centre - QPoint(144, 202));
     EXPECT_FALSE(form.Ti_Refresh->isActive());
+}
 
-    // Tab order through the controls that take focus.
+// Rule: every control lies inside its panel and each panel inside the window,
+// none overlaps another, and every caption fits its control in the form's font.
+TEST(GuiLayout, ControlsFitAndDoNotOverlap) {
+    TForm1 form;
+    const QFontMetrics metrics(form.font());
+    const auto expectCaptionFits = [&](const QWidget* Control) {
+        if (qobject_cast<const QLabel*>(Control)) {
+            EXPECT_LE(metrics.horizontalAdvance(Caption(Control)), Control->width());
+            EXPECT_LE(metrics.height(), Control->height());
+        } else {
+            // Room for the button's or edit box's frame on either side.
+            EXPECT_LE(metrics.horizontalAdvance(Caption(Control)) + 8, Control->width());
+            EXPECT_LE(metrics.height() + 4, Control->height());
+        }
+    };
+    const std::vector<QWidget*> panels = {form.P_Spielstart, form.P_Warten};
+    for (QWidget* panel : panels) {
+        EXPECT_TRUE(form.rect().contains(panel->geometry())) << panel->metaObject()->className();
+        expectCaptionFits(panel);
+    }
+    EXPECT_FALSE(form.P_Spielstart->geometry().intersects(form.P_Warten->geometry()));
+    const std::vector<std::vector<QWidget*>> inside = {
+        {form.B_Anmelden, form.T_Server, form.B_Join, form.T_Nickname},
+        {form.Label1, form.M_Players, form.B_Start},
+    };
+    for (std::size_t p = 0; p < panels.size(); ++p) {
+        for (std::size_t i = 0; i < inside[p].size(); ++i) {
+            QWidget* control = inside[p][i];
+            SCOPED_TRACE(control->metaObject()->className() + (" " + Caption(control).toStdString()));
+            EXPECT_EQ(control->parentWidget(), panels[p]);
+            EXPECT_TRUE(panels[p]->rect().contains(control->geometry()));
+            for (std::size_t j = i + 1; j < inside[p].size(); ++j)
+                EXPECT_FALSE(control->geometry().intersects(inside[p][j]->geometry()))
+                    << inside[p][j]->metaObject()->className();
+            expectCaptionFits(control);
+        }
+    }
+}
+
+// Rule: Tab walks the login panel, then the waiting room.
+TEST(GuiLayout, TabGoesThroughTheLoginPanelThenTheWaitingRoom) {
+    TForm1 form;
     const QWidget* order[] = {form.B_Anmelden, form.T_Server, form.T_Nickname,
                               form.B_Join,     form.B_Start,  form.M_Players};
     std::vector<const QWidget*> chain;
@@ -116,8 +158,8 @@ TEST(GuiLayout, ControlsCaptionsAndFontFitTheForm) {
 }
 
 TEST(GuiFlow, OneClickOnJoinGreetsJoinsAndOpensTheWaitingRoom) {
-    TRealServer s;
-    TWindow w(s.Port(), s.Course.Path());
+    TServerFixture s{TServerFixture::Running()};
+    TWindow w(s.Port(), s.Dir.path().toStdString());
     w.Join("Anna");
 
     EXPECT_EQ(w.State(), TPuttpartie::StWaiting);
@@ -133,9 +175,9 @@ TEST(GuiFlow, OneClickOnJoinGreetsJoinsAndOpensTheWaitingRoom) {
 }
 
 TEST(GuiFlow, WaitingRoomListsNamesAndFollowsAStartElsewhere) {
-    TRealServer s;
-    TWindow anna(s.Port(), s.Course.Path());
-    TWindow bert(s.Port(), s.Course.Path());
+    TServerFixture s{TServerFixture::Running()};
+    TWindow anna(s.Port(), s.Dir.path().toStdString());
+    TWindow bert(s.Port(), s.Dir.path().toStdString());
     anna.Join("Anna");
     bert.Join("Bert");
     EXPECT_TRUE(WaitUntil([&] { return anna.Form.M_Players->toPlainText() == "Anna\nBert"; }))
@@ -219,7 +261,7 @@ TEST(GuiAim, NoOwnPlayerNoAimLineAndNoShot) {
     s.Reply = [](const std::string& Line) {
         if (Line == "GETPLAYERS")
             return std::string("04 Other");
-        return GameReply(Line);
+        return AnnaReply(Line);
     };
     TWindow w(s.Port(), course.Path());
     w.Join("Anna");
@@ -271,14 +313,8 @@ TEST(GuiWait, BadEndsAreToldAndReturnToTheLoginPanel) {
 }
 
 TEST(GuiWait, ServerThatCannotBeReachedIsTold) {
-    std::uint16_t port;
-    {
-        QTcpServer closed;
-        closed.listen(QHostAddress::LocalHost, 0);
-        port = closed.serverPort();
-    }
     TCourseDir course;
-    TWindow w(port, course.Path());
+    TWindow w(ClosedPort(), course.Path());
     QTest::mouseClick(w.Form.B_Anmelden, Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return !w.Messages.empty(); }));
     EXPECT_TRUE(w.Messages[0].contains("nicht erreichbar")) << w.Messages[0].toStdString();
@@ -304,7 +340,7 @@ TEST(GuiWait, ClosingTheWindowEndsTheWaitSilently) {
 TEST(GuiWait, LostConnectionInTheWaitingRoomStopsPolling) {
     TCourseDir course;
     TScriptedServer s;
-    s.Reply = GameReply;
+    s.Reply = AnnaReply;
     TWindow w(s.Port(), course.Path());
     w.Join("Anna");
     ASSERT_TRUE(WaitUntil([&] { return s.Count("GETPLAYERS") >= 1; }));
@@ -326,7 +362,7 @@ TEST(GuiWait, TimeOutInTheGameClosesTheConnection) {
     bool silent = false;
     s.Reply = [&](const std::string& Line) {
         silent = silent || Line == "CANSHOOT";
-        return silent ? std::string() : GameReply(Line);
+        return silent ? std::string() : AnnaReply(Line);
     };
     TWindow w(s.Port(), course.Path(), 300);
     w.Join("Anna");
@@ -352,7 +388,7 @@ TEST(GuiJoin, JoinIsDisabledWhileItsRequestsAreOutstanding) {
             enabled.push_back(window->Form.B_Join->isEnabled());
             QTest::mouseClick(window->Form.B_Join, Qt::LeftButton);
         }
-        return GameReply(Line);
+        return AnnaReply(Line);
     };
     TWindow w(s.Port(), course.Path());
     window = &w;
@@ -380,7 +416,7 @@ TEST(GuiJoin, BadNicknameOrEmptyAddressIsRefusedWithoutSending) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Nickname.toStdString() + "@" + row.Server.toStdString());
         TScriptedServer s;
-        s.Reply = GameReply;
+        s.Reply = AnnaReply;
         TWindow w(s.Port(), course.Path());
         w.Form.T_Server->setText(row.Server);
         w.Form.T_Nickname->setText(row.Nickname);
@@ -413,10 +449,10 @@ TEST(GuiGame, StrokeCountsFollowTheServer) {
 
 // Rule: after a player leaves, every ball keeps its own name and colour.
 TEST(GuiGame, PlayerLeavingMakesTheNextTickReadNamesAndColoursAgain) {
-    TRealServer s;
-    TWindow anna(s.Port(), s.Course.Path());
-    auto bert = std::make_unique<TWindow>(s.Port(), s.Course.Path());
-    TWindow cleo(s.Port(), s.Course.Path());
+    TServerFixture s{TServerFixture::Running()};
+    TWindow anna(s.Port(), s.Dir.path().toStdString());
+    auto bert = std::make_unique<TWindow>(s.Port(), s.Dir.path().toStdString());
+    TWindow cleo(s.Port(), s.Dir.path().toStdString());
     anna.Join("Anna");
     bert->Join("Bert");
     cleo.Join("Cleo");
@@ -440,7 +476,7 @@ TEST(GuiGame, PlayerLeavingMakesTheNextTickReadNamesAndColoursAgain) {
 TEST(GuiGame, RepeatedErrorIsShownOnceAndPollingGoesOn) {
     TCourseDir course;
     TScriptedServer s;
-    s.Reply = [](const std::string& Line) { return Line == "GETPOSITIONS" ? "05 x,y" : GameReply(Line); };
+    s.Reply = [](const std::string& Line) { return Line == "GETPOSITIONS" ? "05 x,y" : AnnaReply(Line); };
     TWindow w(s.Port(), course.Path());
     w.Join("Anna");
     QTest::mouseClick(w.Form.B_Start, Qt::LeftButton);
@@ -462,7 +498,7 @@ TEST(GuiGame, StartWhileTheWaitingRoomRequestIsOutstandingStillStarts) {
             outstanding = int(window->Form.Client()->GetOutstanding());
             QTest::mouseClick(window->Form.B_Start, Qt::LeftButton);
         }
-        return GameReply(Line);
+        return AnnaReply(Line);
     };
     TWindow w(s.Port(), course.Path());
     window = &w;
@@ -478,7 +514,7 @@ TEST(GuiGame, StartWhileTheWaitingRoomRequestIsOutstandingStillStarts) {
 namespace {
 
 std::string WithPositions(const std::string& Line, const std::string& Positions) {
-    return Line == "GETPOSITIONS" ? Positions : GameReply(Line);
+    return Line == "GETPOSITIONS" ? Positions : AnnaReply(Line);
 }
 
 } // namespace
@@ -579,9 +615,9 @@ TEST(GuiTwin, BallIsDrawnBetweenPositionsAndAJumpIsNotSlid) {
 // Rule: a taken name is told, the connection stays, and Join with another
 // name on it enters the waiting room.
 TEST(GuiJoin, TakenNicknameKeepsTheConnectionForAnotherName) {
-    TRealServer s;
-    TWindow anna(s.Port(), s.Course.Path());
-    TWindow other(s.Port(), s.Course.Path());
+    TServerFixture s{TServerFixture::Running()};
+    TWindow anna(s.Port(), s.Dir.path().toStdString());
+    TWindow other(s.Port(), s.Dir.path().toStdString());
     anna.Join("Anna");
     other.Form.T_Nickname->setText("Anna");
     QTest::mouseClick(other.Form.B_Anmelden, Qt::LeftButton);
@@ -611,14 +647,8 @@ TEST(GuiJoin, TakenNicknameKeepsTheConnectionForAnotherName) {
 // Enter in the address box presses Anmelden, in the nickname box Join; the
 // address names its own port, which wins over --port.
 TEST(GuiJoin, EnterKeysAndAnAddressWithAPort) {
-    TRealServer s;
-    std::uint16_t closed;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        closed = probe.serverPort();
-    }
-    TWindow w(closed, s.Course.Path());
+    TServerFixture s{TServerFixture::Running()};
+    TWindow w(ClosedPort(), s.Dir.path().toStdString());
     w.Form.T_Server->setText(QString("127.0.0.1:%1").arg(s.Port()));
     w.Form.T_Server->setFocus();
     QTest::keyClick(w.Form.T_Server, Qt::Key_Return);
@@ -636,7 +666,7 @@ TEST(GuiJoin, EnterKeysAndAnAddressWithAPort) {
 TEST(GuiJoin, NicknameBoxTakesTwentyLatin1Characters) {
     TCourseDir course;
     TScriptedServer s;
-    s.Reply = GameReply;
+    s.Reply = AnnaReply;
     TWindow w(s.Port(), course.Path());
     EXPECT_EQ(w.Form.T_Nickname->maxLength(), 20);
     QTest::mouseClick(w.Form.B_Anmelden, Qt::LeftButton);
@@ -674,9 +704,9 @@ bool PlayTheHole(TWindow& W) {
 // other's ball drop, the result shows both, and "Nächste Runde" begins the
 // next round in both windows.
 TEST(GuiRound, TwoPlayersToTheEndAndTheNextRound) {
-    TRealServer s;
-    TWindow anna(s.Port(), s.Course.Path());
-    TWindow bert(s.Port(), s.Course.Path());
+    TServerFixture s{TServerFixture::Running()};
+    TWindow anna(s.Port(), s.Dir.path().toStdString());
+    TWindow bert(s.Port(), s.Dir.path().toStdString());
     anna.Join("Anna");
     bert.Join("Bert");
     QTest::mouseClick(anna.Form.B_Start, Qt::LeftButton);

@@ -33,7 +33,7 @@ std::string CourseFile(int W, int H, const std::vector<QPoint>& Blacks, QRgb Wal
     return WriteBmp(f);
 }
 
-class SpielfeldTest : public ::testing::Test {
+class TSpielfeldTest : public ::testing::Test {
 protected:
     std::string Write(const std::string& Name, const std::string& Bytes) {
         const QString path = FDir.filePath(QString::fromStdString(Name));
@@ -51,7 +51,7 @@ void ExpectStart(const TSpielfeld& Course, double X, double Y) {
     EXPECT_EQ(Course.GetStartPos().Y, Y);
 }
 
-TEST_F(SpielfeldTest, StartIsTheLastBlackPixelColumnByColumn) {
+TEST_F(TSpielfeldTest, StartIsTheLastBlackPixelColumnByColumn) {
     struct TCase {
         std::vector<QPoint> Blacks;
         QPoint Start;
@@ -71,14 +71,14 @@ TEST_F(SpielfeldTest, StartIsTheLastBlackPixelColumnByColumn) {
     }
 }
 
-TEST_F(SpielfeldTest, BlackWallsPutTheStartOnTheLastWallPixel) {
+TEST_F(TSpielfeldTest, BlackWallsPutTheStartOnTheLastWallPixel) {
     TSpielfeld course;
     course.LoadCourse(Write("black.bmp", CourseFile(30, 25, {{4, 4}}, 0x000000)));
     EXPECT_EQ(course.WallColor(), TSpielfeld::Black);
     ExpectStart(course, 29, 24);
 }
 
-TEST_F(SpielfeldTest, SecondLoadWithoutBlackKeepsTheStart) {
+TEST_F(TSpielfeldTest, SecondLoadWithoutBlackKeepsTheStart) {
     TSpielfeld course;
     course.LoadCourse(Write("a.bmp", CourseFile(30, 25, {{7, 3}})));
     course.LoadCourse(Write("b.bmp", CourseFile(12, 10, {})));
@@ -86,7 +86,7 @@ TEST_F(SpielfeldTest, SecondLoadWithoutBlackKeepsTheStart) {
     ExpectStart(course, 7, 3);
 }
 
-TEST_F(SpielfeldTest, ZeroByteFileIsAnEmptyImage) {
+TEST_F(TSpielfeldTest, ZeroByteFileIsAnEmptyImage) {
     TSpielfeld course;
     course.LoadCourse(Write("a.bmp", CourseFile(30, 25, {{7, 3}})));
     EXPECT_NO_THROW(course.LoadCourse(Write("empty.bmp", "")));
@@ -95,7 +95,7 @@ TEST_F(SpielfeldTest, ZeroByteFileIsAnEmptyImage) {
     ExpectStart(course, 7, 3);
 }
 
-TEST_F(SpielfeldTest, FailedLoadChangesNothingAndNamesTheFile) {
+TEST_F(TSpielfeldTest, FailedLoadChangesNothingAndNamesTheFile) {
     const std::string good = CourseFile(30, 25, {{7, 3}});
     QDir(FDir.path()).mkdir("folder.bmp");
     const std::vector<std::pair<std::string, std::string>> cases = {
@@ -130,7 +130,7 @@ TEST_F(SpielfeldTest, FailedLoadChangesNothingAndNamesTheFile) {
 }
 
 // Outside the image there is no colour: neither black nor wall, even on black walls.
-TEST_F(SpielfeldTest, OutsideTheImageIsNoColour) {
+TEST_F(TSpielfeldTest, OutsideTheImageIsNoColour) {
     TSpielfeld course;
     course.LoadCourse(Write("black.bmp", CourseFile(30, 25, {}, 0x000000)));
     const double nan = std::numeric_limits<double>::quiet_NaN();

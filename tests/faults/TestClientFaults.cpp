@@ -1,6 +1,7 @@
 // A client whose server goes away in the middle of a game: it reports the
 // lost link once, nothing waits for ever, and nothing crashes.
-#include "FaultFixture.h"
+#include "FaultServer.h"
+#include "RawConnection.h"
 
 #include "U_Puttpartie.h"
 
@@ -60,7 +61,7 @@ struct TPlayingClient {
         Game->RequestCanShoot();
         Game->RequestPositions();
         Game->SendShot(TBallPos{1, 1});
-        WaitUntil([] { return false; }, 100);
+        Settle(100);
         EXPECT_EQ(Links, want);
         EXPECT_EQ(Game->GetState(), P::StGame);
     }
@@ -119,7 +120,7 @@ TEST(ClientFaults, ResetBeforeTheReplyIsNoReply) {
     ASSERT_TRUE(WaitUntil([&] { return peer->canReadLine(); }));
     peer->write("00 O"); // half a reply, then the reset
     peer->flush();
-    WaitUntil([] { return false; }, 50);
+    Settle(50);
     ResetSocket(*peer);
     EXPECT_TRUE(WaitUntil([&] { return client.Game->GetLink() == TClient::TLink::Lost; }));
     EXPECT_EQ(client.Game->GetState(), P::StInitial);

@@ -1,7 +1,8 @@
 // The server under faulty and hostile connections over real loopback sockets.
 // After each fault the table holds exactly the players still connected and
 // the server answers at once.
-#include "FaultFixture.h"
+#include "FaultServer.h"
+#include "RawConnection.h"
 
 #include <QTcpSocket>
 
@@ -29,7 +30,7 @@ const TLeave Leaves[] = {
     {"reset in the middle of a line",
      [](TTestConnection& c) {
          c.SendRaw("GETPLAY");
-         WaitUntil([] { return false; }, 50);
+         Settle(50);
          ResetSocket(c.Socket());
      }},
     {"reset with replies unread",
@@ -94,7 +95,7 @@ TEST(ServerFaults, LineSentOneByteAtATimeIsOneRequest) {
     const std::string text = "HELLO 1.0\r\nJOIN Einzeln\r\nGETPLAYERS\nISSTARTED\r\n";
     for (const char ch : text) {
         c.SendRaw(std::string(1, ch));
-        WaitUntil([] { return false; }, 2); // let every byte arrive as its own chunk
+        Settle(2); // let every byte arrive as its own chunk
     }
     std::string line;
     for (const char* want : {"00 OK", "01 clBlue test.bmp", "04 Einzeln", "55 NO"}) {
@@ -206,7 +207,7 @@ TEST(ServerFaults, PeerThatNeverReadsIsBounded) {
             WaitUntil([&] { return (sent = greedy.SendSome(block)) != 0; }, 1000);
         closed = sent < 0;
         stalled = sent == 0;
-        WaitUntil([] { return false; }, 0);
+        Settle(0);
         if (++round % 50 == 0) {
             ASSERT_EQ(other.Ask("ISSTARTED", 5000), "55 NO") << "others must not wait";
         }
@@ -232,8 +233,12 @@ TEST(ServerFaults, ThousandPassingConnectionsCostThePlayersNothing) {
         ASSERT_EQ(players.back()->Ask("JOIN Spieler" + std::to_string(i)).substr(0, 3), "01 ");
         ids.insert(PeerId(players.back()->LocalPort()));
     }
-    const std::string hello[] = {"", "HELLO 1.0\r\n", "JOIN Gast\r\n", "JOIN Gast\r\nGETPLAYERS\r\nSHOT 5 5\r\n",
-                                 "GETPOSITIONS\r\nJOIN Hal", std::string(5000, 'y')};
+    const std::string hello[] = {"",
+                                 "HELLO 1.0\r\n",
+                                 "JOIN Gast\r\n",
+                                 "JOIN Gast\r\nGETPLAYERS\r\nSHOT 5 5\r\n",
+                                 "GETPOSITIONS\r\nJOIN Hal",
+                                 std::string(5000, 'y')};
     constexpr int batches = 20, perBatch = 50;
     for (int b = 0; b < batches; ++b) {
         if (b == batches / 2) {
@@ -250,7 +255,7 @@ TEST(ServerFaults, ThousandPassingConnectionsCostThePlayersNothing) {
             p->Send(b >= batches / 2 ? "SHOT 30 -20" : "GETPLAYERS");
             p->Send("GETPOSITIONS");
         }
-        WaitUntil([] { return false; }, 20);
+        Settle(20);
         for (int i = 0; i < perBatch; ++i) {
             switch (i % 3) {
             case 0:

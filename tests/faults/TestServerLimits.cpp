@@ -1,7 +1,8 @@
 // The server's limits over real loopback connections: time-outs, the reply
 // cap and budget, fair reading and the lack of descriptors. Every time-out is
 // a few hundred milliseconds here; waits are bounded by generous limits.
-#include "FaultFixture.h"
+#include "FaultServer.h"
+#include "RawConnection.h"
 
 #include <QCoreApplication>
 
@@ -16,13 +17,6 @@
 #include <vector>
 
 namespace {
-
-bool HasError(const TErrorLog& Log, const std::string& Id, const std::string& Reason) {
-    for (const auto& e : Log.Errors)
-        if (e.rfind("Fehler bei " + Id + ":", 0) == 0 && e.find(Reason) != std::string::npos)
-            return true;
-    return false;
-}
 
 std::string Repeat(const std::string& Line, int Times) {
     std::string all;
@@ -65,8 +59,8 @@ TEST(ServerLimits, TimeOutsCloseSlowAndSilentPeersOnly) {
         bool logged = false;
         for (int i = 0; i < 200 && !logged; ++i) {
             ASSERT_EQ(player.Ask("GETMAP"), "02 test.bmp");
-            WaitUntil([] { return false; }, 20);
-            logged = HasError(f.Log, slow.Id(), c.Reason);
+            Settle(20);
+            logged = f.Log.HasErrorFor(slow.Id(), c.Reason);
         }
         EXPECT_TRUE(logged);
         EXPECT_TRUE(slow.WaitClosed());
@@ -113,7 +107,7 @@ TEST(ServerLimits, UnsentRepliesStayWithinCapAndBudget) {
     EXPECT_LE(most, limits.UnsentBudget + limits.MaxUnsent);
     int closed = 0;
     for (auto& r : readers)
-        closed += HasError(f.Log, r->Id(), "Antwortpuffer aller Verbindungen voll");
+        closed += f.Log.HasErrorFor(r->Id(), "Antwortpuffer aller Verbindungen voll");
     EXPECT_GT(closed, 0);
     for (auto& p : players) {
         EXPECT_EQ(p->Ask("GETMAP"), "02 test.bmp");
@@ -230,7 +224,7 @@ TEST(ServerLimits, NoDescriptorLeftRestsAcceptingAndLogsOnce) {
     const double cpu0 = CpuSeconds();
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(player.Ask("GETMAP"), "02 test.bmp");
-    WaitUntil([] { return false; }, 1000);
+    Settle(1000);
     const double cpu = CpuSeconds() - cpu0;
 
     flood.clear();
@@ -239,7 +233,7 @@ TEST(ServerLimits, NoDescriptorLeftRestsAcceptingAndLogsOnce) {
     EXPECT_EQ(late.Ask("HELLO 1.0"), "00 OK");
 
     EXPECT_LT(cpu, 0.6) << "accepting spins while no descriptor is free";
-    EXPECT_EQ(std::count_if(f.Log.Notices.begin(), f.Log.Notices.end(),
+    EXPECT_EQ(std::count_if(f.Log.Lines.begin(), f.Log.Lines.end(),
                             [](const std::string& l) { return l.rfind("Keine Deskriptoren frei", 0) == 0; }),
               1);
     EXPECT_FALSE(f.Log.HasErrorFor(player.Id()));

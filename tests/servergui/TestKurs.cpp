@@ -1,5 +1,6 @@
 // Where the server finds its course: the working directory first, then the
 // course installed beside an installed program, never a fallback in the build tree.
+#include "TestCourse.h"
 #include "U_Kurs.h"
 
 #include <QDir>
@@ -43,19 +44,20 @@ TEST(Kurs, NoFallbackWithoutAnInstalledCourseOrInsideTheBuildTree) {
     EXPECT_EQ(InstalledCoursePath(inTree.Bin.toStdString()), "");
 }
 
+// The rule: a course in the working directory wins over the installed one.
 TEST(Kurs, WorkingDirectoryComesFirstAndTheBuildTreeHasNoFallback) {
-    const QString saved = QDir::currentPath();
     QTemporaryDir work;
-    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    TWorkingDir cd(work.path());
+    ASSERT_TRUE(cd.Entered());
     EXPECT_EQ(CoursePath(), "test.bmp") << "the test program runs from the build tree";
     TPrefix prefix(QDir::tempPath() + "/putt-prefix-XXXXXX", true);
-    EXPECT_EQ(CoursePath(prefix.Bin.toStdString()), QFileInfo(prefix.Course).canonicalFilePath().toStdString())
+    EXPECT_EQ(CoursePath(prefix.Bin.toStdString()),
+              QFileInfo(prefix.Course).canonicalFilePath().toStdString())
         << "no course in the working directory: the installed one";
     QFile f(work.filePath("test.bmp"));
     f.open(QIODevice::WriteOnly);
     f.close();
     EXPECT_EQ(CoursePath(prefix.Bin.toStdString()), "test.bmp") << "the working directory's course wins";
-    QDir::setCurrent(saved);
 }
 
 } // namespace

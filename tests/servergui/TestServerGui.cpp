@@ -1,5 +1,6 @@
 // The server window over real loopback connections: Start, Reset, the motion
 // timer, failing starts and the bounded log.
+#include "TestCourse.h"
 #include "TestNet.h"
 #include "U_Puttzentrale.h"
 #include "U_gui.h"
@@ -41,12 +42,12 @@ void ExpectState(const TForm1& Form, TButtons Want) {
     EXPECT_EQ(Form.Server() != nullptr, Want.Timer);
 }
 
-class ServerGui : public ::testing::Test {
+class TServerGui : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(FDir.isValid());
         FCourse = FDir.filePath("test.bmp");
-        ASSERT_TRUE(QFile::copy(PUTT_COURSES_DIR "/test.bmp", FCourse));
+        ASSERT_TRUE(QFile::copy(ShippedCourse(), FCourse));
         MakeForm(0);
     }
 
@@ -73,7 +74,7 @@ protected:
     std::unique_ptr<TForm1> FForm;
 };
 
-TEST_F(ServerGui, StartListensAndLogsEveryRequest) {
+TEST_F(TServerGui, StartListensAndLogsEveryRequest) {
     ExpectState(*FForm, {true, true, false});
     Start();
     ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join("\n").toStdString();
@@ -89,7 +90,7 @@ TEST_F(ServerGui, StartListensAndLogsEveryRequest) {
 }
 
 // Reset before any Start only disables itself and clears the log.
-TEST_F(ServerGui, ResetBeforeStartOnlyDisablesItself) {
+TEST_F(TServerGui, ResetBeforeStartOnlyDisablesItself) {
     FForm->M_Protokoll->setPlainText("typed by the operator");
     Reset();
     ExpectState(*FForm, {true, false, false});
@@ -98,7 +99,7 @@ TEST_F(ServerGui, ResetBeforeStartOnlyDisablesItself) {
 
 // Reset must free the port: the next Start listens on the same one again,
 // with a new empty table and a log that holds only its own first line.
-TEST_F(ServerGui, StartResetStartGivesAFreshServerOnTheSamePort) {
+TEST_F(TServerGui, StartResetStartGivesAFreshServerOnTheSamePort) {
     const std::uint16_t port = FreePort();
     MakeForm(port);
     Start();
@@ -125,7 +126,7 @@ TEST_F(ServerGui, StartResetStartGivesAFreshServerOnTheSamePort) {
     EXPECT_EQ(client.Ask("ISSTARTED"), "55 NO");
 }
 
-TEST_F(ServerGui, TimerMovesBallsUntilResetClosesEveryConnection) {
+TEST_F(TServerGui, TimerMovesBallsUntilResetClosesEveryConnection) {
     Start();
     std::vector<std::unique_ptr<TTestConnection>> clients;
     for (const char* name : {"anna", "bert", "carl"}) {
@@ -149,7 +150,7 @@ TEST_F(ServerGui, TimerMovesBallsUntilResetClosesEveryConnection) {
 }
 
 // Lines that were still waiting for their batch must not reappear after Reset.
-TEST_F(ServerGui, ResetDuringAFloodTakesEffectAtOnce) {
+TEST_F(TServerGui, ResetDuringAFloodTakesEffectAtOnce) {
     Start();
     TTestConnection flood(Port());
     std::string burst;
@@ -168,16 +169,16 @@ TEST_F(ServerGui, ResetDuringAFloodTakesEffectAtOnce) {
     ExpectState(*FForm, {true, false, false});
 }
 
-struct TStartFailure {
+struct TStartFailureCase {
     const char* Name;
     const char* Expected; // part of the message
     bool ResetFirst;      // from the state after Reset, where Reset is disabled
 };
 
-class StartFailure : public ServerGui, public ::testing::WithParamInterface<TStartFailure> {};
+class TStartFailure : public TServerGui, public ::testing::WithParamInterface<TStartFailureCase> {};
 
-TEST_P(StartFailure, ShowsTheReasonAndChangesNothing) {
-    const TStartFailure& c = GetParam();
+TEST_P(TStartFailure, ShowsTheReasonAndChangesNothing) {
+    const TStartFailureCase& c = GetParam();
     QTcpServer blocker;
     const std::string name = c.Name;
     if (name == "port taken") {
@@ -203,12 +204,12 @@ TEST_P(StartFailure, ShowsTheReasonAndChangesNothing) {
     EXPECT_EQ(LogLines(*FForm), QStringList{"earlier line"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StartFailure,
-                         ::testing::Values(TStartFailure{"port taken", "Port", false},
-                                           TStartFailure{"course missing", "Kurs", false},
-                                           TStartFailure{"course unreadable", "Kurs", false},
-                                           TStartFailure{"port taken", "Port", true},
-                                           TStartFailure{"course missing", "Kurs", true}),
+INSTANTIATE_TEST_SUITE_P(Cases, TStartFailure,
+                         ::testing::Values(TStartFailureCase{"port taken", "Port", false},
+                                           TStartFailureCase{"course missing", "Kurs", false},
+                                           TStartFailureCase{"course unreadable", "Kurs", false},
+                                           TStartFailureCase{"port taken", "Port", true},
+                                           TStartFailureCase{"course missing", "Kurs", true}),
                          [](const auto& Info) {
                              std::string n = Info.param.Name;
                              for (char& ch : n)
@@ -222,10 +223,10 @@ struct TLogCase {
     int LinesPerBatch;
 };
 
-class LogCap : public ::testing::TestWithParam<TLogCase> {};
+class TLogCap : public ::testing::TestWithParam<TLogCase> {};
 
 // The list keeps exactly the newest lines, however they were batched.
-TEST_P(LogCap, KeepsOnlyTheNewestLines) {
+TEST_P(TLogCap, KeepsOnlyTheNewestLines) {
     const TLogCase c = GetParam();
     QPlainTextEdit view;
     TLogList log(&view);
@@ -301,12 +302,12 @@ TEST(LogList, BoundedInBytesAndShowsEscapedText) {
     EXPECT_EQ(log.Bytes(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LogCap,
+INSTANTIATE_TEST_SUITE_P(Cases, TLogCap,
                          ::testing::Values(TLogCase{1, 500}, TLogCase{1, TLogList::MaxLines},
                                            TLogCase{1, 25000}, TLogCase{5, 4000}, TLogCase{30, 1}));
 
 // Lines reach the view without an explicit flush, and at the cap over the network too.
-TEST_F(ServerGui, LogOverTheNetworkStaysWithinTheCap) {
+TEST_F(TServerGui, LogOverTheNetworkStaysWithinTheCap) {
     Start();
     TTestConnection client(Port());
     std::string burst;
@@ -324,7 +325,7 @@ TEST_F(ServerGui, LogOverTheNetworkStaysWithinTheCap) {
 }
 
 // The caption names the port the server listens on, not the default.
-TEST_F(ServerGui, StartCaptionNamesThePortInUse) {
+TEST_F(TServerGui, StartCaptionNamesThePortInUse) {
     const std::uint16_t port = FreePort();
     MakeForm(port);
     const QString caption = QStringLiteral("Starte Server (Port %1)").arg(port);
@@ -344,7 +345,7 @@ TEST_F(ServerGui, StartCaptionNamesThePortInUse) {
 
 // Nicknames arrive in Latin-1, the protocol's encoding; the server's own
 // German messages show their umlauts too.
-TEST_F(ServerGui, LogShowsLatin1Text) {
+TEST_F(TServerGui, LogShowsLatin1Text) {
     Start();
     TTestConnection client(Port()), bad(Port());
     EXPECT_EQ(client.Ask("JOIN J\xf6rg"), "01 clBlue test.bmp");
@@ -364,7 +365,7 @@ TEST_F(ServerGui, LogShowsLatin1Text) {
 }
 
 // The window's grace period reaches the server: with 0 an empty game ends at once.
-TEST_F(ServerGui, RejoinGraceReachesTheServer) {
+TEST_F(TServerGui, RejoinGraceReachesTheServer) {
     MakeForm(0, 0);
     Start();
     {

@@ -1,10 +1,9 @@
 #include "TestNet.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include "TestLines.h"
+
 #include <QHostAddress>
 #include <QTcpServer>
-#include <QThread>
 
 std::uint16_t FreePort() {
     QTcpServer probe;
@@ -12,17 +11,16 @@ std::uint16_t FreePort() {
     return probe.serverPort();
 }
 
-bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!Done()) {
-        if (t.elapsed() > TimeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThread::usleep(200);
-    }
-    return true;
+std::uint16_t ClosedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress(QHostAddress::LocalHost), 0);
+    const std::uint16_t port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+std::string PeerId(std::uint16_t LocalPort) {
+    return "127.0.0.1:" + std::to_string(LocalPort);
 }
 
 TTestConnection::TTestConnection(std::uint16_t Port) : FSocket(std::make_unique<QTcpSocket>()) {
@@ -30,22 +28,13 @@ TTestConnection::TTestConnection(std::uint16_t Port) : FSocket(std::make_unique<
     WaitUntil([this] { return FSocket->state() == QAbstractSocket::ConnectedState; });
 }
 
-bool TTestConnection::Connected() const { return FSocket->state() == QAbstractSocket::ConnectedState; }
+bool TTestConnection::Connected() const {
+    return FSocket->state() == QAbstractSocket::ConnectedState;
+}
 
 void TTestConnection::SendRaw(const std::string& Bytes) {
     FSocket->write(Bytes.data(), qint64(Bytes.size()));
     FSocket->flush();
-}
-
-bool TTestConnection::PopLine(std::string& Line) {
-    const auto lf = FBuffer.find('\n');
-    if (lf == std::string::npos)
-        return false;
-    Line = FBuffer.substr(0, lf);
-    if (!Line.empty() && Line.back() == '\r')
-        Line.pop_back();
-    FBuffer.erase(0, lf + 1);
-    return true;
 }
 
 bool TTestConnection::NextLine(std::string& Line, int TimeoutMs) {
@@ -53,7 +42,10 @@ bool TTestConnection::NextLine(std::string& Line, int TimeoutMs) {
         [&] {
             const QByteArray data = FSocket->readAll();
             FBuffer.append(data.constData(), std::size_t(data.size()));
-            return PopLine(Line);
+            auto line = TakeLine(FBuffer);
+            if (line)
+                Line = std::move(*line);
+            return line.has_value();
         },
         TimeoutMs);
 }

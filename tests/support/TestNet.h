@@ -1,20 +1,24 @@
 // Helpers for tests over real loopback connections.
 #pragma once
 
+#include "TestWait.h"
+
 #include <QTcpSocket>
 
-#include <functional>
+#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 // A loopback port that was free a moment ago, for a server started later.
 std::uint16_t FreePort();
 
-// Runs the event loop until Done() holds or TimeoutMs pass; returns Done().
-bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs = 5000);
+// A loopback port with nothing listening on it.
+std::uint16_t ClosedPort();
 
-// A line-based test client on 127.0.0.1.
+// "127.0.0.1:" and the local port: how the server names a loopback connection.
+std::string PeerId(std::uint16_t LocalPort);
+
+// A line-based test client on 127.0.0.1. Reply lines end with CR LF.
 class TTestConnection {
 public:
     explicit TTestConnection(std::uint16_t Port);
@@ -23,7 +27,7 @@ public:
     void SendRaw(const std::string& Bytes);
     // Sends Line and CR LF.
     void Send(const std::string& Line) { SendRaw(Line + "\r\n"); }
-    // The next reply line (without CR LF); empty optional-like "" with ok=false on time-out.
+    // The next reply line without CR LF; false on time-out.
     bool NextLine(std::string& Line, int TimeoutMs = 5000);
     // Sends Line and returns the reply line, or "<timeout>".
     std::string Ask(const std::string& Line, int TimeoutMs = 5000);
@@ -32,9 +36,9 @@ public:
     bool WaitClosed(int TimeoutMs = 5000);
     QTcpSocket& Socket() { return *FSocket; }
     std::uint16_t LocalPort() const { return FSocket->localPort(); }
+    std::string Id() const { return PeerId(LocalPort()); }
 
 private:
     std::unique_ptr<QTcpSocket> FSocket;
     std::string FBuffer;
-    bool PopLine(std::string& Line);
 };

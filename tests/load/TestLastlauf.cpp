@@ -1,7 +1,7 @@
 // The generator against a small stand-in game server on loopback: a right
 // server passes, and each kind of wrong reply makes the run fail. This is what
 // lets the smoke run against the real server mean something.
-#include "TestNet.h"
+#include "TestWait.h"
 #include "U_Lastlauf.h"
 #include "U_Server.h"
 

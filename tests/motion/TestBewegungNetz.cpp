@@ -1,10 +1,7 @@
 // A shot over a real connection: the ball rolls, bounces, rests, and the
 // player may shoot again.
-#include "FixtureCourse.h"
 #include "TestNet.h"
-#include "U_Puttzentrale.h"
-
-#include <QTemporaryDir>
+#include "TestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -21,21 +18,16 @@ bool ParsePosition(const std::string& Reply, int& X, int& Y) {
 }
 
 TEST(BewegungNetzTest, ShotRollsBouncesAndGivesTheShotBack) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     // A framed course with a wall across at x 40; the start pixel is black.
-    QImage image = FixtureImage(60, 30, {{0, 0, 60, 1}, {0, 29, 60, 1}, {0, 0, 1, 30}, {59, 0, 1, 30}, {40, 0, 1, 30}});
-    image.setPixel(10, 15, 0xFF000000);
-    const QString path = dir.filePath("course.bmp");
-    ASSERT_TRUE(image.save(path, "BMP"));
+    TServerFixture::TOptions options;
+    options.Course =
+        FixtureImage(60, 30, {{0, 0, 60, 1}, {0, 29, 60, 1}, {0, 0, 1, 30}, {59, 0, 1, 30}, {40, 0, 1, 30}});
+    options.Course.setPixel(10, 15, 0xFF000000);
+    TServerFixture f(options);
+    TPuttzentrale& server = *f.Server;
+    ASSERT_NE(f.Port(), 0);
 
-    TPuttzentrale::TOptions options;
-    options.Port = 0;
-    options.CoursePath = path.toStdString();
-    TPuttzentrale server(nullptr, options);
-    ASSERT_NE(server.ListeningPort(), 0);
-
-    TTestConnection c(server.ListeningPort());
+    TTestConnection c(f.Port());
     ASSERT_TRUE(WaitUntil([&] { return c.Connected(); }));
     EXPECT_EQ(c.Ask("HELLO 1.0"), "00 OK");
     EXPECT_EQ(c.Ask("JOIN putter").substr(0, 3), "01 ");

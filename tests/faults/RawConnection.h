@@ -1,51 +1,12 @@
-// Fixtures for fault tests: a game server on a free loopback port, a raw
-// POSIX connection that can reset, half-close or flood, and the check that
-// the player table holds exactly the players still connected.
+// A raw POSIX connection for fault tests: it can reset, half-close or flood.
 #pragma once
 
 #include "TestNet.h"
-#include "U_Log.h"
-#include "U_Puttzentrale.h"
 
-#include <QImage>
-#include <QTemporaryDir>
+#include <QTcpSocket>
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <set>
+#include <cstdint>
 #include <string>
-#include <vector>
-
-// Keeps only the error lines (a flood of requests would fill a full log) and
-// counts the replies to one peer.
-class TErrorLog : public TLog {
-public:
-    void Add(std::string_view Line) override;
-    bool HasErrorFor(const std::string& Id) const;
-    std::vector<std::string> Errors;
-    std::vector<std::string> Notices; // the transport's own lines
-    std::string Watch;                // peer id whose replies are counted
-    std::size_t Answered = 0;         // replies logged for Watch
-};
-
-struct TFaultServer {
-    QTemporaryDir Dir;
-    std::string CoursePath;
-    TErrorLog Log;
-    std::unique_ptr<TPuttzentrale> Server;
-
-    explicit TFaultServer(const TServer::TLimits& Limits = {});
-    std::uint16_t Port() const { return Server->ListeningPort(); }
-    // Peer ids of the occupied slots.
-    std::multiset<std::string> OccupiedIds() const;
-};
-
-// A 60 x 40 course with a wall frame and the start at (10, 10).
-QImage FaultCourse();
-
-// "127.0.0.1:" and the local port: how the server names this connection.
-std::string PeerId(std::uint16_t LocalPort);
 
 // A client socket without Qt: blocking connect, then non-blocking I/O, so a
 // test can fill the kernel's buffers, half-close or reset at will.
@@ -86,7 +47,3 @@ private:
 
 // Sets SO_LINGER 0 and aborts: the peer sees a reset, not an orderly close.
 void ResetSocket(QTcpSocket& Socket);
-
-// The table holds exactly the players of Ids, and a new connection is answered
-// at once.
-void ExpectTableAndAnswers(TFaultServer& F, const std::multiset<std::string>& Ids);

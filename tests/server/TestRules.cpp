@@ -1,8 +1,8 @@
 // The rules of the player table over in-process connections, with the
 // server's clock moved by hand: late joins, renames, rejoining, the empty
 // game, unique names, holes and rounds.
-#include "ServerFixture.h"
 #include "TestNet.h"
+#include "TestServer.h"
 
 #include <gtest/gtest.h>
 

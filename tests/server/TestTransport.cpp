@@ -1,6 +1,6 @@
 // The server over real loopback connections: framing, peers, losses, load.
-#include "ServerFixture.h"
 #include "TestNet.h"
+#include "TestServer.h"
 
 #include <QTcpServer>
 
@@ -52,15 +52,12 @@ TEST(Transport, OverlongLineClosesTheConnectionAndIsLogged) {
     TTestConnection bad(f.Port()), good(f.Port());
     ASSERT_EQ(good.Ask("JOIN Gut"), "01 clBlue test.bmp");
     ASSERT_EQ(bad.Ask("JOIN Boese"), "01 clYellow test.bmp");
-    const std::string badId = "127.0.0.1:" + std::to_string(bad.LocalPort());
+    const std::string badId = bad.Id();
     bad.SendRaw(std::string(5000, 'x'));
     EXPECT_TRUE(bad.WaitClosed());
     EXPECT_TRUE(WaitUntil([&] { return OccupiedSlots(*f.Server) == 1; }));
     EXPECT_EQ(good.Ask("GETPLAYERS"), "04 Gut");
-    bool logged = false;
-    for (const auto& l : f.Log.Lines)
-        logged |= l.rfind("Fehler bei " + badId + ":", 0) == 0;
-    EXPECT_TRUE(logged);
+    EXPECT_TRUE(f.Log.HasErrorFor(badId));
 }
 
 TEST(Transport, LineOfExactlyTheLimitIsAnswered) {
@@ -75,8 +72,8 @@ TEST(Transport, PeersFromOneAddressAreToldApartByPort) {
     TTestConnection a(f.Port()), b(f.Port());
     EXPECT_EQ(a.Ask("JOIN Anna"), "01 clBlue test.bmp");
     EXPECT_EQ(b.Ask("JOIN Bert"), "01 clYellow test.bmp");
-    EXPECT_EQ(f.Server->Player(1).Id, "127.0.0.1:" + std::to_string(a.LocalPort()));
-    EXPECT_EQ(f.Server->Player(2).Id, "127.0.0.1:" + std::to_string(b.LocalPort()));
+    EXPECT_EQ(f.Server->Player(1).Id, a.Id());
+    EXPECT_EQ(f.Server->Player(2).Id, b.Id());
     b.Send("START");
     std::string line;
     ASSERT_TRUE(b.NextLine(line));
@@ -239,7 +236,7 @@ TEST(Transport, CapClosesTheOldestWithoutAPlayerThenRefuses) {
     ASSERT_EQ(player.Ask("JOIN Anna"), "01 clBlue test.bmp");
     ASSERT_EQ(oldest.Ask("HELLO 1.0"), "00 OK");
     ASSERT_EQ(younger.Ask("HELLO 1.0"), "00 OK");
-    const std::string oldestId = "127.0.0.1:" + std::to_string(oldest.LocalPort());
+    const std::string oldestId = oldest.Id();
 
     TTestConnection newcomer(f.Port());
     EXPECT_TRUE(oldest.WaitClosed());

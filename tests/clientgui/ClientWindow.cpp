@@ -1,34 +1,14 @@
-#include "GuiFixture.h"
+#include "ClientWindow.h"
 
-#include "TestNet.h"
+#include "TestLines.h"
+#include "TestWait.h"
 
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpSocket>
 #include <QTest>
 
 #include <algorithm>
-#include <map>
-
-int TRecordingLog::Requests(const std::string& Request) const {
-    const std::string prefix = Request + " from ";
-    return int(std::count_if(Lines.begin(), Lines.end(),
-                             [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
-}
-
-TCourseDir::TCourseDir() {
-    QFile::copy(PUTT_DEFAULT_COURSE, Dir.filePath("test.bmp"));
-}
-
-TRealServer::TRealServer() {
-    TPuttzentrale::TOptions options;
-    options.Port = 0;
-    options.CoursePath = Course.Course();
-    Server = std::make_unique<TPuttzentrale>(&Log, options);
-    QObject::connect(&Motion, &QTimer::timeout, [this] { Server->MoveBalls(); });
-    Motion.start(50);
-}
 
 TScriptedServer::TScriptedServer() {
     FServer.listen(QHostAddress::LocalHost, 0);
@@ -38,9 +18,7 @@ TScriptedServer::TScriptedServer() {
         QObject::connect(FClient, &QTcpSocket::readyRead, &FServer, [this] {
             const QByteArray data = FClient->readAll();
             FBuffer.append(data.constData(), std::size_t(data.size()));
-            for (auto end = FBuffer.find("\r\n"); end != std::string::npos; end = FBuffer.find("\r\n")) {
-                const std::string line = FBuffer.substr(0, end);
-                FBuffer.erase(0, end + 2);
+            for (const std::string& line : SplitLines(FBuffer)) {
                 Lines.push_back(line);
                 const std::string reply = Reply ? Reply(line) : std::string();
                 if (!reply.empty() && FClient)
@@ -67,18 +45,6 @@ void TScriptedServer::Send(const std::string& Line) {
 void TScriptedServer::CloseClient() {
     if (FClient)
         FClient->close();
-}
-
-std::string GameReply(const std::string& Line) {
-    static const std::map<std::string, std::string> replies = {
-        {"HELLO 1.0", "00 OK"}, {"JOIN Anna", "01 clRed test.bmp"}, {"ISSTARTED", "55 NO"},
-        {"START", "00 OK"},     {"GETPLAYERS", "04 Anna"},          {"GETCOLORS", "03 clRed"},
-        {"CANSHOOT", "06 YES"}, {"GETPOSITIONS", "05 100,100"},     {"GETSHOTS", "07 0"},
-    };
-    const auto it = replies.find(Line);
-    if (it != replies.end())
-        return it->second;
-    return Line.rfind("SHOT ", 0) == 0 ? "00 OK" : "98 UNKNOWN-COMMAND";
 }
 
 TWindow::TWindow(std::uint16_t Port, const std::string& CourseDir, int TimeoutMs)
@@ -118,20 +84,13 @@ TForm1::TOptions TTwinWindow::Options(const std::string& CourseDir) {
 }
 
 std::vector<std::string> TTwinWindow::Take() {
-    std::vector<std::string> lines;
-    for (std::size_t end = Fresh.find("\r\n"); end != std::string::npos; end = Fresh.find("\r\n")) {
-        lines.push_back(Fresh.substr(0, end));
-        Fresh.erase(0, end + 2);
-    }
-    return lines;
+    return SplitLines(Fresh);
 }
 
 void TTwinWindow::Answer() {
     std::string bytes;
-    for (std::size_t end = Wire.find("\r\n"); end != std::string::npos; end = Wire.find("\r\n")) {
-        bytes += Reply(Wire.substr(0, end)) + "\r\n";
-        Wire.erase(0, end + 2);
-    }
+    for (const std::string& line : SplitLines(Wire))
+        bytes += Reply(line) + "\r\n";
     if (Client && !bytes.empty())
         Client->Receive(bytes);
 }

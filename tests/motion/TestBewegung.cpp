@@ -1,5 +1,5 @@
 // The motion step against small drawn courses.
-#include "FixtureCourse.h"
+#include "TestCourse.h"
 #include "U_Bewegung.h"
 
 #include <gtest/gtest.h>
@@ -33,22 +33,22 @@ struct TRollsCase {
     double Speed;
     bool Rolls;
 };
-void PrintTo(const TRollsCase& C, std::ostream* Os) { *Os << C.Name; }
+void PrintTo(const TRollsCase& C, std::ostream* Os) {
+    *Os << C.Name;
+}
 
-
-class RollsAtSpeedTest : public ::testing::TestWithParam<TRollsCase> {};
+class TRollsAtSpeed : public ::testing::TestWithParam<TRollsCase> {};
 
 // The threshold is 0.2 in extended precision, below the double nearest 0.2.
-TEST_P(RollsAtSpeedTest, ThresholdIsExtendedPointTwo) {
+TEST_P(TRollsAtSpeed, ThresholdIsExtendedPointTwo) {
     EXPECT_EQ(RollsAtSpeed(GetParam().Speed), GetParam().Rolls) << GetParam().Name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Speeds, RollsAtSpeedTest,
+    Speeds, TRollsAtSpeed,
     ::testing::Values(TRollsCase{"double nearest 0.2", 0.2, true},
                       TRollsCase{"one double below 0.2", std::nextafter(0.2, 0.0), false},
-                      TRollsCase{"shot 1 1", std::sqrt(0.02), false},
-                      TRollsCase{"zero", 0.0, false},
+                      TRollsCase{"shot 1 1", std::sqrt(0.02), false}, TRollsCase{"zero", 0.0, false},
                       TRollsCase{"negative", -5.0, false},
                       TRollsCase{"not a number", std::numeric_limits<double>::quiet_NaN(), false},
                       TRollsCase{"shot 50 0", 5.0, true}),
@@ -66,14 +66,15 @@ struct TDirection {
     const char* Name;
     double DX, DY; // unit vector
 };
-void PrintTo(const TDirection& C, std::ostream* Os) { *Os << C.Name; }
+void PrintTo(const TDirection& C, std::ostream* Os) {
+    *Os << C.Name;
+}
 
-
-class OpenGroundTest : public ::testing::TestWithParam<TDirection> {};
+class TOpenGround : public ::testing::TestWithParam<TDirection> {};
 
 // Speed 1.1 covers 1.1, 0.9, 0.7, 0.5 and 0.3 pixels; the fifth step stops the
 // ball and gives the shot back.
-TEST_P(OpenGroundTest, SlowsByPointTwoAndGivesTheShotBack) {
+TEST_P(TOpenGround, SlowsByPointTwoAndGivesTheShotBack) {
     const TDirection d = GetParam();
     const TSpielfeld course = FixtureCourse(100, 100, {});
     TPlayer p = RollingBall(50, 50, 1.1 * d.DX, 1.1 * d.DY);
@@ -94,7 +95,7 @@ TEST_P(OpenGroundTest, SlowsByPointTwoAndGivesTheShotBack) {
     EXPECT_NEAR(travelled, 3.5, Eps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, OpenGroundTest,
+INSTANTIATE_TEST_SUITE_P(Directions, TOpenGround,
                          ::testing::Values(TDirection{"Right", 1, 0}, TDirection{"Left", -1, 0},
                                            TDirection{"Down", 0, 1}, TDirection{"Up", 0, -1},
                                            TDirection{"Diagonal", 0.6, 0.8}),
@@ -110,14 +111,15 @@ struct TBounceCase {
     TBallPos End;
     bool FlipX, FlipY;
 };
-void PrintTo(const TBounceCase& C, std::ostream* Os) { *Os << C.Name; }
+void PrintTo(const TBounceCase& C, std::ostream* Os) {
+    *Os << C.Name;
+}
 
-
-class BounceTest : public ::testing::TestWithParam<TBounceCase> {};
+class TBounce : public ::testing::TestWithParam<TBounceCase> {};
 
 // Only the candidate point and the two probes are looked at; the direction
 // flips as the case says and the speed still drops by 0.2.
-TEST_P(BounceTest, EndsWhereTheCaseSays) {
+TEST_P(TBounce, EndsWhereTheCaseSays) {
     const TBounceCase& c = GetParam();
     const TSpielfeld course = FixtureCourse(40, 40, c.Walls);
     TPlayer p = RollingBall(c.Pos.X, c.Pos.Y, c.V.X, c.V.Y);
@@ -133,7 +135,7 @@ TEST_P(BounceTest, EndsWhereTheCaseSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Walls, BounceTest,
+    Walls, TBounce,
     ::testing::Values(
         // Ends one step's length back from where it was: Pos.X - old VX.
         TBounceCase{"VerticalWall", {{20, 0, 1, 40}}, {18.5, 10}, {2, 0}, {16.5, 10}, true, false},
@@ -142,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Sideways into a horizontal wall: the x probe still lies in the wall.
         TBounceCase{"HorizontalWallSlanted", {{0, 20, 40, 1}}, {10, 18.5}, {1, 2}, {11, 16.5}, false, true},
         // Both probes would be free: x is preferred.
-        TBounceCase{"SinglePixelXPreferred", {{20, 20, 1, 1}}, {18.5, 18.5}, {2, 2}, {16.5, 20.5}, true, false},
+        TBounceCase{
+            "SinglePixelXPreferred", {{20, 20, 1, 1}}, {18.5, 18.5}, {2, 2}, {16.5, 20.5}, true, false},
         // Both probes are walls: back the way it came, into a wall pixel,
         // which is not tested again.
         TBounceCase{"CornerEndsInWall",
@@ -157,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(BounceTest, CornerBallReallyStandsInAWall) {
-    const TSpielfeld course = FixtureCourse(40, 40, {{9, 9, 1, 1}, {11, 9, 1, 1}, {9, 11, 1, 1}, {11, 11, 1, 1}});
+    const TSpielfeld course =
+        FixtureCourse(40, 40, {{9, 9, 1, 1}, {11, 9, 1, 1}, {9, 11, 1, 1}, {11, 11, 1, 1}});
     TPlayer p = RollingBall(10.5, 10.5, 1, 1);
     ASSERT_TRUE(MoveBall(p, course));
     EXPECT_TRUE(course.IsWallAt(p.Pos.X, p.Pos.Y));
@@ -165,11 +169,11 @@ TEST(BounceTest, CornerBallReallyStandsInAWall) {
 
 // ---- Off the image ----------------------------------------------------------
 
-class OffTheImageTest : public ::testing::TestWithParam<TDirection> {};
+class TOffTheImage : public ::testing::TestWithParam<TDirection> {};
 
 // Outside the image is never wall: a ball leaves through an open edge and rolls
 // on until its speed is spent (2 + 1.8 + ... + 0.2 = 11 pixels).
-TEST_P(OffTheImageTest, KeepsRollingUntilItStops) {
+TEST_P(TOffTheImage, KeepsRollingUntilItStops) {
     const TDirection d = GetParam();
     const TSpielfeld course = FixtureCourse(20, 20, {});
     TPlayer p = RollingBall(10 + 6 * d.DX, 10 + 6 * d.DY, 2 * d.DX, 2 * d.DY);
@@ -186,27 +190,28 @@ TEST_P(OffTheImageTest, KeepsRollingUntilItStops) {
     EXPECT_NEAR(p.Pos.Y, 10 + 17 * d.DY, Eps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edges, OffTheImageTest,
+INSTANTIATE_TEST_SUITE_P(Edges, TOffTheImage,
                          ::testing::Values(TDirection{"Right", 1, 0}, TDirection{"Left", -1, 0},
                                            TDirection{"Down", 0, 1}, TDirection{"Up", 0, -1}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 // ---- Weak shots -------------------------------------------------------------
 
-struct TWeakShot {
+struct TWeakShotCase {
     const char* Name;
     double ShotX; // the SHOT argument; the velocity is a tenth of it
     std::vector<double> Moves;
 };
-void PrintTo(const TWeakShot& C, std::ostream* Os) { *Os << C.Name; }
+void PrintTo(const TWeakShotCase& C, std::ostream* Os) {
+    *Os << C.Name;
+}
 
-
-class WeakShotTest : public ::testing::TestWithParam<TWeakShot> {};
+class TWeakShot : public ::testing::TestWithParam<TWeakShotCase> {};
 
 // In plain double 0.4 - 0.2 leaves the double nearest 0.2, which would fail a
 // double entry test: the ball would stop rolling without giving the shot back.
-TEST_P(WeakShotTest, RollsItsLastStepAndGivesTheShotBack) {
-    const TWeakShot& c = GetParam();
+TEST_P(TWeakShot, RollsItsLastStepAndGivesTheShotBack) {
+    const TWeakShotCase& c = GetParam();
     const TSpielfeld course = FixtureCourse(40, 40, {});
     TPlayer p = RollingBall(10, 10, c.ShotX / 10.0, 0);
     double x = 10;
@@ -222,9 +227,9 @@ TEST_P(WeakShotTest, RollsItsLastStepAndGivesTheShotBack) {
     EXPECT_FALSE(MoveBall(p, course));
 }
 
-INSTANTIATE_TEST_SUITE_P(Shots, WeakShotTest,
-                         ::testing::Values(TWeakShot{"Speed04", 4, {0.4, 0.2}},
-                                           TWeakShot{"Speed02", 2, {0.2}}),
+INSTANTIATE_TEST_SUITE_P(Shots, TWeakShot,
+                         ::testing::Values(TWeakShotCase{"Speed04", 4, {0.4, 0.2}},
+                                           TWeakShotCase{"Speed02", 2, {0.2}}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 // ---- Slots that do not move ---------------------------------------------------

@@ -1,50 +1,15 @@
-// Shared pieces of the client tests: a course file on disk, a working
-// directory that is put back, and a game state that records its errors.
+// The client's game state with its errors and link changes recorded, and
+// the ways to drive it: one request by name, or a fresh twin to any state.
 #pragma once
 
 #include "FakeServer.h"
+#include "TestCourse.h"
+#include "TestLines.h"
 #include "U_Puttpartie.h"
-
-#include <QDir>
-#include <QImage>
-#include <QTemporaryDir>
 
 #include <memory>
 #include <string>
 #include <vector>
-
-// Width x Height, wall colour at (0, 0) and a border, green ground, start at (5, 5).
-inline QImage CourseImage(int Width = 40, int Height = 30) {
-    QImage image(Width, Height, QImage::Format_RGB32);
-    image.fill(qRgb(0, 160, 0));
-    for (int x = 0; x < Width; ++x) {
-        image.setPixel(x, 0, qRgb(128, 128, 128));
-        image.setPixel(x, Height - 1, qRgb(128, 128, 128));
-    }
-    for (int y = 0; y < Height; ++y) {
-        image.setPixel(0, y, qRgb(128, 128, 128));
-        image.setPixel(Width - 1, y, qRgb(128, 128, 128));
-    }
-    image.setPixel(5, 5, qRgb(0, 0, 0));
-    return image;
-}
-
-inline void WriteCourse(const QString& Path, int Width = 40, int Height = 30) {
-    QDir().mkpath(QFileInfo(Path).absolutePath());
-    CourseImage(Width, Height).save(Path, "BMP");
-}
-
-// Changes the working directory for one test.
-class TWorkingDir {
-public:
-    explicit TWorkingDir(const QString& Dir) : FOld(QDir::currentPath()) { QDir::setCurrent(Dir); }
-    ~TWorkingDir() { QDir::setCurrent(FOld); }
-    TWorkingDir(const TWorkingDir&) = delete;
-    TWorkingDir& operator=(const TWorkingDir&) = delete;
-
-private:
-    QString FOld;
-};
 
 // A game state with its error and link callbacks recorded: over TCP to
 // Host:Port, or (default) the in-process twin, connected, whose writes
@@ -73,14 +38,7 @@ struct TRecordedGame {
     // One reply line as it comes off the wire.
     void Feed(const std::string& Line) { Game->Receive(Line + "\r\n"); }
     // The lines the twin sent since the last call.
-    std::vector<std::string> TakeSent() {
-        std::vector<std::string> lines;
-        for (std::size_t end = Sent.find("\r\n"); end != std::string::npos; end = Sent.find("\r\n")) {
-            lines.push_back(Sent.substr(0, end));
-            Sent.erase(0, end + 2);
-        }
-        return lines;
-    }
+    std::vector<std::string> TakeSent() { return SplitLines(Sent); }
     TPuttpartie* operator->() { return Game.get(); }
     TPuttpartie& operator*() { return *Game; }
 };

@@ -1,6 +1,6 @@
 // Holes: the hole map of the course, the drop after the motion step, and the
 // rule that a course without a hole moves every ball exactly as before.
-#include "FixtureCourse.h"
+#include "TestCourse.h"
 #include "U_Bewegung.h"
 
 #include <gtest/gtest.h>
@@ -228,10 +228,10 @@ void PrintTo(const THoleCase& C, std::ostream* Os) {
     *Os << C.Name;
 }
 
-class DropTest : public ::testing::TestWithParam<THoleCase> {};
+class TDrop : public ::testing::TestWithParam<THoleCase> {};
 
 // The motion step runs as before; only then does a slow ball on a hole pixel drop.
-TEST_P(DropTest, DropsWhenSlowOnAHolePixelAfterTheStep) {
+TEST_P(TDrop, DropsWhenSlowOnAHolePixelAfterTheStep) {
     const THoleCase& c = GetParam();
     const TSpielfeld course = Course(WithHoles(FixtureImage(40, 40, c.Walls), c.Holes));
     TPlayerTable players;
@@ -262,7 +262,7 @@ TEST_P(DropTest, DropsWhenSlowOnAHolePixelAfterTheStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Holes, DropTest,
+    Holes, TDrop,
     ::testing::Values(
         THoleCase{"SlowBallDrops", {}, {{20, 10, 1, 1}}, {18.5, 10.5}, {1.5, 0}, true, {20, 10.5}},
         // 5.2 slows to 5: at most 5 drops.

@@ -2,32 +2,20 @@
 // server the test answers for: no window, no socket.
 #pragma once
 
-#include "ClientFixture.h"
+#include "RecordedGame.h"
+#include "TestReplies.h"
 #include "U_Sitzung.h"
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
-
-// A one-player game: "Anna" may shoot, her ball at (100, 100).
-inline std::string AnnaReply(const std::string& Line) {
-    static const std::map<std::string, std::string> replies = {
-        {"HELLO 1.0", "00 OK"}, {"JOIN Anna", "01 clRed kurs.bmp"}, {"ISSTARTED", "55 NO"},
-        {"START", "00 OK"},     {"GETPLAYERS", "04 Anna"},          {"GETCOLORS", "03 clRed"},
-        {"CANSHOOT", "06 YES"}, {"GETPOSITIONS", "05 100,100"},     {"GETSHOTS", "07 0"},
-    };
-    const auto it = replies.find(Line);
-    if (it != replies.end())
-        return it->second;
-    return Line.rfind("SHOT ", 0) == 0 ? "00 OK" : "98 UNKNOWN-COMMAND";
-}
 
 struct TTwinSession {
     QTemporaryDir Dir;
     std::int64_t Now = 1000;
     TPuttpartie* Client = nullptr; // the twin the session made last
     std::string Wire;              // sent, not yet answered
+    std::string Fresh;             // sent, not yet taken
     std::vector<std::string> Sent; // every line sent
     std::vector<std::string> Messages;
     std::vector<TSitzung::TPhase> Phases;
@@ -45,13 +33,16 @@ struct TTwinSession {
         : Session(
               Options(Dir),
               [this](const std::string&, std::uint16_t) {
-                  auto twin = std::make_unique<TPuttpartie>(
-                      TClient::TInProcess{}, [this](std::string_view Bytes) { Wire.append(Bytes); });
+                  auto twin =
+                      std::make_unique<TPuttpartie>(TClient::TInProcess{}, [this](std::string_view Bytes) {
+                          Wire.append(Bytes);
+                          Fresh.append(Bytes);
+                      });
                   Client = twin.get();
                   return twin;
               },
               [this] { return Now; }) {
-        WriteCourse(Dir.filePath("kurs.bmp"), 200, 150);
+        WriteCourse(Dir.filePath("test.bmp"), 200, 150);
         Session.OnMessage = [this](const std::string& Message) { Messages.push_back(Message); };
         Session.OnPhase = [this](TSitzung::TPhase Phase) { Phases.push_back(Phase); };
         Session.OnPositions = [this](std::int64_t) { ++Positions; };
@@ -59,12 +50,7 @@ struct TTwinSession {
 
     // The lines sent since the last call (they stay to be answered).
     std::vector<std::string> Take() {
-        std::vector<std::string> lines;
-        for (std::size_t at = FTaken, end = Wire.find("\r\n", at); end != std::string::npos;
-             at = end + 2, end = Wire.find("\r\n", at)) {
-            lines.push_back(Wire.substr(at, end - at));
-            FTaken = end + 2;
-        }
+        std::vector<std::string> lines = SplitLines(Fresh);
         Sent.insert(Sent.end(), lines.begin(), lines.end());
         return lines;
     }
@@ -72,12 +58,11 @@ struct TTwinSession {
     std::string Replies(int Count = -1) {
         Take();
         std::string bytes;
-        while (Count != 0 && !Wire.empty()) {
-            const std::size_t end = Wire.find("\r\n");
-            const std::string reply = Reply(Wire.substr(0, end));
-            Wire.erase(0, end + 2);
-            FTaken -= std::min(FTaken, end + 2);
-            bytes += reply + "\r\n";
+        while (Count != 0) {
+            const auto line = TakeLine(Wire);
+            if (!line)
+                break;
+            bytes += Reply(*line) + "\r\n";
             if (Count > 0)
                 --Count;
         }
@@ -106,14 +91,11 @@ struct TTwinSession {
         Answer();
         Take();
     }
-
-private:
-    std::size_t FTaken = 0; // bytes of Wire already taken
 };
 
 // The fixture's course with a hole: a magenta disc of radius 6 around (150, 100).
 inline void WriteHoleCourse(const QString& Path) {
-    QImage image = CourseImage(200, 150);
+    QImage image = ClientCourse(200, 150);
     for (int y = 94; y <= 106; ++y)
         for (int x = 144; x <= 156; ++x)
             if ((x - 150) * (x - 150) + (y - 100) * (y - 100) <= 36)

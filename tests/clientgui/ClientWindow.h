@@ -1,15 +1,12 @@
-// Fixtures for the client window: the real server core in-process, a
-// scripted server for replies the real one never gives, and a window whose
-// messages are collected instead of shown.
+// The client window for tests: a scripted server for replies the real one
+// never gives, and the window with its messages collected, over a socket or
+// over the in-process twin.
 #pragma once
 
+#include "TestReplies.h"
 #include "U_Gui_Client.h"
-#include "U_Log.h"
-#include "U_Puttzentrale.h"
 
 #include <QTcpServer>
-#include <QTemporaryDir>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -17,33 +14,6 @@
 #include <vector>
 
 class QTcpSocket;
-
-// Every log line of the server: requests read "<line> from <peer>".
-class TRecordingLog : public TLog {
-public:
-    void Add(std::string_view Line) override { Lines.emplace_back(Line); }
-    // Requests received that are exactly Request.
-    int Requests(const std::string& Request) const;
-    std::vector<std::string> Lines;
-};
-
-// A directory holding the default course as "test.bmp".
-struct TCourseDir {
-    TCourseDir();
-    std::string Path() const { return Dir.path().toStdString(); }
-    std::string Course() const { return Dir.filePath("test.bmp").toStdString(); }
-    QTemporaryDir Dir;
-};
-
-// The real server core on a free loopback port, moving balls every 50 ms.
-struct TRealServer {
-    TRealServer();
-    std::uint16_t Port() const { return Server->ListeningPort(); }
-    TCourseDir Course;
-    TRecordingLog Log;
-    std::unique_ptr<TPuttzentrale> Server;
-    QTimer Motion;
-};
 
 // Answers each request line with Reply(line); an empty answer sends nothing.
 class TScriptedServer {
@@ -67,9 +37,6 @@ private:
     bool FGone = false;
 };
 
-// A scripted game: one player "Anna" who may shoot, her ball at (100, 100).
-std::string GameReply(const std::string& Line);
-
 // The window with its messages collected.
 struct TWindow {
     explicit TWindow(std::uint16_t Port, const std::string& CourseDir, int TimeoutMs = 5000);
@@ -84,7 +51,7 @@ struct TWindow {
 };
 
 // The window over the in-process twin with a clock the test moves; the test
-// answers for the server (GameReply unless told otherwise) and drives the
+// answers for the server (AnnaReply unless told otherwise) and drives the
 // ticks and frames itself, so nothing runs on real time.
 struct TTwinWindow {
     explicit TTwinWindow(const std::string& CourseDir);
@@ -99,7 +66,7 @@ struct TTwinWindow {
     TPuttpartie* Client = nullptr;
     std::string Wire;  // sent, not yet answered
     std::string Fresh; // sent, not yet taken
-    std::function<std::string(const std::string&)> Reply = GameReply;
+    std::function<std::string(const std::string&)> Reply = AnnaReply;
     TForm1 Form;
     std::vector<QString> Messages;
 

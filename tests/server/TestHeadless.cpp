@@ -1,6 +1,7 @@
 // The server program without a window, and the rules of its log.
-#include "ServerFixture.h"
+#include "TestLines.h"
 #include "TestNet.h"
+#include "TestServer.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -127,14 +128,14 @@ TEST(HeadlessLog, EscapesAndCutsWhatClientsSend) {
     EXPECT_NE(cut, std::string::npos);
     EXPECT_EQ(out.find(" from 127.0.0.1:", cut), out.find("\\x01 from 127.0.0.1:", cut) + 4)
         << "the peer stays";
-    std::size_t lines = 0;
-    for (std::size_t at = 0, lf; (lf = out.find('\n', at)) != std::string::npos; at = lf + 1, ++lines) {
-        const std::string line = out.substr(at, lf - at);
+    std::string rest = out;
+    const std::vector<std::string> lines = SplitLines(rest, "\n");
+    for (const std::string& line : lines) {
         EXPECT_LE(line.size(), MaxLogText + 40);
         for (const char ch : line)
             EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) << line;
     }
-    EXPECT_EQ(lines, 8u); // the start, the descriptor limit, three requests, three replies
+    EXPECT_EQ(lines.size(), 8u); // the start, the descriptor limit, three requests, three replies
 }
 
 // --log events: greetings, joins and starts, not the polls.
@@ -282,16 +283,10 @@ TEST(LogText, CutsLongLinesWithAMark) {
     }
 }
 
-class TKeptLog : public TLog {
-public:
-    void Add(std::string_view Line) override { Lines.emplace_back(Line); }
-    std::vector<std::string> Lines;
-};
-
 // What --log events keeps of a game: everything but the polls and refused shots.
 TEST(LogKinds, EventsAreGreetingsJoinsStartsAcceptedShotsAndErrors) {
     TServerFixture f(false);
-    TKeptLog log;
+    TRecordingLog log;
     log.SetLevel(LogLevel("events"));
     TPuttzentrale::TOptions options;
     options.CoursePath = f.CoursePath;

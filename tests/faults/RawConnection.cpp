@@ -1,8 +1,6 @@
-#include "FaultFixture.h"
+#include "RawConnection.h"
 
-#include "TestCourse.h"
-
-#include <QCoreApplication>
+#include "TestLines.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -11,45 +9,6 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-void TErrorLog::Add(std::string_view Line) {
-    if (Line.rfind("Fehler bei ", 0) == 0)
-        Errors.emplace_back(Line);
-    else if (Line.rfind("Keine Deskriptoren", 0) == 0 || Line.rfind("Wieder Deskriptoren", 0) == 0)
-        Notices.emplace_back(Line);
-    const std::string tail = " to " + Watch;
-    if (!Watch.empty() && Line.size() >= tail.size() && Line.substr(Line.size() - tail.size()) == tail)
-        ++Answered;
-}
-
-bool TErrorLog::HasErrorFor(const std::string& Id) const {
-    for (const auto& e : Errors)
-        if (e.rfind("Fehler bei " + Id + ":", 0) == 0)
-            return true;
-    return false;
-}
-
-QImage FaultCourse() { return BorderedCourse(60, 40, qRgb(90, 60, 30), qRgb(0, 150, 0), {10, 10}); }
-
-TFaultServer::TFaultServer(const TServer::TLimits& Limits) {
-    CoursePath = Dir.filePath("test.bmp").toStdString();
-    FaultCourse().save(QString::fromStdString(CoursePath), "BMP");
-    TPuttzentrale::TOptions options;
-    options.Port = 0;
-    options.CoursePath = CoursePath;
-    options.Limits = Limits;
-    Server = std::make_unique<TPuttzentrale>(&Log, options);
-}
-
-std::multiset<std::string> TFaultServer::OccupiedIds() const {
-    std::multiset<std::string> ids;
-    for (int i = 1; i <= MaxPlayers; ++i)
-        if (Server->Player(i).Occupied())
-            ids.insert(Server->Player(i).Id);
-    return ids;
-}
-
-std::string PeerId(std::uint16_t LocalPort) { return "127.0.0.1:" + std::to_string(LocalPort); }
 
 TRawConnection::TRawConnection(std::uint16_t Port, int RecvBuffer) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -76,7 +35,9 @@ TRawConnection::TRawConnection(std::uint16_t Port, int RecvBuffer) {
     FFd = fd;
 }
 
-TRawConnection::~TRawConnection() { Close(); }
+TRawConnection::~TRawConnection() {
+    Close();
+}
 
 long TRawConnection::SendSome(const std::string& Bytes) {
     if (FFd < 0)
@@ -90,14 +51,14 @@ long TRawConnection::SendSome(const std::string& Bytes) {
 bool TRawConnection::SendAll(const std::string& Bytes, int TimeoutMs) {
     std::size_t sent = 0;
     return WaitUntil(
-        [&] {
-            const long n = SendSome(Bytes.substr(sent));
-            if (n < 0)
-                return true;
-            sent += std::size_t(n);
-            return sent == Bytes.size();
-        },
-        TimeoutMs) &&
+               [&] {
+                   const long n = SendSome(Bytes.substr(sent));
+                   if (n < 0)
+                       return true;
+                   sent += std::size_t(n);
+                   return sent == Bytes.size();
+               },
+               TimeoutMs) &&
            sent == Bytes.size();
 }
 
@@ -120,12 +81,8 @@ bool TRawConnection::NextLine(std::string& Line, int TimeoutMs) {
     WaitUntil(
         [&] {
             ReadAvailable();
-            const auto lf = FBuffer.find('\n');
-            if (lf != std::string::npos) {
-                Line = FBuffer.substr(0, lf);
-                if (!Line.empty() && Line.back() == '\r')
-                    Line.pop_back();
-                FBuffer.erase(0, lf + 1);
+            if (auto line = TakeLine(FBuffer)) {
+                Line = std::move(*line);
                 got = true;
             }
             return got || FEof;
@@ -174,12 +131,4 @@ void ResetSocket(QTcpSocket& Socket) {
     const linger hard{1, 0};
     ::setsockopt(int(Socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     Socket.abort();
-}
-
-void ExpectTableAndAnswers(TFaultServer& F, const std::multiset<std::string>& Ids) {
-    EXPECT_TRUE(WaitUntil([&] { return F.OccupiedIds() == Ids; }, 5000));
-    EXPECT_EQ(F.OccupiedIds(), Ids);
-    TTestConnection probe(F.Port());
-    ASSERT_TRUE(probe.Connected());
-    EXPECT_EQ(probe.Ask("GETMAP", 2000), "02 test.bmp");
 }

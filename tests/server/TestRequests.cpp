@@ -1,6 +1,6 @@
 // Request handling through in-process connections: what each request answers
 // and what it does to the player table.
-#include "ServerFixture.h"
+#include "TestServer.h"
 
 #include <gtest/gtest.h>
 

@@ -42,8 +42,8 @@ void BM_MotionStep100Balls(benchmark::State& State) {
             steps = 0;
         }
     }
-    State.counters["per_ball"] = benchmark::Counter(double(State.iterations()) * MaxPlayers,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    State.counters["per_ball"] = benchmark::Counter(
+        double(State.iterations()) * MaxPlayers, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MotionStep100Balls);
 

@@ -12,9 +12,9 @@
 
 #include "U_Log.h"
 #include "U_Protokoll.h"
-#include "U_Takt.h"
 #include "U_Puttzentrale.h"
 #include "U_Server.h"
+#include "U_Takt.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -78,11 +78,11 @@ class TForm1 : public QWidget {
 
 public:
     struct TOptions {
-        std::uint16_t Port = Protokoll::ServerPort; // 0 picks a free port
-        std::string CoursePath;                     // empty: CoursePath() at each Start
-        TLog::TLevel Log = TLog::TLevel::All;       // --log
+        std::uint16_t Port = Protokoll::ServerPort;                   // 0 picks a free port
+        std::string CoursePath;                                       // empty: CoursePath() at each Start
+        TLog::TLevel Log = TLog::TLevel::All;                         // --log
         std::int64_t RejoinGrace = TPuttzentrale::DefaultRejoinGrace; // seconds; 0: nobody is kept
-        TServer::TLimits Limits{};                  // the transport's limits for each Start
+        TServer::TLimits Limits{};                                    // the transport's limits for each Start
     };
     // Shows a failure to the operator; the default opens a message box.
     using TMessageSink = std::function<void(const QString& Text)>;

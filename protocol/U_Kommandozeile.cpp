@@ -1,9 +1,9 @@
 #include "U_Kommandozeile.h"
 
 #include "U_Protokoll.h"
+#include "U_Zahlen.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 
 namespace Protokoll {
@@ -57,15 +57,6 @@ const TOption* Lookup(TProgramm Programm, std::string_view Name) {
     return nullptr;
 }
 
-std::optional<std::int64_t> ReadNumber(std::string_view Text) {
-    std::int64_t value = 0;
-    const char* end = Text.data() + Text.size();
-    const auto [ptr, ec] = std::from_chars(Text.data(), end, value);
-    if (Text.empty() || ec != std::errc() || ptr != end)
-        return std::nullopt;
-    return value;
-}
-
 bool IsChoice(std::string_view Choices, std::string_view Word) {
     while (!Choices.empty()) {
         const std::size_t bar = Choices.find('|');
@@ -85,7 +76,7 @@ std::string CheckValue(const TOption& Option, std::string_view Value) {
             return name + " braucht einen dieser Werte: " + std::string(Option.Choices);
         return {};
     }
-    const auto number = ReadNumber(Value);
+    const auto number = ReadWhole<std::int64_t>(Value);
     if (!number || *number < Option.Min || *number > Option.Max)
         return name + " braucht eine ganze Zahl von " + std::to_string(Option.Min) + " bis " +
                std::to_string(Option.Max);
@@ -150,7 +141,7 @@ std::int64_t TKommandozeile::Number(std::string_view Name) const {
     const TOption* option = Lookup(FProgramm, Name);
     if (!given)
         return option ? option->Default : 0;
-    return ReadNumber(given->Value).value_or(0);
+    return ReadWhole<std::int64_t>(given->Value).value_or(0);
 }
 
 std::string TKommandozeile::Word(std::string_view Name) const {

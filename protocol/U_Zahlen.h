@@ -44,10 +44,10 @@ inline std::optional<double> ReadDecimal(std::string_view Text,
     return value;
 }
 
-// A whole decimal number that fits in 32 bits, the whole text and nothing
-// else (no sign '+', no spaces).
-inline std::optional<std::int32_t> ReadWhole(std::string_view Text) {
-    std::int32_t value = 0;
+// A whole decimal number that fits in T, the whole text and nothing else
+// (no sign '+', no spaces).
+template <class T = std::int32_t> std::optional<T> ReadWhole(std::string_view Text) {
+    T value = 0;
     const char* end = Text.data() + Text.size();
     const auto [ptr, ec] = std::from_chars(Text.data(), end, value);
     if (Text.empty() || ec != std::errc() || ptr != end)

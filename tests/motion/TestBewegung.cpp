@@ -1,4 +1,5 @@
 // The motion step against small drawn courses.
+#include "RollingBall.h"
 #include "TestCourse.h"
 #include "U_Bewegung.h"
 
@@ -14,17 +15,6 @@
 namespace {
 
 constexpr double Eps = 1e-9;
-
-TPlayer RollingBall(double X, double Y, double VX, double VY) {
-    TPlayer p;
-    p.Name = "ball";
-    p.CanShoot = false;
-    p.Pos = {X, Y};
-    p.VX = VX;
-    p.VY = VY;
-    p.Speed = std::sqrt(VX * VX + VY * VY);
-    return p;
-}
 
 // ---- Entry test -----------------------------------------------------------
 

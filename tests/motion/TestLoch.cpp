@@ -1,5 +1,6 @@
 // Holes: the hole map of the course, the drop after the motion step, and the
 // rule that a course without a hole moves every ball exactly as before.
+#include "RollingBall.h"
 #include "TestCourse.h"
 #include "U_Bewegung.h"
 
@@ -13,17 +14,6 @@
 #include <vector>
 
 namespace {
-
-TPlayer RollingBall(double X, double Y, double VX, double VY) {
-    TPlayer p;
-    p.Name = "ball";
-    p.CanShoot = false;
-    p.Pos = {X, Y};
-    p.VX = VX;
-    p.VY = VY;
-    p.Speed = std::sqrt(VX * VX + VY * VY);
-    return p;
-}
 
 // ---- Courses without a hole move as before -----------------------------------
 

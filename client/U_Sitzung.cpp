@@ -308,6 +308,10 @@ bool TSitzung::IsHoled(int Index) const {
     const TBallPos pos = FGame->GetPlayer(Index).Pos;
     if (!FGame->GetCourse().IsHoleAt(pos.X, pos.Y))
         return false;
+    // The server ends a round only when every joined player has holed out,
+    // whichever of the confirmations below has not come in yet.
+    if (FGame->GetRoundOver())
+        return true;
     if (Index == FGame->GetOwnIndex())
         return FGame->GetFinished();
     if (std::size_t(Index) > FRest.size())

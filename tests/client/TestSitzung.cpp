@@ -492,6 +492,22 @@ TEST(SitzungLoch, BallsDropTheRoundEndsAndTheNextBegins) {
     EXPECT_EQ(t.Messages, Lines{});
 }
 
+// The end of the round can be read before the own ISFINISHED or the rest
+// time of another ball confirm it: the result shows both holed all the same.
+TEST(SitzungLoch, RoundOverHolesEveryBallOnTheHole) {
+    THoleGame g;
+    TTwinSession& t = g.T;
+    g.Positions = "05 5,5 151,99";
+    Play(t, TSitzung::HoleRestMs + 50); // the other ball rests in the hole: ISSTARTED is polled
+    g.Positions = "05 149,100 151,99";
+    g.Started = "55 NO";
+    g.Finished = "55 NO"; // the confirmation lags behind
+    Play(t, TSitzung::HolePollTicks * TSitzung::TickMs + 50);
+    ASSERT_TRUE(t.Client->GetRoundOver());
+    EXPECT_TRUE(t.Session.IsHoled(1));
+    EXPECT_TRUE(t.Session.IsHoled(2));
+}
+
 // An old server answers ISFINISHED "06 YES" always and never ends a round: on
 // a course without a hole nothing is holed, and neither is asked.
 TEST(SitzungLoch, OldServerOnACourseWithoutAHoleShowsNothingHoled) {

@@ -435,8 +435,6 @@ void TServer::Send(TPeer& Peer, std::string_view Line) {
         }
         return;
     }
-    if (Peer.FOut.empty())
-        Peer.FWaitSince = Now();
     Peer.FOut.append(Line);
     Peer.FOut.append(Protokoll::LineEnd);
     FUnsentTotal += Line.size() + Protokoll::LineEnd.size();
@@ -469,11 +467,15 @@ void TServer::WriteSocket(TPeer& Peer) {
         Drop(Peer);
         return;
     }
+    const bool wasWaiting = Peer.FWatch & EPOLLOUT;
     if (done > 0) {
         Peer.FOut.erase(0, done);
         FUnsentTotal -= done;
-        Peer.FWaitSince = Now();
     }
+    // The clock is read only when replies are left waiting: they began to
+    // wait now, or the peer took some of them.
+    if (!Peer.FOut.empty() && (done > 0 || !wasWaiting))
+        Peer.FWaitSince = Now();
     if (Peer.FOut.size() > FLimits.MaxUnsent) {
         Close(Peer, "liest seine Antworten nicht, Verbindung geschlossen");
         return;

@@ -159,8 +159,10 @@ protected:
         return false;
     }
 
-private:
+    // The clock of SetClock, or the steady clock: the game's time too.
     std::int64_t Now() const;
+
+private:
     void Adopt(int Fd);
     void AcceptAll();
     void PauseAccepting();

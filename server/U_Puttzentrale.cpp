@@ -3,11 +3,7 @@
 #include "U_Bewegung.h"
 #include "U_Zahlen.h"
 
-#include <QString>
-
 #include <algorithm>
-#include <charconv>
-#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -28,14 +24,9 @@ std::optional<TShotArgs> ParseShot(std::string_view Arg) {
 TPuttzentrale::TPuttzentrale(TLog* Log) : TPuttzentrale(Log, TOptions{}) {}
 
 TPuttzentrale::TPuttzentrale(TLog* Log, const TOptions& Options)
-    : FLog(Log), FClock(Options.Clock),
-      FGrace(std::clamp<std::int64_t>(Options.RejoinGrace, 0, INT32_MAX) * 1000) {
-    if (!FClock)
-        FClock = [] {
-            return std::int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    std::chrono::steady_clock::now().time_since_epoch())
-                                    .count());
-        };
+    : FLog(Log), FGrace(std::clamp<std::int64_t>(Options.RejoinGrace, 0, INT32_MAX) * 1000) {
+    if (Options.Clock)
+        SetClock(Options.Clock);
     SetLimits(Options.Limits);
     if (Options.Listen)
         Listen(Options.Port);

@@ -76,16 +76,13 @@ public:
     static constexpr int NoSlot = 0;
     static constexpr std::int64_t DefaultRejoinGrace = Protokoll::DefaultRejoinGraceS; // seconds
 
-    // Milliseconds on a clock that never goes back.
-    using TClock = std::function<std::int64_t()>;
-
     struct TOptions {
         std::uint16_t Port = Protokoll::ServerPort;    // 0 picks a free port
         std::string CoursePath{Protokoll::CourseFile}; // where the course is read from
         bool Listen = true;                            // false: in-process peers only
         std::int64_t RejoinGrace = DefaultRejoinGrace; // seconds; 0: nobody is kept
-        TClock Clock;                                  // empty: the steady clock
-        TServer::TLimits Limits{};                     // connection cap, time-outs, reply budget
+        TClock Clock;              // empty: the steady clock; the transport's time-outs run on it too
+        TServer::TLimits Limits{}; // connection cap, time-outs, reply budget
     };
 
     enum class TPhase { Waiting, Playing, RoundOver };
@@ -149,7 +146,6 @@ private:
     void TableEmptied();
     bool TableEmpty() const;
     void Schedule();
-    std::int64_t Now() const { return FClock(); }
     void Shot(TPeer& Peer, std::string_view Arg);
     void CanShoot(const TPeer& Peer);
     void ListColors();
@@ -162,7 +158,6 @@ private:
     TLog* FLog;
     TPlayerTable FPlayers;
     TSpielfeld FCourse;
-    TClock FClock;
     std::int64_t FGrace; // milliseconds
     TPhase FPhase = TPhase::Waiting;
     std::vector<TKept> FKept;         // at most MaxPlayers, names unique

@@ -2,7 +2,6 @@
 
 #include "U_Kurs.h"
 #include "U_Puttzentrale.h"
-#include "U_Text.h"
 
 #include <QEvent>
 #include <QMessageBox>

@@ -235,15 +235,18 @@ void TForm1::PositionsArrived(std::int64_t At) {
 }
 
 TBallPos TForm1::OwnDrawnPos() const {
+    return OwnIn(FVerlauf.At(FClock()));
+}
+
+TBallPos TForm1::OwnIn(const std::vector<TBallPos>& Drawn) const {
     const TPuttpartie* game = FSession->Game();
     if (!game || !game->HasOwnPlayer())
         return {};
-    const std::vector<TBallPos> drawn = FVerlauf.At(FClock());
     const std::size_t own = std::size_t(game->GetOwnIndex() - 1);
-    return own < drawn.size() ? drawn[own] : game->GetOwnPos();
+    return own < Drawn.size() ? Drawn[own] : game->GetOwnPos();
 }
 
-void TForm1::UpdateAim() {
+void TForm1::UpdateAim(TBallPos Own) {
     if (!FSession->MayShoot())
         return;
     // The pointer may rest on the course since before the game began.
@@ -254,7 +257,7 @@ void TForm1::UpdateAim() {
     }
     if (!FHasPointer)
         return;
-    FAim = Spielansicht::AimAt(OwnDrawnPos(), FPointer.X, FPointer.Y, FAim);
+    FAim = Spielansicht::AimAt(Own, FPointer.X, FPointer.Y, FAim);
 }
 
 void TForm1::DrawFrame() {
@@ -271,12 +274,13 @@ void TForm1::DrawFrame() {
         players.push_back(std::move(player));
     }
     // The ball moves under a still pointer: the aim follows it.
-    UpdateAim();
+    const TBallPos own = OwnIn(drawn);
+    UpdateAim(own);
     const bool aiming = FSession->MayShoot();
     const Qt::CursorShape shape = aiming ? Qt::CrossCursor : Qt::ArrowCursor;
     if (cursor().shape() != shape)
         setCursor(shape);
-    const Spielansicht::TAimLine aim{aiming, OwnDrawnPos(), FAim.Vector};
+    const Spielansicht::TAimLine aim{aiming, own, FAim.Vector};
     const Spielansicht::TView view = View(players.size());
     Spielansicht::RenderGame(FBackBuffer, game->GetCourse(), players, aim, view, font(), FSprites);
     if (!FBackBuffer.isNull() && size() != FBackBuffer.size())
@@ -308,13 +312,13 @@ Spielansicht::TView TForm1::View(std::size_t Players) const {
 void TForm1::FormMouseMove(double X, double Y) {
     FPointer = {X, Y};
     FHasPointer = true;
-    UpdateAim();
+    UpdateAim(OwnDrawnPos());
 }
 
 void TForm1::FormMouseDown() {
     if (!FSession->MayShoot())
         return;
-    UpdateAim();
+    UpdateAim(OwnDrawnPos());
     // A shot of length 0 would never come back to the player.
     if (FAim.Vector.X == 0.0 && FAim.Vector.Y == 0.0)
         return;

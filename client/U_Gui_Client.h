@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QFrame;
 class QLabel;
@@ -97,8 +98,10 @@ private:
     void ShowRoomNames();
     void PositionsArrived(std::int64_t At);
     void CenterOnScreen();
-    // The aim from the own ball as drawn now to the pointer.
-    void UpdateAim();
+    // The own ball's place in one frame's drawn positions.
+    TBallPos OwnIn(const std::vector<TBallPos>& Drawn) const;
+    // The aim from the own ball as drawn (Own) to the pointer.
+    void UpdateAim(TBallPos Own);
     // What the frame shows besides course and balls, for the first Players entries.
     Spielansicht::TView View(std::size_t Players) const;
 

@@ -46,7 +46,7 @@ int TSitzung::TicksInFlight() const {
     if (!FGame)
         return 0;
     const std::uint64_t answered = FGame->GetAnsweredCount();
-    return int(std::count_if(FTickEnds.begin(), FTickEnds.end(),
+    return int(std::count_if(FConn.TickEnds.begin(), FConn.TickEnds.end(),
                              [answered](std::uint64_t End) { return End > answered; }));
 }
 
@@ -73,20 +73,7 @@ void TSitzung::Connect(const std::string& Address) {
     FGame->OnError = [this](const std::string& Message) { Tell(Message); };
     FGame->OnLinkChanged = [this] { LinkChanged(); };
     FGame->OnReply = [this](TRequest Answered) { Replied(Answered); };
-    FTold.clear();
-    FTickEnds.clear();
-    FRoomNames.clear();
-    FStartPressed = false;
-    FReadNames = false;
-    FNameCount = -1;
-    FInGame = false;
-    FShotsAskedAt = -1;
-    FRest.clear();
-    FGameTicks = 0;
-    FWasFinished = false;
-    FWasRoundOver = false;
-    FFinishedStrokesRead = false;
-    FRoundStrokesRead = false;
+    FConn = {};
     SetPhase(TPhase::Connected);
     // A twin may already stand, a TCP client may already have failed.
     LinkChanged();
@@ -107,9 +94,9 @@ void TSitzung::Join(const std::string& Nickname) {
 }
 
 void TSitzung::Start() {
-    if (!FGame || FPhase != TPhase::WaitingRoom || FStartPressed)
+    if (!FGame || FPhase != TPhase::WaitingRoom || FConn.StartPressed)
         return;
-    FStartPressed = true;
+    FConn.StartPressed = true;
     SetPhase(TPhase::Game);
     // Goes out at once, whatever the waiting room has outstanding.
     FGame->SendStart();
@@ -157,9 +144,9 @@ void TSitzung::Replied(TRequest Answered) {
         return;
     }
     const std::uint64_t answered = FGame->GetAnsweredCount();
-    FTickEnds.erase(std::remove_if(FTickEnds.begin(), FTickEnds.end(),
-                                   [answered](std::uint64_t End) { return End <= answered; }),
-                    FTickEnds.end());
+    FConn.TickEnds.erase(std::remove_if(FConn.TickEnds.begin(), FConn.TickEnds.end(),
+                                        [answered](std::uint64_t End) { return End <= answered; }),
+                         FConn.TickEnds.end());
 
     switch (Answered) {
     case TRequest::Hello:
@@ -178,22 +165,22 @@ void TSitzung::Replied(TRequest Answered) {
         break;
     case TRequest::Players:
         if (state == P::StWaiting) {
-            FRoomNames.clear();
+            FConn.RoomNames.clear();
             for (int i = 1; i <= FGame->GetPlayerCount(); ++i) {
                 const std::string name = FGame->GetPlayer(i).Name;
                 if (name != Protokoll::FreeName)
-                    FRoomNames.push_back(name);
+                    FConn.RoomNames.push_back(name);
             }
             if (OnRoomNames)
                 OnRoomNames();
         } else {
-            FNameCount = FGame->GetPlayerCount();
+            FConn.NameCount = FGame->GetPlayerCount();
         }
         break;
     case TRequest::Positions:
         // A player left or came: pair every ball with its own name and colour again.
-        if (FGame->GetPlayerCount() != FNameCount && !FGame->IsOutstanding(TRequest::Players))
-            FReadNames = true;
+        if (FGame->GetPlayerCount() != FConn.NameCount && !FGame->IsOutstanding(TRequest::Players))
+            FConn.ReadNames = true;
         PositionsRead();
         if (OnPositions)
             OnPositions(FClock());
@@ -204,16 +191,16 @@ void TSitzung::Replied(TRequest Answered) {
         HoleRepliesRead();
         break;
     case TRequest::Shots:
-        FFinishedStrokesRead = FWasFinished;
-        FRoundStrokesRead = FWasRoundOver;
+        FConn.FinishedStrokesRead = FConn.WasFinished;
+        FConn.RoundStrokesRead = FConn.WasRoundOver;
         break;
     default:
         break;
     }
-    if (FGame && FGame->GetState() == P::StGame && !FInGame) {
+    if (FGame && FGame->GetState() == P::StGame && !FConn.InGame) {
         // Names and colours of the game, not of the waiting room.
-        FInGame = true;
-        FReadNames = true;
+        FConn.InGame = true;
+        FConn.ReadNames = true;
         SetPhase(TPhase::Game); // when it started elsewhere
     }
 }
@@ -245,24 +232,24 @@ void TSitzung::TickGame() {
     const std::uint64_t before = FGame->GetSentCount();
     const std::int64_t now = FClock();
     FGame->Hold();
-    if (FReadNames) {
-        FReadNames = false;
+    if (FConn.ReadNames) {
+        FConn.ReadNames = false;
         FGame->RequestPlayers();
         FGame->RequestColors();
     }
     FGame->RequestCanShoot();
     FGame->RequestPositions();
     PollHole();
-    if (FShotsAskedAt < 0 || now - FShotsAskedAt >= FOptions.ShotsMaxAgeMs) {
+    if (FConn.ShotsAskedAt < 0 || now - FConn.ShotsAskedAt >= FOptions.ShotsMaxAgeMs) {
         if (FGame->RequestShots())
-            FShotsAskedAt = now;
+            FConn.ShotsAskedAt = now;
     }
     FGame->Release();
     EndTick(before);
 }
 
 void TSitzung::PollHole() {
-    if (!FGame->GetCourse().HasHole() || FGameTicks++ % HolePollTicks != 0)
+    if (!FGame->GetCourse().HasHole() || FConn.GameTicks++ % HolePollTicks != 0)
         return;
     const int own = FGame->GetOwnIndex();
     bool anyHoled = FGame->GetRoundOver();
@@ -279,9 +266,9 @@ void TSitzung::PollHole() {
 void TSitzung::PositionsRead() {
     const std::int64_t now = FClock();
     const int count = FGame->GetPlayerCount();
-    FRest.resize(std::size_t(count));
+    FConn.Rest.resize(std::size_t(count));
     for (int i = 1; i <= count; ++i) {
-        TRest& rest = FRest[std::size_t(i - 1)];
+        TRest& rest = FConn.Rest[std::size_t(i - 1)];
         const TBallPos pos = FGame->GetPlayer(i).Pos;
         if (rest.Since == 0 || rest.Pos.X != pos.X || rest.Pos.Y != pos.Y)
             rest = {pos, now};
@@ -292,14 +279,14 @@ void TSitzung::HoleRepliesRead() {
     const bool finished = FGame->GetFinished();
     const bool over = FGame->GetRoundOver();
     // The strokes the result shows are read after the news.
-    if ((finished && !FWasFinished) || (over && !FWasRoundOver))
-        FShotsAskedAt = -1;
+    if ((finished && !FConn.WasFinished) || (over && !FConn.WasRoundOver))
+        FConn.ShotsAskedAt = -1;
     if (!finished)
-        FFinishedStrokesRead = false;
+        FConn.FinishedStrokesRead = false;
     if (!over)
-        FRoundStrokesRead = false;
-    FWasFinished = finished;
-    FWasRoundOver = over;
+        FConn.RoundStrokesRead = false;
+    FConn.WasFinished = finished;
+    FConn.WasRoundOver = over;
 }
 
 bool TSitzung::IsHoled(int Index) const {
@@ -314,25 +301,25 @@ bool TSitzung::IsHoled(int Index) const {
         return true;
     if (Index == FGame->GetOwnIndex())
         return FGame->GetFinished();
-    if (std::size_t(Index) > FRest.size())
+    if (std::size_t(Index) > FConn.Rest.size())
         return false;
-    const TRest& rest = FRest[std::size_t(Index - 1)];
+    const TRest& rest = FConn.Rest[std::size_t(Index - 1)];
     return rest.Since != 0 && FClock() - rest.Since >= HoleRestMs;
 }
 
 std::optional<int> TSitzung::OwnHoledStrokes() const {
-    if (!FGame || !FFinishedStrokesRead || !IsHoled(FGame->GetOwnIndex()))
+    if (!FGame || !FConn.FinishedStrokesRead || !IsHoled(FGame->GetOwnIndex()))
         return std::nullopt;
     return FGame->GetOwnPlayer().Shots;
 }
 
 bool TSitzung::RoundOver() const {
-    return FGame && FPhase == TPhase::Game && FGame->GetRoundOver() && FRoundStrokesRead;
+    return FGame && FPhase == TPhase::Game && FGame->GetRoundOver() && FConn.RoundStrokesRead;
 }
 
 void TSitzung::EndTick(std::uint64_t SentBefore) {
     if (FGame && FGame->GetSentCount() > SentBefore)
-        FTickEnds.push_back(FGame->GetSentCount());
+        FConn.TickEnds.push_back(FGame->GetSentCount());
 }
 
 void TSitzung::CheckTimeOut() {
@@ -359,7 +346,7 @@ void TSitzung::GiveUp(const std::string& Message) {
     FGame->Disconnect("Verbindung vom Spieler getrennt.");
     // This may run inside one of the client's own callbacks: it goes later.
     FRetired = std::move(FGame);
-    FTickEnds.clear();
+    FConn.TickEnds.clear();
     SetPhase(TPhase::Login);
     if (OnMessage)
         OnMessage(Message);
@@ -367,7 +354,7 @@ void TSitzung::GiveUp(const std::string& Message) {
 
 void TSitzung::Tell(const std::string& Message) {
     // The same fault comes back on every tick; the user hears of it once.
-    if (!FTold.insert(Message).second)
+    if (!FConn.Told.insert(Message).second)
         return;
     if (OnMessage)
         OnMessage(Message);

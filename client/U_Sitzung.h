@@ -96,7 +96,7 @@ public:
     TPuttpartie* Game() { return FGame.get(); }
     bool MayShoot() const;
     // Waiting-room names, free slots left out.
-    const std::vector<std::string>& RoomNames() const { return FRoomNames; }
+    const std::vector<std::string>& RoomNames() const { return FConn.RoomNames; }
     // Ticks whose last request is still outstanding.
     int TicksInFlight() const;
     // Whether entry Index (1 to the player count) is drawn as holed.
@@ -144,23 +144,27 @@ private:
     TPhase FPhase = TPhase::Login;
     std::string FNickname;
     std::int64_t FJoinPressedAt = 0; // Join waits for the connection this long at most
-    bool FStartPressed = false;
-    bool FInGame = false;    // the client has reached state 3
-    bool FReadNames = false; // names and colours to be read on the next tick
-    int FNameCount = -1;     // entries of the last name list in the game
-    std::int64_t FShotsAskedAt = -1;
-    std::vector<std::uint64_t> FTickEnds; // serial of each outstanding tick's last request
-    std::vector<std::string> FRoomNames;
     // Per entry: the position last read and since when it has not changed.
     struct TRest {
         TBallPos Pos;
         std::int64_t Since = 0;
     };
-    std::vector<TRest> FRest;
-    int FGameTicks = 0;
-    bool FWasFinished = false;
-    bool FWasRoundOver = false;
-    bool FFinishedStrokesRead = false; // strokes read after ISFINISHED said yes
-    bool FRoundStrokesRead = false;    // strokes read after the round was over
-    std::set<std::string> FTold;       // messages of this connection already told
+    // What one connection has learnt; a new connection starts from scratch.
+    struct TConnection {
+        bool StartPressed = false;
+        bool InGame = false;    // the client has reached state 3
+        bool ReadNames = false; // names and colours to be read on the next tick
+        int NameCount = -1;     // entries of the last name list in the game
+        std::int64_t ShotsAskedAt = -1;
+        std::vector<std::uint64_t> TickEnds; // serial of each outstanding tick's last request
+        std::vector<std::string> RoomNames;
+        std::vector<TRest> Rest;
+        int GameTicks = 0;
+        bool WasFinished = false;
+        bool WasRoundOver = false;
+        bool FinishedStrokesRead = false; // strokes read after ISFINISHED said yes
+        bool RoundStrokesRead = false;    // strokes read after the round was over
+        std::set<std::string> Told;       // messages already told
+    };
+    TConnection FConn;
 };

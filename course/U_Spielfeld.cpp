@@ -57,29 +57,14 @@ void TSpielfeld::LoadImage(const QImage& Image) {
 }
 
 void TSpielfeld::FindHole() {
-    FHole.clear();
-    FHoleWidth = FHoleHeight = 0;
     FHasHole = false;
     if (FBitmap.isNull() || WallColor() == Magenta)
         return;
-    const int w = FBitmap.width();
-    const int h = FBitmap.height();
-    std::vector<bool> hole(std::size_t(w) * std::size_t(h), false);
-    bool any = false;
-    for (int y = 0; y < h; ++y) {
+    for (int y = 0; y < FBitmap.height() && !FHasHole; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(FBitmap.constScanLine(y));
-        for (int x = 0; x < w; ++x)
-            if ((row[x] & 0xFFFFFFu) == Magenta) {
-                hole[std::size_t(y) * std::size_t(w) + std::size_t(x)] = true;
-                any = true;
-            }
+        FHasHole = std::any_of(row, row + FBitmap.width(),
+                               [](std::uint32_t Pixel) { return (Pixel & 0xFFFFFFu) == Magenta; });
     }
-    if (!any)
-        return;
-    FHole = std::move(hole);
-    FHoleWidth = w;
-    FHoleHeight = h;
-    FHasHole = true;
 }
 
 // The start is the last black pixel in column-major order: the rightmost

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 // A position or vector in course pixels: x to the right, y downwards.
 struct TBallPos {
@@ -76,29 +75,16 @@ public:
     // A course without a hole pixel has no hole: nobody ever holes out on it.
     bool HasHole() const { return FHasHole; }
     // Whether pixel (X, Y) is hole; false outside the image.
-    bool IsHole(int X, int Y) const {
-        if (!FHasHole || X < 0 || Y < 0 || X >= FHoleWidth || Y >= FHoleHeight)
-            return false;
-        return FHole[std::size_t(Y) * std::size_t(FHoleWidth) + std::size_t(X)];
-    }
+    bool IsHole(int X, int Y) const { return FHasHole && Pixel(X, Y) == Magenta; }
     // The pixel that holds the point (X, Y), truncated as PixelAt does.
-    bool IsHoleAt(double X, double Y) const {
-        if (!(X > -1.0 && X < FHoleWidth && Y > -1.0 && Y < FHoleHeight))
-            return false;
-        return IsHole(static_cast<int>(X), static_cast<int>(Y));
-    }
+    bool IsHoleAt(double X, double Y) const { return FHasHole && PixelAt(X, Y) == Magenta; }
 
 private:
     void FindStart();
-    // Builds the hole map from the image, once per load.
+    // Whether the image has a hole pixel, once per load.
     void FindHole();
 
     QImage FBitmap;
     TBallPos FStart;
-    // Row by row, FHoleWidth x FHoleHeight; empty when the course has no hole.
-    // It has its own size so that it never reads past what it was built for.
-    std::vector<bool> FHole;
-    int FHoleWidth = 0;
-    int FHoleHeight = 0;
-    bool FHasHole = false;
+    bool FHasHole = false; // the image holds magenta and its walls are not magenta
 };

@@ -244,27 +244,9 @@ TEST(DecodeBmp, RunLengthStreams) {
                     "\x00\x01"s),
          {"34567", "12121"}},
         {"RLE8: a run past the row end is clipped", RleFixture(1, 2, 1, "\x05\x04\x00\x01"s), {"44"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        std::string error;
-        const QImage image = DecodeBmp(WriteBmp(c.Fixture), error);
-        ASSERT_FALSE(image.isNull()) << error;
-        EXPECT_EQ(Picture(image), Indices(c.Rows));
-    }
-}
-
-// Runs, absolute runs and deltas that reach past the row or the image move
-// the position without touching pixels; indices that fall outside are not
-// looked up, as before.
-TEST(DecodeBmp, RleBeyondTheRowOrImage) {
-    struct TCase {
-        const char* Name;
-        TBmpFixture Fixture;
-        std::vector<std::string> Rows;
-    };
-    using namespace std::string_literals;
-    const std::vector<TCase> cases = {
+        // Runs, absolute runs and deltas that reach past the row or the image
+        // move the position without touching pixels; indices that fall
+        // outside are not looked up.
         {"run of 255 past the row, the next row starts at 0",
          RleFixture(1, 3, 2, "\xFF\x02\x00\x00\x02\x03\x00\x01"s),
          {"330", "222"}},

@@ -20,6 +20,19 @@ constexpr qint64 MaxCourseFileSize = BmpMaxPixels * 4 + 64 * 1024;
 
 TSpielfeld::TSpielfeld() : FBitmap() {}
 
+TSpielfeld::TSpielfeld(const TSpielfeld& Other)
+    : FBitmap(Other.FBitmap), FStart(Other.FStart), FHasHole(Other.FHasHole) {
+    Bind();
+}
+
+TSpielfeld& TSpielfeld::operator=(const TSpielfeld& Other) {
+    FBitmap = Other.FBitmap;
+    FStart = Other.FStart;
+    FHasHole = Other.FHasHole;
+    Bind();
+    return *this;
+}
+
 void TSpielfeld::LoadCourse(const std::string& FileName) {
     const QString name = QString::fromStdString(FileName);
     if (!QFileInfo::exists(name))
@@ -40,6 +53,7 @@ void TSpielfeld::LoadCourse(const std::string& FileName) {
         Fail(FileName, "Datei zu groß");
     if (data.isEmpty()) {
         FBitmap = QImage();
+        Bind();
         FindHole();
         return;
     }
@@ -52,8 +66,16 @@ void TSpielfeld::LoadCourse(const std::string& FileName) {
 
 void TSpielfeld::LoadImage(const QImage& Image) {
     FBitmap = Image.format() == QImage::Format_RGB32 ? Image : Image.convertToFormat(QImage::Format_RGB32);
+    Bind();
     FindStart();
     FindHole();
+}
+
+void TSpielfeld::Bind() {
+    FPixels = reinterpret_cast<const std::uint32_t*>(FBitmap.constBits());
+    FStride = std::size_t(FBitmap.bytesPerLine()) / sizeof(std::uint32_t);
+    FWidth = FBitmap.width();
+    FHeight = FBitmap.height();
 }
 
 void TSpielfeld::FindHole() {

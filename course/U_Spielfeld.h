@@ -32,6 +32,10 @@ public:
     static constexpr TColor Magenta = 0xFF00FFu;
 
     TSpielfeld();
+    // A copy reads its own image's pixels (there are no moves: a moved-from
+    // course would read pixels it no longer holds).
+    TSpielfeld(const TSpielfeld& Other);
+    TSpielfeld& operator=(const TSpielfeld& Other);
 
     // Loads a Windows bitmap file; the name is used unchanged. A zero-byte
     // file is an empty 0 x 0 image. Throws TCourseError and changes nothing
@@ -45,21 +49,21 @@ public:
     const QImage& GetBitmap() const { return FBitmap; }
     TBallPos GetStartPos() const { return FStart; }
 
-    int Width() const { return FBitmap.width(); }
-    int Height() const { return FBitmap.height(); }
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
 
     // The colour of pixel (X, Y); NoColor outside the image.
     TColor Pixel(int X, int Y) const {
-        if (X < 0 || Y < 0 || X >= FBitmap.width() || Y >= FBitmap.height())
+        if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight)
             return NoColor;
-        return reinterpret_cast<const std::uint32_t*>(FBitmap.constScanLine(Y))[X] & 0xFFFFFFu;
+        return FPixels[std::size_t(Y) * FStride + std::size_t(X)] & 0xFFFFFFu;
     }
 
     // The pixel that holds the point (X, Y), each coordinate truncated toward
     // zero; NoColor outside the image or for a coordinate that is not finite.
     TColor PixelAt(double X, double Y) const {
         // Range test before the conversion: truncating a huge double to int is undefined.
-        if (!(X > -1.0 && X < FBitmap.width() && Y > -1.0 && Y < FBitmap.height()))
+        if (!(X > -1.0 && X < FWidth && Y > -1.0 && Y < FHeight))
             return NoColor;
         return Pixel(static_cast<int>(X), static_cast<int>(Y));
     }
@@ -84,7 +88,16 @@ private:
     // Whether the image has a hole pixel, once per load.
     void FindHole();
 
+    // Sets what Pixel reads from FBitmap, after every change of it.
+    void Bind();
+
     QImage FBitmap;
+    // FBitmap's pixels and size kept at hand: the motion step reads several
+    // pixels for every ball in every step, and QImage answers only out of line.
+    const std::uint32_t* FPixels = nullptr;
+    std::size_t FStride = 0; // pixels a row
+    int FWidth = 0;
+    int FHeight = 0;
     TBallPos FStart;
     bool FHasHole = false; // the image holds magenta and its walls are not magenta
 };

@@ -62,7 +62,6 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
         session, Options.Factory ? Options.Factory : TSitzung::TFactory(TcpClient), FClock);
     FSession->OnPhase = [this](TSitzung::TPhase Phase) { PhaseChanged(Phase); };
     FSession->OnRoomNames = [this] { ShowRoomNames(); };
-    FSession->OnPositions = [this](std::int64_t At) { PositionsArrived(At); };
     FSession->OnMessage = [this](const std::string& Message) {
         ShowMessage(QString::fromStdString(Message));
     };
@@ -73,7 +72,6 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
 TForm1::~TForm1() {
     FSession->OnPhase = nullptr;
     FSession->OnRoomNames = nullptr;
-    FSession->OnPositions = nullptr;
     FSession->OnMessage = nullptr;
     FSession->Leave();
 }
@@ -181,7 +179,6 @@ void TForm1::PhaseChanged(TSitzung::TPhase Phase) {
             Ti_Frame->start();
     } else {
         Ti_Frame->stop();
-        FVerlauf.Clear();
         FAim = {10.0, {0.0, 0.0}};
         FBackBuffer = QImage();
         setFixedSize(ClientWidth, ClientHeight);
@@ -224,26 +221,15 @@ void TForm1::ShowRoomNames() {
         M_Players->setPlainText(text);
 }
 
-void TForm1::PositionsArrived(std::int64_t At) {
-    const TPuttpartie* game = FSession->Game();
-    std::vector<TBallPos> positions;
-    const int count = std::min(game->GetPlayerCount(), Protokoll::MaxPlayers);
-    positions.reserve(std::size_t(count));
-    for (int i = 1; i <= count; ++i)
-        positions.push_back(game->GetPlayer(i).Pos);
-    FVerlauf.Receive(positions, At);
-}
-
 TBallPos TForm1::OwnDrawnPos() const {
-    return OwnIn(FVerlauf.At(FClock()));
+    return OwnIn(FSession->Table());
 }
 
-TBallPos TForm1::OwnIn(const std::vector<TBallPos>& Drawn) const {
-    const TPuttpartie* game = FSession->Game();
-    if (!game || !game->HasOwnPlayer())
-        return {};
-    const std::size_t own = std::size_t(game->GetOwnIndex() - 1);
-    return own < Drawn.size() ? Drawn[own] : game->GetOwnPos();
+TBallPos TForm1::OwnIn(const TTisch& Table) const {
+    if (Table.Own < 0 || std::size_t(Table.Own) >= Table.Players.size())
+        return FSession->Game() && FSession->Game()->HasOwnPlayer() ? FSession->Game()->GetOwnPos()
+                                                                    : TBallPos{};
+    return Table.Players[std::size_t(Table.Own)].Pos;
 }
 
 void TForm1::UpdateAim(TBallPos Own) {
@@ -261,33 +247,26 @@ void TForm1::UpdateAim(TBallPos Own) {
 }
 
 void TForm1::DrawFrame() {
-    const TPuttpartie* game = FSession->Game();
-    if (!game || !InGame())
+    if (!FSession->Game() || !InGame())
         return;
-    const std::int64_t now = FClock();
-    const std::vector<TBallPos> drawn = FVerlauf.At(now);
-    std::vector<TPuttpartie::TPlayer> players;
-    players.reserve(drawn.size());
-    for (std::size_t i = 0; i < drawn.size(); ++i) {
-        TPuttpartie::TPlayer player = game->GetPlayer(int(i) + 1);
-        player.Pos = drawn[i];
-        players.push_back(std::move(player));
-    }
+    // One picture of the table for the whole frame.
+    const TTisch table = FSession->Table();
     // The ball moves under a still pointer: the aim follows it.
-    const TBallPos own = OwnIn(drawn);
+    const TBallPos own = OwnIn(table);
     UpdateAim(own);
-    const bool aiming = FSession->MayShoot();
+    const bool aiming = table.MayShoot;
     const Qt::CursorShape shape = aiming ? Qt::CrossCursor : Qt::ArrowCursor;
     if (cursor().shape() != shape)
         setCursor(shape);
     const Spielansicht::TAimLine aim{aiming, own, FAim.Vector};
-    const Spielansicht::TView view = View(players.size());
-    Spielansicht::RenderGame(FBackBuffer, game->GetCourse(), players, aim, view, font(), FSprites);
+    const Spielansicht::TView view = View(table);
+    Spielansicht::RenderGame(FBackBuffer, FSession->Game()->GetCourse(), table.Players, aim, view, font(),
+                             FSprites);
     if (!FBackBuffer.isNull() && size() != FBackBuffer.size())
         setFixedSize(FBackBuffer.size());
     if (view.Result) {
         B_NaechsteRunde->setGeometry(
-            Spielansicht::ResultLayout(FBackBuffer.size(), int(players.size())).Button);
+            Spielansicht::ResultLayout(FBackBuffer.size(), int(table.Players.size())).Button);
         B_NaechsteRunde->show();
     } else {
         B_NaechsteRunde->hide();
@@ -295,17 +274,14 @@ void TForm1::DrawFrame() {
     update();
 }
 
-Spielansicht::TView TForm1::View(std::size_t Players) const {
-    const TPuttpartie* game = FSession->Game();
+Spielansicht::TView TForm1::View(const TTisch& Table) const {
     Spielansicht::TView view;
-    view.Own = game->HasOwnPlayer() ? game->GetOwnIndex() - 1 : -1;
-    view.Holed.resize(Players);
-    for (std::size_t i = 0; i < Players; ++i)
-        view.Holed[i] = FSession->IsHoled(int(i) + 1);
-    if (const auto strokes = FSession->OwnHoledStrokes())
+    view.Own = Table.Own;
+    view.Holed = Table.Holed;
+    if (const auto strokes = Table.OwnHoledStrokes)
         view.Notice = *strokes == 1 ? QStringLiteral("Eingelocht mit 1 Schlag!")
                                     : QStringLiteral("Eingelocht mit %1 Schl\u00e4gen!").arg(*strokes);
-    view.Result = FSession->RoundOver();
+    view.Result = Table.RoundOver;
     return view;
 }
 

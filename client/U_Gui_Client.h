@@ -9,7 +9,6 @@
 
 #include "U_Sitzung.h"
 #include "U_Spielansicht.h"
-#include "U_Verlauf.h"
 
 #include <QImage>
 #include <QWidget>
@@ -96,19 +95,17 @@ private:
     void BuildControls();
     void PhaseChanged(TSitzung::TPhase Phase);
     void ShowRoomNames();
-    void PositionsArrived(std::int64_t At);
     void CenterOnScreen();
     // The own ball's place in one frame's drawn positions.
-    TBallPos OwnIn(const std::vector<TBallPos>& Drawn) const;
+    TBallPos OwnIn(const TTisch& Table) const;
     // The aim from the own ball as drawn (Own) to the pointer.
     void UpdateAim(TBallPos Own);
-    // What the frame shows besides course and balls, for the first Players entries.
-    Spielansicht::TView View(std::size_t Players) const;
+    // What the frame shows besides course and balls.
+    Spielansicht::TView View(const TTisch& Table) const;
 
     TOptions FOptions;
     TSitzung::TClock FClock;
     std::unique_ptr<TSitzung> FSession;
-    TBallVerlauf FVerlauf;
     Spielansicht::TAim FAim{10.0, {0.0, 0.0}};
     TBallPos FPointer;
     bool FHasPointer = false;

@@ -44,7 +44,7 @@ bool IsNicknameRefusal(std::string_view Rest) {
     return Rest == ReplyNicknameTaken.substr(Code) || Rest == ReplyInvalidNickname.substr(Code);
 }
 
-bool IsFinal(int State) {
+bool IsFinal(TPuttpartie::TState State) {
     return State == TPuttpartie::StHelloRefused || State == TPuttpartie::StJoinRefused ||
            State == TPuttpartie::StGameRunning;
 }
@@ -298,6 +298,7 @@ bool TPuttpartie::Answer(const TAsked& Asked, int Code, std::string_view Rest) {
     case TRequest::Shot:
         if (Code != CodeOk && Code != CodeBallInAction)
             return false;
+        FShotsTaken += Code == CodeOk;
         return true;
     }
     return false;

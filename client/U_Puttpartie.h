@@ -17,6 +17,7 @@
 #include "U_Client.h"
 #include "U_Protokoll.h"
 #include "U_Spielfeld.h"
+#include "U_Tisch.h"
 
 #include <array>
 #include <cstdint>
@@ -28,14 +29,24 @@
 
 class TPuttpartie : public TClient {
 public:
-    // Client states.
-    static constexpr int StInitial = 0; // not greeted; also while HELLO is outstanding
-    static constexpr int StGreeted = 1; // HELLO accepted; also while JOIN is outstanding
-    static constexpr int StWaiting = 2; // waiting room; START keeps this state
-    static constexpr int StGame = 3;    // in the game
-    static constexpr int StHelloRefused = 50;
-    static constexpr int StJoinRefused = 51; // the table is full, or a refusal this client does not know
-    static constexpr int StGameRunning = 52;
+    // Client states, numbered as in the protocol's description.
+    enum class TState {
+        Initial = 0, // not greeted; also while HELLO is outstanding
+        Greeted = 1, // HELLO accepted; also while JOIN is outstanding
+        Waiting = 2, // waiting room; START keeps this state
+        Game = 3,    // in the game
+        HelloRefused = 50,
+        JoinRefused = 51, // the table is full, or a refusal this client does not know
+        GameRunning = 52
+    };
+    // The short names the code has always used.
+    static constexpr TState StInitial = TState::Initial;
+    static constexpr TState StGreeted = TState::Greeted;
+    static constexpr TState StWaiting = TState::Waiting;
+    static constexpr TState StGame = TState::Game;
+    static constexpr TState StHelloRefused = TState::HelloRefused;
+    static constexpr TState StJoinRefused = TState::JoinRefused;
+    static constexpr TState StGameRunning = TState::GameRunning;
 
     enum class TRequest {
         Hello,
@@ -54,19 +65,14 @@ public:
     // Milliseconds on a steady clock; when each request was sent.
     using TClock = std::function<std::int64_t()>;
 
-    struct TPlayer {
-        std::string Name;
-        TColor Color = 0; // 0x00RRGGBB
-        TBallPos Pos;
-        std::int32_t Shots = 0;
-    };
+    using TPlayer = TMitspieler;
 
     // Connects to Host on port 3000 (or Port). Throws TClientError for an empty host.
     explicit TPuttpartie(const std::string& Host, std::uint16_t Port = Protokoll::ServerPort);
     // The in-process twin: what it sends goes to Sink (see TClient).
     TPuttpartie(TInProcess, TSink Sink);
 
-    int GetState() const { return FState; }
+    TState GetState() const { return FState; }
     const TSpielfeld& GetCourse() const { return FCourse; }
     int GetPlayerCount() const { return FPlayerCount; }
     bool GetCanShoot() const { return FCanShoot; }
@@ -99,6 +105,8 @@ public:
     // Requests sent and replies read since the start; the n-th reply answers the n-th request.
     std::uint64_t GetSentCount() const { return FSent; }
     std::uint64_t GetAnsweredCount() const { return FAnswered; }
+    // SHOTs the server took ("00 OK") since the start.
+    std::uint64_t GetShotsTaken() const { return FShotsTaken; }
     void SetClock(TClock Clock) { FClock = std::move(Clock); }
 
     // Request operations; each does nothing outside the state it needs or
@@ -161,7 +169,7 @@ private:
         std::uint64_t Serial;
     };
 
-    int FState = StInitial;
+    TState FState = StInitial;
     std::string FColor{"clRed"};
     std::string FNickname;
     std::string FCourseFile{Protokoll::CourseFile};
@@ -179,6 +187,7 @@ private:
     std::deque<TAsked> FOutstanding;
     std::uint64_t FSent = 0;
     std::uint64_t FAnswered = 0;
+    std::uint64_t FShotsTaken = 0;
     TClock FClock;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
     std::string FServerVersion;

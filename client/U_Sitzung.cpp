@@ -6,13 +6,14 @@
 #include <QString>
 
 #include <algorithm>
+#include <limits>
 
 using P = TPuttpartie;
 using TRequest = TPuttpartie::TRequest;
 
 namespace {
 
-bool IsFinal(int State) {
+bool IsFinal(P::TState State) {
     return State == P::StHelloRefused || State == P::StJoinRefused || State == P::StGameRunning;
 }
 
@@ -74,6 +75,7 @@ void TSitzung::Connect(const std::string& Address) {
     FGame->OnLinkChanged = [this] { LinkChanged(); };
     FGame->OnReply = [this](TRequest Answered) { Replied(Answered); };
     FConn = {};
+    FVerlauf.Clear();
     SetPhase(TPhase::Connected);
     // A twin may already stand, a TCP client may already have failed.
     LinkChanged();
@@ -138,7 +140,7 @@ void TSitzung::LinkChanged() {
 void TSitzung::Replied(TRequest Answered) {
     if (!FGame)
         return;
-    const int state = FGame->GetState();
+    const P::TState state = FGame->GetState();
     if (IsFinal(state)) {
         GiveUp(RefusalMessage());
         return;
@@ -182,6 +184,14 @@ void TSitzung::Replied(TRequest Answered) {
         if (FGame->GetPlayerCount() != FConn.NameCount && !FGame->IsOutstanding(TRequest::Players))
             FConn.ReadNames = true;
         PositionsRead();
+        {
+            std::vector<TBallPos> positions;
+            const int count = std::min(FGame->GetPlayerCount(), Protokoll::MaxPlayers);
+            positions.reserve(std::size_t(count));
+            for (int i = 1; i <= count; ++i)
+                positions.push_back(FGame->GetPlayer(i).Pos);
+            FVerlauf.Receive(positions, FClock());
+        }
         if (OnPositions)
             OnPositions(FClock());
         break;
@@ -191,6 +201,8 @@ void TSitzung::Replied(TRequest Answered) {
         HoleRepliesRead();
         break;
     case TRequest::Shots:
+        // Replies come in order: these strokes count every SHOT answered before.
+        FConn.ShotsTakenAtRead = FGame->GetShotsTaken();
         FConn.FinishedStrokesRead = FConn.WasFinished;
         FConn.RoundStrokesRead = FConn.WasRoundOver;
         break;
@@ -212,7 +224,7 @@ void TSitzung::OnTick() {
     CheckTimeOut();
     if (!FGame || TicksInFlight() >= FOptions.MaxTicksInFlight)
         return;
-    const int state = FGame->GetState();
+    const P::TState state = FGame->GetState();
     if (state == P::StWaiting)
         TickWaitingRoom();
     else if (state == P::StGame && FPhase == TPhase::Game)
@@ -315,6 +327,35 @@ std::optional<int> TSitzung::OwnHoledStrokes() const {
 
 bool TSitzung::RoundOver() const {
     return FGame && FPhase == TPhase::Game && FGame->GetRoundOver() && FConn.RoundStrokesRead;
+}
+
+TTisch TSitzung::Table() const {
+    TTisch table;
+    if (!FGame || FPhase != TPhase::Game)
+        return table;
+    const std::vector<TBallPos> drawn = FVerlauf.At(FClock());
+    table.Players.reserve(drawn.size());
+    table.Holed.reserve(drawn.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        TMitspieler player = FGame->GetPlayer(int(i) + 1);
+        player.Pos = drawn[i];
+        table.Players.push_back(std::move(player));
+        table.Holed.push_back(IsHoled(int(i) + 1));
+    }
+    if (FGame->HasOwnPlayer()) {
+        table.Own = FGame->GetOwnIndex() - 1;
+        const std::uint64_t since = FGame->GetShotsTaken() - FConn.ShotsTakenAtRead;
+        if (std::size_t(table.Own) < table.Players.size()) {
+            std::int32_t& shots = table.Players[std::size_t(table.Own)].Shots;
+            // The server's figure may be anything: no overflow past it.
+            const std::int64_t sum = std::int64_t(shots) + std::int64_t(std::min<std::uint64_t>(since, 1000));
+            shots = std::int32_t(std::min<std::int64_t>(sum, std::numeric_limits<std::int32_t>::max()));
+        }
+    }
+    table.MayShoot = MayShoot();
+    table.OwnHoledStrokes = OwnHoledStrokes();
+    table.RoundOver = RoundOver();
+    return table;
 }
 
 void TSitzung::EndTick(std::uint64_t SentBefore) {

@@ -29,6 +29,8 @@
 #pragma once
 
 #include "U_Puttpartie.h"
+#include "U_Tisch.h"
+#include "U_Verlauf.h"
 
 #include <cstdint>
 #include <functional>
@@ -105,12 +107,16 @@ public:
     std::optional<int> OwnHoledStrokes() const;
     // The round is over and the strokes were read since: the result may be shown.
     bool RoundOver() const;
+    // The table as a frame at the clock's time shows it: each ball where it
+    // is drawn now, the own strokes counting a SHOT as soon as it is taken.
+    // Empty outside the game.
+    TTisch Table() const;
 
     // The phase changed.
     std::function<void(TPhase Phase)> OnPhase;
     // The waiting room's names were read.
     std::function<void()> OnRoomNames;
-    // A position list arrived, at the clock's time At.
+    // A position list arrived, at the clock's time At (Table places the balls from it).
     std::function<void(std::int64_t At)> OnPositions;
     // A message for the user, each text once per connection.
     std::function<void(const std::string& Message)> OnMessage;
@@ -162,9 +168,11 @@ private:
         int GameTicks = 0;
         bool WasFinished = false;
         bool WasRoundOver = false;
-        bool FinishedStrokesRead = false; // strokes read after ISFINISHED said yes
-        bool RoundStrokesRead = false;    // strokes read after the round was over
-        std::set<std::string> Told;       // messages already told
+        bool FinishedStrokesRead = false;   // strokes read after ISFINISHED said yes
+        bool RoundStrokesRead = false;      // strokes read after the round was over
+        std::set<std::string> Told;         // messages already told
+        std::uint64_t ShotsTakenAtRead = 0; // the client's taken SHOTs when the strokes were last read
     };
     TConnection FConn;
+    TBallVerlauf FVerlauf;
 };

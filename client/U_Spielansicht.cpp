@@ -60,7 +60,7 @@ const QImage& TSpriteCache::Ball(QRgb Color, int Width, int Height) {
     return Keep(FBalls, key, std::move(image));
 }
 
-void RenderGame(QImage& Buffer, const TSpielfeld& Course, const std::vector<TPuttpartie::TPlayer>& Players,
+void RenderGame(QImage& Buffer, const TSpielfeld& Course, const std::vector<TMitspieler>& Players,
                 const TAimLine& Aim, const TView& View, const QFont& Font) {
     TSpriteCache cache;
     RenderGame(Buffer, Course, Players, Aim, View, Font, cache);
@@ -99,8 +99,7 @@ QRect BallBox(TBallPos Pos, int Radius) {
     return {x1, y1, x2 - x1 + 1, y2 - y1 + 1};
 }
 
-void DrawBall(QPainter& P, const QRect& Bounds, TSpriteCache& Cache, const TPuttpartie::TPlayer& Player,
-              bool Holed) {
+void DrawBall(QPainter& P, const QRect& Bounds, TSpriteCache& Cache, const TMitspieler& Player, bool Holed) {
     const QRgb color = QRgb(Player.Color);
     const QRect box = BallBox(Player.Pos, Holed ? SunkRadius : BallRadius);
     if (!box.intersects(Bounds))
@@ -125,8 +124,8 @@ void DrawOwnRing(QPainter& P, TBallPos Pos) {
 }
 
 // Font is bold for the own row.
-void DrawScoreRow(QPainter& P, TSpriteCache& Cache, const TPuttpartie::TPlayer& Player, int Top, bool Own,
-                  bool Holed, QRgb Wall, const QFont& Font) {
+void DrawScoreRow(QPainter& P, TSpriteCache& Cache, const TMitspieler& Player, int Top, bool Own, bool Holed,
+                  QRgb Wall, const QFont& Font) {
     const QRgb color = QRgb(Player.Color);
     const QRgb backing = RowBacking(color, Wall);
     const QFont& font = Font;
@@ -209,7 +208,7 @@ void DrawResult(QPainter& P, const QRect& Bounds, const std::vector<TRank>& Rank
 
 } // namespace
 
-std::vector<TRank> Ranking(const std::vector<TPuttpartie::TPlayer>& Players, const std::vector<bool>& Holed) {
+std::vector<TRank> Ranking(const std::vector<TMitspieler>& Players, const std::vector<bool>& Holed) {
     std::vector<TRank> in;
     std::vector<TRank> out;
     for (std::size_t i = 0; i < Players.size(); ++i) {
@@ -281,7 +280,7 @@ const QImage& TSpriteCache::Course(const TSpielfeld& Course) {
     return FCourse;
 }
 
-void RenderGame(QImage& Buffer, const TSpielfeld& Course, const std::vector<TPuttpartie::TPlayer>& Players,
+void RenderGame(QImage& Buffer, const TSpielfeld& Course, const std::vector<TMitspieler>& Players,
                 const TAimLine& Aim, const TView& View, const QFont& Font, TSpriteCache& Cache) {
     const QImage& course = Cache.Course(Course);
     if (course.isNull()) {

@@ -2,8 +2,9 @@
 // window, the tests and the benchmark draw exactly the same frame.
 #pragma once
 
-#include "U_Puttpartie.h"
+#include "U_Protokoll.h"
 #include "U_Spielfeld.h"
+#include "U_Tisch.h"
 
 #include <QFont>
 #include <QHash>
@@ -57,7 +58,7 @@ struct TRank {
 // The result: players who holed out by strokes, best first, equal strokes
 // sharing a place (1, 1, 3); after them those still out on the course, in
 // list order, without a place. Free slots are left out.
-std::vector<TRank> Ranking(const std::vector<TPuttpartie::TPlayer>& Players, const std::vector<bool>& Holed);
+std::vector<TRank> Ranking(const std::vector<TMitspieler>& Players, const std::vector<bool>& Holed);
 
 // Where the result table and its button lie in a picture of Size.
 struct TResultLayout {
@@ -98,9 +99,9 @@ private:
 // list order, the own ball once more on top with its ring, then the notice
 // and the result table, into Buffer, which takes the course's size. An
 // empty course gives an empty buffer.
-void RenderGame(QImage& Buffer, const TSpielfeld& Course, const std::vector<TPuttpartie::TPlayer>& Players,
+void RenderGame(QImage& Buffer, const TSpielfeld& Course, const std::vector<TMitspieler>& Players,
                 const TAimLine& Aim, const TView& View, const QFont& Font, TSpriteCache& Cache);
-void RenderGame(QImage& Buffer, const TSpielfeld& Course, const std::vector<TPuttpartie::TPlayer>& Players,
+void RenderGame(QImage& Buffer, const TSpielfeld& Course, const std::vector<TMitspieler>& Players,
                 const TAimLine& Aim, const TView& View, const QFont& Font);
 
 struct TAim {

@@ -22,7 +22,7 @@ namespace {
 
 std::string CourseDir;
 
-using TState = int;
+using TState = TPuttpartie::TState;
 
 bool KnownState(TState S) {
     switch (S) {

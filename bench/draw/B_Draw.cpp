@@ -14,7 +14,7 @@ namespace {
 
 struct TFrame {
     TSpielfeld Course;
-    std::vector<TPuttpartie::TPlayer> Players;
+    std::vector<TMitspieler> Players;
     QFont Font;
     Spielansicht::TAimLine Aim;
     Spielansicht::TView View;
@@ -25,7 +25,7 @@ TFrame Frame() {
     TSpielfeld& course = f.Course;
     course.LoadCourse(PUTT_DEFAULT_COURSE);
     const TBallPos start = course.GetStartPos();
-    std::vector<TPuttpartie::TPlayer> players(100);
+    std::vector<TMitspieler> players(100);
     for (int i = 0; i < 100; ++i) {
         auto& p = players[std::size_t(i)];
         p.Name = "Spieler" + std::to_string(i + 1);

@@ -16,8 +16,8 @@
 
 namespace {
 
-TPuttpartie::TPlayer Player(const char* Name, std::size_t Slot, TBallPos Pos, int Shots) {
-    TPuttpartie::TPlayer p;
+TMitspieler Player(const char* Name, std::size_t Slot, TBallPos Pos, int Shots) {
+    TMitspieler p;
     p.Name = Name;
     p.Color = Protokoll::Colors[Slot].Value;
     p.Pos = Pos;
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
             }
     const bool holed = count > 0;
     const TBallPos hole = holed ? TBallPos{sumX / count, sumY / count} : at(340, -90);
-    const std::vector<TPuttpartie::TPlayer> players = {
+    const std::vector<TMitspieler> players = {
         Player("Anna", 0, at(0, 0), 1),
         Player("Ben", 1, at(200, -120), 3),
         Player("Cem", 2, hole, 4),

@@ -85,7 +85,8 @@ inline void Ask(TPuttpartie& Game, TPuttpartie::TRequest Which) {
 
 // Drives a fresh twin to State, nothing outstanding afterwards. The JOIN
 // reply names CourseName; the nickname is "Beta".
-inline void DriveTo(TRecordedGame& Game, int State, const std::string& CourseName = "kurs.bmp") {
+inline void DriveTo(TRecordedGame& Game, TPuttpartie::TState State,
+                    const std::string& CourseName = "kurs.bmp") {
     using P = TPuttpartie;
     if (State == P::StInitial)
         return;

@@ -67,15 +67,15 @@ using R = P::TRequest;
 // Every reply answers the oldest request and ends it, whatever it says.
 TEST_P(TStateTable, ReplyMovesTheState) {
     const TStateCase& c = GetParam();
-    DriveTo(G, c.From);
-    ASSERT_EQ(G->GetState(), c.From);
+    DriveTo(G, P::TState(c.From));
+    ASSERT_EQ(int(G->GetState()), c.From);
     if (c.Asked) {
         Ask(*G, *c.Asked);
         ASSERT_EQ(G->GetOutstanding(), 1u);
     }
     G.Errors.clear();
     G.Feed(c.Line);
-    EXPECT_EQ(G->GetState(), c.To);
+    EXPECT_EQ(int(G->GetState()), c.To);
     EXPECT_EQ(G->GetOutstanding(), 0u);
     EXPECT_EQ(G.Errors.size(), c.Error ? 1u : 0u) << (G.Errors.empty() ? "" : G.Errors[0]);
 }
@@ -516,12 +516,12 @@ TEST_P(TRequestInState, SendsOnlyInItsState) {
     for (const int state : AllStates) {
         SCOPED_TRACE("state " + std::to_string(state));
         TRecordedGame game;
-        DriveTo(game, state > 100 ? state - 100 : state);
+        DriveTo(game, P::TState(state > 100 ? state - 100 : state));
         if (state == WaitingBusy)
             game->RequestIsStarted();
         if (state == GameBusy)
             game->RequestCanShoot();
-        const int before = game->GetState();
+        const P::TState before = game->GetState();
         const std::size_t outstanding = game->GetOutstanding();
         game.TakeSent();
         GetParam().Call(*game);

@@ -29,7 +29,7 @@ struct TPuttpartieServer : ::testing::Test {
         return game;
     }
     // Sends a request and waits for its reply and the state it leads to.
-    static bool Exchange(TRecordedGame& Game, const std::function<void(P&)>& Request, int State) {
+    static bool Exchange(TRecordedGame& Game, const std::function<void(P&)>& Request, P::TState State) {
         Request(*Game);
         return WaitUntil([&] { return Game->GetOutstanding() == 0 && Game->GetState() == State; });
     }

@@ -236,6 +236,37 @@ TEST(Sitzung, ShotGoesOutWithRepliesOutstanding) {
     EXPECT_EQ(t.Take(), Lines{});
 }
 
+// The frame's table counts a SHOT the server took at once, and only until
+// the strokes read after it include it; a refused SHOT counts nothing.
+TEST(Sitzung, TableCountsATakenShotBeforeTheStrokesAreRead) {
+    TTwinSession t;
+    std::string shots = "07 0";
+    std::string shot = "00 OK";
+    t.Reply = [&](const std::string& l) {
+        if (l == "GETSHOTS")
+            return shots;
+        return l.rfind("SHOT ", 0) == 0 ? shot : AnnaReply(l);
+    };
+    t.ToGame();
+    const auto own = [&] { return t.Session.Table().Players.at(std::size_t(t.Session.Table().Own)).Shots; };
+    ASSERT_EQ(own(), 0);
+    ASSERT_TRUE(t.Session.Shoot({40, -10}));
+    t.Answer();
+    EXPECT_EQ(own(), 1) << "before any GETSHOTS after the shot";
+    shots = "07 1";
+    for (int i = 0; i < 40; ++i) {
+        t.Now += TSitzung::TickMs;
+        t.Session.OnTick();
+        t.Answer();
+    }
+    EXPECT_EQ(own(), 1) << "the server's figure includes the shot: not counted twice";
+
+    shot = std::string(Protokoll::ReplyBallInAction);
+    t.Client->SendShot({10, 10}); // as if sent while the ball still rolled
+    t.Answer();
+    EXPECT_EQ(own(), 1);
+}
+
 // Rule: Spiel starten during a waiting-room request goes out at once, once.
 TEST(Sitzung, StartDuringAWaitingRoomRequest) {
     TTwinSession t;

@@ -44,7 +44,7 @@ struct TWindow {
     void Join(const std::string& Nickname);
     // The game is drawn and the own ball may be shot.
     bool WaitReadyToShoot();
-    int State() const { return Form.Client() ? Form.Client()->GetState() : -1; }
+    int State() const { return Form.Client() ? int(Form.Client()->GetState()) : -1; }
 
     TForm1 Form;
     std::vector<QString> Messages;

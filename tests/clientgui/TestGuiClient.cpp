@@ -162,7 +162,7 @@ TEST(GuiFlow, OneClickOnJoinGreetsJoinsAndOpensTheWaitingRoom) {
     TWindow w(s.Port(), s.Dir.path().toStdString());
     w.Join("Anna");
 
-    EXPECT_EQ(w.State(), TPuttpartie::StWaiting);
+    EXPECT_EQ(w.State(), int(TPuttpartie::StWaiting));
     EXPECT_EQ(s.Log.Requests("HELLO 1.0"), 1);
     EXPECT_EQ(s.Log.Requests("JOIN Anna"), 1);
     EXPECT_TRUE(w.Form.P_Warten->isVisible());
@@ -396,7 +396,7 @@ TEST(GuiJoin, JoinIsDisabledWhileItsRequestsAreOutstanding) {
     EXPECT_EQ(enabled, (std::vector<bool>{false, false}));
     EXPECT_EQ(s.Count("HELLO 1.0"), 1);
     EXPECT_EQ(s.Count("JOIN Anna"), 1);
-    EXPECT_EQ(w.State(), TPuttpartie::StWaiting);
+    EXPECT_EQ(w.State(), int(TPuttpartie::StWaiting));
 }
 
 TEST(GuiJoin, BadNicknameOrEmptyAddressIsRefusedWithoutSending) {
@@ -503,7 +503,7 @@ TEST(GuiGame, StartWhileTheWaitingRoomRequestIsOutstandingStillStarts) {
     TWindow w(s.Port(), course.Path());
     window = &w;
     w.Join("Anna");
-    ASSERT_TRUE(WaitUntil([&] { return s.Count("START") == 1 && w.State() == TPuttpartie::StGame; }));
+    ASSERT_TRUE(WaitUntil([&] { return s.Count("START") == 1 && w.State() == int(TPuttpartie::StGame); }));
     EXPECT_GE(outstanding, 1);
     EXPECT_TRUE(w.WaitReadyToShoot());
     EXPECT_FALSE(w.Form.P_Spielstart->isVisible());
@@ -637,7 +637,7 @@ TEST(GuiJoin, TakenNicknameKeepsTheConnectionForAnotherName) {
 
     other.Form.T_Nickname->setText("Bert");
     QTest::mouseClick(other.Form.B_Join, Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return other.State() == TPuttpartie::StWaiting; }));
+    ASSERT_TRUE(WaitUntil([&] { return other.State() == int(TPuttpartie::StWaiting); }));
     EXPECT_EQ(other.Form.Client(), client);
     EXPECT_EQ(s.Log.Requests("HELLO 1.0"), 2); // one greeting a window
     EXPECT_TRUE(WaitUntil([&] { return other.Form.M_Players->toPlainText() == "Anna\nBert"; }));
@@ -657,7 +657,7 @@ TEST(GuiJoin, EnterKeysAndAnAddressWithAPort) {
     QTest::keyClick(w.Form.T_Server, Qt::Key_Return); // disabled now: nothing
     w.Form.T_Nickname->setText("Anna");
     QTest::keyClick(w.Form.T_Nickname, Qt::Key_Enter);
-    ASSERT_TRUE(WaitUntil([&] { return w.State() == TPuttpartie::StWaiting; }));
+    ASSERT_TRUE(WaitUntil([&] { return w.State() == int(TPuttpartie::StWaiting); }));
     EXPECT_EQ(s.Log.Requests("JOIN Anna"), 1);
     EXPECT_EQ(s.Log.Requests("HELLO 1.0"), 1);
     EXPECT_TRUE(w.Messages.empty());

@@ -29,8 +29,8 @@ QFont Font() {
     return font;
 }
 
-TPuttpartie::TPlayer Player(const char* Name, TColor Color, double X, double Y) {
-    TPuttpartie::TPlayer p;
+TMitspieler Player(const char* Name, TColor Color, double X, double Y) {
+    TMitspieler p;
     p.Name = Name;
     p.Color = Color;
     p.Pos = {X, Y};
@@ -45,8 +45,8 @@ QRgb At(const QImage& Image, int X, int Y) {
 
 TEST(RenderGame, BallsInListOrderOverTheAimLine) {
     const TSpielfeld course = Course();
-    const std::vector<TPuttpartie::TPlayer> players = {
-        Player("", 0xFF0000, 100, 50), Player("", 0x0000FF, 100, 50), Player("", 0xFFFF00, 160.9, 60.9)};
+    const std::vector<TMitspieler> players = {Player("", 0xFF0000, 100, 50), Player("", 0x0000FF, 100, 50),
+                                              Player("", 0xFFFF00, 160.9, 60.9)};
     QImage buffer;
     Spielansicht::RenderGame(buffer, course, players, {true, {100, 50}, {40, 0}}, {}, Font());
     ASSERT_EQ(buffer.size(), QSize(200, 100));
@@ -93,7 +93,7 @@ TEST(RenderGame, ScoreRowsStartAt13PixelStepsOnOneBacking) {
         {0xFF0000, 0xFFFFFFFF}, // too close to grey: white
         {0x00FF00, 0xFF000000}, // too close, light: black
     };
-    std::vector<TPuttpartie::TPlayer> players;
+    std::vector<TMitspieler> players;
     for (const auto& row : rows) {
         players.push_back(Player("HH", row.Color, 180, 80));
         players.back().Shots = 7;
@@ -155,8 +155,7 @@ TSpielfeld HoleCourse(int Width = 200, int Height = 100) {
 TEST(RenderGame, HoleAndSunkBall) {
     const TSpielfeld course = HoleCourse();
     ASSERT_TRUE(course.HasHole());
-    std::vector<TPuttpartie::TPlayer> players = {Player("Anna", 0xFF0000, 60, 50),
-                                                 Player("Bert", 0x0000FF, 120, 50)};
+    std::vector<TMitspieler> players = {Player("Anna", 0xFF0000, 60, 50), Player("Bert", 0x0000FF, 120, 50)};
     QImage buffer;
     Spielansicht::TView view;
     view.Holed = {true, false};
@@ -205,7 +204,7 @@ TEST(RenderGame, HoleAndSunkBall) {
 }
 
 TEST(Ranking, BestFirstTiesShareAPlaceThoseStillOutLast) {
-    std::vector<TPuttpartie::TPlayer> players;
+    std::vector<TMitspieler> players;
     const struct {
         const char* Name;
         int Shots;
@@ -230,8 +229,7 @@ TEST(Ranking, BestFirstTiesShareAPlaceThoseStillOutLast) {
 // more players than fit, the rows end in a count of those left out.
 TEST(RenderGame, ResultTableOverTheCourse) {
     const TSpielfeld course = HoleCourse(400, 300);
-    std::vector<TPuttpartie::TPlayer> players = {Player("Anna", 0xFF0000, 60, 50),
-                                                 Player("Bert", 0x0000FF, 59, 51)};
+    std::vector<TMitspieler> players = {Player("Anna", 0xFF0000, 60, 50), Player("Bert", 0x0000FF, 59, 51)};
     players[0].Shots = 3;
     players[1].Shots = 2;
     Spielansicht::TView view;
@@ -271,9 +269,9 @@ TEST(RenderGame, ResultTableOverTheCourse) {
 TEST(RenderGame, PositionsFarOutsideOrNotANumberAreSafe) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const std::vector<TPuttpartie::TPlayer> players = {Player("a", 0xFF0000, 1e300, -1e300),
-                                                       Player("b", 0xFF0000, nan, nan),
-                                                       Player("c", 0xFF0000, inf, -inf)};
+    const std::vector<TMitspieler> players = {Player("a", 0xFF0000, 1e300, -1e300),
+                                              Player("b", 0xFF0000, nan, nan),
+                                              Player("c", 0xFF0000, inf, -inf)};
     QImage buffer;
     Spielansicht::RenderGame(buffer, Course(), players, {true, {nan, 1e300}, {inf, -1e300}}, {}, Font());
     EXPECT_EQ(buffer.size(), QSize(200, 100));

@@ -31,7 +31,7 @@ struct TPlayingClient {
         Game->OnError = [this](const std::string& Message) { Errors.push_back(Message); };
     }
 
-    bool WaitState(int State) {
+    bool WaitState(P::TState State) {
         return WaitUntil([&] {
             return (Game->GetState() == State && Game->GetOutstanding() == 0) || !Game->IsConnected();
         });

@@ -1,0 +1,33 @@
+// The table as one frame shows it: who plays, where each ball is drawn, who
+// has holed out and how the round stands. Plain data, free of sockets, so the
+// drawing code and its tests need no connection.
+#pragma once
+
+#include "U_Spielfeld.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One entry of the server's player list as the client knows it.
+struct TMitspieler {
+    std::string Name;
+    TColor Color = 0; // 0x00RRGGBB
+    TBallPos Pos;
+    std::int32_t Shots = 0;
+};
+
+struct TTisch {
+    // The list's entries in order (entry 1 first), each at its drawn position.
+    std::vector<TMitspieler> Players;
+    std::vector<bool> Holed; // by index in Players
+    int Own = -1;            // index in Players of the own entry; -1: none
+    bool MayShoot = false;
+    // The own ball is holed and its strokes read: how many it took.
+    std::optional<int> OwnHoledStrokes;
+    // The round is over and the result may be shown.
+    bool RoundOver = false;
+
+    bool IsHoled(std::size_t Index) const { return Index < Holed.size() && Holed[Index]; }
+};

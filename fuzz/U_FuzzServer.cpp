@@ -54,7 +54,7 @@ public:
 
 // What the fuzzer knows about one connection, kept apart from the server.
 struct TModelPeer {
-    TPeer* Peer = nullptr;    // null while not attached
+    TPeerId Peer = NoPeer;    // none while not attached
     std::size_t Expected = 0; // complete request lines sent
     std::size_t Replies = 0;  // reply lines received
     std::size_t Pending = 0;  // bytes of the unfinished line
@@ -65,12 +65,11 @@ struct TModelPeer {
 class TFuzzServer : public TPuttzentrale {
 public:
     using TPuttzentrale::TPuttzentrale;
-    std::unordered_set<const TPeer*> Disconnected;
+    std::unordered_set<TPeerId> Disconnected;
 
-protected:
-    void ClientDisconnected(TPeer& Peer) override {
-        Disconnected.insert(&Peer);
-        TPuttzentrale::ClientDisconnected(Peer);
+    void Dropped(TPeerId Peer) override {
+        Disconnected.insert(Peer);
+        TPuttzentrale::Dropped(Peer);
     }
 };
 
@@ -104,17 +103,17 @@ private:
 void TScript::Attach(int K) {
     TModelPeer& m = FPeers[std::size_t(K)];
     FServer.Disconnected.clear();
-    TPeer* old = m.Peer;
+    const TPeerId old = m.Peer;
     m = TModelPeer{};
-    m.Peer = &FServer.AttachPeer(Address(K), Port(K), [this, K](std::string_view Bytes) {
+    m.Peer = FServer.Transport().Attach(Address(K), Port(K), [this, K](std::string_view Bytes) {
         // Every reply is one whole line ending in CR LF, with no other LF.
         FUZZ_CHECK(Bytes.size() >= 2 && Bytes.substr(Bytes.size() - 2) == "\r\n");
         FUZZ_CHECK(Bytes.find('\n') == Bytes.size() - 1);
         ++FPeers[std::size_t(K)].Replies;
     });
     // The same address and port again replaces the stale connection.
-    FUZZ_CHECK(FServer.Disconnected.size() == (old ? 1u : 0u));
-    FUZZ_CHECK(m.Peer->Slot == 0);
+    FUZZ_CHECK(FServer.Disconnected.size() == (old != NoPeer ? 1u : 0u));
+    FUZZ_CHECK(FServer.SlotOf(m.Peer) == TPuttzentrale::NoSlot);
 }
 
 void TScript::Detach(int K) {
@@ -122,10 +121,10 @@ void TScript::Detach(int K) {
     if (!m.Peer)
         return;
     FServer.Disconnected.clear();
-    TPeer* peer = m.Peer;
-    FServer.DetachPeer(*peer);
+    const TPeerId peer = m.Peer;
+    FServer.Transport().Detach(peer);
     FUZZ_CHECK(FServer.Disconnected.count(peer) == 1);
-    m.Peer = nullptr;
+    m.Peer = NoPeer;
 }
 
 void TScript::Model(TModelPeer& M, std::string_view Bytes) {
@@ -155,34 +154,36 @@ void TScript::Send(int K, std::string_view Bytes) {
         Attach(K);
     Model(m, Bytes);
     FServer.Disconnected.clear();
-    TPeer* peer = m.Peer;
-    FServer.Receive(*peer, Bytes);
+    const TPeerId peer = m.Peer;
+    FServer.Transport().Receive(peer, Bytes);
     const bool closed = FServer.Disconnected.count(peer) == 1;
     FUZZ_CHECK(FServer.Disconnected.size() == (closed ? 1u : 0u)); // nobody else goes
     FUZZ_CHECK(closed == m.Overflow);
     FUZZ_CHECK(m.Replies == m.Expected);
     if (closed)
-        m.Peer = nullptr;
+        m.Peer = NoPeer;
 }
 
 void TScript::Check() {
-    std::unordered_map<std::string, const TPeer*> live;
+    std::unordered_map<std::string, TPeerId> live;
     std::size_t count = 0;
     for (const TModelPeer& m : FPeers) {
         if (!m.Peer)
             continue;
         ++count;
-        FUZZ_CHECK(live.emplace(m.Peer->Id(), m.Peer).second);
+        const std::string& name = FServer.Transport().Name(m.Peer);
+        FUZZ_CHECK(!name.empty());
+        FUZZ_CHECK(live.emplace(name, m.Peer).second);
         FUZZ_CHECK(m.Replies == m.Expected);
-        const int slot = m.Peer->Slot;
+        const int slot = FServer.SlotOf(m.Peer);
         FUZZ_CHECK(slot >= 0 && slot <= MaxPlayers);
         if (slot != 0) {
             const TPlayer& p = FServer.Player(slot);
             FUZZ_CHECK(p.Occupied());
-            FUZZ_CHECK(p.Id == m.Peer->Id());
+            FUZZ_CHECK(p.Id == name);
         }
     }
-    FUZZ_CHECK(FServer.ConnectionCount() == count);
+    FUZZ_CHECK(FServer.Transport().ConnectionCount() == count);
     std::set<std::string> names;
     for (const auto& k : FServer.Kept()) {
         FUZZ_CHECK(names.insert(k.Name).second);
@@ -199,8 +200,8 @@ void TScript::Check() {
         FUZZ_CHECK(names.insert(p.Name).second);
         FUZZ_CHECK(!p.Holed || (!p.CanShoot && p.Speed == 0.0));
         const auto it = live.find(p.Id);
-        FUZZ_CHECK(it != live.end());      // no slot left behind by a gone connection
-        FUZZ_CHECK(it->second->Slot == s); // and none held twice
+        FUZZ_CHECK(it != live.end());                // no slot left behind by a gone connection
+        FUZZ_CHECK(FServer.SlotOf(it->second) == s); // and none held twice
     }
 }
 
@@ -277,7 +278,7 @@ void TScript::Run(TFuzzReader& In) {
     for (int k = 0; k < PeerCount; ++k)
         Detach(k);
     Check();
-    FUZZ_CHECK(FServer.ConnectionCount() == 0);
+    FUZZ_CHECK(FServer.Transport().ConnectionCount() == 0);
     for (int s = 1; s <= MaxPlayers; ++s)
         FUZZ_CHECK(!FServer.Player(s).Occupied());
 }

@@ -62,7 +62,7 @@ TPuttzentrale& Server() {
         options.Limits.UnsentBudget = 8192;
         options.Limits.LinesPerRound = 3;
         auto s = std::make_unique<TPuttzentrale>(&log, options);
-        s->SetClock([] { return Clock; });
+        s->Transport().SetClock([] { return Clock; });
         return s;
     }();
     return *server;
@@ -107,7 +107,7 @@ void TScript::Connect(int K, bool SmallBuffer) {
     }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_port = htons(Server().ListeningPort());
+    addr.sin_port = htons(Server().Transport().ListeningPort());
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 && errno != EINPROGRESS) {
         ::close(fd);
@@ -148,9 +148,9 @@ void TScript::Check() {
     int occupied = 0;
     for (int i = 1; i <= MaxPlayers; ++i)
         occupied += s.Player(i).Occupied();
-    FUZZ_CHECK(std::size_t(occupied) <= s.ConnectionCount());
-    FUZZ_CHECK(s.ConnectionCount() <= s.Limits().MaxConnections);
-    FUZZ_CHECK(s.ConnectionCount() > 0 || s.UnsentTotal() == 0);
+    FUZZ_CHECK(std::size_t(occupied) <= s.Transport().ConnectionCount());
+    FUZZ_CHECK(s.Transport().ConnectionCount() <= s.Transport().Limits().MaxConnections);
+    FUZZ_CHECK(s.Transport().ConnectionCount() > 0 || s.Transport().UnsentTotal() == 0);
 }
 
 void TScript::Run(TFuzzReader& In) {
@@ -194,7 +194,7 @@ void TScript::Run(TFuzzReader& In) {
             break;
         case 11:
             Clock += 100 * In.Byte();
-            Server().Sweep();
+            Server().Transport().Sweep();
             break;
         default:
             Pump(1 + (op >> 4) % 4);
@@ -206,10 +206,10 @@ void TScript::Run(TFuzzReader& In) {
     for (int k = 0; k < ClientCount; ++k)
         Close(k, true);
     Pump(1);
-    for (int i = 0; i < 200 && Server().ConnectionCount() > 0; ++i)
+    for (int i = 0; i < 200 && Server().Transport().ConnectionCount() > 0; ++i)
         Pump(1);
-    FUZZ_CHECK(Server().ConnectionCount() == 0);
-    FUZZ_CHECK(Server().UnsentTotal() == 0);
+    FUZZ_CHECK(Server().Transport().ConnectionCount() == 0);
+    FUZZ_CHECK(Server().Transport().UnsentTotal() == 0);
     for (int s = 1; s <= MaxPlayers; ++s)
         FUZZ_CHECK(!Server().Player(s).Occupied());
 }

@@ -21,7 +21,6 @@ public:
     template <class F> bool Feed(std::string_view Bytes, F&& OnLine);
 
     bool Overflowed() const { return FOverflow; }
-    std::size_t MaxLine() const { return FMaxLine; }
 
 private:
     static std::string_view Trim(std::string_view Line) {

@@ -1,5 +1,6 @@
 #include "U_Server.h"
 
+#include "U_LineBuffer.h"
 #include "U_Protokoll.h"
 
 #include <QObject>
@@ -10,27 +11,49 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <utility>
-#include <vector>
 
 // Accepted connections are plain non-blocking descriptors in one epoll set,
-// together with the listening socket (data.ptr null): one read and one write
-// per request, no buffering layer between.
+// together with the listening socket (data.ptr null) and the backlog's
+// eventfd: one read and one write per request, no buffering layer between.
+
+struct TServer::TPeer {
+    TPeer(TPeerId Id, std::string Address, int Port, std::int64_t Now)
+        : Id(Id), Address(std::move(Address)), Name(this->Address + ":" + std::to_string(Port)),
+          Buffer(MaxLine) {
+        Times.ConnectedAt = Times.HeardAt = Now;
+    }
+
+    TPeerId Id;
+    std::string Address;
+    std::string Name;
+    TLineBuffer Buffer;
+    int Fd = -1;                                // the socket; -1 for in-process peers
+    unsigned Watched = 0;                       // epoll events watched: in, or out while Out waits
+    std::string Out;                            // replies not yet written
+    std::string In;                             // bytes read whose lines had no turn yet
+    std::function<void(std::string_view)> Sink; // in-process peers: receives the sent bytes
+    bool Gone = false;                          // disconnect already reported
+    bool InReceive = false;                     // replies are written once per chunk
+    bool Backlogged = false;                    // in FBacklog
+    std::uint64_t Round = 0;                    // the wake-up of its last turn
+    TPeerTimes Times;
+};
 
 namespace {
 
 // Peers dropped while one of their lines was being handled die here, later.
-thread_local std::vector<std::unique_ptr<TPeer>> Graveyard;
+thread_local std::vector<std::unique_ptr<TServer::TPeer>> Graveyard;
 thread_local int ReceiveDepth = 0;
 
 struct TReceiveScope {
@@ -44,6 +67,9 @@ struct TReceiveScope {
 // Descriptors kept free for what the process opens besides connections
 // (course file, log, the event loop's own).
 constexpr std::size_t ReservedDescriptors = 32;
+
+// Marks the backlog's eventfd in the epoll set.
+char BacklogMark;
 
 bool RemotePeer(int Fd, std::string& Address, int& Port) {
     sockaddr_storage sa{};
@@ -82,26 +108,19 @@ std::string ErrnoText(int Error) {
     }
 }
 
-std::string Seconds(std::int64_t Ms) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g s", double(Ms) / 1000.0);
-    return text;
-}
-
 bool LackOfDescriptors(int Error) {
     return Error == EMFILE || Error == ENFILE || Error == ENOBUFS || Error == ENOMEM;
 }
 
+std::string OverlongText() {
+    return "Zeile länger als " + std::to_string(TServer::MaxLine) + " Bytes, Verbindung geschlossen";
+}
+
+const std::string NoName;
+
 } // namespace
 
-TPeer::TPeer(std::string Id, int Port, std::size_t MaxLine, std::int64_t Now, std::uint64_t Serial)
-    : FId(std::move(Id)), FPort(Port), FBuffer(MaxLine), FSerial(Serial), FConnectedAt(Now), FHeardAt(Now) {}
-
-TServer::TServer() : FContext(std::make_unique<QObject>()) {}
-
-TServer::TServer(std::uint16_t Port) : TServer() {
-    Listen(Port);
-}
+TServer::TServer(TServerEvents& Events) : FEvents(Events), FContext(std::make_unique<QObject>()) {}
 
 std::int64_t TServer::Now() const {
     if (FClock)
@@ -125,16 +144,13 @@ void TServer::Listen(std::uint16_t Port) {
         }
         FLimitReport = "Deskriptorgrenze " + std::to_string(lim.rlim_cur) +
                        (lim.rlim_cur != before ? " (angehoben von " + std::to_string(before) + ")" : "");
-        const std::size_t room = lim.rlim_cur > ReservedDescriptors * 2
-                                     ? std::size_t(lim.rlim_cur) - ReservedDescriptors
-                                     : ReservedDescriptors;
         // Past the descriptor limit accept would fail instead of making room.
-        if (FLimits.MaxConnections == 0 || FLimits.MaxConnections > room) {
-            FLimitReport += ", Verbindungsgrenze auf " + std::to_string(room) + " gesenkt";
-            FLimits.MaxConnections = room;
-        } else {
-            FLimitReport += ", Verbindungsgrenze " + std::to_string(FLimits.MaxConnections);
-        }
+        const auto cap =
+            Grenzen::CapForDescriptors(FLimits.MaxConnections, lim.rlim_cur, ReservedDescriptors);
+        FLimits.MaxConnections = cap.MaxConnections;
+        FLimitReport += cap.Lowered
+                            ? ", Verbindungsgrenze auf " + std::to_string(cap.MaxConnections) + " gesenkt"
+                            : ", Verbindungsgrenze " + std::to_string(cap.MaxConnections);
     }
 
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -163,6 +179,13 @@ void TServer::Listen(std::uint16_t Port) {
         FEpoll = ::epoll_create1(EPOLL_CLOEXEC);
         if (FEpoll < 0)
             fail(errno);
+        FBacklogFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (FBacklogFd < 0)
+            fail(errno);
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.ptr = &BacklogMark;
+        ::epoll_ctl(FEpoll, EPOLL_CTL_ADD, FBacklogFd, &ev);
         FEpollNote = new QSocketNotifier(qintptr(FEpoll), QSocketNotifier::Read, FContext.get());
         QObject::connect(FEpollNote, &QSocketNotifier::activated, FContext.get(), [this] { Ready(); });
     }
@@ -174,15 +197,9 @@ void TServer::Listen(std::uint16_t Port) {
     FListen = fd;
     FPort = ntohs(sa.sin_port);
 
-    // The sweep runs often enough to close on time within a quarter of the shortest time-out.
-    std::int64_t shortest = 1000;
-    for (const std::int64_t t :
-         {FLimits.JoinTimeoutMs, FLimits.LineTimeoutMs, FLimits.IdleTimeoutMs, FLimits.StallTimeoutMs})
-        if (t > 0)
-            shortest = std::min(shortest, t);
     FSweepTimer = new QTimer(FContext.get());
     QObject::connect(FSweepTimer, &QTimer::timeout, FContext.get(), [this] { Sweep(); });
-    FSweepTimer->start(int(std::clamp<std::int64_t>(shortest / 4, 10, 250)));
+    FSweepTimer->start(int(Grenzen::SweepIntervalMs(FLimits)));
 }
 
 TServer::~TServer() {
@@ -191,10 +208,26 @@ TServer::~TServer() {
         Release(*peer);
     FPeers.clear();
     delete FEpollNote; // before its descriptor goes
-    if (FEpoll >= 0)
-        ::close(FEpoll);
-    if (FListen >= 0)
-        ::close(FListen);
+    for (const int fd : {FEpoll, FBacklogFd, FListen})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+TServer::TPeer* TServer::Find(TPeerId Peer) const {
+    if (FCurrent && FCurrent->Id == Peer)
+        return FCurrent;
+    const auto it = FPeers.find(Peer);
+    return it == FPeers.end() ? nullptr : it->second.get();
+}
+
+const std::string& TServer::Name(TPeerId Peer) const {
+    const TPeer* p = Find(Peer);
+    return p ? p->Name : NoName;
+}
+
+const std::string& TServer::Address(TPeerId Peer) const {
+    const TPeer* p = Find(Peer);
+    return p ? p->Address : NoName;
 }
 
 void TServer::AcceptAll() {
@@ -204,7 +237,7 @@ void TServer::AcceptAll() {
         if (fd >= 0) {
             if (FShortOfDescriptors) {
                 FShortOfDescriptors = false;
-                TransportNotice("Wieder Deskriptoren frei, neue Verbindungen werden angenommen");
+                FEvents.Notice("Wieder Deskriptoren frei, neue Verbindungen werden angenommen");
             }
             Adopt(fd);
             continue;
@@ -222,8 +255,8 @@ void TServer::AcceptAll() {
 void TServer::PauseAccepting() {
     if (!FShortOfDescriptors) {
         FShortOfDescriptors = true;
-        TransportNotice(std::string("Keine Deskriptoren frei (") + std::strerror(errno) + "), " +
-                        std::to_string(FPeers.size()) + " Verbindungen; neue warten");
+        FEvents.Notice(std::string("Keine Deskriptoren frei (") + std::strerror(errno) + "), " +
+                       std::to_string(FPeers.size()) + " Verbindungen; neue warten");
     }
     if (FAcceptPaused)
         return;
@@ -242,18 +275,22 @@ void TServer::PauseAccepting() {
 
 // At the cap the oldest connection without a player goes; with none of those
 // the newcomer is refused.
-bool TServer::MakeRoom(const std::string& Id) {
-    if (FLimits.MaxConnections == 0 || FPeers.size() < FLimits.MaxConnections)
+bool TServer::MakeRoom(const std::string& Name) {
+    if (Grenzen::Admit(FLimits, FPeers.size(), true) == Grenzen::TAdmission::Take)
         return true;
-    for (auto& [serial, peer] : FByAge) {
-        if (Joined(*peer))
-            continue;
-        Close(*peer, "Verbindungsgrenze " + std::to_string(FLimits.MaxConnections) +
-                         " erreicht, älteste Verbindung ohne Spieler geschlossen");
+    TPeer* oldest = nullptr;
+    for (auto& [id, peer] : FByAge)
+        if (!FEvents.HoldsPlayer(id)) {
+            oldest = peer;
+            break;
+        }
+    if (Grenzen::Admit(FLimits, FPeers.size(), oldest != nullptr) == Grenzen::TAdmission::EvictOldest) {
+        CloseNow(*oldest, "Verbindungsgrenze " + std::to_string(FLimits.MaxConnections) +
+                              " erreicht, älteste Verbindung ohne Spieler geschlossen");
         return true;
     }
-    TransportNotice("Verbindung von " + Id + " abgewiesen: " + std::string(Protokoll::ReplyServerFull) +
-                    " (" + std::to_string(FPeers.size()) + " Spieler verbunden)");
+    FEvents.Notice("Verbindung von " + Name + " abgewiesen: " + std::string(Protokoll::ReplyServerFull) +
+                   " (" + std::to_string(FPeers.size()) + " Spieler verbunden)");
     return false;
 }
 
@@ -264,8 +301,8 @@ void TServer::Adopt(int Fd) {
         ::close(Fd);
         return;
     }
-    const std::string id = address + ":" + std::to_string(port);
-    if (!MakeRoom(id)) {
+    auto owned = std::make_unique<TPeer>(FNextId++, address, port, Now());
+    if (!MakeRoom(owned->Name)) {
         std::string line(Protokoll::ReplyServerFull);
         line.append(Protokoll::LineEnd);
         [[maybe_unused]] const ssize_t n = ::send(Fd, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -278,74 +315,106 @@ void TServer::Adopt(int Fd) {
     const int sendBuffer = int(SendBuffer);
     ::setsockopt(Fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
 
-    TPeer& peer = Insert(std::unique_ptr<TPeer>(new TPeer(id, port, MaxLine, Now(), FNextSerial++)));
-    peer.FFd = Fd;
+    TPeer& peer = Insert(std::move(owned));
+    peer.Fd = Fd;
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.ptr = &peer;
     if (::epoll_ctl(FEpoll, EPOLL_CTL_ADD, Fd, &ev) != 0) {
-        ConnectionError(peer, ErrnoText(errno));
+        TReceiveScope scope;
+        FEvents.Error(peer.Id, ErrnoText(errno));
         Drop(peer);
         return;
     }
-    peer.FWatch = EPOLLIN;
-    ClientConnected(peer);
+    peer.Watched = EPOLLIN;
+    FEvents.Connected(peer.Id);
 }
 
-TPeer& TServer::Insert(std::unique_ptr<TPeer> Owned) {
+TServer::TPeer& TServer::Insert(std::unique_ptr<TPeer> Owned) {
     TPeer& peer = *Owned;
-    if (auto it = FPeers.find(peer.Id()); it != FPeers.end())
-        Drop(*it->second); // the same address and port cannot be two live connections: the old one is stale
-    FByAge[peer.FSerial] = &peer;
-    FPeers[peer.Id()] = std::move(Owned);
+    if (auto it = FByName.find(peer.Name); it != FByName.end()) {
+        // The same address and port cannot be two live connections: the old one is stale.
+        TReceiveScope scope;
+        Drop(*Find(it->second));
+    }
+    FByAge[peer.Id] = &peer;
+    FByName[peer.Name] = peer.Id;
+    FPeers[peer.Id] = std::move(Owned);
     return peer;
 }
 
 void TServer::Ready() {
     TReceiveScope scope; // a peer dropped while the batch is handled stays valid until its end
+    ++FRound;
     epoll_event events[256];
     const int n = ::epoll_wait(FEpoll, events, 256, 0);
     for (int i = 0; i < n; ++i) {
-        if (!events[i].data.ptr) {
+        void* const source = events[i].data.ptr;
+        if (!source) {
             AcceptAll();
             continue;
         }
-        TPeer& peer = *static_cast<TPeer*>(events[i].data.ptr);
-        if (!peer.FGone && (events[i].events & EPOLLOUT))
+        if (source == &BacklogMark)
+            continue; // the backlog's turn comes after everyone's news
+        TPeer& peer = *static_cast<TPeer*>(source);
+        if (!peer.Gone && (events[i].events & EPOLLOUT))
             WriteSocket(peer);
         // A reset or hang-up is reported even while only writing is watched.
         const bool broken = events[i].events & (EPOLLHUP | EPOLLERR);
-        if (!peer.FGone && (((events[i].events & EPOLLIN) && (peer.FWatch & EPOLLIN)) || broken))
-            ReadSocket(peer);
-        if (!peer.FGone && broken) {
+        if (!peer.Gone && (((events[i].events & EPOLLIN) && (peer.Watched & EPOLLIN)) || broken))
+            Turn(peer);
+        if (!peer.Gone && broken) {
             // Reported on every wake-up until closed: nothing more will come.
             int error = 0;
             socklen_t len = sizeof error;
-            ::getsockopt(peer.FFd, SOL_SOCKET, SO_ERROR, &error, &len);
-            ConnectionError(peer, ErrnoText(error != 0 ? error : ECONNRESET));
+            ::getsockopt(peer.Fd, SOL_SOCKET, SO_ERROR, &error, &len);
+            FEvents.Error(peer.Id, ErrnoText(error != 0 ? error : ECONNRESET));
             Drop(peer);
         }
     }
-}
-
-void TServer::Watch(TPeer& Peer, unsigned Events) {
-    if (Peer.FWatch == Events || Peer.FFd < 0)
+    if (FBacklog.empty())
         return;
-    epoll_event ev{};
-    ev.events = Events;
-    ev.data.ptr = &Peer;
-    ::epoll_ctl(FEpoll, EPOLL_CTL_MOD, Peer.FFd, &ev);
-    Peer.FWatch = Events;
+    std::vector<TPeerId> waiting;
+    waiting.swap(FBacklog);
+    for (const TPeerId id : waiting) {
+        TPeer* peer = Find(id);
+        if (!peer || !peer->Backlogged)
+            continue;
+        peer->Backlogged = false;
+        if (peer->Round != FRound)
+            Turn(*peer);
+        else
+            Postpone(*peer);
+    }
+    if (FBacklog.empty()) {
+        std::uint64_t count;
+        [[maybe_unused]] const ssize_t r = ::read(FBacklogFd, &count, sizeof count);
+    }
 }
 
-// One round: the bytes are looked at in place and only what was handled is
-// taken from the kernel; the rest stays there, and the level-triggered epoll
-// set brings this peer back after the others had their turn.
+// One peer's share of a wake-up: the lines it had no turn for, or else one
+// read. What the turn leaves waits in the peer's own buffer.
+void TServer::Turn(TPeer& Peer) {
+    Peer.Round = FRound;
+    if (Peer.In.empty()) {
+        ReadSocket(Peer);
+        return;
+    }
+    if (!(Peer.Watched & EPOLLIN))
+        return; // its replies wait for the peer: so do its requests
+    std::string pending;
+    pending.swap(Peer.In);
+    const std::size_t used = Deliver(Peer, pending, false);
+    if (Peer.Gone)
+        return;
+    Peer.In.assign(pending, used);
+    Postpone(Peer);
+}
+
 void TServer::ReadSocket(TPeer& Peer) {
-    TReceiveScope scope;
     ssize_t n;
     do
-        n = ::recv(Peer.FFd, FReadBuf, sizeof FReadBuf, MSG_PEEK);
+        n = ::recv(Peer.Fd, FReadBuf, sizeof FReadBuf, 0);
     while (n < 0 && errno == EINTR);
     if (n == 0) {
         Drop(Peer); // closed in order
@@ -353,108 +422,118 @@ void TServer::ReadSocket(TPeer& Peer) {
     }
     if (n < 0) {
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            ConnectionError(Peer, ErrnoText(errno));
+            FEvents.Error(Peer.Id, ErrnoText(errno));
             Drop(Peer);
         }
         return;
     }
-    const std::size_t used = Deliver(Peer, std::string_view(FReadBuf, std::size_t(n)));
-    if (Peer.FGone || used == 0)
+    const std::string_view bytes(FReadBuf, std::size_t(n));
+    const std::size_t used = Deliver(Peer, bytes, false);
+    if (Peer.Gone || used == bytes.size())
         return;
-    ssize_t m;
-    do
-        m = ::recv(Peer.FFd, FReadBuf, used, 0);
-    while (m < 0 && errno == EINTR);
+    Peer.In.assign(bytes.substr(used));
+    Postpone(Peer);
 }
 
-std::size_t TServer::Deliver(TPeer& Peer, std::string_view Bytes) {
+// Lines left for a later turn: the eventfd wakes the loop for them while
+// the peer sends nothing new.
+void TServer::Postpone(TPeer& Peer) {
+    if (Peer.Backlogged || Peer.In.empty() || !(Peer.Watched & EPOLLIN) || FBacklogFd < 0)
+        return;
+    Peer.Backlogged = true;
+    if (FBacklog.empty()) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t w = ::write(FBacklogFd, &one, sizeof one);
+    }
+    FBacklog.push_back(Peer.Id);
+}
+
+// The one path from bytes to lines, for sockets and the twin. Whole takes
+// every line; otherwise a turn ends after LinesPerRound lines or once the
+// replies pile up, and returns how many bytes it took.
+std::size_t TServer::Deliver(TPeer& Peer, std::string_view Bytes, bool Whole) {
+    TReceiveScope scope;
     std::size_t fed = 0;
     int lines = 0;
     bool ok = true;
-    Peer.FInReceive = true;
-    while (fed < Bytes.size() && lines < FLimits.LinesPerRound && Peer.FOut.size() < FLimits.MaxUnsent / 2) {
+    TPeer* const outer = FCurrent;
+    FCurrent = &Peer;
+    Peer.InReceive = true;
+    while (fed < Bytes.size() && (Whole || Grenzen::MayHandle(FLimits, lines, Peer.Out.size()))) {
         const std::size_t lf = Bytes.find('\n', fed);
         const std::size_t end = lf == std::string_view::npos ? Bytes.size() : lf + 1;
-        ok = Peer.FBuffer.Feed(Bytes.substr(fed, end - fed), [&](std::string_view line) {
+        ok = Peer.Buffer.Feed(Bytes.substr(fed, end - fed), [&](std::string_view line) {
             ++lines;
-            LineReceived(Peer, line);
-            return !Peer.FGone;
+            FEvents.LineReceived(Peer.Id, line);
+            return !Peer.Gone;
         });
         fed = end;
         if (!ok)
             break;
     }
-    Peer.FInReceive = false;
-    if (Peer.FGone)
+    Peer.InReceive = false;
+    FCurrent = outer;
+    if (Peer.Gone)
         return fed;
     NoteBytes(Peer, Bytes.substr(0, fed), Now());
     Flush(Peer);
-    if (!ok && Peer.FBuffer.Overflowed() && !Peer.FGone)
-        Close(Peer, "Zeile länger als " + std::to_string(MaxLine) + " Bytes, Verbindung geschlossen");
+    if (!ok && Peer.Buffer.Overflowed() && !Peer.Gone)
+        CloseNow(Peer, OverlongText());
     return fed;
 }
 
 void TServer::NoteBytes(TPeer& Peer, std::string_view Bytes, std::int64_t At) {
     if (Bytes.empty())
         return;
-    Peer.FHeardAt = At;
+    TPeerTimes& t = Peer.Times;
+    t.HeardAt = At;
     if (Bytes.back() == '\n') {
-        Peer.FLineOpen = false;
-    } else if (!Peer.FLineOpen || Bytes.find('\n') != std::string_view::npos) {
-        Peer.FLineOpen = true; // a new line began in this chunk
-        Peer.FLineSince = At;
+        t.LineOpen = false;
+    } else if (!t.LineOpen || Bytes.find('\n') != std::string_view::npos) {
+        t.LineOpen = true; // a new line began in this chunk
+        t.LineSince = At;
     }
 }
 
-void TServer::Receive(TPeer& Peer, std::string_view Bytes) {
-    if (Peer.FGone)
+void TServer::Receive(TPeerId Id, std::string_view Bytes) {
+    TPeer* peer = Find(Id);
+    if (!peer || peer->Gone)
         return;
-    TReceiveScope scope;
-    Peer.FInReceive = true;
-    const bool ok = Peer.FBuffer.Feed(Bytes, [&](std::string_view line) {
-        LineReceived(Peer, line);
-        return !Peer.FGone;
-    });
-    Peer.FInReceive = false;
-    if (Peer.FGone)
-        return;
-    NoteBytes(Peer, Bytes, Now());
-    Flush(Peer);
-    if (!ok && Peer.FBuffer.Overflowed() && !Peer.FGone)
-        Close(Peer, "Zeile länger als " + std::to_string(MaxLine) + " Bytes, Verbindung geschlossen");
+    Deliver(*peer, Bytes, true);
 }
 
-void TServer::Send(TPeer& Peer, std::string_view Line) {
-    if (Peer.FGone)
+void TServer::Send(TPeerId Id, std::string_view Line) {
+    TPeer* peer = Find(Id);
+    if (!peer || peer->Gone)
         return;
-    if (Peer.FFd < 0) {
-        if (Peer.FSink) {
+    if (peer->Fd < 0) {
+        if (peer->Sink) {
             FLine.assign(Line);
             FLine.append(Protokoll::LineEnd);
-            Peer.FSink(FLine);
+            peer->Sink(FLine);
         }
         return;
     }
-    Peer.FOut.append(Line);
-    Peer.FOut.append(Protokoll::LineEnd);
+    peer->Out.append(Line);
+    peer->Out.append(Protokoll::LineEnd);
     FUnsentTotal += Line.size() + Protokoll::LineEnd.size();
-    if (!Peer.FInReceive || Peer.FOut.size() > FLimits.MaxUnsent)
-        Flush(Peer);
+    if (!peer->InReceive || Grenzen::OverUnsent(FLimits, peer->Out.size()))
+        Flush(*peer);
 }
 
 void TServer::Flush(TPeer& Peer) {
-    if (Peer.FGone || Peer.FFd < 0 || Peer.FOut.empty())
+    if (Peer.Gone || Peer.Fd < 0 || Peer.Out.empty())
         return;
-    if (!(Peer.FWatch & EPOLLOUT))
+    if (!(Peer.Watched & EPOLLOUT))
         WriteSocket(Peer);
-    else if (Peer.FOut.size() > FLimits.MaxUnsent)
-        Close(Peer, "liest seine Antworten nicht, Verbindung geschlossen");
+    else if (Grenzen::OverUnsent(FLimits, Peer.Out.size()))
+        CloseNow(Peer, "liest seine Antworten nicht, Verbindung geschlossen");
 }
 
 void TServer::WriteSocket(TPeer& Peer) {
     std::size_t done = 0;
-    while (done < Peer.FOut.size()) {
-        const ssize_t n = ::send(Peer.FFd, Peer.FOut.data() + done, Peer.FOut.size() - done, MSG_NOSIGNAL);
+    while (done < Peer.Out.size()) {
+        const ssize_t n = ::send(Peer.Fd, Peer.Out.data() + done, Peer.Out.size() - done, MSG_NOSIGNAL);
         if (n > 0) {
             done += std::size_t(n);
             continue;
@@ -463,98 +542,111 @@ void TServer::WriteSocket(TPeer& Peer) {
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             break;
-        ConnectionError(Peer, ErrnoText(errno));
+        TReceiveScope scope;
+        FEvents.Error(Peer.Id, ErrnoText(errno));
         Drop(Peer);
         return;
     }
-    const bool wasWaiting = Peer.FWatch & EPOLLOUT;
+    const bool wasWaiting = Peer.Watched & EPOLLOUT;
     if (done > 0) {
-        Peer.FOut.erase(0, done);
+        Peer.Out.erase(0, done);
         FUnsentTotal -= done;
     }
+    const bool waiting = !Peer.Out.empty();
     // The clock is read only when replies are left waiting: they began to
     // wait now, or the peer took some of them.
-    if (!Peer.FOut.empty() && (done > 0 || !wasWaiting))
-        Peer.FWaitSince = Now();
-    if (Peer.FOut.size() > FLimits.MaxUnsent) {
-        Close(Peer, "liest seine Antworten nicht, Verbindung geschlossen");
+    if (waiting && (done > 0 || !wasWaiting))
+        Peer.Times.WaitSince = Now();
+    if (Grenzen::OverUnsent(FLimits, Peer.Out.size())) {
+        CloseNow(Peer, "liest seine Antworten nicht, Verbindung geschlossen");
         return;
     }
     // Players are never closed for the others' debts; everyone else is once
     // the budget is spent and the kernel takes no more of their replies.
-    if (!Peer.FOut.empty() && FUnsentTotal > FLimits.UnsentBudget && !Joined(Peer)) {
-        Close(Peer, "Antwortpuffer aller Verbindungen voll (" + std::to_string(FUnsentTotal >> 10) +
-                        " KiB), Verbindung ohne Spieler geschlossen");
+    if (Grenzen::OverBudget(FLimits, FUnsentTotal, waiting, FEvents.HoldsPlayer(Peer.Id))) {
+        CloseNow(Peer, "Antwortpuffer aller Verbindungen voll (" + std::to_string(FUnsentTotal >> 10) +
+                           " KiB), Verbindung ohne Spieler geschlossen");
         return;
     }
     // While replies wait for the peer to read them, its requests wait too.
-    const bool waiting = !Peer.FOut.empty();
     Watch(Peer, waiting ? EPOLLOUT : EPOLLIN);
+    if (!waiting)
+        Postpone(Peer);
+}
+
+void TServer::Watch(TPeer& Peer, unsigned Events) {
+    if (Peer.Watched == Events || Peer.Fd < 0)
+        return;
+    epoll_event ev{};
+    ev.events = Events;
+    ev.data.ptr = &Peer;
+    ::epoll_ctl(FEpoll, EPOLL_CTL_MOD, Peer.Fd, &ev);
+    Peer.Watched = Events;
 }
 
 void TServer::Sweep() {
     TReceiveScope scope;
     const std::int64_t now = Now();
-    const TLimits& l = FLimits;
-    auto due = [now](std::int64_t Limit, std::int64_t Since) { return Limit > 0 && now - Since >= Limit; };
     std::vector<std::pair<TPeer*, std::string>> closing;
-    for (auto& [serial, peer] : FByAge) {
-        TPeer& p = *peer;
-        const bool joined = Joined(p);
-        if (!joined && due(l.JoinTimeoutMs, p.FConnectedAt))
-            closing.emplace_back(&p, "nicht beigetreten innerhalb von " + Seconds(l.JoinTimeoutMs));
-        else if (p.FLineOpen && due(l.LineTimeoutMs, p.FLineSince))
-            closing.emplace_back(&p, "Zeile seit " + Seconds(l.LineTimeoutMs) + " unvollständig");
-        else if (joined && due(l.IdleTimeoutMs, p.FHeardAt))
-            closing.emplace_back(&p, "Spieler seit " + Seconds(l.IdleTimeoutMs) + " still");
-        else if (!p.FOut.empty() && due(l.StallTimeoutMs, p.FWaitSince))
-            closing.emplace_back(&p, "liest seit " + Seconds(l.StallTimeoutMs) + " keine Antworten");
+    for (auto& [id, peer] : FByAge) {
+        peer->Times.Joined = FEvents.HoldsPlayer(id);
+        peer->Times.RepliesWait = !peer->Out.empty();
+        if (auto reason = Grenzen::TimeUp(FLimits, peer->Times, now))
+            closing.emplace_back(peer, std::move(*reason));
     }
     for (auto& [peer, reason] : closing)
-        if (!peer->FGone)
-            Close(*peer, reason + ", Verbindung geschlossen");
+        if (!peer->Gone)
+            CloseNow(*peer, reason + ", Verbindung geschlossen");
 }
 
-void TServer::Close(TPeer& Peer, std::string_view Reason) {
-    if (Peer.FGone)
+void TServer::Close(TPeerId Id, std::string_view Reason) {
+    if (TPeer* peer = Find(Id))
+        CloseNow(*peer, Reason);
+}
+
+void TServer::CloseNow(TPeer& Peer, std::string_view Reason) {
+    if (Peer.Gone)
         return;
     TReceiveScope scope;
-    ConnectionError(Peer, Reason);
+    FEvents.Error(Peer.Id, Reason);
     Drop(Peer);
 }
 
 void TServer::Release(TPeer& Peer) {
-    FUnsentTotal -= Peer.FOut.size();
-    Peer.FOut.clear();
-    if (Peer.FFd >= 0) {
-        ::close(Peer.FFd);
-        Peer.FFd = -1;
+    FUnsentTotal -= Peer.Out.size();
+    Peer.Out.clear();
+    Peer.In.clear();
+    if (Peer.Fd >= 0) {
+        ::close(Peer.Fd);
+        Peer.Fd = -1;
     }
 }
 
 void TServer::Drop(TPeer& Peer) {
-    if (Peer.FGone)
+    if (Peer.Gone)
         return;
-    Peer.FGone = true;
+    Peer.Gone = true;
     TReceiveScope scope; // the peer outlives this call
-    ClientDisconnected(Peer);
+    FEvents.Dropped(Peer.Id);
     Release(Peer);
-    FByAge.erase(Peer.FSerial);
-    auto it = FPeers.find(Peer.Id());
-    if (it == FPeers.end() || it->second.get() != &Peer)
+    FByAge.erase(Peer.Id);
+    if (auto it = FByName.find(Peer.Name); it != FByName.end() && it->second == Peer.Id)
+        FByName.erase(it);
+    auto it = FPeers.find(Peer.Id);
+    if (it == FPeers.end())
         return;
     Graveyard.push_back(std::move(it->second));
     FPeers.erase(it);
 }
 
-TPeer& TServer::AttachPeer(const std::string& Address, int Port, std::function<void(std::string_view)> Sink) {
-    TPeer& peer = Insert(std::unique_ptr<TPeer>(
-        new TPeer(Address + ":" + std::to_string(Port), Port, MaxLine, Now(), FNextSerial++)));
-    peer.FSink = std::move(Sink);
-    ClientConnected(peer);
-    return peer;
+TPeerId TServer::Attach(const std::string& Address, int Port, std::function<void(std::string_view)> Sink) {
+    TPeer& peer = Insert(std::make_unique<TPeer>(FNextId++, Address, Port, Now()));
+    peer.Sink = std::move(Sink);
+    FEvents.Connected(peer.Id);
+    return peer.Id;
 }
 
-void TServer::DetachPeer(TPeer& Peer) {
-    Drop(Peer);
+void TServer::Detach(TPeerId Id) {
+    if (TPeer* peer = Find(Id))
+        Drop(*peer);
 }

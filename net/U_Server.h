@@ -1,23 +1,21 @@
 // The server's line transport: listens on a TCP port, frames what every
-// connection sends into lines and sends reply lines back. Connects,
-// disconnects and lines go to virtual operations; the transport does not
-// read the lines. What it needs from the game is one answer per connection,
-// Joined(): joined connections are never closed to make room for others or
+// connection sends into lines and sends reply lines back. It names each
+// connection by a TPeerId and tells its TServerEvents what happened; it does
+// not read the lines and knows nothing of players. The one thing it asks the
+// game is HoldsPlayer: players are never closed to make room for others or
 // for the reply budget, and time out by silence instead of by not joining.
-// TPeer::Slot is carried for the game and never read here.
 //
-// Limits (TLimits) keep hostile or broken peers from costing more than their
-// share: a connection cap, time-outs, a cap on a peer's unsent replies and a
-// budget over all of them, and a bounded number of lines per peer and
-// wake-up, so that one peer that pipelines thousands of requests cannot
-// starve the others. Replies still go out in the order of the requests.
+// What a connection may cost is TLimits' (U_Grenzen.h): a connection cap,
+// time-outs, a cap on a peer's unsent replies and a budget over all of them,
+// and a bounded number of lines per peer and wake-up, so that one peer that
+// pipelines thousands of requests cannot starve the others. Replies still go
+// out in the order of the requests.
 //
-// The same operations run without sockets through the in-process twin
-// (AttachPeer / Receive / DetachPeer), for tests and fuzzers.
+// The same path runs without sockets through the in-process twin
+// (Attach / Receive / Detach), for tests and fuzzers.
 #pragma once
 
-#include "U_Kommandozeile.h"
-#include "U_LineBuffer.h"
+#include "U_Grenzen.h"
 
 #include <cstdint>
 #include <functional>
@@ -27,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class QObject;
 class QSocketNotifier;
@@ -37,36 +36,34 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One accepted connection, named by its remote IPv4 address and port.
-class TPeer {
+// A connection's name for as long as the server runs: never 0, never reused.
+using TPeerId = std::uint64_t;
+inline constexpr TPeerId NoPeer = 0;
+
+// What the transport tells its owner. Every call comes from within the
+// transport (a read, a sweep, Attach/Receive/Detach); the owner may Send and
+// Close from any of them.
+class TServerEvents {
 public:
-    int Port() const { return FPort; }
-    // Address, ":" and port: the text by which the game knows its players.
-    const std::string& Id() const { return FId; }
-
-    // The player slot this connection holds, 0 for none. Kept by the game;
-    // the transport asks TServer::Joined instead of reading it.
-    int Slot = 0;
-
-private:
-    friend class TServer;
-    TPeer(std::string Id, int Port, std::size_t MaxLine, std::int64_t Now, std::uint64_t Serial);
-
-    std::string FId;
-    int FPort;
-    TLineBuffer FBuffer;
-    int FFd = -1;                                // the socket; -1 for in-process peers
-    unsigned FWatch = 0;                         // epoll events watched: in, or out while FOut waits
-    std::string FOut;                            // replies not yet written
-    std::function<void(std::string_view)> FSink; // in-process peers: receives the sent bytes
-    bool FGone = false;                          // disconnect already reported
-    bool FInReceive = false;                     // replies are written once per chunk
-    std::uint64_t FSerial;                       // order of arrival, for the cap's oldest first
-    std::int64_t FConnectedAt;                   // clock times in ms
-    std::int64_t FHeardAt;                       // last bytes received
-    std::int64_t FLineSince = 0;                 // first byte of the unfinished line
-    bool FLineOpen = false;                      // an unfinished line waits for its end
-    std::int64_t FWaitSince = 0;                 // FOut waiting without progress since
+    virtual ~TServerEvents() = default;
+    virtual void Connected(TPeerId Peer) { (void)Peer; }
+    virtual void LineReceived(TPeerId Peer, std::string_view Line) = 0;
+    // The connection is gone (closed by either end); after this call the id
+    // names nothing.
+    virtual void Dropped(TPeerId Peer) { (void)Peer; }
+    // Something went wrong on a connection (reset, overlong line, a limit);
+    // it is dropped right after. For the log.
+    virtual void Error(TPeerId Peer, std::string_view Message) {
+        (void)Peer;
+        (void)Message;
+    }
+    // What the transport itself has to say (descriptor limit, refusals); for the log.
+    virtual void Notice(std::string_view Message) { (void)Message; }
+    // True for a connection the game counts as a player.
+    virtual bool HoldsPlayer(TPeerId Peer) const {
+        (void)Peer;
+        return false;
+    }
 };
 
 class TServer {
@@ -76,29 +73,13 @@ public:
     // The kernel's send buffer of each connection (it doubles it for its books).
     static constexpr std::size_t SendBuffer = 64u << 10;
 
-    // Every time-out is in milliseconds; 0 turns it off.
-    struct TLimits {
-        std::size_t MaxConnections =
-            Protokoll::DefaultMaxConnections; // beyond: the oldest not joined goes, or "51 SERVER FULL"
-        std::int64_t JoinTimeoutMs = Protokoll::DefaultJoinTimeoutS * 1000; // connected but not joined
-        std::int64_t LineTimeoutMs = Protokoll::DefaultLineTimeoutS * 1000; // an unfinished line
-        std::int64_t IdleTimeoutMs =
-            Protokoll::DefaultIdleTimeoutS * 1000; // a joined peer that sends nothing
-        std::int64_t StallTimeoutMs = 10000;       // replies wait and the peer reads none of them
-        std::size_t MaxUnsent = 64u << 10;         // a peer's replies not yet taken by the kernel
-        std::size_t UnsentBudget = 16u << 20;      // the same over all peers
-        int LinesPerRound = 16;                    // lines handled per peer and wake-up
-        std::int64_t AcceptPauseMs = 250;          // no descriptor left: accepting rests this long
-    };
+    using TLimits = ::TLimits;
     // Milliseconds of a monotonic clock.
     using TClock = std::function<std::int64_t()>;
 
-    // Listens on Port of every local IPv4 address; 0 picks a free port.
-    // Throws TServerError when the port cannot be opened.
-    explicit TServer(std::uint16_t Port);
     // No listening socket yet: only in-process peers until Listen.
-    TServer();
-    virtual ~TServer();
+    explicit TServer(TServerEvents& Events);
+    ~TServer();
 
     TServer(const TServer&) = delete;
     TServer& operator=(const TServer&) = delete;
@@ -109,6 +90,8 @@ public:
     const TLimits& Limits() const { return FLimits; }
     // For tests: time without waiting. The default is the steady clock.
     void SetClock(TClock Clock) { FClock = std::move(Clock); }
+    // The clock of SetClock, or the steady clock: the game's time too.
+    std::int64_t Now() const;
 
     // Starts listening on Port of every local IPv4 address; 0 picks a free
     // port. Raises the soft descriptor limit to the hard one first.
@@ -117,12 +100,20 @@ public:
 
     // What Listen did with the descriptor limit and the cap, for the log.
     const std::string& LimitReport() const { return FLimitReport; }
-
     // The port actually listened on (0 without a listening socket).
     std::uint16_t ListeningPort() const { return FPort; }
 
-    // Sends Line and the line end to this connection.
-    void Send(TPeer& Peer, std::string_view Line);
+    // Sends Line and the line end to the connection; nothing for a gone one.
+    void Send(TPeerId Peer, std::string_view Line);
+    // Closes the connection with Reason in its error line.
+    void Close(TPeerId Peer, std::string_view Reason);
+
+    // Address, ":" and port: the text by which logs and the game know a
+    // connection; empty for an id that names nothing.
+    const std::string& Name(TPeerId Peer) const;
+    // The remote address alone.
+    const std::string& Address(TPeerId Peer) const;
+    bool Has(TPeerId Peer) const { return FPeers.count(Peer) != 0; }
 
     std::size_t ConnectionCount() const { return FPeers.size(); }
     // Bytes of replies waiting for all peers.
@@ -133,52 +124,36 @@ public:
     void Sweep();
 
     // In-process twin of a connection. Sink gets every byte sent to the peer.
-    TPeer& AttachPeer(const std::string& Address, int Port, std::function<void(std::string_view)> Sink);
-    void Receive(TPeer& Peer, std::string_view Bytes);
-    // The peer closed its end; the reference is invalid afterwards.
-    void DetachPeer(TPeer& Peer);
+    // A live peer of the same address and port is stale and dropped first.
+    TPeerId Attach(const std::string& Address, int Port, std::function<void(std::string_view)> Sink);
+    // Bytes from the peer, handled at once and whole.
+    void Receive(TPeerId Peer, std::string_view Bytes);
+    // The peer closed its end.
+    void Detach(TPeerId Peer);
 
-protected:
-    virtual void ClientDisconnected(TPeer& Peer) { (void)Peer; }
-    virtual void LineReceived(TPeer& Peer, std::string_view Line) {
-        (void)Peer;
-        (void)Line;
-    }
-    virtual void ClientConnected(TPeer& Peer) { (void)Peer; }
-    // Something went wrong on a connection (reset, overlong line, a limit);
-    // the connection is closed right after. For the log.
-    virtual void ConnectionError(TPeer& Peer, std::string_view Message) {
-        (void)Peer;
-        (void)Message;
-    }
-    // What the transport itself has to say (descriptor limit, refusals); for the log.
-    virtual void TransportNotice(std::string_view Message) { (void)Message; }
-    // True for a connection the game counts as a player.
-    virtual bool Joined(const TPeer& Peer) const {
-        (void)Peer;
-        return false;
-    }
-
-    // The clock of SetClock, or the steady clock: the game's time too.
-    std::int64_t Now() const;
+    struct TPeer; // one connection, kept in U_Server.cpp
 
 private:
+    TPeer* Find(TPeerId Peer) const;
     void Adopt(int Fd);
     void AcceptAll();
     void PauseAccepting();
-    bool MakeRoom(const std::string& Id);
+    bool MakeRoom(const std::string& Name);
+    void Ready();
+    void Turn(TPeer& Peer);
     void ReadSocket(TPeer& Peer);
-    std::size_t Deliver(TPeer& Peer, std::string_view Bytes);
+    std::size_t Deliver(TPeer& Peer, std::string_view Bytes, bool Whole);
     void NoteBytes(TPeer& Peer, std::string_view Bytes, std::int64_t At);
     void WriteSocket(TPeer& Peer);
     void Flush(TPeer& Peer);
     void Watch(TPeer& Peer, unsigned Events);
-    void Ready();
-    void Close(TPeer& Peer, std::string_view Reason);
+    void Postpone(TPeer& Peer);
+    void CloseNow(TPeer& Peer, std::string_view Reason);
     void Drop(TPeer& Peer);
     void Release(TPeer& Peer);
     TPeer& Insert(std::unique_ptr<TPeer> Owned);
 
+    TServerEvents& FEvents;
     TLimits FLimits;
     TClock FClock;
     std::unique_ptr<QObject> FContext; // parent of the notifier and the timers
@@ -189,11 +164,18 @@ private:
     // All connections share one epoll set, which the event loop watches as a
     // single descriptor: a wake-up costs the same with 1 or 1000 peers.
     int FEpoll = -1;
-    QSocketNotifier* FEpollNote = nullptr;                          // owned by FContext
-    QTimer* FSweepTimer = nullptr;                                  // owned by FContext
-    std::unordered_map<std::string, std::unique_ptr<TPeer>> FPeers; // by peer id
-    std::map<std::uint64_t, TPeer*> FByAge;                         // by FSerial
-    std::uint64_t FNextSerial = 0;
+    // Readable while a peer holds lines it had no turn for: they need no
+    // new bytes, so nothing else would wake the loop for them.
+    int FBacklogFd = -1;
+    QSocketNotifier* FEpollNote = nullptr;                      // owned by FContext
+    QTimer* FSweepTimer = nullptr;                              // owned by FContext
+    std::unordered_map<TPeerId, std::unique_ptr<TPeer>> FPeers; // by id
+    std::map<TPeerId, TPeer*> FByAge;                           // ids grow with age
+    std::unordered_map<std::string, TPeerId> FByName;
+    std::vector<TPeerId> FBacklog; // peers whose buffer holds lines not yet handled
+    TPeerId FNextId = 1;
+    TPeer* FCurrent = nullptr; // the peer whose line is being handled
+    std::uint64_t FRound = 0;  // wake-ups, for one turn a peer in each
     std::size_t FUnsentTotal = 0;
     std::string FLine;
     std::string FLimitReport;

@@ -173,7 +173,7 @@ int RunHeadless(const Protokoll::TKommandozeile& Options) {
         return 1;
     }
     log.Add("Server ist gestartet");
-    log.Add(server->LimitReport());
+    log.Add(server->Transport().LimitReport());
     log.Flush();
 
     QSocketNotifier stop(SignalPipe[0], QSocketNotifier::Read);

@@ -31,7 +31,6 @@ public:
     // Lets a writer skip building a line that would be dropped.
     bool Wants(TKind Kind) const { return Kind == TKind::Event || FLevel == TLevel::All; }
     void SetLevel(TLevel Level) { FLevel = Level; }
-    TLevel Level() const { return FLevel; }
 
 private:
     TLevel FLevel = TLevel::All;

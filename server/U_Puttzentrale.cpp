@@ -21,15 +21,13 @@ std::optional<TShotArgs> ParseShot(std::string_view Arg) {
     return TShotArgs{*x, *y};
 }
 
-TPuttzentrale::TPuttzentrale(TLog* Log) : TPuttzentrale(Log, TOptions{}) {}
-
 TPuttzentrale::TPuttzentrale(TLog* Log, const TOptions& Options)
-    : FLog(Log), FGrace(std::clamp<std::int64_t>(Options.RejoinGrace, 0, INT32_MAX) * 1000) {
+    : FLog(Log), FGrace(std::clamp<std::int64_t>(Options.RejoinGrace, 0, INT32_MAX) * 1000), FServer(*this) {
     if (Options.Clock)
-        SetClock(Options.Clock);
-    SetLimits(Options.Limits);
+        FServer.SetClock(Options.Clock);
+    FServer.SetLimits(Options.Limits);
     if (Options.Listen)
-        Listen(Options.Port);
+        FServer.Listen(Options.Port);
     FCourse.LoadCourse(Options.CoursePath);
     for (int i = 1; i <= MaxPlayers; ++i) {
         TPlayer& p = FPlayers[std::size_t(i)];
@@ -47,6 +45,11 @@ int TPuttzentrale::FindByName(std::string_view Name) const {
         if (FPlayers[std::size_t(i)].Name == Name)
             return i;
     return NoSlot;
+}
+
+int TPuttzentrale::SlotOf(TPeerId Peer) const {
+    const auto it = FSlotOf.find(Peer);
+    return it == FSlotOf.end() ? NoSlot : it->second;
 }
 
 void TPuttzentrale::MoveBalls() {
@@ -79,121 +82,130 @@ void TPuttzentrale::Schedule() {
         FNextDue = std::min(FNextDue, k.Until);
 }
 
-void TPuttzentrale::ClientConnected(TPeer& Peer) {
-    Peer.Slot = NoSlot;
-}
-
-void TPuttzentrale::ClientDisconnected(TPeer& Peer) {
+void TPuttzentrale::Dropped(TPeerId Peer) {
     CheckClock();
     Leave(Peer);
 }
 
-void TPuttzentrale::ConnectionError(TPeer& Peer, std::string_view Message) {
+void TPuttzentrale::Error(TPeerId Peer, std::string_view Message) {
     FLine.assign("Fehler bei ");
-    FLine.append(Peer.Id());
+    FLine.append(FServer.Name(Peer));
     FLine.append(": ");
     FLine.append(Message);
     if (FLog)
         FLog->Add(FLine);
 }
 
-void TPuttzentrale::TransportNotice(std::string_view Message) {
+void TPuttzentrale::Notice(std::string_view Message) {
     if (FLog)
         FLog->Add(Message);
 }
 
-// Polls change nothing and come many times a second; a refused shot is one.
-// The rest (greetings, joins and renames, starts, accepted shots, unknown
-// commands) are events.
-TLog::TKind TPuttzentrale::KindOf(std::string_view Command, std::string_view Reply) {
-    if (Command == CmdHello || Command == CmdJoin || Command == CmdStart)
-        return TLog::TKind::Event;
-    if (Command == CmdShot)
-        return Reply == ReplyOk ? TLog::TKind::Event : TLog::TKind::Poll;
-    const bool known = Command == CmdGetMap || Command == CmdGetColors || Command == CmdGetPlayers ||
-                       Command == CmdGetPositions || Command == CmdCanShoot || Command == CmdIsFinished ||
-                       Command == CmdGetShots || Command == CmdIsStarted;
-    return known ? TLog::TKind::Poll : TLog::TKind::Event;
+// Greetings, joins and renames, starts, accepted shots and unknown commands
+// are events; a refused shot is a poll (SHOT clears Poll when it rolls).
+std::span<const TPuttzentrale::TCommand> TPuttzentrale::Commands() {
+    using P = TPuttzentrale;
+    static constexpr TCommand commands[] = {
+        {CmdHello, &P::Hello, false},
+        {CmdJoin, &P::Join, false},
+        {CmdGetMap, &P::GetMap, true},
+        {CmdGetColors, &P::GetColors, true},
+        {CmdGetPlayers, &P::GetPlayers, true},
+        {CmdStart, &P::Start, false},
+        {CmdShot, &P::Shot, true},
+        {CmdGetPositions, &P::GetPositions, true},
+        {CmdCanShoot, &P::CanShoot, true},
+        {CmdIsFinished, &P::IsFinished, true},
+        {CmdGetShots, &P::GetShots, true},
+        {CmdIsStarted, &P::IsStarted, true},
+    };
+    return commands;
 }
 
-void TPuttzentrale::Log(std::string_view Text, std::string_view Direction, const TPeer& Peer,
+const TPuttzentrale::TCommand* TPuttzentrale::Find(std::string_view Command) {
+    for (const TCommand& c : Commands())
+        if (c.Name == Command)
+            return &c;
+    return nullptr;
+}
+
+void TPuttzentrale::Log(std::string_view Text, std::string_view Direction, const std::string& From,
                         TLog::TKind Kind) {
     if (!FLog || !FLog->Wants(Kind))
         return;
     FLine.clear();
     AppendWire(FLine, Text);
     FLine.append(Direction);
-    FLine.append(Peer.Id());
+    FLine.append(From);
     FLog->Add(FLine, Kind);
 }
 
-void TPuttzentrale::LineReceived(TPeer& Peer, std::string_view Line) {
+void TPuttzentrale::LineReceived(TPeerId Peer, std::string_view Line) {
     CheckClock();
-    FReply.assign(ReplyUnknownCommand);
-
     const std::size_t space = Line.find(' ');
     const std::string_view command = space == std::string_view::npos ? Line : Line.substr(0, space);
-    const std::string_view arg = space == std::string_view::npos ? Line : Line.substr(space + 1);
-
-    if (command == CmdHello) {
-        if (arg == Version) {
-            FReply.assign(ReplyOk);
-        } else {
-            FReply.assign(ReplyVersionRefused);
-            FReply.append(Version);
-        }
-    } else if (command == CmdJoin) {
-        Join(Peer, arg);
-    } else if (command == CmdGetMap) {
-        FReply.assign(ReplyMap);
-        FReply.push_back(' ');
-        FReply.append(CourseFile);
-    } else if (command == CmdGetColors) {
-        ListColors();
-    } else if (command == CmdGetPlayers) {
-        ListPlayers();
-    } else if (command == CmdStart) {
-        Start();
-    } else if (command == CmdShot) {
-        Shot(Peer, arg);
-    } else if (command == CmdGetPositions) {
-        ListPositions();
-    } else if (command == CmdCanShoot) {
-        CanShoot(Peer);
-    } else if (command == CmdIsFinished) {
-        const bool holed = Peer.Slot != NoSlot && FPlayers[std::size_t(Peer.Slot)].Holed;
-        FReply.assign(!FCourse.HasHole() || holed ? ReplyYes : ReplyNo);
-    } else if (command == CmdGetShots) {
-        ListShots();
-    } else if (command == CmdIsStarted) {
-        FReply.assign(Started() ? ReplyYes : ReplyNo);
-    }
+    const TCommand* const c = Find(command);
+    TRequest r{Peer,
+               FServer.Name(Peer),
+               space == std::string_view::npos ? Line : Line.substr(space + 1),
+               SlotOf(Peer),
+               FReply,
+               c && c->Poll};
+    if (c)
+        (this->*c->Handler)(r);
+    else
+        FReply.assign(ReplyUnknownCommand);
 
     // Logged once the reply is known: an accepted shot is an event, a refused one is not.
-    const TLog::TKind kind = KindOf(command, FReply);
-    Log(Line, " from ", Peer, kind);
-    Send(Peer, FReply);
-    Log(FReply, " to ", Peer, kind);
+    const TLog::TKind kind = r.Poll ? TLog::TKind::Poll : TLog::TKind::Event;
+    Log(Line, " from ", r.From, kind);
+    FServer.Send(Peer, FReply);
+    Log(FReply, " to ", r.From, kind);
 }
 
-void TPuttzentrale::Join(TPeer& Peer, std::string_view Nickname) {
+void TPuttzentrale::Hello(TRequest& R) {
+    if (R.Arg == Version) {
+        R.Reply.assign(ReplyOk);
+    } else {
+        R.Reply.assign(ReplyVersionRefused);
+        R.Reply.append(Version);
+    }
+}
+
+void TPuttzentrale::GetMap(TRequest& R) {
+    R.Reply.assign(ReplyMap);
+    R.Reply.push_back(' ');
+    R.Reply.append(CourseFile);
+}
+
+void TPuttzentrale::IsFinished(TRequest& R) {
+    const bool holed = R.Slot != NoSlot && FPlayers[std::size_t(R.Slot)].Holed;
+    R.Reply.assign(!FCourse.HasHole() || holed ? ReplyYes : ReplyNo);
+}
+
+void TPuttzentrale::IsStarted(TRequest& R) {
+    R.Reply.assign(Started() ? ReplyYes : ReplyNo);
+}
+
+void TPuttzentrale::Join(TRequest& R) {
+    const std::string_view Nickname = R.Arg;
     if (!ValidNickname(Nickname)) {
         FReply.assign(ReplyInvalidNickname);
         return;
     }
     const int holder = FindByName(Nickname);
-    if (holder != NoSlot && holder != Peer.Slot) {
+    if (holder != NoSlot && holder != R.Slot) {
         FReply.assign(ReplyNicknameTaken);
         return;
     }
     const auto kept =
         std::find_if(FKept.begin(), FKept.end(), [&](const TKept& k) { return k.Name == Nickname; });
-    if (Peer.Slot != NoSlot) {
+    if (R.Slot != NoSlot) {
         if (kept != FKept.end()) {
             FReply.assign(ReplyNicknameTaken);
             return;
         }
-        Rename(Peer.Slot, Nickname);
+        Rename(R.Slot, Nickname);
         return;
     }
     int slot = NoSlot;
@@ -208,9 +220,9 @@ void TPuttzentrale::Join(TPeer& Peer, std::string_view Nickname) {
     if (kept != FKept.end()) {
         const TKept back = *kept;
         FKept.erase(kept);
-        Seat(Peer, slot, Nickname, &back);
+        Seat(R.Peer, slot, Nickname, &back);
     } else {
-        Seat(Peer, slot, Nickname, nullptr);
+        Seat(R.Peer, slot, Nickname, nullptr);
     }
 }
 
@@ -226,29 +238,32 @@ void TPuttzentrale::Rename(int Slot, std::string_view Nickname) {
 
 // A newcomer starts on the tee; a player coming back (Back) finds ball and
 // strokes as they left them, the ball at rest.
-void TPuttzentrale::Seat(TPeer& Peer, int Slot, std::string_view Nickname, const TKept* Back) {
+void TPuttzentrale::Seat(TPeerId Peer, int Slot, std::string_view Nickname, const TKept* Back) {
     TPlayer& p = FPlayers[std::size_t(Slot)];
-    p.Id = Peer.Id();
+    p.Id = FServer.Name(Peer);
     p.VX = p.VY = p.Speed = 0.0;
     p.Pos = Back ? Back->Pos : FCourse.GetStartPos();
     p.Shots = Back ? Back->Shots : 0;
     p.Holed = Back && Back->Holed;
     p.CanShoot = FPhase == TPhase::Playing && !p.Holed;
-    Peer.Slot = Slot;
+    FSlotOf[Peer] = Slot;
+    FHolder[std::size_t(Slot)] = Peer;
     FEmptyUntil = Never;
     Schedule();
     Rename(Slot, Nickname);
     CheckRoundOver(); // one who holed out may come back to a round everyone else finished
 }
 
-void TPuttzentrale::Leave(TPeer& Peer) {
-    const int slot = Peer.Slot;
-    if (slot == NoSlot)
+void TPuttzentrale::Leave(TPeerId Peer) {
+    const auto it = FSlotOf.find(Peer);
+    if (it == FSlotOf.end())
         return;
-    Peer.Slot = NoSlot;
+    const int slot = it->second;
+    FSlotOf.erase(it);
     TPlayer& p = FPlayers[std::size_t(slot)];
-    if (p.Id != Peer.Id() || !p.Occupied())
+    if (FHolder[std::size_t(slot)] != Peer || !p.Occupied())
         return;
+    FHolder[std::size_t(slot)] = NoPeer;
     const bool kept = FPhase != TPhase::Waiting && FGrace > 0;
     if (kept)
         Keep(p, slot);
@@ -319,7 +334,8 @@ void TPuttzentrale::Note(std::string_view Name, std::string_view Text) {
     FLog->Add(FLine);
 }
 
-void TPuttzentrale::Start() {
+void TPuttzentrale::Start(TRequest& R) {
+    (void)R;
     if (FPhase == TPhase::Playing) {
         FReply.assign(ReplyGameStarted);
         return;
@@ -342,17 +358,18 @@ void TPuttzentrale::Start() {
         Schedule();
 }
 
-void TPuttzentrale::Shot(TPeer& Peer, std::string_view Arg) {
+void TPuttzentrale::Shot(TRequest& R) {
     FReply.assign(ReplyBallInAction);
-    if (Peer.Slot == NoSlot)
+    if (R.Slot == NoSlot)
         return;
-    TPlayer& p = FPlayers[std::size_t(Peer.Slot)];
+    TPlayer& p = FPlayers[std::size_t(R.Slot)];
     if (!p.CanShoot || p.Holed)
         return;
-    const auto shot = ParseShot(Arg);
+    const auto shot = ParseShot(R.Arg);
     if (!shot)
         return;
     FReply.assign(ReplyOk);
+    R.Poll = false;
     const double vx = shot->X / 10.0;
     const double vy = shot->Y / 10.0;
     const double speed = std::sqrt(vx * vx + vy * vy);
@@ -369,12 +386,13 @@ void TPuttzentrale::Shot(TPeer& Peer, std::string_view Arg) {
         ++p.Shots;
 }
 
-void TPuttzentrale::CanShoot(const TPeer& Peer) {
-    const bool can = Peer.Slot != NoSlot && FPlayers[std::size_t(Peer.Slot)].CanShoot;
+void TPuttzentrale::CanShoot(TRequest& R) {
+    const bool can = R.Slot != NoSlot && FPlayers[std::size_t(R.Slot)].CanShoot;
     FReply.assign(can ? ReplyYes : ReplyNo);
 }
 
-void TPuttzentrale::ListColors() {
+void TPuttzentrale::GetColors(TRequest& R) {
+    (void)R;
     FReply.assign(ReplyColors);
     for (int i = 1; i <= MaxPlayers; ++i)
         if (const TPlayer& p = FPlayers[std::size_t(i)]; p.Occupied()) {
@@ -383,7 +401,8 @@ void TPuttzentrale::ListColors() {
         }
 }
 
-void TPuttzentrale::ListPlayers() {
+void TPuttzentrale::GetPlayers(TRequest& R) {
+    (void)R;
     FReply.assign(ReplyPlayers);
     for (int i = 1; i <= MaxPlayers; ++i)
         if (const TPlayer& p = FPlayers[std::size_t(i)]; p.Occupied()) {
@@ -392,7 +411,8 @@ void TPuttzentrale::ListPlayers() {
         }
 }
 
-void TPuttzentrale::ListPositions() {
+void TPuttzentrale::GetPositions(TRequest& R) {
+    (void)R;
     FReply.assign(ReplyPositions);
     for (int i = 1; i <= MaxPlayers; ++i)
         if (const TPlayer& p = FPlayers[std::size_t(i)]; p.Occupied()) {
@@ -403,7 +423,8 @@ void TPuttzentrale::ListPositions() {
         }
 }
 
-void TPuttzentrale::ListShots() {
+void TPuttzentrale::GetShots(TRequest& R) {
+    (void)R;
     FReply.assign(ReplyShots);
     char buf[16];
     for (int i = 1; i <= MaxPlayers; ++i)

@@ -47,6 +47,7 @@
 //   one stroke.
 // - Time comes from the clock in TOptions, so tests move it by hand; what is
 //   due runs before every request and every motion step.
+// - Adding a request: one row in Commands() and its handler.
 #pragma once
 
 #include "U_Log.h"
@@ -58,8 +59,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The two numbers of a SHOT argument; none when they do not read.
@@ -69,20 +72,21 @@ struct TShotArgs {
 };
 std::optional<TShotArgs> ParseShot(std::string_view Arg);
 
-class TPuttzentrale : public TServer {
+class TPuttzentrale : public TServerEvents {
 public:
     static constexpr double MaxShotComponent = 10000.0;
     // What FindByName answers when no slot has the name; slot numbers start at 1.
     static constexpr int NoSlot = 0;
     static constexpr std::int64_t DefaultRejoinGrace = Protokoll::DefaultRejoinGraceS; // seconds
+    using TClock = TServer::TClock;
 
     struct TOptions {
         std::uint16_t Port = Protokoll::ServerPort;    // 0 picks a free port
         std::string CoursePath{Protokoll::CourseFile}; // where the course is read from
         bool Listen = true;                            // false: in-process peers only
         std::int64_t RejoinGrace = DefaultRejoinGrace; // seconds; 0: nobody is kept
-        TClock Clock;              // empty: the steady clock; the transport's time-outs run on it too
-        TServer::TLimits Limits{}; // connection cap, time-outs, reply budget
+        TClock Clock;     // empty: the steady clock; the transport's time-outs run on it too
+        TLimits Limits{}; // connection cap, time-outs, reply budget
     };
 
     enum class TPhase { Waiting, Playing, RoundOver };
@@ -97,9 +101,30 @@ public:
         std::int64_t Until; // clock time at which they are forgotten
     };
 
-    // Listens on port 3000 and loads "test.bmp" from the working directory.
+    // One request line as its handler sees it. The handler writes the one
+    // reply into Reply; Poll starts as the table says and may be cleared
+    // when this request turned out to change something.
+    struct TRequest {
+        TPeerId Peer;
+        const std::string& From; // the peer's name, "address:port"
+        std::string_view Arg;    // after the first space; the whole line without one
+        int Slot;                // the peer's slot, NoSlot when it holds none
+        std::string& Reply;
+        bool Poll;
+    };
+    using THandler = void (TPuttzentrale::*)(TRequest& Request);
+    // The one list of requests: dispatch, the log's kinds and the README's
+    // request list come from it. A poll is a request a client repeats many
+    // times a second and that changes nothing; --log events leaves them out.
+    struct TCommand {
+        std::string_view Name;
+        THandler Handler;
+        bool Poll;
+    };
+    static std::span<const TCommand> Commands();
+
+    // Listens on Options.Port unless Options.Listen is false.
     // Throws TServerError or TCourseError; nothing is left open then.
-    explicit TPuttzentrale(TLog* Log);
     TPuttzentrale(TLog* Log, const TOptions& Options);
 
     // What is due, then one motion step of every rolling ball; called every 50 ms.
@@ -119,39 +144,49 @@ public:
     // The lowest slot with exactly this name (FreeName finds a free slot);
     // NoSlot when there is none.
     int FindByName(std::string_view Name) const;
+    // The slot the connection holds, NoSlot for none.
+    int SlotOf(TPeerId Peer) const;
 
-protected:
-    void ClientConnected(TPeer& Peer) override;
-    void ClientDisconnected(TPeer& Peer) override;
-    void LineReceived(TPeer& Peer, std::string_view Line) override;
-    void ConnectionError(TPeer& Peer, std::string_view Message) override;
-    void TransportNotice(std::string_view Message) override;
-    // A connection that holds a slot is a player.
-    bool Joined(const TPeer& Peer) const override { return Peer.Slot != NoSlot; }
+    TServer& Transport() { return FServer; }
+    const TServer& Transport() const { return FServer; }
+    std::int64_t Now() const { return FServer.Now(); }
+
+    // The transport's events.
+    void LineReceived(TPeerId Peer, std::string_view Line) override;
+    void Dropped(TPeerId Peer) override;
+    void Error(TPeerId Peer, std::string_view Message) override;
+    void Notice(std::string_view Message) override;
+    bool HoldsPlayer(TPeerId Peer) const override { return FSlotOf.count(Peer) != 0; }
 
 private:
-    static TLog::TKind KindOf(std::string_view Command, std::string_view Reply);
+    static const TCommand* Find(std::string_view Command);
     // Text is wire bytes; the line goes to the log as UTF-8.
-    void Log(std::string_view Text, std::string_view Direction, const TPeer& Peer, TLog::TKind Kind);
+    void Log(std::string_view Text, std::string_view Direction, const std::string& From, TLog::TKind Kind);
 
-    void Join(TPeer& Peer, std::string_view Nickname);
+    // Handlers of the command table.
+    void Hello(TRequest& R);
+    void Join(TRequest& R);
+    void GetMap(TRequest& R);
+    void GetColors(TRequest& R);
+    void GetPlayers(TRequest& R);
+    void Start(TRequest& R);
+    void Shot(TRequest& R);
+    void GetPositions(TRequest& R);
+    void CanShoot(TRequest& R);
+    void IsFinished(TRequest& R);
+    void GetShots(TRequest& R);
+    void IsStarted(TRequest& R);
+
     void Rename(int Slot, std::string_view Nickname);
-    void Seat(TPeer& Peer, int Slot, std::string_view Nickname, const TKept* Back);
-    void Leave(TPeer& Peer);
+    void Seat(TPeerId Peer, int Slot, std::string_view Nickname, const TKept* Back);
+    void Leave(TPeerId Peer);
     void Keep(const TPlayer& Player, int Slot);
-    void Start();
     void CheckRoundOver();
     // An event of the table for the log: Name (wire bytes) and our text.
     void Note(std::string_view Name, std::string_view Text);
     void TableEmptied();
     bool TableEmpty() const;
     void Schedule();
-    void Shot(TPeer& Peer, std::string_view Arg);
-    void CanShoot(const TPeer& Peer);
-    void ListColors();
-    void ListPlayers();
-    void ListPositions();
-    void ListShots();
 
     static constexpr std::int64_t Never = INT64_MAX;
 
@@ -160,9 +195,12 @@ private:
     TSpielfeld FCourse;
     std::int64_t FGrace; // milliseconds
     TPhase FPhase = TPhase::Waiting;
-    std::vector<TKept> FKept;         // at most MaxPlayers, names unique
-    std::int64_t FEmptyUntil = Never; // while a game is on: when an empty table ends it
-    std::int64_t FNextDue = Never;    // the earliest of FEmptyUntil and every Until
-    std::string FReply;               // reused for every reply
-    std::string FLine;                // reused for every log line
+    std::vector<TKept> FKept;                      // at most MaxPlayers, names unique
+    std::unordered_map<TPeerId, int> FSlotOf;      // connections that hold a slot
+    std::array<TPeerId, MaxPlayers + 1> FHolder{}; // the connection in each slot
+    std::int64_t FEmptyUntil = Never;              // while a game is on: when an empty table ends it
+    std::int64_t FNextDue = Never;                 // the earliest of FEmptyUntil and every Until
+    std::string FReply;                            // reused for every reply
+    std::string FLine;                             // reused for every log line
+    TServer FServer;                               // last: it goes first, and closing reports to nobody
 };

@@ -216,7 +216,7 @@ void TForm1::B_StartServerClick() {
         return;
     }
     FLog->Add("Server ist gestartet");
-    B_StartServer->setText(StartCaption(FServer->ListeningPort()));
+    B_StartServer->setText(StartCaption(FServer->Transport().ListeningPort()));
     FitCaptions(*this, {B_StartServer, B_ResetServer});
     B_StartServer->setEnabled(false);
     B_ResetServer->setEnabled(true);

@@ -57,7 +57,7 @@ TEST(ServerFaults, EveryWayOfLeavingFreesExactlyThatSlot) {
 
         ExpectTableAndAnswers(f, {staysId});
         EXPECT_EQ(stays.Ask("GETPLAYERS"), "04 Bleibt");
-        EXPECT_TRUE(WaitUntil([&] { return f.Server->ConnectionCount() == 1; }));
+        EXPECT_TRUE(WaitUntil([&] { return f.Server->Transport().ConnectionCount() == 1; }));
         // The freed slot is the next one to join.
         TTestConnection next(f.Port());
         EXPECT_EQ(next.Ask("JOIN Neu"), "01 clYellow test.bmp");
@@ -279,8 +279,8 @@ TEST(ServerFaults, ThousandPassingConnectionsCostThePlayersNothing) {
     ExpectTableAndAnswers(f, ids);
     for (auto& p : players)
         EXPECT_EQ(p->Ask("ISSTARTED"), "06 YES");
-    EXPECT_TRUE(WaitUntil([&] { return f.Server->ConnectionCount() == players.size(); }, 10000))
-        << f.Server->ConnectionCount() << " connections left";
+    EXPECT_TRUE(WaitUntil([&] { return f.Server->Transport().ConnectionCount() == players.size(); }, 10000))
+        << f.Server->Transport().ConnectionCount() << " connections left";
 }
 
 } // namespace

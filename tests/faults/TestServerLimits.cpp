@@ -86,7 +86,7 @@ TEST(ServerLimits, UnsentRepliesStayWithinCapAndBudget) {
     auto watch = [&](int Ms) {
         WaitUntil(
             [&] {
-                most = std::max(most, f.Server->UnsentTotal());
+                most = std::max(most, f.Server->Transport().UnsentTotal());
                 return false;
             },
             Ms);
@@ -140,7 +140,7 @@ TEST(ServerLimits, PipelinedFloodDoesNotStarveAPlayer) {
     options.Port = 0;
     options.CoursePath = base.CoursePath;
     TPuttzentrale server(&log, options);
-    TRawConnection player(server.ListeningPort()), flood(server.ListeningPort());
+    TRawConnection player(server.Transport().ListeningPort()), flood(server.Transport().ListeningPort());
     ASSERT_EQ(player.Ask("JOIN Spieler"), "01 clBlue test.bmp");
     log.Flooder = " to " + flood.Id();
     log.PlayerRequest = "GETMAP from " + player.Id();

@@ -17,20 +17,21 @@ namespace {
 
 // Plays the game just well enough for the generator; Faults replaces the
 // reply to one command.
-class TStandIn : public TServer {
+class TStandIn : public TServerEvents {
 public:
-    TStandIn() : TServer(0) {}
+    TStandIn() { FServer.Listen(0); }
     std::map<std::string, std::string> Faults;
+    std::uint16_t ListeningPort() const { return FServer.ListeningPort(); }
 
 protected:
-    void LineReceived(TPeer& Peer, std::string_view Line) override {
+    void LineReceived(TPeerId Peer, std::string_view Line) override {
         const std::string line(Line);
         const std::string command = line.substr(0, line.find(' '));
         if (const auto it = Faults.find(command); it != Faults.end()) {
-            Send(Peer, it->second);
+            FServer.Send(Peer, it->second);
             return;
         }
-        Send(Peer, Reply(command, line));
+        FServer.Send(Peer, Reply(command, line));
     }
 
 private:
@@ -67,6 +68,7 @@ private:
     }
     std::vector<std::string> FNames;
     bool FStarted = false;
+    TServer FServer{*this};
 };
 
 TLoadResult RunAgainst(TStandIn& Server, TLoadOptions Options) {

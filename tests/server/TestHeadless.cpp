@@ -293,7 +293,8 @@ TEST(LogKinds, EventsAreGreetingsJoinsStartsAcceptedShotsAndErrors) {
     options.Listen = false;
     TPuttzentrale server(&log, options);
     std::string sink;
-    TPeer& peer = server.AttachPeer("10.0.0.1", 7, [&](std::string_view b) { sink.append(b); });
+    const TPeerId peer =
+        server.Transport().Attach("10.0.0.1", 7, [&](std::string_view b) { sink.append(b); });
     const std::vector<std::pair<std::string, bool>> requests = {
         {"HELLO 1.0", true}, {"GETMAP", false},       {"GETCOLORS", false},  {"GETPLAYERS", false},
         {"JOIN Anna", true}, {"JOIN Anne", true},     {"ISSTARTED", false},  {"CANSHOOT", false},
@@ -302,7 +303,7 @@ TEST(LogKinds, EventsAreGreetingsJoinsStartsAcceptedShotsAndErrors) {
     };
     std::vector<std::string> expected;
     for (const auto& [request, event] : requests) {
-        server.Receive(peer, request + "\r\n");
+        server.Transport().Receive(peer, request + "\r\n");
         if (event)
             expected.push_back(request + " from 10.0.0.1:7");
     }

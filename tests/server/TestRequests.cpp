@@ -4,9 +4,51 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
+
+// Every row of the command table is a request the server answers with one
+// line of its own (never "98"), each name once; the README lists the same
+// requests in the same order, with the same kinds.
+TEST(CommandTable, EveryCommandIsAnsweredAndListedInTheReadme) {
+    TServerFixture f(false);
+    TLine a(*f.Server, 1000);
+    std::vector<std::string> names;
+    for (const auto& c : TPuttzentrale::Commands()) {
+        const std::string name(c.Name);
+        EXPECT_EQ(std::count(names.begin(), names.end(), name), 0) << name;
+        names.push_back(name);
+        const std::string reply = a.Ask(name + " 1 1");
+        EXPECT_EQ(reply.find('|'), std::string::npos) << name << ": " << reply;
+        EXPECT_NE(reply, "98 UNKNOWN-COMMAND") << name;
+    }
+    std::ifstream readme(PUTT_SOURCE_DIR "/README.md");
+    ASSERT_TRUE(readme) << "README.md not found";
+    std::vector<std::string> listed;
+    std::string line;
+    bool inSection = false;
+    while (std::getline(readme, line)) {
+        if (line.rfind("#", 0) == 0)
+            inSection = line == "### Requests";
+        if (!inSection || line.rfind("| ", 0) != 0 || line.rfind("| request", 0) == 0)
+            continue;
+        const std::size_t end = line.find(" |", 2);
+        const std::string name = line.substr(2, end - 2);
+        const std::string kind = line.substr(end + 3, line.find(' ', end + 3) - end - 3);
+        listed.push_back(name);
+        const auto& table = TPuttzentrale::Commands();
+        const auto it =
+            std::find_if(table.begin(), table.end(), [&](const auto& c) { return c.Name == name; });
+        ASSERT_NE(it, table.end()) << name << " is listed but not in the table";
+        EXPECT_EQ(kind, it->Poll ? "poll" : "event") << name;
+    }
+    EXPECT_EQ(listed, names);
+}
 
 TEST(Requests, FreshServerAnswersFromItsEmptyTable) {
     TServerFixture f(false);

@@ -95,7 +95,7 @@ TEST(Transport, AnyLossOfAConnectionFreesItsSlot) {
     resets.Socket().abort();
     EXPECT_TRUE(WaitUntil([&] { return OccupiedSlots(*f.Server) == 1; }));
     EXPECT_EQ(stays.Ask("GETPLAYERS"), "04 Bleibt");
-    EXPECT_TRUE(WaitUntil([&] { return f.Server->ConnectionCount() == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return f.Server->Transport().ConnectionCount() == 1; }));
 }
 
 TEST(Transport, HundredClientsAtOnceAreAllAnswered) {
@@ -184,26 +184,27 @@ TEST(Transport, TimeOutsCloseOnTheirClock) {
         limits.JoinTimeoutMs = 3000;
         limits.LineTimeoutMs = 1000;
         limits.IdleTimeoutMs = 2000;
-        f.Server->SetLimits(limits);
-        f.Server->SetClock([&] { return now; });
-        TPeer& peer = f.Server->AttachPeer("10.0.0.1", 4000, [](std::string_view) {});
+        f.Server->Transport().SetLimits(limits);
+        f.Server->Transport().SetClock([&] { return now; });
+        const TPeerId peer = f.Server->Transport().Attach("10.0.0.1", 4000, [](std::string_view) {});
         for (const auto& chunk : c.Sent)
-            f.Server->Receive(peer, chunk);
+            f.Server->Transport().Receive(peer, chunk);
         // A polling player and a joined peer that talks keep their connections.
         std::string reply;
-        TPeer& player = f.Server->AttachPeer("10.0.0.2", 4000, [&](std::string_view b) { reply.assign(b); });
-        f.Server->Receive(player, "JOIN Bea\r\n");
+        const TPeerId player =
+            f.Server->Transport().Attach("10.0.0.2", 4000, [&](std::string_view b) { reply.assign(b); });
+        f.Server->Transport().Receive(player, "JOIN Bea\r\n");
         now = c.Due - 1;
-        f.Server->Receive(player, "CANSHOOT\r\n");
-        f.Server->Sweep();
-        EXPECT_EQ(f.Server->ConnectionCount(), 2u);
+        f.Server->Transport().Receive(player, "CANSHOOT\r\n");
+        f.Server->Transport().Sweep();
+        EXPECT_EQ(f.Server->Transport().ConnectionCount(), 2u);
         now = c.Due;
-        f.Server->Sweep();
-        EXPECT_EQ(f.Server->ConnectionCount(), 1u);
+        f.Server->Transport().Sweep();
+        EXPECT_EQ(f.Server->Transport().ConnectionCount(), 1u);
         EXPECT_TRUE(f.Log.Contains("Fehler bei 10.0.0.1:4000: " + std::string(c.Reason) +
                                    ", Verbindung geschlossen"));
         reply.clear();
-        f.Server->Receive(player, "GETMAP\r\n");
+        f.Server->Transport().Receive(player, "GETMAP\r\n");
         EXPECT_EQ(reply, "02 test.bmp\r\n");
     }
 }
@@ -213,15 +214,15 @@ TEST(Transport, ZeroTurnsEachTimeOutOff) {
     std::int64_t now = 0;
     TServer::TLimits limits;
     limits.JoinTimeoutMs = limits.LineTimeoutMs = limits.IdleTimeoutMs = 0;
-    f.Server->SetLimits(limits);
-    f.Server->SetClock([&] { return now; });
-    TPeer& idle = f.Server->AttachPeer("10.0.0.1", 4000, [](std::string_view) {});
-    f.Server->Receive(idle, "GETPLA");
-    TPeer& player = f.Server->AttachPeer("10.0.0.2", 4000, [](std::string_view) {});
-    f.Server->Receive(player, "JOIN Bea\r\n");
+    f.Server->Transport().SetLimits(limits);
+    f.Server->Transport().SetClock([&] { return now; });
+    const TPeerId idle = f.Server->Transport().Attach("10.0.0.1", 4000, [](std::string_view) {});
+    f.Server->Transport().Receive(idle, "GETPLA");
+    const TPeerId player = f.Server->Transport().Attach("10.0.0.2", 4000, [](std::string_view) {});
+    f.Server->Transport().Receive(player, "JOIN Bea\r\n");
     now = 1000LL * 86400 * 365;
-    f.Server->Sweep();
-    EXPECT_EQ(f.Server->ConnectionCount(), 2u);
+    f.Server->Transport().Sweep();
+    EXPECT_EQ(f.Server->Transport().ConnectionCount(), 2u);
 }
 
 // The cap makes room by closing the oldest connection without a player;
@@ -230,8 +231,8 @@ TEST(Transport, CapClosesTheOldestWithoutAPlayerThenRefuses) {
     TServerFixture f(false);
     TServer::TLimits limits;
     limits.MaxConnections = 3;
-    f.Server->SetLimits(limits);
-    f.Server->Listen(0);
+    f.Server->Transport().SetLimits(limits);
+    f.Server->Transport().Listen(0);
     TTestConnection player(f.Port()), oldest(f.Port()), younger(f.Port());
     ASSERT_EQ(player.Ask("JOIN Anna"), "01 clBlue test.bmp");
     ASSERT_EQ(oldest.Ask("HELLO 1.0"), "00 OK");
@@ -252,7 +253,7 @@ TEST(Transport, CapClosesTheOldestWithoutAPlayerThenRefuses) {
     EXPECT_EQ(line, "51 SERVER FULL");
     EXPECT_TRUE(refused.WaitClosed());
     EXPECT_EQ(player.Ask("GETPLAYERS"), "04 Anna Bea Cleo");
-    EXPECT_EQ(f.Server->ConnectionCount(), 3u);
+    EXPECT_EQ(f.Server->Transport().ConnectionCount(), 3u);
 }
 
 } // namespace

@@ -62,7 +62,7 @@ protected:
 
     void Start() { QTest::mouseClick(FForm->B_StartServer, Qt::LeftButton); }
     void Reset() { QTest::mouseClick(FForm->B_ResetServer, Qt::LeftButton); }
-    std::uint16_t Port() const { return FForm->Server()->ListeningPort(); }
+    std::uint16_t Port() const { return FForm->Server()->Transport().ListeningPort(); }
     // Waits until the log shows Count lines or more.
     bool LogReaches(int Count) {
         return WaitUntil([&] { return LogLines(*FForm).size() >= Count; });

@@ -84,11 +84,11 @@ void TServerFixture::MoveUntilRest(int Limit) {
 
 TLine::TLine(TPuttzentrale& Server, int Port, const std::string& Address)
     : FServer(Server),
-      FPeer(&Server.AttachPeer(Address, Port, [this](std::string_view b) { FOut.append(b); })) {}
+      FPeer(Server.Transport().Attach(Address, Port, [this](std::string_view b) { FOut.append(b); })) {}
 
 std::string TLine::Ask(const std::string& Line) {
     FOut.clear();
-    FServer.Receive(*FPeer, Line + "\r\n");
+    FServer.Transport().Receive(FPeer, Line + "\r\n");
     std::string replies;
     for (const std::string& reply : SplitLines(FOut))
         replies += (replies.empty() ? "" : "|") + reply;

@@ -67,7 +67,7 @@ struct TServerFixture {
     explicit TServerFixture(const TOptions& Options);
     explicit TServerFixture(bool Listen = true, std::int64_t RejoinGrace = TPuttzentrale::DefaultRejoinGrace,
                             const QImage& Course = SmallCourse());
-    std::uint16_t Port() const { return Server->ListeningPort(); }
+    std::uint16_t Port() const { return Server->Transport().ListeningPort(); }
     // Motion steps until no ball rolls (at most Limit).
     void MoveUntilRest(int Limit = 500);
 };
@@ -79,12 +79,12 @@ public:
     // Sends one request line; returns every reply line it produced, joined by
     // "|", "<none>" for none, "<unterminated>" after a reply without CR LF.
     std::string Ask(const std::string& Line);
-    void Drop() { FServer.DetachPeer(*FPeer); }
-    TPeer& Peer() { return *FPeer; }
+    void Drop() { FServer.Transport().Detach(FPeer); }
+    TPeerId Peer() const { return FPeer; }
 
 private:
     TPuttzentrale& FServer;
-    TPeer* FPeer;
+    TPeerId FPeer;
     std::string FOut;
 };
 

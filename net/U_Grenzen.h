@@ -1,0 +1,78 @@
+// What the transport allows a connection: pure functions of a peer's times
+// and counts, so the rules read and test without a socket. The transport
+// asks them and acts; they decide nothing else.
+#pragma once
+
+#include "U_Kommandozeile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Every time-out is in milliseconds; 0 turns it off.
+struct TLimits {
+    std::size_t MaxConnections =
+        Protokoll::DefaultMaxConnections; // beyond: the oldest not joined goes, or "51 SERVER FULL"
+    std::int64_t JoinTimeoutMs = Protokoll::DefaultJoinTimeoutS * 1000; // connected but not joined
+    std::int64_t LineTimeoutMs = Protokoll::DefaultLineTimeoutS * 1000; // an unfinished line
+    std::int64_t IdleTimeoutMs = Protokoll::DefaultIdleTimeoutS * 1000; // a joined peer that sends nothing
+    std::int64_t StallTimeoutMs = 10000;  // replies wait and the peer reads none of them
+    std::size_t MaxUnsent = 64u << 10;    // a peer's replies not yet taken by the kernel
+    std::size_t UnsentBudget = 16u << 20; // the same over all peers
+    int LinesPerRound = 16;               // lines handled per peer and wake-up
+    std::int64_t AcceptPauseMs = 250;     // no descriptor left: accepting rests this long
+};
+
+// A connection's clock times (ms) and state as the time-outs read them.
+struct TPeerTimes {
+    std::int64_t ConnectedAt = 0;
+    std::int64_t HeardAt = 0;   // last bytes received
+    bool LineOpen = false;      // an unfinished line waits for its end
+    std::int64_t LineSince = 0; // its first byte
+    bool RepliesWait = false;   // replies wait for the peer to read them
+    std::int64_t WaitSince = 0; // waiting without progress since
+    bool Joined = false;        // the game counts the peer as a player
+};
+
+namespace Grenzen {
+
+// Why the connection's time is up at Now ("nicht beigetreten innerhalb von
+// 3 s"), or none. A player times out by silence, anyone else by not joining;
+// an unfinished line and unread replies time out for everyone.
+std::optional<std::string> TimeUp(const TLimits& Limits, const TPeerTimes& Peer, std::int64_t Now);
+
+// The earliest clock time at which TimeUp can change its answer for this
+// peer without new bytes, replies or a join; INT64_MAX for never.
+std::int64_t NextTimeUp(const TLimits& Limits, const TPeerTimes& Peer);
+
+// How often the time-outs are looked at: close on time within a quarter of
+// the shortest one, at most every 10 ms and at least every 250 ms.
+std::int64_t SweepIntervalMs(const TLimits& Limits);
+
+// What a new connection gets when Count are open and the cap is reached or
+// not: taken, taken after the oldest one without a player is closed, or
+// refused ("51 SERVER FULL") when every connection is a player.
+enum class TAdmission { Take, EvictOldest, Refuse };
+TAdmission Admit(const TLimits& Limits, std::size_t Count, bool AnyWithoutPlayer);
+
+// A peer's unsent replies passed its own cap.
+bool OverUnsent(const TLimits& Limits, std::size_t Unsent);
+// Unsent replies over all peers passed the budget, and this peer (with
+// replies waiting) is one that may be closed for it: never a player.
+bool OverBudget(const TLimits& Limits, std::size_t UnsentTotal, bool Waiting, bool Joined);
+// More requests of this peer may be handled in this wake-up.
+bool MayHandle(const TLimits& Limits, int LinesHandled, std::size_t Unsent);
+
+// The connection cap under a descriptor limit: Reserved descriptors stay
+// free for the course, the log and the event loop.
+struct TDescriptorCap {
+    std::size_t MaxConnections;
+    bool Lowered; // the cap asked for did not fit (or was 0: as many as fit)
+};
+TDescriptorCap CapForDescriptors(std::size_t Asked, std::uint64_t DescriptorLimit, std::size_t Reserved);
+
+// "3 s", "0.25 s": time-outs as the log names them.
+std::string Seconds(std::int64_t Ms);
+
+} // namespace Grenzen

@@ -1,0 +1,125 @@
+// The transport's limits as pure rules: times and counts in, a decision out.
+#include "U_Grenzen.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace {
+
+TLimits Short() {
+    TLimits l;
+    l.JoinTimeoutMs = 3000;
+    l.LineTimeoutMs = 1000;
+    l.IdleTimeoutMs = 2000;
+    l.StallTimeoutMs = 500;
+    return l;
+}
+
+// Which time-out speaks first, and when none does.
+TEST(Grenzen, TimeUpNamesTheFirstDueRule) {
+    struct TCase {
+        const char* Name;
+        TPeerTimes Peer;
+        std::int64_t Now;
+        const char* Reason; // null: stays
+    };
+    const TCase cases[] = {
+        {"guest before the join time-out", {0, 0, false, 0, false, 0, false}, 2999, nullptr},
+        {"guest at the join time-out",
+         {0, 2999, false, 0, false, 0, false},
+         3000,
+         "nicht beigetreten innerhalb von 3 s"},
+        {"player past the join time-out", {0, 2500, false, 0, false, 0, true}, 4000, nullptr},
+        {"silent player", {0, 2000, false, 0, false, 0, true}, 4000, "Spieler seit 2 s still"},
+        {"silence does not close a guest", {0, 0, false, 0, false, 0, false}, 2500, nullptr},
+        {"unfinished line, player",
+         {0, 900, true, 100, false, 0, true},
+         1100,
+         "Zeile seit 1 s unvollständig"},
+        {"unfinished line before the join rule",
+         {0, 0, true, 0, false, 0, false},
+         1000,
+         "Zeile seit 1 s unvollständig"},
+        {"replies unread", {0, 900, false, 0, true, 400, true}, 900, "liest seit 0.5 s keine Antworten"},
+        {"replies read in time", {0, 900, false, 0, true, 401, true}, 900, nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto reason = Grenzen::TimeUp(Short(), c.Peer, c.Now);
+        EXPECT_EQ(reason.value_or("<none>"), c.Reason ? c.Reason : "<none>");
+        // NextTimeUp is the first moment TimeUp can speak.
+        const std::int64_t next = Grenzen::NextTimeUp(Short(), c.Peer);
+        if (!c.Reason) {
+            EXPECT_GT(next, c.Now);
+            EXPECT_TRUE(Grenzen::TimeUp(Short(), c.Peer, next).has_value());
+        } else {
+            EXPECT_LE(next, c.Now);
+            EXPECT_FALSE(Grenzen::TimeUp(Short(), c.Peer, next - 1).has_value());
+        }
+    }
+}
+
+TEST(Grenzen, ZeroTurnsATimeOutOff) {
+    TLimits off;
+    off.JoinTimeoutMs = off.LineTimeoutMs = off.IdleTimeoutMs = off.StallTimeoutMs = 0;
+    const TPeerTimes peers[] = {{0, 0, true, 0, true, 0, false}, {0, 0, true, 0, true, 0, true}};
+    for (const TPeerTimes& p : peers) {
+        EXPECT_FALSE(Grenzen::TimeUp(off, p, INT64_MAX / 2).has_value());
+        EXPECT_EQ(Grenzen::NextTimeUp(off, p), INT64_MAX);
+    }
+    EXPECT_EQ(Grenzen::SweepIntervalMs(off), 250);
+}
+
+TEST(Grenzen, SweepComesWithinAQuarterOfTheShortestTimeOut) {
+    TLimits l = Short();
+    EXPECT_EQ(Grenzen::SweepIntervalMs(l), 125);
+    l.StallTimeoutMs = 20;
+    EXPECT_EQ(Grenzen::SweepIntervalMs(l), 10) << "never busier than every 10 ms";
+}
+
+TEST(Grenzen, AdmissionAtTheCap) {
+    TLimits l;
+    l.MaxConnections = 3;
+    EXPECT_EQ(Grenzen::Admit(l, 2, false), Grenzen::TAdmission::Take);
+    EXPECT_EQ(Grenzen::Admit(l, 3, true), Grenzen::TAdmission::EvictOldest);
+    EXPECT_EQ(Grenzen::Admit(l, 3, false), Grenzen::TAdmission::Refuse);
+    l.MaxConnections = 0;
+    EXPECT_EQ(Grenzen::Admit(l, 100000, false), Grenzen::TAdmission::Take);
+}
+
+TEST(Grenzen, RepliesAndBudget) {
+    TLimits l;
+    l.MaxUnsent = 100;
+    l.UnsentBudget = 1000;
+    l.LinesPerRound = 2;
+    EXPECT_FALSE(Grenzen::OverUnsent(l, 100));
+    EXPECT_TRUE(Grenzen::OverUnsent(l, 101));
+    EXPECT_TRUE(Grenzen::OverBudget(l, 1001, true, false));
+    EXPECT_FALSE(Grenzen::OverBudget(l, 1001, true, true)) << "a player never pays for the others";
+    EXPECT_FALSE(Grenzen::OverBudget(l, 1001, false, false)) << "a peer whose replies went out";
+    EXPECT_FALSE(Grenzen::OverBudget(l, 1000, true, false));
+    EXPECT_TRUE(Grenzen::MayHandle(l, 1, 49));
+    EXPECT_FALSE(Grenzen::MayHandle(l, 2, 0)) << "the turn is over";
+    EXPECT_FALSE(Grenzen::MayHandle(l, 0, 50)) << "replies pile up: requests wait";
+}
+
+TEST(Grenzen, CapFitsTheDescriptorLimit) {
+    struct TCase {
+        std::size_t Asked;
+        std::uint64_t Limit;
+        std::size_t Cap;
+        bool Lowered;
+    };
+    const TCase cases[] = {
+        {1000, 1048576, 1000, false}, {1000, 1024, 992, true}, {0, 1024, 992, true},
+        {10, 40, 10, false},          {100, 40, 32, true},
+    };
+    for (const TCase& c : cases) {
+        const auto cap = Grenzen::CapForDescriptors(c.Asked, c.Limit, 32);
+        EXPECT_EQ(cap.MaxConnections, c.Cap) << c.Asked << " at " << c.Limit;
+        EXPECT_EQ(cap.Lowered, c.Lowered) << c.Asked << " at " << c.Limit;
+    }
+}
+
+} // namespace

@@ -1,5 +1,7 @@
 #include "U_Spielansicht.h"
 
+#include "U_Kursbild.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -240,7 +242,7 @@ TResultLayout ResultLayout(QSize Size, int Players) {
 }
 
 QImage CoursePicture(const TSpielfeld& Course) {
-    QImage picture = Course.GetBitmap();
+    QImage picture = CourseImage(Course); // shares the pixels until the holes are painted
     if (!Course.HasHole() || picture.isNull())
         return picture;
     const int w = picture.width();
@@ -272,10 +274,9 @@ QImage CoursePicture(const TSpielfeld& Course) {
 }
 
 const QImage& TSpriteCache::Course(const TSpielfeld& Course) {
-    const qint64 key = Course.GetBitmap().cacheKey();
-    if (key != FCourseKey || FCourse.isNull() != Course.GetBitmap().isNull()) {
+    if (Course.SharedBitmap() != FCourseSource) {
         FCourse = CoursePicture(Course);
-        FCourseKey = key;
+        FCourseSource = Course.SharedBitmap();
     }
     return FCourse;
 }

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,7 +92,8 @@ private:
     const QImage& Keep(QHash<QString, QImage>& Cache, const QString& Key, QImage Image);
     QHash<QString, QImage> FTexts;
     QHash<QString, QImage> FBalls;
-    qint64 FCourseKey = 0;
+    // Held, not only compared: a freed bitmap's address could come again.
+    std::shared_ptr<const TBitmap> FCourseSource;
     QImage FCourse;
 };
 

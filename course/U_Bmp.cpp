@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <new>
 #include <vector>
 
 namespace {
@@ -26,6 +27,12 @@ struct TBmpReject {
 
 [[noreturn]] void Reject(std::string Reason) {
     throw TBmpReject{std::move(Reason)};
+}
+
+constexpr std::uint32_t Opaque = TBitmap::Opaque;
+
+constexpr std::uint32_t Rgb(std::uint32_t Red, std::uint32_t Green, std::uint32_t Blue) {
+    return Opaque | (Red & 0xFF) << 16 | (Green & 0xFF) << 8 | (Blue & 0xFF);
 }
 
 const std::string TooShort = "Datei kürzer als die Bitmap-Köpfe";
@@ -210,8 +217,8 @@ THeader ReadHeader(const TBytes& B, std::string_view Bytes) {
     return h;
 }
 
-std::vector<QRgb> ReadPalette(const TBytes& B, const THeader& H) {
-    std::vector<QRgb> palette;
+std::vector<std::uint32_t> ReadPalette(const TBytes& B, const THeader& H) {
+    std::vector<std::uint32_t> palette;
     if (H.Bpp > 8)
         return palette;
     if (!B.Has(H.PaletteOffset, H.PaletteCount * H.PaletteEntrySize))
@@ -219,12 +226,12 @@ std::vector<QRgb> ReadPalette(const TBytes& B, const THeader& H) {
     palette.reserve(H.PaletteCount);
     for (std::uint64_t i = 0; i < H.PaletteCount; ++i) {
         const std::uint64_t at = H.PaletteOffset + i * H.PaletteEntrySize;
-        palette.push_back(qRgb(B.U8(at + 2), B.U8(at + 1), B.U8(at)));
+        palette.push_back(Rgb(B.U8(at + 2), B.U8(at + 1), B.U8(at)));
     }
     return palette;
 }
 
-QRgb PaletteColour(const std::vector<QRgb>& Palette, unsigned Index) {
+std::uint32_t PaletteColour(const std::vector<std::uint32_t>& Palette, unsigned Index) {
     if (Index >= Palette.size())
         Reject("Farbindex " + std::to_string(Index) + " außerhalb der Farbtabelle mit " +
                std::to_string(Palette.size()) + " Einträgen");
@@ -247,17 +254,15 @@ void CheckPixelData(const TBytes& B, const THeader& H) {
 // which no table colour is (they are all opaque), so a whole row is checked
 // with one AND.
 struct TLookup {
-    std::array<QRgb, 256> Colour{};
-    explicit TLookup(const std::vector<QRgb>& Palette) {
+    std::array<std::uint32_t, 256> Colour{};
+    explicit TLookup(const std::vector<std::uint32_t>& Palette) {
         std::copy_n(Palette.begin(), std::min<std::size_t>(Palette.size(), 256), Colour.begin());
     }
 };
 
-constexpr QRgb Opaque = 0xFF000000u;
-
 // Rejects the row when one of its colours was looked up outside the table.
-void CheckRow(const QRgb* Line, std::int64_t Width, QRgb All, const std::vector<QRgb>& Palette,
-              const THeader& H, const std::uint8_t* Row) {
+void CheckRow(const std::uint32_t* Line, std::int64_t Width, std::uint32_t All,
+              const std::vector<std::uint32_t>& Palette, const THeader& H, const std::uint8_t* Row) {
     if ((All & Opaque) == Opaque)
         return;
     const unsigned perByte = H.Bpp < 8 ? 8 / H.Bpp : 1;
@@ -269,12 +274,12 @@ void CheckRow(const QRgb* Line, std::int64_t Width, QRgb All, const std::vector<
         }
 }
 
-void DecodeIndexedRow(const std::uint8_t* Row, QRgb* Line, const THeader& H, const TLookup& Lookup,
-                      const std::vector<QRgb>& Palette) {
-    QRgb all = ~0u;
+void DecodeIndexedRow(const std::uint8_t* Row, std::uint32_t* Line, const THeader& H, const TLookup& Lookup,
+                      const std::vector<std::uint32_t>& Palette) {
+    std::uint32_t all = ~0u;
     if (H.Bpp == 8) {
         for (std::int64_t x = 0; x < H.Width; ++x) {
-            const QRgb c = Lookup.Colour[Row[x]];
+            const std::uint32_t c = Lookup.Colour[Row[x]];
             Line[x] = c;
             all &= c;
         }
@@ -284,7 +289,7 @@ void DecodeIndexedRow(const std::uint8_t* Row, QRgb* Line, const THeader& H, con
         const unsigned mask = (1u << H.Bpp) - 1;
         for (std::int64_t x = 0; x < H.Width; ++x) {
             const unsigned shift = (perByte - 1 - unsigned(x % perByte)) * H.Bpp;
-            const QRgb c = Lookup.Colour[(Row[std::uint64_t(x) / perByte] >> shift) & mask];
+            const std::uint32_t c = Lookup.Colour[(Row[std::uint64_t(x) / perByte] >> shift) & mask];
             Line[x] = c;
             all &= c;
         }
@@ -292,7 +297,7 @@ void DecodeIndexedRow(const std::uint8_t* Row, QRgb* Line, const THeader& H, con
     CheckRow(Line, H.Width, all, Palette, H, Row);
 }
 
-void DecodeMaskedRow(const std::uint8_t* Row, QRgb* Line, const THeader& H) {
+void DecodeMaskedRow(const std::uint8_t* Row, std::uint32_t* Line, const THeader& H) {
     const TChannel red(H.Masks[0]), green(H.Masks[1]), blue(H.Masks[2]);
     const bool plain32 =
         H.Bpp == 32 && H.Masks[0] == 0x00FF0000 && H.Masks[1] == 0x0000FF00 && H.Masks[2] == 0x000000FF;
@@ -301,19 +306,19 @@ void DecodeMaskedRow(const std::uint8_t* Row, QRgb* Line, const THeader& H) {
         const std::uint32_t v = H.Bpp == 16 ? std::uint32_t(p[0] | (p[1] << 8))
                                             : std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) |
                                                   (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
-        Line[x] = plain32 ? (Opaque | (v & 0xFFFFFF))
-                          : qRgb(int(red.Value(v)), int(green.Value(v)), int(blue.Value(v)));
+        Line[x] = plain32 ? (Opaque | (v & 0xFFFFFF)) : Rgb(red.Value(v), green.Value(v), blue.Value(v));
     }
 }
 
 // Every row lies inside the file (CheckPixelData), so rows are read through plain pointers.
-void DecodeRows(const TBytes& B, const THeader& H, const std::vector<QRgb>& Palette, QImage& Image) {
+void DecodeRows(const TBytes& B, const THeader& H, const std::vector<std::uint32_t>& Palette,
+                TBitmap& Image) {
     const std::uint64_t rowSize = RowSize(H);
     const TLookup lookup(Palette);
     for (std::int64_t r = 0; r < H.Height; ++r) {
         const std::uint8_t* row = B.At(H.DataOffset + std::uint64_t(r) * rowSize);
         const int y = static_cast<int>(H.TopDown ? r : H.Height - 1 - r);
-        auto* line = reinterpret_cast<QRgb*>(Image.scanLine(y));
+        auto* line = Image.Row(y);
         if (H.Bpp <= 8) {
             DecodeIndexedRow(row, line, H, lookup, Palette);
         } else if (H.Bpp == 24) {
@@ -364,16 +369,16 @@ unsigned Inside(std::int64_t X, std::int64_t Width, unsigned Count) {
 // rows are still missing is cut short. Runs, absolute runs and deltas that
 // reach past the row or the image move the position arithmetically: only
 // pixels inside the image are touched.
-void DecodeRle(const TBytes& B, const THeader& H, const std::vector<QRgb>& Palette, QImage& Image) {
-    Image.fill(Palette[0]);
+void DecodeRle(const TBytes& B, const THeader& H, const std::vector<std::uint32_t>& Palette, TBitmap& Image) {
+    std::fill(Image.Pixels.begin(), Image.Pixels.end(), Palette[0]);
     const bool four = H.Compression == BiRle4;
     const std::uint64_t end = std::min(B.Size(), H.DataOffset + MaxRleStream(H));
     const std::uint8_t* const data = B.At(0);
-    QRgb* const bottom = reinterpret_cast<QRgb*>(Image.scanLine(int(H.Height - 1)));
-    const std::int64_t stride = Image.bytesPerLine() / std::int64_t(sizeof(QRgb));
+    std::uint32_t* const bottom = Image.Row(int(H.Height - 1));
+    const std::int64_t stride = Image.Width;
     std::uint64_t at = H.DataOffset;
     std::int64_t x = 0, row = 0;
-    QRgb* line = bottom;
+    std::uint32_t* line = bottom;
 
     while (row < H.Height) {
         if (at > end || end - at < 2) // the data may begin past the file's end
@@ -382,8 +387,8 @@ void DecodeRle(const TBytes& B, const THeader& H, const std::vector<QRgb>& Palet
         at += 2;
         if (count > 0) {
             if (const unsigned n = Inside(x, H.Width, count); n > 0) {
-                const QRgb hi = PaletteColour(Palette, four ? code >> 4 : code);
-                const QRgb lo = four && n > 1 ? PaletteColour(Palette, code & 0xF) : hi;
+                const std::uint32_t hi = PaletteColour(Palette, four ? code >> 4 : code);
+                const std::uint32_t lo = four && n > 1 ? PaletteColour(Palette, code & 0xF) : hi;
                 for (unsigned i = 0; i < n; ++i)
                     line[x + i] = i % 2 == 0 ? hi : lo;
             }
@@ -444,19 +449,22 @@ QByteArray ReadBmpBytes(QIODevice& File, std::int64_t Max) {
     return data;
 }
 
-QImage DecodeBmp(std::string_view Bytes, std::string& Error) {
+TBitmap DecodeBmp(std::string_view Bytes, std::string& Error) {
     try {
         const TBytes b(Bytes);
         const THeader h = ReadHeader(b, Bytes);
-        const std::vector<QRgb> palette = ReadPalette(b, h);
+        const std::vector<std::uint32_t> palette = ReadPalette(b, h);
         const bool rle = h.Compression == BiRle8 || h.Compression == BiRle4;
         if (rle)
             CheckRleSize(b, h);
         else
             CheckPixelData(b, h);
-        QImage image(int(h.Width), int(h.Height), QImage::Format_RGB32);
-        if (image.isNull())
+        TBitmap image;
+        try {
+            image = TBitmap(int(h.Width), int(h.Height));
+        } catch (const std::bad_alloc&) {
             Reject("nicht genug Speicher für das Bild");
+        }
         if (rle)
             DecodeRle(b, h, palette, image);
         else

@@ -14,7 +14,9 @@
 // its stream is read no further than four bytes a pixel.
 #pragma once
 
-#include <QImage>
+#include "U_Bitmap.h"
+
+#include <QByteArray>
 
 #include <cstdint>
 #include <string>
@@ -33,7 +35,6 @@ class QIODevice;
 // this returns as on the whole file.
 QByteArray ReadBmpBytes(QIODevice& File, std::int64_t Max);
 
-// Decodes a whole BMP file held in Bytes into a Format_RGB32 image with the
-// file's exact colours. On failure returns a null image and puts the reason
-// into Error.
-QImage DecodeBmp(std::string_view Bytes, std::string& Error);
+// Decodes a whole BMP file held in Bytes into a bitmap with the file's exact
+// colours. On failure returns a null bitmap and puts the reason into Error.
+TBitmap DecodeBmp(std::string_view Bytes, std::string& Error);

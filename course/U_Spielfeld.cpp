@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr qint64 MaxCourseFileSize = BmpMaxPixels * 4 + 64 * 1024;
 
 } // namespace
 
-TSpielfeld::TSpielfeld() : FBitmap() {}
+TSpielfeld::TSpielfeld() : FBitmap(std::make_shared<const TBitmap>()) {}
 
 TSpielfeld::TSpielfeld(const TSpielfeld& Other)
     : FBitmap(Other.FBitmap), FStart(Other.FStart), FHasHole(Other.FHasHole) {
@@ -52,39 +53,48 @@ void TSpielfeld::LoadCourse(const std::string& FileName) {
     if (data.size() > MaxCourseFileSize)
         Fail(FileName, "Datei zu groß");
     if (data.isEmpty()) {
-        FBitmap = QImage();
+        FBitmap = std::make_shared<const TBitmap>();
         Bind();
         FindHole();
         return;
     }
     std::string error;
-    const QImage image = DecodeBmp(std::string_view(data.constData(), std::size_t(data.size())), error);
-    if (image.isNull())
+    TBitmap image = DecodeBmp(std::string_view(data.constData(), std::size_t(data.size())), error);
+    if (image.IsNull())
         Fail(FileName, error);
-    LoadImage(image);
+    Take(std::move(image)); // the decoder's pixels are opaque already
 }
 
-void TSpielfeld::LoadImage(const QImage& Image) {
-    FBitmap = Image.format() == QImage::Format_RGB32 ? Image : Image.convertToFormat(QImage::Format_RGB32);
+void TSpielfeld::LoadBitmap(TBitmap Bitmap) {
+    if (Bitmap.Width < 0 || Bitmap.Height < 0 ||
+        Bitmap.Pixels.size() != std::size_t(Bitmap.Width) * std::size_t(Bitmap.Height))
+        throw std::invalid_argument("TSpielfeld::LoadBitmap: pixel count does not match the size");
+    for (auto& pixel : Bitmap.Pixels)
+        pixel |= TBitmap::Opaque;
+    Take(std::move(Bitmap));
+}
+
+void TSpielfeld::Take(TBitmap&& Bitmap) {
+    FBitmap = std::make_shared<const TBitmap>(std::move(Bitmap));
     Bind();
     FindStart();
     FindHole();
 }
 
 void TSpielfeld::Bind() {
-    FPixels = reinterpret_cast<const std::uint32_t*>(FBitmap.constBits());
-    FStride = std::size_t(FBitmap.bytesPerLine()) / sizeof(std::uint32_t);
-    FWidth = FBitmap.width();
-    FHeight = FBitmap.height();
+    FPixels = FBitmap->Pixels.data();
+    FStride = std::size_t(FBitmap->Width);
+    FWidth = FBitmap->IsNull() ? 0 : FBitmap->Width;
+    FHeight = FBitmap->IsNull() ? 0 : FBitmap->Height;
 }
 
 void TSpielfeld::FindHole() {
     FHasHole = false;
-    if (FBitmap.isNull() || WallColor() == Magenta)
+    if (FBitmap->IsNull() || WallColor() == Magenta)
         return;
-    for (int y = 0; y < FBitmap.height() && !FHasHole; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(FBitmap.constScanLine(y));
-        FHasHole = std::any_of(row, row + FBitmap.width(),
+    for (int y = 0; y < FHeight && !FHasHole; ++y) {
+        const auto* row = FBitmap->Row(y);
+        FHasHole = std::any_of(row, row + FWidth,
                                [](std::uint32_t Pixel) { return (Pixel & 0xFFFFFFu) == Magenta; });
     }
 }
@@ -120,9 +130,9 @@ int LastBlack(const std::uint32_t* Line, int From, int Width) {
 
 void TSpielfeld::FindStart() {
     int bestX = -1, bestY = -1;
-    for (int y = 0; y < FBitmap.height(); ++y) {
-        const auto* line = reinterpret_cast<const std::uint32_t*>(FBitmap.constScanLine(y));
-        const int last = LastBlack(line, std::max(bestX, 0), FBitmap.width());
+    for (int y = 0; y < FHeight; ++y) {
+        const auto* line = FBitmap->Row(y);
+        const int last = LastBlack(line, std::max(bestX, 0), FWidth);
         if (last >= 0) {
             bestX = last;
             bestY = y;

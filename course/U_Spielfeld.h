@@ -4,9 +4,10 @@
 // hole, unless magenta is the wall colour.
 #pragma once
 
-#include <QImage>
+#include "U_Bitmap.h"
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -32,8 +33,9 @@ public:
     static constexpr TColor Magenta = 0xFF00FFu;
 
     TSpielfeld();
-    // A copy reads its own image's pixels (there are no moves: a moved-from
-    // course would read pixels it no longer holds).
+    // A copy shares its source's pixels, which never change after a load
+    // (there are no moves: a moved-from course would read pixels it no
+    // longer holds).
     TSpielfeld(const TSpielfeld& Other);
     TSpielfeld& operator=(const TSpielfeld& Other);
 
@@ -42,11 +44,16 @@ public:
     // when the file cannot be read or is no complete bitmap.
     void LoadCourse(const std::string& FileName);
 
-    // Takes an image that is already decoded, then finds the start point.
-    void LoadImage(const QImage& Image);
+    // Takes a bitmap that is already decoded, then finds the start point.
+    // Pixels are made opaque; a pixel count other than Width x Height throws
+    // std::invalid_argument.
+    void LoadBitmap(TBitmap Bitmap);
 
-    // The course image itself (Format_RGB32), not a copy.
-    const QImage& GetBitmap() const { return FBitmap; }
+    // The course's pixels themselves, not a copy.
+    const TBitmap& GetBitmap() const { return *FBitmap; }
+    // The same pixels, shared: the drawing side keeps them alive while it
+    // shows them, and a new load gives a new pointer.
+    const std::shared_ptr<const TBitmap>& SharedBitmap() const { return FBitmap; }
     TBallPos GetStartPos() const { return FStart; }
 
     int Width() const { return FWidth; }
@@ -84,6 +91,8 @@ public:
     bool IsHoleAt(double X, double Y) const { return FHasHole && PixelAt(X, Y) == Magenta; }
 
 private:
+    // Loads opaque pixels.
+    void Take(TBitmap&& Bitmap);
     void FindStart();
     // Whether the image has a hole pixel, once per load.
     void FindHole();
@@ -91,9 +100,9 @@ private:
     // Sets what Pixel reads from FBitmap, after every change of it.
     void Bind();
 
-    QImage FBitmap;
+    std::shared_ptr<const TBitmap> FBitmap; // never null
     // FBitmap's pixels and size kept at hand: the motion step reads several
-    // pixels for every ball in every step, and QImage answers only out of line.
+    // pixels for every ball in every step.
     const std::uint32_t* FPixels = nullptr;
     std::size_t FStride = 0; // pixels a row
     int FWidth = 0;

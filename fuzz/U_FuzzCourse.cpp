@@ -74,16 +74,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const std::string_view bytes(reinterpret_cast<const char*>(Data), Size);
 
     std::string error;
-    const QImage image = DecodeBmp(bytes, error);
-    if (image.isNull()) {
+    const TBitmap image = DecodeBmp(bytes, error);
+    if (image.IsNull()) {
         FUZZ_CHECK(!error.empty());
     } else {
-        FUZZ_CHECK(image.format() == QImage::Format_RGB32);
-        FUZZ_CHECK(image.width() > 0 && image.height() > 0);
-        FUZZ_CHECK(image.width() <= BmpMaxSide && image.height() <= BmpMaxSide);
-        FUZZ_CHECK(std::int64_t(image.width()) * image.height() <= BmpMaxPixels);
+        FUZZ_CHECK(image.Width > 0 && image.Height > 0);
+        FUZZ_CHECK(image.Width <= BmpMaxSide && image.Height <= BmpMaxSide);
+        FUZZ_CHECK(image.Pixels.size() == std::size_t(image.Width) * std::size_t(image.Height));
+        FUZZ_CHECK(std::int64_t(image.Width) * image.Height <= BmpMaxPixels);
+        for (const std::uint32_t pixel : image.Pixels)
+            FUZZ_CHECK((pixel & TBitmap::Opaque) == TBitmap::Opaque);
         TSpielfeld decoded;
-        decoded.LoadImage(image);
+        decoded.LoadBitmap(image);
         CheckReads(decoded);
     }
 
@@ -103,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     try {
         course.LoadCourse(InputPath);
     } catch (const TCourseError& e) {
-        FUZZ_CHECK(Size > 0 && image.isNull());
+        FUZZ_CHECK(Size > 0 && image.IsNull());
         FUZZ_CHECK(std::string_view(e.what()).find(InputPath) != std::string_view::npos);
         FUZZ_CHECK(SameCourse(course, good));
         return 0;
@@ -111,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     if (Size == 0) {
         FUZZ_CHECK(course.Width() == 0 && course.Height() == 0);
     } else {
-        FUZZ_CHECK(!image.isNull());
+        FUZZ_CHECK(!image.IsNull());
         FUZZ_CHECK(course.GetBitmap() == image);
     }
     CheckReads(course);

@@ -195,7 +195,8 @@ TEST(GuiFlow, WaitingRoomListsNamesAndFollowsAStartElsewhere) {
         EXPECT_EQ(w->Form.Client()->GetPlayerCount(), 2);
     }
     // The client area takes the course's size.
-    EXPECT_TRUE(WaitUntil([&] { return anna.Form.size() == s.Server->Course().GetBitmap().size(); }));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return anna.Form.size() == QSize(s.Server->Course().Width(), s.Server->Course().Height()); }));
     EXPECT_TRUE(WaitUntil([&] { return anna.Form.cursor().shape() == Qt::CrossCursor; }));
     EXPECT_TRUE(anna.Messages.empty());
     EXPECT_TRUE(bert.Messages.empty());

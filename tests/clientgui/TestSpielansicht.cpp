@@ -1,4 +1,5 @@
 // The game picture, drawn without a network.
+#include "U_Kursbild.h"
 #include "U_Spielansicht.h"
 
 #include <QFontMetrics>
@@ -19,7 +20,7 @@ TSpielfeld Course() {
     image.setPixel(0, 0, Wall);
     image.setPixel(150, 90, 0xFF000000);
     TSpielfeld course;
-    course.LoadImage(image);
+    LoadImage(course, image);
     return course;
 }
 
@@ -144,7 +145,7 @@ TSpielfeld HoleCourse(int Width = 200, int Height = 100) {
             if ((x - 60) * (x - 60) + (y - 50) * (y - 50) <= 64)
                 image.setPixel(x, y, qRgb(255, 0, 255));
     TSpielfeld course;
-    course.LoadImage(image);
+    LoadImage(course, image);
     return course;
 }
 
@@ -198,7 +199,7 @@ TEST(RenderGame, HoleAndSunkBall) {
     QImage magentaWall(50, 50, QImage::Format_RGB32);
     magentaWall.fill(0xFFFF00FF);
     TSpielfeld walls;
-    walls.LoadImage(magentaWall);
+    LoadImage(walls, magentaWall);
     Spielansicht::RenderGame(buffer, walls, {}, {}, {}, Font());
     EXPECT_EQ(At(buffer, 25, 25), 0xFFFF00FFu);
 }

@@ -1,12 +1,14 @@
 #include "BmpWriter.h"
 
 #include "U_Bmp.h"
+#include "U_Kursbild.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <climits>
 #include <random>
 #include <tuple>
@@ -62,22 +64,28 @@ TBmpFixture FormatFixture(const TFormatCase& C) {
 }
 
 // Rows of hex colours, so that a failure shows the whole picture.
-std::vector<std::string> Picture(const QImage& Image) {
+std::vector<std::string> Picture(const TBitmap& Image) {
     std::vector<std::string> rows;
-    for (int y = 0; y < Image.height(); ++y) {
+    for (int y = 0; y < Image.Height; ++y) {
         std::string row;
-        for (int x = 0; x < Image.width(); ++x)
-            row += QString::asprintf("%06x ", Image.pixel(x, y) & 0xFFFFFFu).toStdString();
+        for (int x = 0; x < Image.Width; ++x)
+            row += QString::asprintf("%06x ", Image.Row(y)[x] & 0xFFFFFFu).toStdString();
         rows.push_back(row);
     }
     return rows;
 }
 
+// Every pixel 0xFF in its top byte: the drawing side wraps the pixels as they are.
+bool Opaque(const TBitmap& Image) {
+    return std::all_of(Image.Pixels.begin(), Image.Pixels.end(),
+                       [](std::uint32_t Pixel) { return (Pixel & TBitmap::Opaque) == TBitmap::Opaque; });
+}
+
 std::vector<std::string> Expected(const TFormatCase& C) {
-    QImage image(C.Width, FormatHeight, QImage::Format_RGB32);
+    TBitmap image(C.Width, FormatHeight);
     for (int y = 0; y < FormatHeight; ++y)
         for (int x = 0; x < C.Width; ++x)
-            image.setPixel(x, y, ColourAt(C, x, y));
+            image.Row(y)[x] = ColourAt(C, x, y);
     return Picture(image);
 }
 
@@ -172,9 +180,9 @@ TEST(DecodeBmp, FormatsDecodeToExactColours) {
     for (const auto& c : Formats) {
         SCOPED_TRACE(c.Name);
         std::string error;
-        const QImage image = DecodeBmp(WriteBmp(FormatFixture(c)), error);
-        ASSERT_FALSE(image.isNull()) << error;
-        EXPECT_EQ(image.format(), QImage::Format_RGB32);
+        const TBitmap image = DecodeBmp(WriteBmp(FormatFixture(c)), error);
+        ASSERT_FALSE(image.IsNull()) << error;
+        EXPECT_TRUE(Opaque(image));
         EXPECT_EQ(Picture(image), Expected(c));
     }
 }
@@ -186,7 +194,7 @@ TEST(DecodeBmp, EveryPrefixOfAFileIsRejected) {
         const std::string file = WriteBmp(FormatFixture(c));
         for (std::size_t n = 0; n < file.size(); ++n) {
             std::string error;
-            EXPECT_TRUE(DecodeBmp(std::string_view(file).substr(0, n), error).isNull()) << n << " bytes";
+            EXPECT_TRUE(DecodeBmp(std::string_view(file).substr(0, n), error).IsNull()) << n << " bytes";
             EXPECT_FALSE(error.empty()) << n << " bytes";
         }
     }
@@ -267,8 +275,8 @@ TEST(DecodeBmp, RunLengthStreams) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         std::string error;
-        const QImage image = DecodeBmp(WriteBmp(c.Fixture), error);
-        ASSERT_FALSE(image.isNull()) << error;
+        const TBitmap image = DecodeBmp(WriteBmp(c.Fixture), error);
+        ASSERT_FALSE(image.IsNull()) << error;
         EXPECT_EQ(Picture(image), Indices(c.Rows));
     }
 }
@@ -295,7 +303,7 @@ TEST(DecodeBmp, RleSizeFaults) {
     for (const auto& [name, fixture, reason] : cases) {
         SCOPED_TRACE(name);
         std::string error;
-        EXPECT_TRUE(DecodeBmp(WriteBmp(fixture), error).isNull());
+        EXPECT_TRUE(DecodeBmp(WriteBmp(fixture), error).IsNull());
         EXPECT_NE(error.find(reason), std::string::npos) << error;
     }
 }
@@ -389,7 +397,7 @@ TEST(DecodeBmp, RejectsBrokenFilesWithAReason) {
     for (const auto& [bytes, reason] : cases) {
         SCOPED_TRACE(reason);
         std::string error;
-        EXPECT_TRUE(DecodeBmp(bytes, error).isNull());
+        EXPECT_TRUE(DecodeBmp(bytes, error).IsNull());
         EXPECT_NE(error.find(reason), std::string::npos) << error;
     }
 }
@@ -413,10 +421,11 @@ TEST(DecodeBmp, SurvivesMutatedFiles) {
         if (random() % 4 == 0)
             file.resize(random() % (file.size() + 1));
         std::string error;
-        const QImage image = DecodeBmp(file, error);
-        EXPECT_EQ(image.isNull(), !error.empty());
-        if (!image.isNull()) {
-            EXPECT_EQ(image.format(), QImage::Format_RGB32);
+        const TBitmap image = DecodeBmp(file, error);
+        EXPECT_EQ(image.IsNull(), !error.empty());
+        if (!image.IsNull()) {
+            EXPECT_EQ(image.Pixels.size(), std::size_t(image.Width) * std::size_t(image.Height));
+            EXPECT_TRUE(Opaque(image));
         }
     }
 }
@@ -440,13 +449,14 @@ TEST(DecodeBmp, SeedFilesDecodeLikeQtsReader) {
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         std::string error;
-        const QImage image = DecodeBmp(std::string_view(bytes.constData(), std::size_t(bytes.size())), error);
-        ASSERT_FALSE(image.isNull()) << error;
+        const TBitmap image =
+            DecodeBmp(std::string_view(bytes.constData(), std::size_t(bytes.size())), error);
+        ASSERT_FALSE(image.IsNull()) << error;
         const bool qtReadsHeader =
             !name.startsWith("core") && !name.startsWith("52-") && !name.startsWith("56-");
         if (name.contains("16bit") || name.contains("rle") || !qtReadsHeader)
             continue;
-        EXPECT_EQ(Picture(image), Picture(QImage::fromData(bytes, "BMP")));
+        EXPECT_EQ(Picture(image), Picture(ToBitmap(QImage::fromData(bytes, "BMP"))));
     }
 }
 

@@ -1,6 +1,6 @@
 #include "BmpWriter.h"
 
-#include "U_Spielfeld.h"
+#include "U_Kursbild.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,7 +109,7 @@ TEST_F(TSpielfeldTest, FailedLoadChangesNothingAndNamesTheFile) {
         SCOPED_TRACE(file);
         TSpielfeld course;
         course.LoadCourse(Write("good.bmp", good));
-        const QImage before = course.GetBitmap();
+        const auto before = course.SharedBitmap();
         try {
             course.LoadCourse(file);
             ADD_FAILURE() << "no error";
@@ -118,13 +118,12 @@ TEST_F(TSpielfeldTest, FailedLoadChangesNothingAndNamesTheFile) {
             EXPECT_NE(message.find(file), std::string::npos) << message;
             EXPECT_NE(message.find(reason), std::string::npos) << message;
         }
-        EXPECT_EQ(course.GetBitmap().cacheKey(), before.cacheKey());
-        EXPECT_EQ(course.GetBitmap(), before);
+        EXPECT_EQ(course.SharedBitmap(), before);
         ExpectStart(course, 7, 3);
 
         TSpielfeld fresh;
         EXPECT_THROW(fresh.LoadCourse(file), TCourseError);
-        EXPECT_TRUE(fresh.GetBitmap().isNull());
+        EXPECT_TRUE(fresh.GetBitmap().IsNull());
         ExpectStart(fresh, 0, 0);
     }
 }
@@ -147,6 +146,35 @@ TEST_F(TSpielfeldTest, OutsideTheImageIsNoColour) {
         EXPECT_EQ(course.PixelAt(x, y), TSpielfeld::NoColor) << x << "," << y;
     // Truncation toward zero: -0.5 still lies in column 0.
     EXPECT_TRUE(course.IsWallAt(-0.5, 10.0));
+}
+
+// The drawing side's image shares the course's pixels, outlives the course
+// that gave it, and detaches when painted on instead of changing the course.
+TEST(CourseImage, SharesThePixelsAndKeepsThemAlive) {
+    QImage image;
+    const std::uint32_t* pixels = nullptr;
+    {
+        TSpielfeld course;
+        course.LoadBitmap(TBitmap(3, 2, 0x123456));
+        pixels = course.GetBitmap().Pixels.data();
+        image = CourseImage(course);
+        EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(image.constBits()), pixels);
+        EXPECT_EQ(course.Pixel(2, 1), 0x123456u); // made opaque, read without the alpha
+        EXPECT_EQ(image.pixel(2, 1), 0xFF123456u);
+
+        QImage painted = image;
+        painted.setPixel(0, 0, 0xFFFF0000u);
+        EXPECT_EQ(course.Pixel(0, 0), 0x123456u);
+        EXPECT_NE(reinterpret_cast<const std::uint32_t*>(painted.constBits()), pixels);
+    }
+    ASSERT_EQ(image.size(), QSize(3, 2));
+    EXPECT_EQ(image.pixel(0, 0), 0xFF123456u); // the course is gone, its pixels are not
+
+    TSpielfeld empty;
+    EXPECT_TRUE(CourseImage(empty).isNull());
+    TBitmap cut(3, 2);
+    cut.Pixels.pop_back();
+    EXPECT_THROW(empty.LoadBitmap(cut), std::invalid_argument);
 }
 
 // The shipped course: walls all round, one start point on open ground.
@@ -175,7 +203,7 @@ TEST(DefaultCourse, IsPlayable) {
     }
     // A valid file: Qt's reader must see the same picture.
     QImage qt(PUTT_COURSES_DIR "/test.bmp");
-    EXPECT_EQ(qt.convertToFormat(QImage::Format_RGB32), course.GetBitmap());
+    EXPECT_EQ(qt.convertToFormat(QImage::Format_RGB32), CourseImage(course));
 }
 
 } // namespace

@@ -169,7 +169,7 @@ QImage WithHoles(QImage Image, const std::vector<TWallRect>& Holes, QRgb Colour 
 
 TSpielfeld Course(const QImage& Image) {
     TSpielfeld c;
-    c.LoadImage(Image);
+    LoadImage(c, Image);
     return c;
 }
 
@@ -198,7 +198,7 @@ TEST(HoleMapTest, NoHoleWithoutMagentaOrWhenMagentaIsTheWall) {
     EXPECT_TRUE(walls.IsWallAt(6, 6));
     // A second course replaces the map, as it replaces the picture.
     TSpielfeld c = Course(WithHoles(FixtureImage(20, 10, {}), {{5, 5, 1, 1}}));
-    c.LoadImage(FixtureImage(40, 40, {}));
+    LoadImage(c, FixtureImage(40, 40, {}));
     EXPECT_FALSE(c.HasHole());
     EXPECT_FALSE(c.IsHole(5, 5));
 }

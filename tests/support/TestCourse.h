@@ -2,7 +2,7 @@
 // working directory both programs read "test.bmp" from.
 #pragma once
 
-#include "U_Spielfeld.h"
+#include "U_Kursbild.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,7 +80,7 @@ inline QImage FixtureImage(int Width, int Height, const std::vector<TWallRect>& 
 
 inline TSpielfeld FixtureCourse(int Width, int Height, const std::vector<TWallRect>& Walls) {
     TSpielfeld course;
-    course.LoadImage(FixtureImage(Width, Height, Walls));
+    LoadImage(course, FixtureImage(Width, Height, Walls));
     return course;
 }
 

@@ -165,6 +165,34 @@ bool TPuttpartie::RequestShots() {
     return AskInGame(TRequest::Shots, CmdGetShots);
 }
 
+bool TPuttpartie::RequestMap() {
+    return FState == StGreeted && !IsOutstanding(TRequest::Map) && Ask(TRequest::Map, CmdGetMap);
+}
+
+bool TPuttpartie::SendSubscribe(const std::string& Nickname) {
+    const bool spectator = FState == StGreeted && !Nickname.empty();
+    if (FSubscribed || IsOutstanding(TRequest::Subscribe) ||
+        !(spectator || FState == StWaiting || FState == StGame))
+        return false;
+    std::string line(CmdSubscribe);
+    if (spectator) {
+        line.push_back(' ');
+        line.append(Nickname);
+    }
+    FSubscribeRefusal.clear();
+    return Ask(TRequest::Subscribe, line);
+}
+
+bool TPuttpartie::SendChat(const std::string& Text) {
+    // A line end inside the text would split it into two requests.
+    if (CheckChat(Text) != TChatCheck::Ok || !(FState == StWaiting || FState == StGame || GetSpectator()))
+        return false;
+    std::string line(CmdChat);
+    line.push_back(' ');
+    line.append(Text);
+    return Ask(TRequest::Chat, line);
+}
+
 bool TPuttpartie::SendShot(TBallPos Vector) {
     if (FState != StGame || !IsConnected())
         return false;
@@ -186,6 +214,10 @@ bool TPuttpartie::SendShot(TBallPos Vector) {
 }
 
 void TPuttpartie::LineReceived(std::string_view Line) {
+    if (const auto code = ReplyCode(Line); FSubscribed && code && IsPushed(*code)) {
+        Pushed(Line, *code);
+        return;
+    }
     if (FOutstanding.empty())
         return; // nothing asked: the server answers every line, so this is no reply
     const TAsked asked = FOutstanding.front();
@@ -300,8 +332,152 @@ bool TPuttpartie::Answer(const TAsked& Asked, int Code, std::string_view Rest) {
             return false;
         FShotsTaken += Code == CodeOk;
         return true;
+    case TRequest::Map:
+        if (Code != CodeMap)
+            return false;
+        FCourseFile = Rest;
+        FError = LoadCourseFile();
+        return true;
+    case TRequest::Subscribe:
+        if (Code == CodeSubscribed) {
+            FSubscribed = true;
+        } else if (Code == CodeUnknownCommand) {
+            FPushUnknown = true;
+        } else if (Code == CodeSubscribeRefused) {
+            FSubscribeRefusal = "60 " + std::string(Rest);
+        } else {
+            return false;
+        }
+        return true;
+    case TRequest::Chat:
+        if (Code == CodeOk)
+            FChatRefusal.clear();
+        else if (Code == CodeChatRefused || Code == CodeChatTooFast || Code == CodeChatNoName ||
+                 Code == CodeUnknownCommand)
+            FChatRefusal = (Code < 10 ? "0" : "") + std::to_string(Code) + " " + std::string(Rest);
+        else
+            return false;
+        return true;
     }
     return false;
+}
+
+void TPuttpartie::Pushed(std::string_view Line, int Code) {
+    std::string error;
+    try {
+        error = HandlePush(Code, Line.size() >= 3 ? Line.substr(3) : std::string_view());
+        if (!error.empty())
+            error = "Unlesbare Zeile des Servers " + Quote(Line) + ": " + error;
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    if (!error.empty() && !Report(error))
+        return;
+    if (OnPushed) {
+        try {
+            OnPushed(Code);
+        } catch (...) {
+        }
+    }
+}
+
+std::string TPuttpartie::HandlePush(int Code, std::string_view Rest) {
+    switch (Code) {
+    case CodePushPositions: {
+        const std::size_t space = Rest.find(' ');
+        const auto step = ReadWhole<std::int64_t>(Rest.substr(0, space));
+        if (!step)
+            return "keine Schrittnummer";
+        FStep = *step;
+        return PushedList(CodePositions,
+                          space == std::string_view::npos ? std::string_view() : Rest.substr(space + 1));
+    }
+    case CodePushPlayers:
+        return PushedList(CodePlayers, Rest);
+    case CodePushColors:
+        return PushedList(CodeColors, Rest);
+    case CodePushShots:
+        return PushedList(CodeShots, Rest);
+    case CodePushBalls:
+        return PushedBalls(Rest);
+    case CodePushRound:
+        return PushedRound(Rest);
+    case CodePushChat:
+    case CodePushSpectatorChat:
+        return PushedChat(Code, Rest);
+    case CodePushSpectators: {
+        const auto count = ReadWhole(Rest);
+        if (!count || *count < 0)
+            return "keine Zuschauerzahl";
+        FSpectators = *count;
+        return {};
+    }
+    default: // 39: the whole table follows
+        return {};
+    }
+}
+
+// Unlike a reply, a pushed bare code is an empty table: spectators watch one.
+std::string TPuttpartie::PushedList(int Code, std::string_view Rest) {
+    if (Rest.empty()) {
+        FPlayerCount = 0;
+        return {};
+    }
+    return ReadList(Code, Rest);
+}
+
+std::string TPuttpartie::PushedBalls(std::string_view Rest) {
+    int count = 0;
+    for (std::size_t i = 0; i < Rest.size(); i += 2) {
+        const char c = Rest[i];
+        if ((i + 1 < Rest.size() && Rest[i + 1] != ' ') ||
+            (c != BallMayShoot && c != BallRolls && c != BallHoled && c != BallWaits))
+            return "kein Kugelzustand";
+        if (count < MaxPlayers)
+            FPlayers[std::size_t(++count)].Ball = c;
+    }
+    FPlayerCount = count;
+    if (FOwnIndex != 0 && FOwnIndex <= count) {
+        const char own = FPlayers[std::size_t(FOwnIndex)].Ball;
+        FFinished = own == BallHoled;
+        // Pushed before the server read the shot still outstanding: old news.
+        if (!IsOutstanding(TRequest::Shot))
+            FCanShoot = own == BallMayShoot;
+    }
+    return {};
+}
+
+std::string TPuttpartie::PushedRound(std::string_view Rest) {
+    if (Rest == RoundWaiting)
+        FRound = TRound::Waiting;
+    else if (Rest == RoundPlaying)
+        FRound = TRound::Playing;
+    else if (Rest == RoundOver)
+        FRound = TRound::Over;
+    else
+        return "kein Rundenzustand";
+    if (FState == StWaiting && FRound == TRound::Playing) {
+        FState = StGame;
+    } else if (FState == StGame) {
+        if (FRound != TRound::Playing)
+            FRoundOver = true;
+        else if (FRoundOver) {
+            FRoundOver = false; // someone else began the next round
+            FFinished = false;
+        }
+    }
+    return {};
+}
+
+std::string TPuttpartie::PushedChat(int Code, std::string_view Rest) {
+    const std::size_t space = Rest.find(' ');
+    if (space == 0 || space == std::string_view::npos)
+        return "keine Chatzeile";
+    FChat.push_back({std::string(Rest.substr(0, space)), std::string(Rest.substr(space + 1)),
+                     Code == CodePushSpectatorChat});
+    if (FChat.size() > ChatKept)
+        FChat.pop_front();
+    return {};
 }
 
 std::string TPuttpartie::Joined(std::string_view Rest) {
@@ -310,6 +486,9 @@ std::string TPuttpartie::Joined(std::string_view Rest) {
     const std::size_t space = Rest.find(' ');
     FColor = space == std::string_view::npos ? std::string_view() : Rest.substr(0, space);
     FCourseFile = space == std::string_view::npos ? Rest : Rest.substr(space + 1);
+    // A spectator who joins while a round runs plays it at once.
+    if (FSubscribed && FRound == TRound::Playing)
+        FState = StGame;
     return LoadCourseFile();
 }
 

@@ -11,6 +11,11 @@
 // its request does not expect, or that cannot be read, ends that request and
 // is reported; a line with nothing outstanding is ignored.
 //
+// Pushed lines (codes 30-39, after SUBSCRIBE) are no replies: they take no
+// request off the queue and update the picture as they come. A subscribed
+// connection without a slot is a spectator: it stays greeted (state 1) and
+// reads the course named by GETMAP.
+//
 // Errors never escape as exceptions: they go to OnError.
 #pragma once
 
@@ -59,8 +64,21 @@ public:
         Positions,
         CanShoot,
         Shots,
-        Shot
+        Shot,
+        Map,
+        Subscribe,
+        Chat
     };
+
+    // The round as the server pushes it.
+    enum class TRound { Unknown, Waiting, Playing, Over };
+
+    struct TChatLine {
+        std::string Name; // wire bytes; empty for the client's own notes
+        std::string Text; // wire bytes
+        bool Spectator = false;
+    };
+    static constexpr std::size_t ChatKept = 50;
 
     // Milliseconds on a steady clock; when each request was sent.
     using TClock = std::function<std::int64_t()>;
@@ -109,6 +127,23 @@ public:
     std::uint64_t GetShotsTaken() const { return FShotsTaken; }
     void SetClock(TClock Clock) { FClock = std::move(Clock); }
 
+    // The server answered SUBSCRIBE: it pushes the table, nothing needs polling.
+    bool GetSubscribed() const { return FSubscribed; }
+    // The server does not know SUBSCRIBE ("98"): it is polled as before.
+    bool GetPushUnknown() const { return FPushUnknown; }
+    // Subscribed without a slot.
+    bool GetSpectator() const { return FSubscribed && FState == StGreeted; }
+    TRound GetRound() const { return FRound; }
+    // The step of the last position line; -1 before the first.
+    std::int64_t GetStep() const { return FStep; }
+    int GetSpectatorCount() const { return FSpectators; }
+    // The newest ChatKept chat lines, oldest first.
+    const std::deque<TChatLine>& GetChat() const { return FChat; }
+    // The last CHAT refusal ("61 CHAT TOO LONG" ...); empty after "00 OK".
+    const std::string& GetChatRefusal() const { return FChatRefusal; }
+    // The last SUBSCRIBE refusal ("60 ..."); empty when there was none.
+    const std::string& GetSubscribeRefusal() const { return FSubscribeRefusal; }
+
     // Request operations; each does nothing outside the state it needs or
     // while the connection does not stand, and returns whether it sent.
     bool SendHello();
@@ -124,6 +159,12 @@ public:
     bool RequestCanShoot();
     bool RequestShots();
     bool SendShot(TBallPos Vector);
+    // Spectators ask which course is played; greeted, before or instead of JOIN.
+    bool RequestMap();
+    // Greeted (a spectator, named Nickname in chat) or joined (Nickname unused).
+    bool SendSubscribe(const std::string& Nickname = {});
+    // Once subscribed or joined; Text as typed (wire bytes), checked by the server.
+    bool SendChat(const std::string& Text);
 
     // Where a course file that is not in the working directory is looked
     // for as well (empty: nowhere).
@@ -139,6 +180,9 @@ public:
     // Runs after every reply with the request it answered, once its meaning
     // is stored and any error reported. The owner may destroy this object inside it.
     std::function<void(TRequest Answered)> OnReply;
+    // Runs after every pushed line with its code, once its meaning is stored.
+    // The owner may destroy this object inside it.
+    std::function<void(int Code)> OnPushed;
 
 protected:
     void LineReceived(std::string_view Line) override;
@@ -154,6 +198,12 @@ private:
     std::string LoadCourseFile();
     std::string ReadList(int Code, std::string_view Rest);
     std::string StoreEntry(int Code, int Index, std::string_view Entry);
+    void Pushed(std::string_view Line, int Code);
+    std::string HandlePush(int Code, std::string_view Rest);
+    std::string PushedList(int Code, std::string_view Rest);
+    std::string PushedBalls(std::string_view Rest);
+    std::string PushedRound(std::string_view Rest);
+    std::string PushedChat(int Code, std::string_view Rest);
     // Stores what Code means as the answer to Asked; false when it is no answer to it.
     bool Answer(const TAsked& Asked, int Code, std::string_view Rest);
     // Report runs OnError; false when the owner destroyed this object in it.
@@ -193,6 +243,14 @@ private:
     std::string FServerVersion;
     std::string FRefusal;
     std::string FCourseFallbackDir;
+    bool FSubscribed = false;
+    bool FPushUnknown = false;
+    TRound FRound = TRound::Unknown;
+    std::int64_t FStep = -1;
+    int FSpectators = 0;
+    std::deque<TChatLine> FChat;
+    std::string FChatRefusal;
+    std::string FSubscribeRefusal;
 
 public:
     ~TPuttpartie() override { *FAlive = false; }

@@ -74,16 +74,20 @@ void TSitzung::Connect(const std::string& Address) {
     FGame->OnError = [this](const std::string& Message) { Tell(Message); };
     FGame->OnLinkChanged = [this] { LinkChanged(); };
     FGame->OnReply = [this](TRequest Answered) { Replied(Answered); };
+    FGame->OnPushed = [this](int Code) { PushArrived(Code); };
     FConn = {};
     FVerlauf.Clear();
+    FChat.clear();
+    FWatch = false;
     SetPhase(TPhase::Connected);
     // A twin may already stand, a TCP client may already have failed.
     LinkChanged();
 }
 
 void TSitzung::Join(const std::string& Nickname) {
-    if (!FGame || FPhase != TPhase::Connected)
+    if (!FGame || (FPhase != TPhase::Connected && FPhase != TPhase::Watching))
         return;
+    FWatch = false;
     FNickname = Nickname;
     FJoinPressedAt = FClock();
     SetPhase(TPhase::Joining);
@@ -93,6 +97,49 @@ void TSitzung::Join(const std::string& Nickname) {
         FGame->SendHello();
     else
         FGame->SendJoin(FNickname);
+}
+
+void TSitzung::Watch(const std::string& Nickname) {
+    if (!FGame || FPhase != TPhase::Connected)
+        return;
+    FWatch = true;
+    FNickname = Nickname;
+    FJoinPressedAt = FClock();
+    SetPhase(TPhase::Joining);
+    if (!FGame->IsConnected())
+        return;
+    if (FGame->GetState() == P::StInitial)
+        FGame->SendHello();
+    else
+        StartWatching();
+}
+
+void TSitzung::StartWatching() {
+    FGame->Hold();
+    FGame->RequestMap();
+    FGame->SendSubscribe(FNickname);
+    FGame->Release();
+}
+
+bool TSitzung::Chat(const QString& Text) {
+    if (!FGame || (FPhase != TPhase::WaitingRoom && FPhase != TPhase::Game && FPhase != TPhase::Watching))
+        return false;
+    const std::optional<std::string> wire = Protokoll::ToWire(Text);
+    const Protokoll::TChatCheck check = wire ? Protokoll::CheckChat(*wire) : Protokoll::TChatCheck::BadByte;
+    if (check == Protokoll::TChatCheck::Empty)
+        return false;
+    if (check == Protokoll::TChatCheck::TooLong) {
+        AddChat({{},
+                 "Die Nachricht ist zu lang: h\u00f6chstens " + std::to_string(Protokoll::MaxChatBytes) +
+                     " Zeichen.",
+                 false});
+        return false;
+    }
+    if (check != Protokoll::TChatCheck::Ok) {
+        AddChat({{}, "Die Nachricht enth\u00e4lt Zeichen, die nicht gesendet werden k\u00f6nnen.", false});
+        return false;
+    }
+    return FGame->SendChat(*wire);
 }
 
 void TSitzung::Start() {
@@ -121,6 +168,7 @@ void TSitzung::Leave() {
     FGame->OnError = nullptr;
     FGame->OnLinkChanged = nullptr;
     FGame->OnReply = nullptr;
+    FGame->OnPushed = nullptr;
     FRetired = std::move(FGame);
     FPhase = TPhase::Login;
 }
@@ -152,14 +200,21 @@ void TSitzung::Replied(TRequest Answered) {
 
     switch (Answered) {
     case TRequest::Hello:
-        if (state == P::StGreeted && FPhase == TPhase::Joining)
-            FGame->SendJoin(FNickname);
+        if (state == P::StGreeted && FPhase == TPhase::Joining) {
+            if (FWatch)
+                StartWatching();
+            else
+                FGame->SendJoin(FNickname);
+        }
         break;
     case TRequest::Join:
-        if (state == P::StWaiting) {
-            SetPhase(TPhase::WaitingRoom);
+        if (state == P::StWaiting || state == P::StGame) {
+            if (state == P::StWaiting)
+                SetPhase(TPhase::WaitingRoom);
+            if (!FGame->GetSubscribed() && !FGame->GetPushUnknown())
+                FGame->SendSubscribe();
         } else if (FGame->GetNicknameRefused()) {
-            SetPhase(TPhase::Connected);
+            SetPhase(FGame->GetSpectator() ? TPhase::Watching : TPhase::Connected);
             // Told every time: the user tries one name after another.
             if (OnMessage)
                 OnMessage(NicknameMessage());
@@ -183,17 +238,7 @@ void TSitzung::Replied(TRequest Answered) {
         // A player left or came: pair every ball with its own name and colour again.
         if (FGame->GetPlayerCount() != FConn.NameCount && !FGame->IsOutstanding(TRequest::Players))
             FConn.ReadNames = true;
-        PositionsRead();
-        {
-            std::vector<TBallPos> positions;
-            const int count = std::min(FGame->GetPlayerCount(), Protokoll::MaxPlayers);
-            positions.reserve(std::size_t(count));
-            for (int i = 1; i <= count; ++i)
-                positions.push_back(FGame->GetPlayer(i).Pos);
-            FVerlauf.Receive(positions, FClock());
-        }
-        if (OnPositions)
-            OnPositions(FClock());
+        PositionsArrived();
         break;
     case TRequest::IsFinished:
     case TRequest::IsStarted:
@@ -206,9 +251,97 @@ void TSitzung::Replied(TRequest Answered) {
         FConn.FinishedStrokesRead = FConn.WasFinished;
         FConn.RoundStrokesRead = FConn.WasRoundOver;
         break;
+    case TRequest::Subscribe:
+        Subscribed();
+        break;
+    case TRequest::Chat:
+        ChatAnswered();
+        break;
     default:
         break;
     }
+    CheckGameBegun();
+}
+
+void TSitzung::Subscribed() {
+    if (FGame->GetSubscribed()) {
+        if (FPhase == TPhase::Joining && FWatch)
+            SetPhase(TPhase::Watching);
+        return;
+    }
+    if (!FWatch)
+        return; // a player without pushes polls as before
+    if (FGame->GetPushUnknown())
+        GiveUp("Dieser Server bietet kein Zuschauen an.");
+    else if (FGame->GetSubscribeRefusal() == Protokoll::ReplyTooManySpectators)
+        GiveUp("Der Server hat keinen Platz f\u00fcr weitere Zuschauer. Bitte sp\u00e4ter noch einmal "
+               "versuchen.");
+    else
+        GiveUp("Der Server hat das Zuschauen abgelehnt: " + FGame->GetSubscribeRefusal().substr(3) + ".");
+}
+
+void TSitzung::ChatAnswered() {
+    const std::string& refusal = FGame->GetChatRefusal();
+    if (refusal.empty())
+        return;
+    std::string text;
+    if (refusal == Protokoll::ReplyChatTooFast)
+        text = "Nicht so schnell: h\u00f6chstens eine Nachricht in der Sekunde. Diese wurde nicht gesendet.";
+    else if (refusal == Protokoll::ReplyChatTooLong)
+        text = "Der Server hat die Nachricht abgelehnt: sie ist zu lang.";
+    else if (refusal == Protokoll::ReplyChatNoName)
+        text = "Ohne Spitznamen kann nicht geschrieben werden.";
+    else if (refusal == Protokoll::ReplyUnknownCommand)
+        text = "Dieser Server kennt keinen Chat.";
+    else
+        text = "Der Server hat die Nachricht abgelehnt: sie enth\u00e4lt Zeichen, die nicht erlaubt sind.";
+    AddChat({{}, text, false});
+}
+
+void TSitzung::AddChat(const TPuttpartie::TChatLine& Line) {
+    FChat.push_back(Line);
+    if (FChat.size() > TPuttpartie::ChatKept)
+        FChat.pop_front();
+    if (OnChat)
+        OnChat();
+}
+
+void TSitzung::PushArrived(int Code) {
+    if (!FGame)
+        return;
+    switch (Code) {
+    case Protokoll::CodePushPositions:
+        PositionsArrived();
+        break;
+    case Protokoll::CodePushShots:
+        // Pushed in order with the replies: these strokes count every SHOT answered before.
+        FConn.ShotsTakenAtRead = FGame->GetShotsTaken();
+        break;
+    case Protokoll::CodePushPlayers:
+        if (FGame->GetState() == P::StWaiting) {
+            FConn.RoomNames.clear();
+            for (int i = 1; i <= FGame->GetPlayerCount(); ++i)
+                FConn.RoomNames.push_back(FGame->GetPlayer(i).Name);
+            if (OnRoomNames)
+                OnRoomNames();
+        }
+        break;
+    case Protokoll::CodePushChat:
+    case Protokoll::CodePushSpectatorChat:
+        if (!FGame->GetChat().empty())
+            AddChat(FGame->GetChat().back());
+        break;
+    case Protokoll::CodePushRefresh:
+        AddChat({{}, "Die Verbindung kam nicht mit; was in der Zeit geschrieben wurde, fehlt.", false});
+        break;
+    default:
+        break;
+    }
+    if (FGame)
+        CheckGameBegun();
+}
+
+void TSitzung::CheckGameBegun() {
     if (FGame && FGame->GetState() == P::StGame && !FConn.InGame) {
         // Names and colours of the game, not of the waiting room.
         FConn.InGame = true;
@@ -222,7 +355,9 @@ void TSitzung::OnTick() {
     if (!FGame)
         return;
     CheckTimeOut();
-    if (!FGame || TicksInFlight() >= FOptions.MaxTicksInFlight)
+    // Pushed: nothing to ask. Until SUBSCRIBE is answered nothing is asked either.
+    if (!FGame || TicksInFlight() >= FOptions.MaxTicksInFlight || Pushed() ||
+        FGame->IsOutstanding(TRequest::Subscribe))
         return;
     const P::TState state = FGame->GetState();
     if (state == P::StWaiting)
@@ -275,6 +410,18 @@ void TSitzung::PollHole() {
         FGame->RequestIsStarted();
 }
 
+void TSitzung::PositionsArrived() {
+    PositionsRead();
+    std::vector<TBallPos> positions;
+    const int count = std::min(FGame->GetPlayerCount(), Protokoll::MaxPlayers);
+    positions.reserve(std::size_t(count));
+    for (int i = 1; i <= count; ++i)
+        positions.push_back(FGame->GetPlayer(i).Pos);
+    FVerlauf.Receive(positions, FClock());
+    if (OnPositions)
+        OnPositions(FClock());
+}
+
 void TSitzung::PositionsRead() {
     const std::int64_t now = FClock();
     const int count = FGame->GetPlayerCount();
@@ -304,6 +451,8 @@ void TSitzung::HoleRepliesRead() {
 bool TSitzung::IsHoled(int Index) const {
     if (!FGame || Index < 1 || Index > FGame->GetPlayerCount() || !FGame->GetCourse().HasHole())
         return false;
+    if (Pushed())
+        return FGame->GetPlayer(Index).Ball == Protokoll::BallHoled;
     const TBallPos pos = FGame->GetPlayer(Index).Pos;
     if (!FGame->GetCourse().IsHoleAt(pos.X, pos.Y))
         return false;
@@ -320,18 +469,19 @@ bool TSitzung::IsHoled(int Index) const {
 }
 
 std::optional<int> TSitzung::OwnHoledStrokes() const {
-    if (!FGame || !FConn.FinishedStrokesRead || !IsHoled(FGame->GetOwnIndex()))
+    // Pushed strokes come before the ball states of the same step: always current.
+    if (!FGame || !(FConn.FinishedStrokesRead || Pushed()) || !IsHoled(FGame->GetOwnIndex()))
         return std::nullopt;
     return FGame->GetOwnPlayer().Shots;
 }
 
 bool TSitzung::RoundOver() const {
-    return FGame && FPhase == TPhase::Game && FGame->GetRoundOver() && FConn.RoundStrokesRead;
+    return FGame && FPhase == TPhase::Game && FGame->GetRoundOver() && (FConn.RoundStrokesRead || Pushed());
 }
 
 TTisch TSitzung::Table() const {
     TTisch table;
-    if (!FGame || FPhase != TPhase::Game)
+    if (!FGame || (FPhase != TPhase::Game && FPhase != TPhase::Watching))
         return table;
     const std::vector<TBallPos> drawn = FVerlauf.At(FClock());
     table.Players.reserve(drawn.size());
@@ -384,6 +534,7 @@ void TSitzung::GiveUp(const std::string& Message) {
     FGame->OnError = nullptr;
     FGame->OnLinkChanged = nullptr;
     FGame->OnReply = nullptr;
+    FGame->OnPushed = nullptr;
     FGame->Disconnect("Verbindung vom Spieler getrennt.");
     // This may run inside one of the client's own callbacks: it goes later.
     FRetired = std::move(FGame);

@@ -26,13 +26,24 @@
 // every HolePollTicks ticks while the own ball lies on a hole pixel,
 // ISSTARTED as often while some ball is holed or the round is over, so a
 // round's play costs nothing extra.
+//
+// Pushed table: right after the JOIN the session sends SUBSCRIBE. Once the
+// server answers it, the session polls nothing at all: names, colours,
+// strokes, positions, holes and the round come pushed, and requests go out
+// only for what the user does (START, SHOT, chat). A server that does not
+// know SUBSCRIBE ("98") is polled as above. Watch is the way in without a
+// slot: HELLO, GETMAP and SUBSCRIBE with the nickname; a spectator may Join
+// later on the same connection.
 #pragma once
 
 #include "U_Puttpartie.h"
 #include "U_Tisch.h"
 #include "U_Verlauf.h"
 
+#include <QString>
+
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,7 +58,8 @@ public:
         Connected,   // connecting or connected; Join may be pressed
         Joining,     // HELLO and JOIN on their way
         WaitingRoom, // joined, the game not started
-        Game         // Start pressed or the game started elsewhere
+        Game,        // Start pressed or the game started elsewhere
+        Watching     // a spectator: the table pushed, no slot; Join may be pressed
     };
 
     struct TOptions {
@@ -79,7 +91,12 @@ public:
     // Anmelden: Address as typed ("host", "host:port", "[IPv6]:port"); a bad
     // one is told and nothing is sent.
     void Connect(const std::string& Address);
+    // In phase Connected, or Watching to play from now on.
     void Join(const std::string& Nickname);
+    // Zuschauen: in phase Connected; Nickname names the spectator in chat.
+    void Watch(const std::string& Nickname);
+    // A line of chat as typed; false (and told in OnChat) when it cannot go out.
+    bool Chat(const QString& Text);
     void Start();
     // Nächste Runde: START while the round is over.
     void NextRound();
@@ -111,6 +128,10 @@ public:
     // is drawn now, the own strokes counting a SHOT as soon as it is taken.
     // Empty outside the game.
     TTisch Table() const;
+    // The server pushes the table: nothing is polled.
+    bool Pushed() const { return FGame && FGame->GetSubscribed(); }
+    // The own chat refusals and notes, as chat lines without a name.
+    const std::deque<TPuttpartie::TChatLine>& ChatLines() const { return FChat; }
 
     // The phase changed.
     std::function<void(TPhase Phase)> OnPhase;
@@ -118,18 +139,29 @@ public:
     std::function<void()> OnRoomNames;
     // A position list arrived, at the clock's time At (Table places the balls from it).
     std::function<void(std::int64_t At)> OnPositions;
+    // The chat lines changed (a line came, or a line of the user was refused).
+    std::function<void()> OnChat;
     // A message for the user, each text once per connection.
     std::function<void(const std::string& Message)> OnMessage;
 
 private:
     void SetPhase(TPhase Phase);
     void Replied(TPuttpartie::TRequest Answered);
+    void PushArrived(int Code);
+    // After every reply and pushed line: the game may have begun elsewhere.
+    void CheckGameBegun();
+    void AddChat(const TPuttpartie::TChatLine& Line);
+    void ChatAnswered();
+    void Subscribed();
+    // HELLO answered for Watch: the course and the subscription.
+    void StartWatching();
     void LinkChanged();
     void TickWaitingRoom();
     void TickGame();
     // This tick's ISFINISHED and ISSTARTED, on a course with a hole.
     void PollHole();
     void PositionsRead();
+    void PositionsArrived();
     void HoleRepliesRead();
     // The tick's requests went out: its last one marks the tick's end.
     void EndTick(std::uint64_t SentBefore);
@@ -149,7 +181,9 @@ private:
     std::unique_ptr<TPuttpartie> FRetired;
     TPhase FPhase = TPhase::Login;
     std::string FNickname;
-    std::int64_t FJoinPressedAt = 0; // Join waits for the connection this long at most
+    bool FWatch = false;                      // Watch pressed: SUBSCRIBE instead of JOIN
+    std::deque<TPuttpartie::TChatLine> FChat; // what the server pushed, and the own refusals
+    std::int64_t FJoinPressedAt = 0;          // Join waits for the connection this long at most
     // Per entry: the position last read and since when it has not changed.
     struct TRest {
         TBallPos Pos;

@@ -16,6 +16,7 @@ struct TMitspieler {
     TColor Color = 0; // 0x00RRGGBB
     TBallPos Pos;
     std::int32_t Shots = 0;
+    char Ball = '-'; // pushed only: S may shoot, R rolls, H holed, - waits
 };
 
 struct TTisch {

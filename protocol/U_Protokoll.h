@@ -20,7 +20,33 @@
 //   ISFINISHED                 06 YES | 55 NO
 //   GETSHOTS                   07 { <strokes> }
 //   ISSTARTED                  06 YES | 55 NO
+//   SUBSCRIBE [<nickname>]     13 <step>, then the whole table pushed (below)
+//                              | 60 INVALID NICKNAME | 60 TOO MANY SPECTATORS
+//   CHAT <text>                00 OK | 61 CHAT TOO LONG | 61 CHAT INVALID
+//                              | 62 CHAT TOO FAST | 63 NO NAME
 //   anything else              98 UNKNOWN-COMMAND
+//
+// Pushed lines go to a subscribed connection without being asked for. They
+// carry codes 30-39, which no reply uses, so a reader tells them apart and
+// does not take one for the answer to its oldest request; replies keep their
+// order among them. All lists walk the occupied slots as the replies do.
+//   30 <step> { <x>,<y> }     after a motion step in which a ball moved, at most
+//                             one a step; two decimals; <step> counts up by one
+//                             every step, so a gap shows steps without a line
+//   31 { <name> }             the players, whenever they change
+//   32 { <colour> }           their colours
+//   33 { <strokes> }          their strokes
+//   34 { S | R | H | - }      each ball: may shoot, rolls, holed, or waits (no
+//                             round runs); also after every SHOT of the connection
+//   35 WAITING | PLAYING | OVER   the round
+//   36 <name> <text>          a player said <text>
+//   37 <name> <text>          a spectator said <text>
+//   38 <count>                spectators watching
+//   39 REFRESH                pushed lines were dropped; every list of 31-35,
+//                             38 and 30 follows
+// A subscriber that does not read keeps only the newest 30 line while older
+// lines wait; event lines wait up to a bound, beyond it they are dropped and
+// 39 and the whole table follow once the connection has caught up.
 //
 // A reply is two decimal digits, then nothing or one space and the text. List
 // replies put one space before every entry; with no entry they are the bare
@@ -45,6 +71,15 @@
 // - CANSHOOT "55 NO" and SHOT "53 BALL-IN-ACTION" for a player who holed out,
 //   who has no slot, before START, or while the ball rolls.
 //
+// - SUBSCRIBE from a connection without a slot makes it a spectator: it is
+//   pushed everything a player is, holds no slot and cannot shoot; the
+//   nickname, checked as for JOIN and not unique, names it in chat. A later
+//   JOIN makes it a player and keeps the subscription. A second SUBSCRIBE
+//   answers 13 again and pushes the whole table.
+// - CHAT: at most MaxChatBytes bytes, none of them a control byte (C0, DEL,
+//   C1), not empty; from a player, or a spectator that gave a nickname; at
+//   most one accepted line a second per connection.
+//
 // What the client builds on:
 // - "51 NICKNAME TAKEN" and "51 INVALID NICKNAME" leave the connection as it
 //   was, greeted, so another JOIN may follow on it; "51 SERVER FULL" and any
@@ -62,6 +97,7 @@
 #include "U_Namen.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -86,6 +122,8 @@ inline constexpr std::string_view CmdCanShoot = "CANSHOOT";
 inline constexpr std::string_view CmdIsFinished = "ISFINISHED";
 inline constexpr std::string_view CmdGetShots = "GETSHOTS";
 inline constexpr std::string_view CmdIsStarted = "ISSTARTED";
+inline constexpr std::string_view CmdSubscribe = "SUBSCRIBE";
+inline constexpr std::string_view CmdChat = "CHAT";
 
 // Reply codes
 inline constexpr int CodeOk = 0;
@@ -96,11 +134,30 @@ inline constexpr int CodePlayers = 4;
 inline constexpr int CodePositions = 5;
 inline constexpr int CodeYes = 6;
 inline constexpr int CodeShots = 7;
+inline constexpr int CodeSubscribed = 13;
+// Pushed lines.
+inline constexpr int CodePushPositions = 30;
+inline constexpr int CodePushPlayers = 31;
+inline constexpr int CodePushColors = 32;
+inline constexpr int CodePushShots = 33;
+inline constexpr int CodePushBalls = 34;
+inline constexpr int CodePushRound = 35;
+inline constexpr int CodePushChat = 36;
+inline constexpr int CodePushSpectatorChat = 37;
+inline constexpr int CodePushSpectators = 38;
+inline constexpr int CodePushRefresh = 39;
+constexpr bool IsPushed(int Code) {
+    return Code >= CodePushPositions && Code <= CodePushRefresh;
+}
 inline constexpr int CodeHelloRefused = 50;
 inline constexpr int CodeJoinRefused = 51;
 inline constexpr int CodeGameStarted = 52;
 inline constexpr int CodeBallInAction = 53;
 inline constexpr int CodeNo = 55;
+inline constexpr int CodeSubscribeRefused = 60;
+inline constexpr int CodeChatRefused = 61;
+inline constexpr int CodeChatTooFast = 62;
+inline constexpr int CodeChatNoName = 63;
 inline constexpr int CodeUnknownCommand = 98;
 
 // Reply texts
@@ -120,6 +177,40 @@ inline constexpr std::string_view ReplyGameStarted = "52 GAME STARTED";
 inline constexpr std::string_view ReplyBallInAction = "53 BALL-IN-ACTION";
 inline constexpr std::string_view ReplyNo = "55 NO";
 inline constexpr std::string_view ReplyUnknownCommand = "98 UNKNOWN-COMMAND";
+inline constexpr std::string_view ReplySubscribed = "13"; // + " " step
+inline constexpr std::string_view ReplySpectatorNickname = "60 INVALID NICKNAME";
+inline constexpr std::string_view ReplyTooManySpectators = "60 TOO MANY SPECTATORS";
+inline constexpr std::string_view ReplyChatTooLong = "61 CHAT TOO LONG";
+inline constexpr std::string_view ReplyChatInvalid = "61 CHAT INVALID";
+inline constexpr std::string_view ReplyChatTooFast = "62 CHAT TOO FAST";
+inline constexpr std::string_view ReplyChatNoName = "63 NO NAME";
+inline constexpr std::string_view PushRefresh = "39 REFRESH";
+inline constexpr std::string_view RoundWaiting = "WAITING";
+inline constexpr std::string_view RoundPlaying = "PLAYING";
+inline constexpr std::string_view RoundOver = "OVER";
+// One entry of a 34 line.
+inline constexpr char BallMayShoot = 'S';
+inline constexpr char BallRolls = 'R';
+inline constexpr char BallHoled = 'H';
+inline constexpr char BallWaits = '-';
+inline constexpr std::size_t MaxChatBytes = 200;
+inline constexpr std::int64_t ChatIntervalMs = 1000;
+
+enum class TChatCheck { Ok, Empty, TooLong, BadByte };
+
+// Latin-1: one byte a character. C1 bytes are controls there too.
+constexpr TChatCheck CheckChat(std::string_view Text) {
+    if (Text.empty())
+        return TChatCheck::Empty;
+    if (Text.size() > MaxChatBytes)
+        return TChatCheck::TooLong;
+    for (const char c : Text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || (b >= 0x7F && b < 0xA0))
+            return TChatCheck::BadByte;
+    }
+    return TChatCheck::Ok;
+}
 
 // Colours as 0x00RRGGBB.
 struct TColorName {

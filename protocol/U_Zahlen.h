@@ -32,6 +32,28 @@ inline void AppendWhole(std::string& Out, double Value) {
         Out.push_back('0');
 }
 
+// Value rounded to two decimals ("12.50", "-0.25"); values no course holds
+// (beyond 1e12 or no number) are written whole, as AppendWhole does.
+inline void AppendCents(std::string& Out, double Value) {
+    const double cents = std::round(Value * 100.0);
+    if (!(std::fabs(cents) < 1e14)) {
+        AppendWhole(Out, Value);
+        return;
+    }
+    long long c = static_cast<long long>(cents);
+    if (c < 0) {
+        Out.push_back('-');
+        c = -c;
+    }
+    char buf[24];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, c / 100);
+    (void)ec;
+    Out.append(buf, end);
+    Out.push_back('.');
+    Out.push_back(char('0' + (c % 100) / 10));
+    Out.push_back(char('0' + c % 10));
+}
+
 // A finite decimal number, '.' as separator, the whole text and nothing else
 // (no sign '+', no spaces, no "inf" or "nan"). Format fixed also refuses an exponent.
 inline std::optional<double> ReadDecimal(std::string_view Text,

@@ -80,6 +80,15 @@ inline void Ask(TPuttpartie& Game, TPuttpartie::TRequest Which) {
     case R::Shot:
         Game.SendShot({5, 5});
         break;
+    case R::Map:
+        Game.RequestMap();
+        break;
+    case R::Subscribe:
+        Game.SendSubscribe();
+        break;
+    case R::Chat:
+        Game.SendChat("Hallo");
+        break;
     }
 }
 

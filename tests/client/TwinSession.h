@@ -82,6 +82,7 @@ struct TTwinSession {
         Session.Join("Anna");
         Answer(); // HELLO
         Answer(); // JOIN
+        Answer(); // SUBSCRIBE: AnnaReply is an old server
     }
     void ToGame() {
         ToWaitingRoom();

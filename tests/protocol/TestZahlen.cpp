@@ -1,4 +1,5 @@
 // Numbers and reply codes as both programs read them.
+#include "U_Protokoll.h"
 #include "U_Zahlen.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,47 @@ TEST(Zahlen, WholeNumbersAndReplyCodes) {
     };
     for (const auto& c : codes)
         EXPECT_EQ(Protokoll::ReplyCode(c.Line), c.Code) << c.Line;
+}
+
+// Pushed positions: two decimals, rounded, read back by the client's reader.
+TEST(Zahlen, PositionsInCents) {
+    struct TCase {
+        double Value;
+        std::string Text;
+    } cases[] = {
+        {0.0, "0.00"},       {12.5, "12.50"},    {0.004, "0.00"},
+        {0.125, "0.13"},     {99.999, "100.00"}, {-0.25, "-0.25"},
+        {-0.001, "0.00"},    {319.07, "319.07"}, {1e20, "100000000000000000000"},
+        {std::nan(""), "0"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "x";
+        Protokoll::AppendCents(out, c.Value);
+        EXPECT_EQ(out, "x" + c.Text) << c.Value;
+        EXPECT_TRUE(Protokoll::ReadDecimal(c.Text)) << c.Text;
+    }
+}
+
+TEST(Zahlen, ChatRule) {
+    using Protokoll::TChatCheck;
+    struct TCase {
+        std::string Text;
+        TChatCheck Result;
+    } cases[] = {
+        {"Hallo zusammen!", TChatCheck::Ok},
+        {std::string(200, 'x'), TChatCheck::Ok},
+        {std::string(201, 'x'), TChatCheck::TooLong},
+        {"", TChatCheck::Empty},
+        {"J\xf6rg sagt \xbbgut\xab", TChatCheck::Ok},
+        {"a\tb", TChatCheck::BadByte},
+        {"a\x7f", TChatCheck::BadByte},
+        {"a\x85", TChatCheck::BadByte}, // C1: a line end in some terminals
+        {"a\x9f", TChatCheck::BadByte},
+        {"\xa0", TChatCheck::Ok},
+        {std::string("a\0b", 3), TChatCheck::BadByte},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Protokoll::CheckChat(c.Text), c.Result) << c.Text;
 }
 
 } // namespace

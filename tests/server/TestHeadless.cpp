@@ -15,19 +15,25 @@
 
 namespace {
 
+// The two ways to run the server without a window: the window program's
+// option and the program of its own, which the service starts.
+const QStringList WindowHeadless = {PUTTZENTRALE_BIN, "--headless"};
+const QStringList HeadlessProgram = {PUTTZENTRALE_HEADLESS_BIN};
+
 struct THeadless {
     QTemporaryDir Dir;
     QProcess Process;
     quint16 Port = FreePort();
 
     // StdoutFd: where the server's standard output goes instead of Process.
-    explicit THeadless(bool WithCourse = true, const QStringList& Extra = {}, int StdoutFd = -1) {
+    explicit THeadless(bool WithCourse = true, const QStringList& Extra = {}, int StdoutFd = -1,
+                       const QStringList& Command = WindowHeadless) {
         if (WithCourse)
             SmallCourse().save(Dir.filePath("test.bmp"), "BMP");
         Process.setWorkingDirectory(Dir.path());
         if (StdoutFd >= 0)
             Process.setChildProcessModifier([StdoutFd] { ::dup2(StdoutFd, STDOUT_FILENO); });
-        Process.start(PUTTZENTRALE_BIN, QStringList{"--headless", "--port", QString::number(Port)} + Extra);
+        Process.start(Command[0], Command.mid(1) + QStringList{"--port", QString::number(Port)} + Extra);
         Process.waitForStarted();
     }
     // Waits until the server accepts connections (a probe that sends nothing).
@@ -56,25 +62,27 @@ struct THeadless {
 };
 
 TEST(Headless, ServesLogsAndStopsOnSignal) {
-    for (int sig : {SIGTERM, SIGINT}) {
-        THeadless h;
-        ASSERT_TRUE(WaitUntil([&] { return h.Process.canReadLine(); }));
-        EXPECT_EQ(h.Process.readLine().toStdString(), "Server ist gestartet\n");
-        TTestConnection c(h.Port);
-        EXPECT_EQ(c.Ask("HELLO 1.0"), "00 OK");
-        EXPECT_EQ(c.Ask("JOIN Anna"), "01 clBlue test.bmp");
-        // Log lines reach standard output without waiting for exit.
-        std::string out;
-        EXPECT_TRUE(WaitUntil([&] {
-            out += h.Process.readAllStandardOutput().toStdString();
-            return out.find("01 clBlue test.bmp to 127.0.0.1:") != std::string::npos;
-        }));
-        ::kill(pid_t(h.Process.processId()), sig);
-        ASSERT_TRUE(h.Process.waitForFinished(5000));
-        EXPECT_EQ(h.Process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(h.Process.exitCode(), 0);
-        EXPECT_TRUE(c.WaitClosed());
-    }
+    for (const QStringList& command : {WindowHeadless, HeadlessProgram})
+        for (int sig : {SIGTERM, SIGINT}) {
+            SCOPED_TRACE(command.join(' ').toStdString());
+            THeadless h(true, {}, -1, command);
+            ASSERT_TRUE(WaitUntil([&] { return h.Process.canReadLine(); }));
+            EXPECT_EQ(h.Process.readLine().toStdString(), "Server ist gestartet\n");
+            TTestConnection c(h.Port);
+            EXPECT_EQ(c.Ask("HELLO 1.0"), "00 OK");
+            EXPECT_EQ(c.Ask("JOIN Anna"), "01 clBlue test.bmp");
+            // Log lines reach standard output without waiting for exit.
+            std::string out;
+            EXPECT_TRUE(WaitUntil([&] {
+                out += h.Process.readAllStandardOutput().toStdString();
+                return out.find("01 clBlue test.bmp to 127.0.0.1:") != std::string::npos;
+            }));
+            ::kill(pid_t(h.Process.processId()), sig);
+            ASSERT_TRUE(h.Process.waitForFinished(5000));
+            EXPECT_EQ(h.Process.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(h.Process.exitCode(), 0);
+            EXPECT_TRUE(c.WaitClosed());
+        }
 }
 
 // --rejoin-grace reaches the server: with 0 an empty game ends at once.
@@ -109,6 +117,13 @@ TEST(Headless, StartFailureExitsWithTheCause) {
         EXPECT_NE(p.exitCode(), 0);
         EXPECT_NE(p.readAllStandardError().toStdString().find(std::to_string(blocker.serverPort())),
                   std::string::npos);
+    }
+    {
+        // A window option is a bad command line for the program without one.
+        QProcess p;
+        p.start(PUTTZENTRALE_HEADLESS_BIN, {"--start"});
+        ASSERT_TRUE(p.waitForFinished(5000));
+        EXPECT_EQ(p.exitCode(), 2);
     }
 }
 

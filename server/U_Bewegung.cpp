@@ -1,6 +1,7 @@
 #include "U_Bewegung.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 // The step runs in the 80-bit extended format and stores its results as
@@ -18,13 +19,6 @@ constexpr TExtended RestSpeed = 0.2L;    // rolls only above it
 constexpr TExtended Deceleration = 0.2L; // lost every step
 constexpr TExtended ProbeFactor = 2.0L;  // bounce probes, in velocity lengths
 
-// Truncation happens in extended precision; only the whole pixel numbers
-// (exact in double) go to the course, so rounding cannot move a probe into
-// the next pixel.
-bool WallAt(const TSpielfeld& Course, TExtended X, TExtended Y) {
-    return Course.IsWallAt(static_cast<double>(std::trunc(X)), static_cast<double>(std::trunc(Y)));
-}
-
 double Stored(TExtended Value) {
     return static_cast<double>(Value);
 }
@@ -33,26 +27,89 @@ bool Stopped(double Speed) {
     return std::fabs(static_cast<TExtended>(Speed)) < RestSpeed;
 }
 
-// Reflects the velocity when the candidate point lies in a wall. The probes
-// mirror the candidate through the old position in x, then in y; x is
-// preferred when both would do.
-void Bounce(TPlayer& P, TBallPos& N, const TSpielfeld& Course) {
-    if (!WallAt(Course, N.X, N.Y))
-        return;
-    if (!WallAt(Course, N.X - ProbeFactor * P.VX, N.Y)) {
-        P.VX = -P.VX;
-        N.X = Stored(N.X + ProbeFactor * P.VX);
-    } else if (!WallAt(Course, N.X, N.Y - ProbeFactor * P.VY)) {
-        P.VY = -P.VY;
-        N.Y = Stored(N.Y + ProbeFactor * P.VY);
-    } else {
-        // A corner: go back the way it came. The point is not tested again,
-        // so the ball may end this step inside a wall pixel.
-        P.VX = -P.VX;
-        P.VY = -P.VY;
-        N.X = Stored(N.X + ProbeFactor * P.VX);
-        N.Y = Stored(N.Y + ProbeFactor * P.VY);
+// Before truncation: -0.5 truncates into pixel 0 but lies off the image.
+bool InImage(const TSpielfeld& Course, TBallPos P) {
+    return P.X >= 0.0 && P.Y >= 0.0 && P.X < Course.Width() && P.Y < Course.Height();
+}
+
+// Walks the pixel grid along the straight way from A to B, both in the
+// image, and tells whether a pixel after A's own is wall. Every step goes to
+// a pixel sharing a side or, where the way runs exactly through a corner, to
+// the diagonal one only; the walk ends on B's pixel whatever the rounding,
+// so a wall one pixel thick along a row or column is never skipped.
+bool WallOnTheWay(const TSpielfeld& Course, TBallPos A, TBallPos B) {
+    // In the image truncation is the floor, so these are the grid cells.
+    int x = static_cast<int>(A.X);
+    int y = static_cast<int>(A.Y);
+    int stepsX = std::abs(static_cast<int>(B.X) - x);
+    int stepsY = std::abs(static_cast<int>(B.Y) - y);
+    if (stepsX + stepsY == 0)
+        return false;
+    const int sx = B.X > A.X ? 1 : -1;
+    const int sy = B.Y > A.Y ? 1 : -1;
+    const TExtended dx = static_cast<TExtended>(B.X) - A.X;
+    const TExtended dy = static_cast<TExtended>(B.Y) - A.Y;
+    const TColor wall = Course.WallColor();
+    while (stepsX + stepsY > 0) {
+        bool stepX = stepsX > 0;
+        bool stepY = stepsY > 0;
+        if (stepX && stepY) {
+            // Each crossing is divided afresh, not summed up, so that two
+            // crossings at the same point compare equal.
+            const TExtended tx = (static_cast<TExtended>(sx > 0 ? x + 1 : x) - A.X) / dx;
+            const TExtended ty = (static_cast<TExtended>(sy > 0 ? y + 1 : y) - A.Y) / dy;
+            stepX = !(ty < tx);
+            stepY = !(tx < ty);
+        }
+        if (stepX) {
+            x += sx;
+            --stepsX;
+        }
+        if (stepY) {
+            y += sy;
+            --stepsY;
+        }
+        if (Course.Pixel(x, y) == wall)
+            return true;
     }
+    return false;
+}
+
+// Whether a ball at From may not end its step at To: To lies off the image,
+// on a wall pixel, or a wall lies on the way there.
+bool Blocked(const TSpielfeld& Course, TBallPos From, TBallPos To) {
+    if (!InImage(Course, To) || Course.IsWallAt(To.X, To.Y))
+        return true;
+    // A ball off the image cannot come about in play (every point it ends a
+    // step at passed this test); only its landing point is looked at then.
+    return InImage(Course, From) && WallOnTheWay(Course, From, To);
+}
+
+// Reflects the velocity when the candidate point is blocked. The probes
+// mirror the candidate through the old position in x, then in y; x is
+// preferred when both would do. Each probe is the point the ball would end
+// at, so what is tested is where it rests.
+void Bounce(TPlayer& P, TBallPos& N, const TSpielfeld& Course) {
+    if (!Blocked(Course, P.Pos, N))
+        return;
+    const TBallPos mirroredX{Stored(N.X - ProbeFactor * P.VX), N.Y};
+    if (!Blocked(Course, P.Pos, mirroredX)) {
+        P.VX = -P.VX;
+        N = mirroredX;
+        return;
+    }
+    const TBallPos mirroredY{N.X, Stored(N.Y - ProbeFactor * P.VY)};
+    if (!Blocked(Course, P.Pos, mirroredY)) {
+        P.VY = -P.VY;
+        N = mirroredY;
+        return;
+    }
+    // A corner: back the way it came, or, when that is blocked too, stay for
+    // this step; the reversed velocity tries the way back in the next.
+    P.VX = -P.VX;
+    P.VY = -P.VY;
+    const TBallPos back{Stored(N.X + ProbeFactor * P.VX), Stored(N.Y + ProbeFactor * P.VY)};
+    N = Blocked(Course, P.Pos, back) ? P.Pos : back;
 }
 
 // Keeps the direction and lowers the speed by one step's deceleration.

@@ -107,8 +107,8 @@ void PrintTo(const TBounceCase& C, std::ostream* Os) {
 
 class TBounce : public ::testing::TestWithParam<TBounceCase> {};
 
-// Only the candidate point and the two probes are looked at; the direction
-// flips as the case says and the speed still drops by 0.2.
+// The candidate point and the probes are tested with the way to them; the
+// direction flips as the case says and the speed still drops by 0.2.
 TEST_P(TBounce, EndsWhereTheCaseSays) {
     const TBounceCase& c = GetParam();
     const TSpielfeld course = FixtureCourse(40, 40, c.Walls);
@@ -124,6 +124,8 @@ TEST_P(TBounce, EndsWhereTheCaseSays) {
     EXPECT_FALSE(p.CanShoot);
 }
 
+const std::vector<TWallRect> Corner = {{9, 9, 1, 1}, {11, 9, 1, 1}, {9, 11, 1, 1}, {11, 11, 1, 1}};
+
 INSTANTIATE_TEST_SUITE_P(
     Walls, TBounce,
     ::testing::Values(
@@ -136,51 +138,84 @@ INSTANTIATE_TEST_SUITE_P(
         // Both probes would be free: x is preferred.
         TBounceCase{
             "SinglePixelXPreferred", {{20, 20, 1, 1}}, {18.5, 18.5}, {2, 2}, {16.5, 20.5}, true, false},
-        // Both probes are walls: back the way it came, into a wall pixel,
-        // which is not tested again.
-        TBounceCase{"CornerEndsInWall",
-                    {{9, 9, 1, 1}, {11, 9, 1, 1}, {9, 11, 1, 1}, {11, 11, 1, 1}},
+        // Both probes and the way back are walls: it stays, both components reversed.
+        TBounceCase{"CornerWithNowhereToGo", Corner, {10.5, 10.5}, {1, 1}, {10.5, 10.5}, true, true},
+        // The way is tested, not only where it ends.
+        TBounceCase{"ThinWallOnTheWay", {{12, 0, 1, 40}}, {10, 10}, {3, 0}, {7, 10}, true, false},
+        // The x probe lies on open ground, but its way crosses the thin wall: y flips.
+        TBounceCase{"ProbeWayCrossesAWall", {{0, 12, 40, 1}}, {10.5, 10.5}, {-3, 3}, {7.5, 7.5}, false, true},
+        // Every way out crosses one of two thin walls: it stays.
+        TBounceCase{"BetweenThinWalls",
+                    {{12, 0, 1, 40}, {9, 0, 1, 40}},
                     {10.5, 10.5},
-                    {1, 1},
-                    {9.5, 9.5},
+                    {3, 1},
+                    {10.5, 10.5},
                     true,
                     true},
-        // The way between Pos and the candidate point is never tested.
-        TBounceCase{"PassesThinWall", {{12, 0, 1, 40}}, {10, 10}, {3, 0}, {13, 10}, false, false}),
+        // Through a corner exactly: the diagonal pixel only, not the walls on either side.
+        TBounceCase{"ExactCornerPass",
+                    {{11, 10, 1, 1}, {10, 11, 1, 1}},
+                    {10.5, 10.5},
+                    {1, 1},
+                    {11.5, 11.5},
+                    false,
+                    false},
+        // A hair off the corner the way enters the wall beside it.
+        TBounceCase{"NearCornerPass",
+                    {{11, 10, 1, 1}, {10, 11, 1, 1}},
+                    {10.5, 10.4},
+                    {1, 1},
+                    {9.5, 11.4},
+                    true,
+                    false},
+        // Off the image before truncation: -0.3 would truncate into pixel 0.
+        TBounceCase{"JustOffTheLeftEdge", {}, {1.5, 10.5}, {-1.8, 0}, {3.3, 10.5}, true, false},
+        TBounceCase{"ExactlyOnTheRightEdge", {}, {38.5, 10.5}, {1.5, 0}, {37, 10.5}, true, false},
+        TBounceCase{"JustOffTheTopEdge", {}, {10.5, 0.5}, {0, -0.6}, {10.5, 1.1}, false, true}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
-TEST(BounceTest, CornerBallReallyStandsInAWall) {
-    const TSpielfeld course =
-        FixtureCourse(40, 40, {{9, 9, 1, 1}, {11, 9, 1, 1}, {9, 11, 1, 1}, {11, 11, 1, 1}});
+// The ball in a corner with nowhere to go waits there, reversing every step,
+// until its steps are short enough to stay in its own pixel; it never stands
+// in a wall and comes to rest as anywhere.
+TEST(BounceTest, CornerWithNowhereToGoWaitsForRest) {
+    const TSpielfeld course = FixtureCourse(40, 40, Corner);
     TPlayer p = RollingBall(10.5, 10.5, 1, 1);
-    ASSERT_TRUE(MoveBall(p, course));
-    EXPECT_TRUE(course.IsWallAt(p.Pos.X, p.Pos.Y));
+    int steps = 0;
+    while (!p.CanShoot && steps < 100) {
+        ASSERT_TRUE(MoveBall(p, course));
+        ++steps;
+        EXPECT_FALSE(course.IsWallAt(p.Pos.X, p.Pos.Y)) << steps;
+        if (steps <= 4) {
+            EXPECT_EQ(p.Pos.X, 10.5) << steps;
+            EXPECT_EQ(p.Pos.Y, 10.5) << steps;
+        }
+    }
+    EXPECT_EQ(steps, 7); // sqrt 2 lasts seven steps
 }
 
-// ---- Off the image ----------------------------------------------------------
+// ---- The image's edge ---------------------------------------------------------
 
-class TOffTheImage : public ::testing::TestWithParam<TDirection> {};
+class TImageEdge : public ::testing::TestWithParam<TDirection> {};
 
-// Outside the image is never wall: a ball leaves through an open edge and rolls
-// on until its speed is spent (2 + 1.8 + ... + 0.2 = 11 pixels).
-TEST_P(TOffTheImage, KeepsRollingUntilItStops) {
+// Outside the image is wall for the motion: the ball turns back at the edge
+// (2 + 1.8 out, then 1.6 back from 19.8, then 1.4 + ... + 0.2 on).
+TEST_P(TImageEdge, TurnsTheBallBack) {
     const TDirection d = GetParam();
     const TSpielfeld course = FixtureCourse(20, 20, {});
     TPlayer p = RollingBall(10 + 6 * d.DX, 10 + 6 * d.DY, 2 * d.DX, 2 * d.DY);
     int steps = 0;
-    bool outside = false;
     while (!p.CanShoot && steps < 100) {
         MoveBall(p, course);
         ++steps;
-        outside = outside || p.Pos.X < 0 || p.Pos.Y < 0 || p.Pos.X >= 20 || p.Pos.Y >= 20;
+        ASSERT_TRUE(p.Pos.X >= 0 && p.Pos.Y >= 0 && p.Pos.X < 20 && p.Pos.Y < 20)
+            << "step " << steps << ": " << p.Pos.X << "," << p.Pos.Y;
     }
     EXPECT_EQ(steps, 10);
-    EXPECT_TRUE(outside);
-    EXPECT_NEAR(p.Pos.X, 10 + 17 * d.DX, Eps);
-    EXPECT_NEAR(p.Pos.Y, 10 + 17 * d.DY, Eps);
+    EXPECT_NEAR(p.Pos.X, 10 + 2.6 * d.DX, Eps);
+    EXPECT_NEAR(p.Pos.Y, 10 + 2.6 * d.DY, Eps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edges, TOffTheImage,
+INSTANTIATE_TEST_SUITE_P(Edges, TImageEdge,
                          ::testing::Values(TDirection{"Right", 1, 0}, TDirection{"Left", -1, 0},
                                            TDirection{"Down", 0, 1}, TDirection{"Up", 0, -1}),
                          [](const auto& Info) { return std::string(Info.param.Name); });

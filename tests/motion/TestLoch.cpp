@@ -65,7 +65,7 @@ struct TSameCase {
     const char* Name;
     TSpielfeld Course;
     TPlayerTable Players;
-    TTrajectory Before; // recorded with the motion step as it was before holes
+    TTrajectory Recorded;
 };
 
 TSpielfeld FramedCourse(int W, int H, std::vector<TWallRect> Inner) {
@@ -76,34 +76,29 @@ TSpielfeld FramedCourse(int W, int H, std::vector<TWallRect> Inner) {
     return FixtureCourse(W, H, Inner);
 }
 
-TSameCase OneBall(const char* Name, TSpielfeld Course, TPlayer Ball, TTrajectory Before) {
-    TSameCase c{Name, std::move(Course), {}, Before};
+TSameCase OneBall(const char* Name, TSpielfeld Course, TPlayer Ball, TTrajectory Recorded) {
+    TSameCase c{Name, std::move(Course), {}, Recorded};
     c.Players[1] = Ball;
     return c;
 }
 
-// Every case of the motion tests, the shot over the network, and 100 balls
-// of many speeds among obstacles.
+// Every case of the motion tests whose way meets no wall and stays in the
+// image, the shot over the network, and one motion table: recorded with the
+// motion step as it was before holes and before the way was tested.
 std::vector<TSameCase> SameCases() {
     std::vector<TSameCase> cases;
     const struct {
-        const char* Open;
-        const char* Off;
+        const char* Name;
         double DX, DY;
-        TTrajectory OpenBefore, OffBefore;
-    } dirs[] = {
-        {"OpenRight", "OffRight", 1, 0, {0x0e4d884aaaa3ec90ull, 5}, {0x3aa5fcae89011fd9ull, 10}},
-        {"OpenLeft", "OffLeft", -1, 0, {0xa1b5ea3957717af1ull, 5}, {0x1d8c9d1808946e0cull, 10}},
-        {"OpenDown", "OffDown", 0, 1, {0xa87c825822296670ull, 5}, {0x87940b3ccb53d911ull, 10}},
-        {"OpenUp", "OffUp", 0, -1, {0xb6b8eedc137d0089ull, 5}, {0x0ff64bb6a251c7f4ull, 10}},
-        {"OpenDiagonal", "OffDiagonal", 0.6, 0.8, {0xf684fcf5f8516a55ull, 5}, {0x0d26a32330183133ull, 10}}};
-    for (const auto& d : dirs) {
-        cases.push_back(OneBall(d.Open, FixtureCourse(100, 100, {}),
-                                RollingBall(50, 50, 1.1 * d.DX, 1.1 * d.DY), d.OpenBefore));
-        cases.push_back(OneBall(d.Off, FixtureCourse(20, 20, {}),
-                                RollingBall(10 + 6 * d.DX, 10 + 6 * d.DY, 2 * d.DX, 2 * d.DY), d.OffBefore));
-    }
-    const std::vector<TWallRect> corner = {{9, 9, 1, 1}, {11, 9, 1, 1}, {9, 11, 1, 1}, {11, 11, 1, 1}};
+        TTrajectory Recorded;
+    } dirs[] = {{"OpenRight", 1, 0, {0x0e4d884aaaa3ec90ull, 5}},
+                {"OpenLeft", -1, 0, {0xa1b5ea3957717af1ull, 5}},
+                {"OpenDown", 0, 1, {0xa87c825822296670ull, 5}},
+                {"OpenUp", 0, -1, {0xb6b8eedc137d0089ull, 5}},
+                {"OpenDiagonal", 0.6, 0.8, {0xf684fcf5f8516a55ull, 5}}};
+    for (const auto& d : dirs)
+        cases.push_back(OneBall(d.Name, FixtureCourse(100, 100, {}),
+                                RollingBall(50, 50, 1.1 * d.DX, 1.1 * d.DY), d.Recorded));
     cases.push_back(OneBall("VerticalWall", FixtureCourse(40, 40, {{20, 0, 1, 40}}),
                             RollingBall(18.5, 10, 2, 0), {0x1673757321fa834eull, 10}));
     cases.push_back(OneBall("HorizontalWallStraight", FixtureCourse(40, 40, {{0, 20, 40, 1}}),
@@ -112,10 +107,6 @@ std::vector<TSameCase> SameCases() {
                             RollingBall(10, 18.5, 1, 2), {0x60b0d6d5149755c2ull, 11}));
     cases.push_back(OneBall("SinglePixelXPreferred", FixtureCourse(40, 40, {{20, 20, 1, 1}}),
                             RollingBall(18.5, 18.5, 2, 2), {0xfcd794efec86bd55ull, 14}));
-    cases.push_back(OneBall("CornerEndsInWall", FixtureCourse(40, 40, corner), RollingBall(10.5, 10.5, 1, 1),
-                            {0xdce09196d5a79007ull, 7}));
-    cases.push_back(OneBall("PassesThinWall", FixtureCourse(40, 40, {{12, 0, 1, 40}}),
-                            RollingBall(10, 10, 3, 0), {0x65849c2c478cb999ull, 14}));
     cases.push_back(OneBall("WeakSpeed04", FixtureCourse(40, 40, {}), RollingBall(10, 10, 0.4, 0),
                             {0xd1a763e50057808aull, 2}));
     cases.push_back(OneBall("WeakSpeed02", FixtureCourse(40, 40, {}), RollingBall(10, 10, 0.2, 0),
@@ -131,27 +122,67 @@ std::vector<TSameCase> SameCases() {
     table.Players[3].Name = "---";
     table.Players[100] = RollingBall(40, 40, 0, -1);
     cases.push_back(std::move(table));
+    return cases;
+}
+
+// The cases whose way meets a wall or the image's edge, recorded when the way
+// began to be tested (before that these balls went through and off).
+std::vector<TSameCase> WallCases() {
+    std::vector<TSameCase> cases;
+    const struct {
+        const char* Name;
+        double DX, DY;
+        TTrajectory Recorded;
+    } dirs[] = {{"EdgeRight", 1, 0, {0x57d1aa17fa423af1ull, 10}},
+                {"EdgeLeft", -1, 0, {0xe6835fecf74cce23ull, 10}},
+                {"EdgeDown", 0, 1, {0x8565e1dca29dabc1ull, 10}},
+                {"EdgeUp", 0, -1, {0xc04006fdc39724dbull, 10}},
+                {"EdgeDiagonal", 0.6, 0.8, {0x51ff346a975a65f2ull, 10}}};
+    for (const auto& d : dirs)
+        cases.push_back(OneBall(d.Name, FixtureCourse(20, 20, {}),
+                                RollingBall(10 + 6 * d.DX, 10 + 6 * d.DY, 2 * d.DX, 2 * d.DY), d.Recorded));
+    const std::vector<TWallRect> corner = {{9, 9, 1, 1}, {11, 9, 1, 1}, {9, 11, 1, 1}, {11, 11, 1, 1}};
+    cases.push_back(OneBall("CornerWithNowhereToGo", FixtureCourse(40, 40, corner),
+                            RollingBall(10.5, 10.5, 1, 1), {0x19c92558b20475efull, 7}));
+    cases.push_back(OneBall("ThinWallOnTheWay", FixtureCourse(40, 40, {{12, 0, 1, 40}}),
+                            RollingBall(10, 10, 3, 0), {0xf649425f594a59a1ull, 14}));
+    cases.push_back(OneBall("BetweenThinWalls", FixtureCourse(40, 40, {{12, 0, 1, 40}, {9, 0, 1, 40}}),
+                            RollingBall(10.5, 10.5, 3, 1), {0x53a8b86453c7be8bull, 15}));
+    cases.push_back(OneBall("ExactCornerPass", FixtureCourse(40, 40, {{11, 10, 1, 1}, {10, 11, 1, 1}}),
+                            RollingBall(10.5, 10.5, 1, 1), {0x4e5a388d70dcafc7ull, 7}));
 
     TSameCase sweep{
         "HundredBallsAmongObstacles",
         FramedCourse(160, 100, {{60, 10, 8, 40}, {100, 55, 30, 6}, {20, 70, 12, 12}, {130, 20, 2, 2}}),
         {},
-        {0xa83c83b8b4774718ull, 24}};
+        {0xe2e4fc18183a9eb0ull, 24}};
     // No sine or cosine: every compiler and library gives these starts to the bit.
     for (int i = 1; i <= MaxPlayers; ++i)
         sweep.Players[std::size_t(i)] =
             RollingBall(40 + i % 7, 40 + i % 5, 0.61 * (i % 13 - 6), 0.43 * (i % 17 - 8) + 0.05);
     cases.push_back(std::move(sweep));
+
+    std::vector<TWallRect> staircase;
+    for (int k = 0; k < 59; ++k)
+        staircase.push_back({k, k, 2, 1});
+    TSameCase stairs{
+        "HundredBallsBelowAStaircase", FixtureCourse(60, 60, staircase), {}, {0x10743592dcda966bull, 40}};
+    for (int i = 1; i <= MaxPlayers; ++i)
+        stairs.Players[std::size_t(i)] =
+            RollingBall(15 + i % 7, 35 + i % 5, 0.97 * (i % 13 - 6), 0.71 * (i % 17 - 8) + 0.05);
+    cases.push_back(std::move(stairs));
     return cases;
 }
 
-TEST(NoHoleTest, EveryCaseMovesBitForBitAsBefore) {
-    for (TSameCase& c : SameCases()) {
+TEST(NoHoleTest, EveryCaseMovesBitForBitAsRecorded) {
+    std::vector<TSameCase> cases = SameCases();
+    for (TSameCase& c : WallCases())
+        cases.push_back(std::move(c));
+    for (TSameCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        // ASSERT_FALSE(c.Course.HasHole());
         const TTrajectory now = RunToRest(c.Players, c.Course);
-        EXPECT_EQ(now.Hash, c.Before.Hash);
-        EXPECT_EQ(now.Steps, c.Before.Steps);
+        EXPECT_EQ(now.Hash, c.Recorded.Hash) << std::hex << now.Hash;
+        EXPECT_EQ(now.Steps, c.Recorded.Steps);
     }
 }
 
@@ -283,8 +314,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {2, 0},
                   true,
                   {16.5, 10.5}},
-        // Truncated toward zero as everywhere: -0.3 lies in pixel 0.
-        THoleCase{"TruncatedTowardZero", {}, {{0, 10, 1, 1}}, {1.5, 10.5}, {-1.8, 0}, true, {-0.3, 10.5}},
+        // A hole on the image's edge: the ball that reaches it stays in the image.
+        THoleCase{"HoleOnTheImageEdge", {}, {{0, 10, 1, 1}}, {1.5, 10.5}, {-1.2, 0}, true, {0.3, 10.5}},
         THoleCase{"StopsShortOfTheHole", {}, {{12, 10, 1, 1}}, {10.5, 10.5}, {1.4, 0}, false, {11.9, 10.5}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 

@@ -20,22 +20,35 @@ bool InBuildTree(QDir Dir) {
     return false;
 }
 
-} // namespace
-
-std::string InstalledCoursePath(const std::string& ProgramDir) {
+// Name in the installed data folder of a program in ProgramDir; "" when
+// that program is not installed.
+QString Installed(const std::string& ProgramDir, const QString& Name) {
     const QString dir = QFileInfo(QString::fromStdString(ProgramDir)).canonicalFilePath();
     if (dir.isEmpty() || InBuildTree(QDir(dir)))
         return {};
-    const QString course =
-        QDir::cleanPath(dir + QLatin1Char('/') + QString::fromUtf8(CourseFromProgram) + QLatin1Char('/') +
-                        QLatin1String(Protokoll::CourseFile.data(), qsizetype(Protokoll::CourseFile.size())));
-    return QFileInfo(course).isFile() ? course.toStdString() : std::string{};
+    return QDir::cleanPath(dir + QLatin1Char('/') + QString::fromUtf8(CourseFromProgram) + QLatin1Char('/') +
+                           Name);
+}
+
+} // namespace
+
+std::string InstalledCoursePath(const std::string& ProgramDir) {
+    const QString course = Installed(
+        ProgramDir, QLatin1String(Protokoll::CourseFile.data(), qsizetype(Protokoll::CourseFile.size())));
+    return !course.isEmpty() && QFileInfo(course).isFile() ? course.toStdString() : std::string{};
+}
+
+std::string InstalledSetPath(const std::string& ProgramDir) {
+    const QString set = Installed(ProgramDir, QString::fromUtf8(DefaultSetFolder));
+    return !set.isEmpty() && QFileInfo(set).isDir() ? set.toStdString() : std::string{};
 }
 
 std::string CoursePath(const std::string& ProgramDir) {
     const std::string local(Protokoll::CourseFile);
     if (QFileInfo::exists(QString::fromStdString(local)))
         return local;
+    if (std::string set = InstalledSetPath(ProgramDir); !set.empty())
+        return set;
     const std::string installed = InstalledCoursePath(ProgramDir);
     return installed.empty() ? local : installed;
 }

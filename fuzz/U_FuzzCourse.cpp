@@ -4,9 +4,15 @@
 // whose every pixel reads as a colour and whose reads outside give none.
 // LoadCourse on the same bytes agrees with the decoder; when it fails, the
 // course loaded before is left exactly as it was.
+//
+// The same bytes also go to the set's list reader (every entry it accepts is
+// well-formed) and to the download's unpacker and base64 reader (bounded,
+// and what they accept reads back to itself).
 #include "U_FuzzSupport.h"
 
 #include "U_Bmp.h"
+#include "U_Kurspaket.h"
+#include "U_Kurssatz.h"
 #include "U_Spielfeld.h"
 
 #include <climits>
@@ -61,6 +67,30 @@ bool SameCourse(const TSpielfeld& A, const TSpielfeld& B) {
            A.GetStartPos().Y == B.GetStartPos().Y;
 }
 
+void CheckList(std::string_view Bytes) {
+    try {
+        const auto entries = TKurssatz::ParseList(Bytes, "bahnen.txt");
+        FUZZ_CHECK(!entries.empty() && int(entries.size()) <= TKurssatz::MaxHoles);
+        for (const TBahnEintrag& e : entries) {
+            FUZZ_CHECK(TKurssatz::SafeFileName(e.File));
+            FUZZ_CHECK(e.Par >= 1 && e.Par <= TKurssatz::MaxPar);
+            FUZZ_CHECK(e.Name.find('\n') == std::string::npos);
+        }
+    } catch (const TCourseError& e) {
+        FUZZ_CHECK(std::string_view(e.what()).find("bahnen.txt") != std::string_view::npos);
+    }
+}
+
+void CheckPacked(std::string_view Bytes) {
+    constexpr std::size_t cap = 1u << 20;
+    if (const auto unpacked = Kurspaket::Unpack(Bytes, cap)) {
+        FUZZ_CHECK(unpacked->size() <= cap);
+        FUZZ_CHECK(Kurspaket::Unpack(Kurspaket::Pack(*unpacked), cap) == unpacked);
+    }
+    if (const auto decoded = Kurspaket::FromBase64(Bytes))
+        FUZZ_CHECK(Kurspaket::ToBase64(*decoded) == Bytes);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -72,6 +102,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     const std::string_view bytes(reinterpret_cast<const char*>(Data), Size);
+    CheckList(bytes);
+    CheckPacked(bytes);
 
     std::string error;
     const TBitmap image = DecodeBmp(bytes, error);

@@ -15,10 +15,10 @@ enum TFor : unsigned { ForServer = 1, ForClient = 2, ForBoth = 3 };
 struct TOption {
     std::string_view Name;
     unsigned For;
-    std::string_view Value; // placeholder in the usage; empty for a switch
-    std::int64_t Default;   // a number's value when the option is not given
-    std::int64_t Min;       // numbers: the range; a word option lists Choices instead
-    std::int64_t Max;
+    std::string_view Value;   // placeholder in the usage; empty for a switch
+    std::int64_t Default;     // a number's value when the option is not given
+    std::int64_t Min;         // numbers: the range; a word option lists Choices instead,
+    std::int64_t Max;         // and Min > Max marks an option that takes any text
     std::string_view Choices; // "a|b": the words allowed, the first one the default
     std::string_view Help;
 };
@@ -42,9 +42,15 @@ constexpr TOption Options[] = {
      "eine nach S Sekunden unfertige Zeile trennt (0: nie)"},
     {"--idle-timeout", ForServer, "S", DefaultIdleTimeoutS, 0, 86400, "",
      "ein Spieler, der S Sekunden schweigt, wird getrennt (0: nie)"},
+    {"--course", ForServer, "PFAD", 0, 1, 0, "",
+     "eine BMP-Datei oder ein Ordner mit Bahnen (sonst test.bmp, dann der installierte Platz)"},
     {"--log", ForServer, "all|events", 0, 0, 0, "all|events",
      "alles protokollieren oder nur Ereignisse (keine Abfragen)"},
 };
+
+constexpr bool TakesText(const TOption& Option) {
+    return Option.Min > Option.Max;
+}
 
 unsigned Bit(TProgramm Programm) {
     return Programm == TProgramm::Server ? ForServer : ForClient;
@@ -71,6 +77,9 @@ bool IsChoice(std::string_view Choices, std::string_view Word) {
 
 std::string CheckValue(const TOption& Option, std::string_view Value) {
     const std::string name(Option.Name);
+    if (TakesText(Option))
+        return Value.empty() ? name + " braucht einen Wert (" + std::string(Option.Value) + ")"
+                             : std::string();
     if (!Option.Choices.empty()) {
         if (!IsChoice(Option.Choices, Value))
             return name + " braucht einen dieser Werte: " + std::string(Option.Choices);
@@ -148,6 +157,8 @@ std::string TKommandozeile::Word(std::string_view Name) const {
     if (const TGiven* given = Find(Name))
         return given->Value;
     const TOption* option = Lookup(FProgramm, Name);
+    if (option && TakesText(*option))
+        return {};
     return option ? std::string(option->Choices.substr(0, option->Choices.find('|'))) : std::string();
 }
 
@@ -168,7 +179,7 @@ std::string TKommandozeile::Usage() const {
         out += left + std::string(o.Help);
         if (!o.Choices.empty())
             out += " [" + std::string(o.Choices.substr(0, o.Choices.find('|'))) + "]";
-        else if (!o.Value.empty())
+        else if (!o.Value.empty() && !TakesText(o))
             out += " [" + std::to_string(o.Default) + "]";
         out += "\n";
     }

@@ -163,7 +163,7 @@ int RunHeadless(const Protokoll::TKommandozeile& Options) {
     try {
         TPuttzentrale::TOptions options;
         options.Port = port;
-        options.CoursePath = CoursePath();
+        options.CoursePath = Options.Has("--course") ? Options.Word("--course") : CoursePath();
         options.RejoinGrace = Options.Number("--rejoin-grace");
         options.Limits = ServerLimits(Options);
         server = std::make_unique<TPuttzentrale>(&log, options);

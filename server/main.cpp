@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     TForm1::TOptions formOptions;
     formOptions.Port = std::uint16_t(options.Number("--port"));
     formOptions.Log = LogLevel(options.Word("--log"));
+    formOptions.CoursePath = options.Word("--course");
     formOptions.RejoinGrace = options.Number("--rejoin-grace");
     formOptions.Limits = ServerLimits(options);
     QApplication app(argc, argv);

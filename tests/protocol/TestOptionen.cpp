@@ -30,6 +30,10 @@ TEST(Optionen, ReadsValuesAndRefusesWhatItDoesNotKnow) {
         {TProgramm::Client, {"--headless"}, "unbekannte Option --headless", 3000},
         {TProgramm::Server, {"port"}, "unbekannte Option port", 3000},
         {TProgramm::Server, {"--log", "none"}, "--log braucht einen dieser Werte: all|events", 3000},
+        {TProgramm::Server, {"--course", "--port"}, "", 3000}, // any text is a path, even an option's name
+        {TProgramm::Server, {"--course="}, "--course braucht einen Wert (PFAD)", 3000},
+        {TProgramm::Server, {"--course"}, "--course braucht einen Wert (PFAD)", 3000},
+        {TProgramm::Client, {"--course", "platz"}, "unbekannte Option --course", 3000},
     };
     for (const auto& c : cases) {
         const TKommandozeile line(c.Programm, c.Args);
@@ -45,7 +49,10 @@ TEST(Optionen, DefaultsComeFromTheTable) {
     EXPECT_FALSE(none.Has("--headless"));
     EXPECT_EQ(none.Number("--rejoin-grace"), 120);
     EXPECT_EQ(none.Word("--log"), "all");
-    const TKommandozeile given(TProgramm::Server, {"--headless", "--log", "events", "--rejoin-grace", "0"});
+    EXPECT_EQ(none.Word("--course"), "");
+    const TKommandozeile given(
+        TProgramm::Server, {"--headless", "--log", "events", "--rejoin-grace", "0", "--course", "a b/platz"});
+    EXPECT_EQ(given.Word("--course"), "a b/platz");
     EXPECT_TRUE(given.Has("--headless"));
     EXPECT_EQ(given.Word("--log"), "events");
     EXPECT_EQ(given.Number("--rejoin-grace"), 0);

@@ -60,4 +60,14 @@ TEST(Kurs, WorkingDirectoryComesFirstAndTheBuildTreeHasNoFallback) {
     EXPECT_EQ(CoursePath(prefix.Bin.toStdString()), "test.bmp") << "the working directory's course wins";
 }
 
+TEST(Kurs, AnInstalledSetComesBeforeTheInstalledCourse) {
+    QTemporaryDir work;
+    TWorkingDir cd(work.path());
+    ASSERT_TRUE(cd.Entered());
+    TPrefix prefix(QDir::tempPath() + "/putt-prefix-XXXXXX", true);
+    const QString set = QFileInfo(prefix.Course).path() + "/" + DefaultSetFolder;
+    ASSERT_TRUE(QDir().mkpath(set));
+    EXPECT_EQ(CoursePath(prefix.Bin.toStdString()), QFileInfo(set).canonicalFilePath().toStdString());
+}
+
 } // namespace

@@ -1,0 +1,220 @@
+#include "U_Kurssatz.h"
+
+#include "U_Kurspaket.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace {
+
+// The largest BMP file the decoder can use, with room for headers.
+constexpr qint64 MaxHoleFileBytes = 4096LL * 4096 * 4 + 64 * 1024;
+
+[[noreturn]] void Fail(const std::string& What, const std::string& Reason) {
+    throw TCourseError(What + ": " + Reason);
+}
+
+std::string SetText(const std::string& Path) {
+    return "Kurs \"" + Path + "\"";
+}
+
+std::string ListText(const std::string& Path) {
+    return "Bahnenliste \"" + Path + "\"";
+}
+
+// A regular file read whole, at most Max bytes; Name says what it is in messages.
+std::string ReadFile(const QString& Path, qint64 Max, const std::string& Name) {
+    const QFileInfo info(Path);
+    if (!info.exists())
+        Fail(Name, "Datei nicht gefunden");
+    // Only regular files: opening a FIFO or a device could block or never end.
+    if (!info.isFile())
+        Fail(Name, "keine gewöhnliche Datei");
+    if (info.size() > Max)
+        Fail(Name, "Datei zu groß");
+    QFile file(Path);
+    if (!file.open(QIODevice::ReadOnly))
+        Fail(Name, "Datei kann nicht geöffnet werden");
+    const QByteArray data = file.read(Max + 1);
+    if (file.error() != QFileDevice::NoError)
+        Fail(Name, "Datei kann nicht gelesen werden");
+    if (data.size() > Max)
+        Fail(Name, "Datei zu groß");
+    return data.toStdString();
+}
+
+std::string_view Trim(std::string_view S) {
+    while (!S.empty() && (S.front() == ' ' || S.front() == '\t'))
+        S.remove_prefix(1);
+    while (!S.empty() && (S.back() == ' ' || S.back() == '\t' || S.back() == '\r'))
+        S.remove_suffix(1);
+    return S;
+}
+
+// The first word of S, and S after it.
+std::string_view NextWord(std::string_view& S) {
+    S = Trim(S);
+    std::size_t end = 0;
+    while (end < S.size() && S[end] != ' ' && S[end] != '\t')
+        ++end;
+    const std::string_view word = S.substr(0, end);
+    S.remove_prefix(end);
+    return word;
+}
+
+std::string BaseName(std::string_view File) {
+    return std::string(File.substr(0, File.size() - 4));
+}
+
+TBahn LoadHole(const QDir& Dir, const TBahnEintrag& Entry, bool Check) {
+    const QString path = Dir.filePath(QString::fromStdString(Entry.File));
+    const std::string shown = path.toStdString();
+    const std::string what = "Bahn \"" + shown + "\"";
+    TBahn hole;
+    hole.File = Entry.File;
+    hole.Par = Entry.Par;
+    hole.Name = Entry.Name.empty() ? BaseName(Entry.File) : Entry.Name;
+    const std::string bytes = ReadFile(path, MaxHoleFileBytes, what);
+    hole.Course.LoadCourse(shown);
+    if (Check) {
+        if (hole.Course.Width() == 0)
+            Fail(what, "leeres Bild");
+        if (!hole.Course.HasHole())
+            Fail(what, "kein Loch (kein magentafarbenes Pixel)");
+        const TBallPos tee = hole.Course.GetStartPos();
+        if (hole.Course.IsWallAt(tee.X, tee.Y))
+            Fail(what, "der Abschlag (das schwarze Pixel) fehlt oder liegt in der Wand");
+    }
+    hole.Bytes = std::int64_t(bytes.size());
+    hole.Digest = Kurspaket::Digest(bytes);
+    hole.Packed = Kurspaket::Pack(bytes);
+    return hole;
+}
+
+} // namespace
+
+bool TKurssatz::SafeFileName(std::string_view Name) {
+    if (Name.size() < 5 || Name.size() > 64 || Name.front() == '.')
+        return false;
+    for (const char c : Name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+              c == '_' || c == '-'))
+            return false;
+    std::string ext(Name.substr(Name.size() - 4));
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](char c) { return char(c | 0x20); });
+    return ext == ".bmp";
+}
+
+std::vector<TBahnEintrag> TKurssatz::ParseList(std::string_view Text, const std::string& ListName) {
+    std::vector<TBahnEintrag> out;
+    int number = 0;
+    while (!Text.empty()) {
+        const std::size_t lf = Text.find('\n');
+        std::string_view line = Trim(Text.substr(0, lf));
+        Text.remove_prefix(lf == std::string_view::npos ? Text.size() : lf + 1);
+        ++number;
+        if (line.empty() || line.front() == '#')
+            continue;
+        const std::string where = ListText(ListName) + ", Zeile " + std::to_string(number);
+        TBahnEintrag e;
+        const std::string_view file = NextWord(line);
+        if (!SafeFileName(file))
+            Fail(where, "\"" + std::string(file) +
+                            "\" ist kein erlaubter Dateiname (Buchstaben, Ziffern, \".\", \"_\", \"-\", "
+                            "Endung .bmp)");
+        e.File = file;
+        const std::string_view par = NextWord(line);
+        if (par.empty())
+            Fail(where, "das Par fehlt");
+        int value = 0;
+        for (const char c : par) {
+            if (c < '0' || c > '9' || value > MaxPar) {
+                value = -1;
+                break;
+            }
+            value = value * 10 + (c - '0');
+        }
+        if (value < 1 || value > MaxPar)
+            Fail(where,
+                 "Par \"" + std::string(par) + "\" ist keine ganze Zahl von 1 bis " + std::to_string(MaxPar));
+        e.Par = value;
+        const std::string_view name = Trim(line);
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString decoded = utf8(QByteArrayView(name.data(), qsizetype(name.size())));
+        if (utf8.hasError())
+            Fail(where, "der Name ist kein gültiges UTF-8");
+        if (decoded.size() > MaxNameChars)
+            Fail(where, "der Name ist länger als " + std::to_string(MaxNameChars) + " Zeichen");
+        for (const QChar c : decoded)
+            if (c.category() == QChar::Other_Control)
+                Fail(where, "der Name enthält ein Steuerzeichen");
+        e.Name = name;
+        out.push_back(std::move(e));
+        if (int(out.size()) > MaxHoles)
+            Fail(ListText(ListName), "mehr als " + std::to_string(MaxHoles) + " Bahnen");
+    }
+    if (out.empty())
+        Fail(ListText(ListName), "keine Bahn eingetragen");
+    return out;
+}
+
+TKurssatz TKurssatz::Load(const std::string& Path) {
+    const QString path = QString::fromStdString(Path);
+    const QFileInfo info(path);
+    TKurssatz set;
+    set.FTitle = info.fileName().toStdString();
+    if (!info.exists())
+        Fail(SetText(Path), "nicht gefunden");
+    if (info.isFile()) {
+        const std::string file = info.fileName().toStdString();
+        if (!SafeFileName(file))
+            Fail(SetText(Path), "der Dateiname ist nicht erlaubt (Buchstaben, Ziffern, \".\", \"_\", \"-\", "
+                                "Endung .bmp)");
+        // One file plays as it always did: no checks beyond loading it.
+        set.FHoles.push_back(LoadHole(info.absoluteDir(), TBahnEintrag{file, DefaultPar, {}}, false));
+        return set;
+    }
+    if (!info.isDir())
+        Fail(SetText(Path), "weder Datei noch Verzeichnis");
+    const QDir dir(path);
+    set.FTitle = QDir(info.absoluteFilePath()).dirName().toStdString();
+    std::vector<TBahnEintrag> entries;
+    const QString list = dir.filePath(QLatin1String(ListFile.data(), qsizetype(ListFile.size())));
+    if (QFileInfo::exists(list)) {
+        const std::string shown = list.toStdString();
+        entries = ParseList(ReadFile(list, MaxListBytes, ListText(shown)), shown);
+    } else {
+        const QStringList names =
+            dir.entryList({QStringLiteral("*.bmp"), QStringLiteral("*.BMP")}, QDir::Files);
+        std::vector<std::string> files;
+        for (const QString& n : names)
+            files.push_back(n.toStdString());
+        std::sort(files.begin(), files.end());
+        files.erase(std::unique(files.begin(), files.end()), files.end());
+        for (const std::string& f : files) {
+            if (!SafeFileName(f))
+                Fail("Bahn \"" + dir.filePath(QString::fromStdString(f)).toStdString() + "\"",
+                     "der Dateiname ist nicht erlaubt (Buchstaben, Ziffern, \".\", \"_\", \"-\", Endung "
+                     ".bmp)");
+            entries.push_back(TBahnEintrag{f, DefaultPar, {}});
+        }
+        if (entries.empty())
+            Fail(SetText(Path), "keine BMP-Datei und keine " + std::string(ListFile));
+        if (int(entries.size()) > MaxHoles)
+            Fail(SetText(Path), "mehr als " + std::to_string(MaxHoles) + " Bahnen");
+    }
+    for (const TBahnEintrag& e : entries)
+        set.FHoles.push_back(LoadHole(dir, e, true));
+    return set;
+}
+
+const TBahn* TKurssatz::FindDigest(std::string_view Digest) const {
+    for (const TBahn& h : FHoles)
+        if (h.Digest == Digest)
+            return &h;
+    return nullptr;
+}

@@ -1,0 +1,170 @@
+// Course sets: a file, a folder with and without its list, and bad sets
+// refused with the file and the reason.
+#include "TestCourse.h"
+#include "U_Kurspaket.h"
+#include "U_Kurssatz.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TKurssatzTest : public ::testing::Test {
+protected:
+    QString Path(const QString& Name) const { return FDir.filePath(Name); }
+    void Hole(const QString& Name) { ASSERT_TRUE(HoleCourse().save(Path(Name), "BMP")); }
+    void Text(const QString& Name, const QByteArray& Bytes) {
+        QFile f(Path(Name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Bytes);
+    }
+    std::string Dir() const { return FDir.path().toStdString(); }
+
+    QTemporaryDir FDir;
+};
+
+TEST_F(TKurssatzTest, OneFileIsASetOfOneHole) {
+    Hole("kurs.bmp");
+    const TKurssatz set = TKurssatz::Load(Path("kurs.bmp").toStdString());
+    ASSERT_EQ(set.Count(), 1);
+    EXPECT_EQ(set.Hole(0).File, "kurs.bmp");
+    EXPECT_EQ(set.Hole(0).Par, 3);
+    EXPECT_EQ(set.Hole(0).Name, "kurs");
+    EXPECT_EQ(set.Title(), "kurs.bmp");
+    EXPECT_EQ(set.Hole(0).Course.Width(), 40);
+}
+
+TEST_F(TKurssatzTest, TheListGivesOrderParAndNames) {
+    for (const char* n : {"a.bmp", "b.bmp", "c.bmp"})
+        Hole(n);
+    Text("bahnen.txt", "# comment\n\nc.bmp 2 Über den Berg\r\n  a.bmp\t5\n b.bmp 20   Lang  \n");
+    const TKurssatz set = TKurssatz::Load(Dir());
+    ASSERT_EQ(set.Count(), 3);
+    EXPECT_EQ(set.Hole(0).File, "c.bmp");
+    EXPECT_EQ(set.Hole(0).Par, 2);
+    EXPECT_EQ(set.Hole(0).Name, "Über den Berg");
+    EXPECT_EQ(set.Hole(1).Name, "a") << "a hole without a name is named after its file";
+    EXPECT_EQ(set.Hole(1).Par, 5);
+    EXPECT_EQ(set.Hole(2).Name, "Lang");
+    EXPECT_EQ(set.Title(), QDir(FDir.path()).dirName().toStdString());
+}
+
+TEST_F(TKurssatzTest, WithoutListTheFilesPlayInNameOrderAtParThree) {
+    for (const char* n : {"2-b.bmp", "10-c.bmp", "1-a.bmp"})
+        Hole(n);
+    Text("liesmich.txt", "not a hole");
+    const TKurssatz set = TKurssatz::Load(Dir());
+    ASSERT_EQ(set.Count(), 3);
+    EXPECT_EQ(set.Hole(0).File, "1-a.bmp");
+    EXPECT_EQ(set.Hole(1).File, "10-c.bmp");
+    EXPECT_EQ(set.Hole(2).File, "2-b.bmp");
+    for (const TBahn& h : set.Holes())
+        EXPECT_EQ(h.Par, 3);
+}
+
+// The digest and the packed bytes are those of the file as it lies on disk.
+TEST_F(TKurssatzTest, EachHoleCarriesItsFilesDigestAndPackedBytes) {
+    Hole("kurs.bmp");
+    QFile f(Path("kurs.bmp"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const std::string bytes = f.readAll().toStdString();
+    const TKurssatz set = TKurssatz::Load(Path("kurs.bmp").toStdString());
+    EXPECT_EQ(set.Hole(0).Digest, Kurspaket::Digest(bytes));
+    EXPECT_EQ(set.Hole(0).Bytes, std::int64_t(bytes.size()));
+    EXPECT_TRUE(Kurspaket::Unpack(set.Hole(0).Packed, bytes.size()) == bytes);
+    EXPECT_EQ(set.FindDigest(set.Hole(0).Digest), &set.Hole(0));
+    EXPECT_EQ(set.FindDigest(std::string(64, '0')), nullptr);
+}
+
+TEST_F(TKurssatzTest, ABadSetIsRefusedNamingTheFileAndTheReason) {
+    struct TCase {
+        QByteArray List; // empty: no list file
+        std::vector<QString> Files;
+        std::string File;   // named in the message
+        std::string Reason; // in the message
+    };
+    const std::vector<TCase> cases = {
+        {"a.bmp 0 Null\n", {"a.bmp"}, "bahnen.txt\", Zeile 1", "Par \"0\" ist keine ganze Zahl von 1 bis 20"},
+        {"a.bmp 21\n", {"a.bmp"}, "Zeile 1", "von 1 bis 20"},
+        {"a.bmp 3\na.bmp x\n", {"a.bmp"}, "Zeile 2", "Par \"x\""},
+        {"\n\na.bmp\n", {"a.bmp"}, "Zeile 3", "das Par fehlt"},
+        {"../a.bmp 3\n", {"a.bmp"}, "Zeile 1", "\"../a.bmp\" ist kein erlaubter Dateiname"},
+        {"a.png 3\n", {"a.bmp"}, "Zeile 1", "kein erlaubter Dateiname"},
+        {"a.bmp 3 \xff\xfe\n", {"a.bmp"}, "Zeile 1", "kein gültiges UTF-8"},
+        {"a.bmp 3 " + QByteArray(41, 'x') + "\n", {"a.bmp"}, "Zeile 1", "länger als 40 Zeichen"},
+        {"a.bmp 3 a\tb\x01\n", {"a.bmp"}, "Zeile 1", "Steuerzeichen"},
+        {"# nothing\n", {"a.bmp"}, "bahnen.txt", "keine Bahn eingetragen"},
+        {"a.bmp 3\nfehlt.bmp 3\n", {"a.bmp"}, "fehlt.bmp", "Datei nicht gefunden"},
+        {"kaputt.bmp 3\n", {"kaputt.bmp"}, "kaputt.bmp", "kann nicht geladen werden"},
+        {"ohne-loch.bmp 3\n", {"ohne-loch.bmp"}, "ohne-loch.bmp", "kein Loch"},
+        {"", {}, "", "keine BMP-Datei und keine bahnen.txt"},
+        {"", {"gut.bmp", "mit leer.bmp"}, "mit leer.bmp", "der Dateiname ist nicht erlaubt"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.List.toStdString() + " / " + c.Reason);
+        QTemporaryDir dir;
+        for (const QString& f : c.Files) {
+            const QString path = dir.filePath(f);
+            if (f == "kaputt.bmp") {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("BM broken");
+            } else {
+                ASSERT_TRUE((f == "ohne-loch.bmp" ? SmallCourse() : HoleCourse()).save(path, "BMP"));
+            }
+        }
+        if (!c.List.isEmpty()) {
+            QFile list(dir.filePath("bahnen.txt"));
+            ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+            list.write(c.List);
+        }
+        try {
+            TKurssatz::Load(dir.path().toStdString());
+            ADD_FAILURE() << "the set was loaded";
+        } catch (const TCourseError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(c.File), std::string::npos) << what;
+            EXPECT_NE(what.find(c.Reason), std::string::npos) << what;
+        }
+    }
+}
+
+TEST_F(TKurssatzTest, APathThatIsNothingIsRefused) {
+    try {
+        TKurssatz::Load(Path("fehlt").toStdString());
+        ADD_FAILURE() << "loaded";
+    } catch (const TCourseError& e) {
+        EXPECT_NE(std::string(e.what()).find("fehlt\": nicht gefunden"), std::string::npos) << e.what();
+    }
+}
+
+TEST(Kurspaket, UnpackRefusesBrokenTruncatedTrailingAndOversizedStreams) {
+    std::string bytes(100000, 'x');
+    for (std::size_t i = 0; i < bytes.size(); i += 7)
+        bytes[i] = char('a' + i % 13);
+    const std::string packed = Kurspaket::Pack(bytes);
+    EXPECT_TRUE(Kurspaket::Unpack(packed, bytes.size()) == bytes);
+    EXPECT_FALSE(Kurspaket::Unpack(packed, bytes.size() - 1)) << "more than allowed";
+    EXPECT_FALSE(Kurspaket::Unpack(packed.substr(0, packed.size() - 1), bytes.size())) << "cut";
+    EXPECT_FALSE(Kurspaket::Unpack(packed + "x", bytes.size())) << "bytes after the end";
+    std::string flipped = packed;
+    flipped[packed.size() - 1] ^= 0x55;
+    EXPECT_FALSE(Kurspaket::Unpack(flipped, bytes.size())) << "checksum";
+    EXPECT_FALSE(Kurspaket::Unpack("", 10));
+}
+
+TEST(Kurspaket, Base64ReadsOnlyItsOwnSpelling) {
+    EXPECT_EQ(Kurspaket::ToBase64("abcd"), "YWJjZA==");
+    EXPECT_EQ(Kurspaket::FromBase64("YWJjZA=="), "abcd");
+    for (const char* bad : {"YWJjZA", "YWJj ZA==", "YWJjZA=?", "YWJjZB=="})
+        EXPECT_EQ(Kurspaket::FromBase64(bad), std::nullopt) << bad;
+    EXPECT_TRUE(Kurspaket::IsDigest(Kurspaket::Digest("")));
+    EXPECT_EQ(Kurspaket::Digest(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_FALSE(Kurspaket::IsDigest(std::string(64, 'A')));
+    EXPECT_FALSE(Kurspaket::IsDigest("../etc"));
+}
+
+} // namespace

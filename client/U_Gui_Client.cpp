@@ -1,7 +1,9 @@
 #include "U_Gui_Client.h"
 
 #include "U_Anmeldung.h"
+#include "U_Formular.h"
 #include "U_Text.h"
+#include "U_Uhr.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -20,7 +22,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 namespace {
@@ -28,16 +29,7 @@ namespace {
 // The form's outer size and what the window frame takes of it.
 constexpr int OuterWidth = 288;
 constexpr int OuterHeight = 404;
-constexpr int FrameWidth = 8;
-constexpr int FrameHeight = 34;
-constexpr int ClientWidth = OuterWidth - FrameWidth;
-constexpr int ClientHeight = OuterHeight - FrameHeight;
-
-std::int64_t SteadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+const QSize ClientArea = Protokoll::ClientSize(OuterWidth, OuterHeight);
 
 std::unique_ptr<TPuttpartie> TcpClient(const std::string& Host, std::uint16_t Port) {
     return std::make_unique<TPuttpartie>(Host, Port);
@@ -48,7 +40,8 @@ std::unique_ptr<TPuttpartie> TcpClient(const std::string& Host, std::uint16_t Po
 TForm1::TForm1(QWidget* Parent) : TForm1(TOptions{}, Parent) {}
 
 TForm1::TForm1(const TOptions& Options, QWidget* Parent)
-    : QWidget(Parent), FOptions(Options), FClock(Options.Clock ? Options.Clock : TSitzung::TClock(SteadyMs)) {
+    : QWidget(Parent), FOptions(Options),
+      FClock(Options.Clock ? Options.Clock : TSitzung::TClock(Protokoll::SteadyMs)) {
     ShowMessage = [this](const QString& Message) {
         auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), Message, QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
@@ -78,9 +71,7 @@ TForm1::~TForm1() {
 
 void TForm1::BuildControls() {
     setWindowTitle("Form1");
-    QFont font("DejaVu Sans");
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
+    const QFont font = Protokoll::FormFont();
     setFont(font);
     setMouseTracking(true);
 
@@ -181,7 +172,7 @@ void TForm1::PhaseChanged(TSitzung::TPhase Phase) {
         Ti_Frame->stop();
         FAim = {10.0, {0.0, 0.0}};
         FBackBuffer = QImage();
-        setFixedSize(ClientWidth, ClientHeight);
+        setFixedSize(ClientArea);
         setCursor(Qt::ArrowCursor);
     }
     update();
@@ -297,8 +288,6 @@ void TForm1::FormMouseDown() {
     UpdateAim(OwnDrawnPos());
     // A shot of length 0 would never come back to the player.
     if (FAim.Vector.X == 0.0 && FAim.Vector.Y == 0.0)
-        return;
-    if (!(FAim.Strength > Spielansicht::ShotThreshold))
         return;
     FSession->Shoot(FAim.Vector);
 }

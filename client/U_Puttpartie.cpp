@@ -1,5 +1,6 @@
 #include "U_Puttpartie.h"
 
+#include "U_Uhr.h"
 #include "U_Zahlen.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -44,11 +44,6 @@ bool IsNicknameRefusal(std::string_view Rest) {
     return Rest == ReplyNicknameTaken.substr(Code) || Rest == ReplyInvalidNickname.substr(Code);
 }
 
-bool IsFinal(TPuttpartie::TState State) {
-    return State == TPuttpartie::StHelloRefused || State == TPuttpartie::StJoinRefused ||
-           State == TPuttpartie::StGameRunning;
-}
-
 int ListCode(TPuttpartie::TRequest Request) {
     switch (Request) {
     case TPuttpartie::TRequest::Colors:
@@ -77,16 +72,11 @@ const char* ListName(int Code) {
 
 } // namespace
 
-static std::int64_t SteadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 TPuttpartie::TPuttpartie(const std::string& Host, std::uint16_t Port)
-    : TClient(Host, Port), FClock(SteadyMs) {}
+    : TClient(Host, Port), FClock(Protokoll::SteadyMs) {}
 
-TPuttpartie::TPuttpartie(TInProcess Twin, TSink Sink) : TClient(Twin, std::move(Sink)), FClock(SteadyMs) {}
+TPuttpartie::TPuttpartie(TInProcess Twin, TSink Sink)
+    : TClient(Twin, std::move(Sink)), FClock(Protokoll::SteadyMs) {}
 
 TPuttpartie::TPlayer TPuttpartie::GetPlayer(int Index) const {
     if (Index < 1 || Index > Protokoll::MaxPlayers)

@@ -52,6 +52,10 @@ public:
     static constexpr TState StHelloRefused = TState::HelloRefused;
     static constexpr TState StJoinRefused = TState::JoinRefused;
     static constexpr TState StGameRunning = TState::GameRunning;
+    // The states a connection ends in: refused, or a game this client cannot enter.
+    static constexpr bool IsFinal(TState State) {
+        return State == StHelloRefused || State == StJoinRefused || State == StGameRunning;
+    }
 
     enum class TRequest {
         Hello,

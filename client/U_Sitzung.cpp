@@ -13,10 +13,6 @@ using TRequest = TPuttpartie::TRequest;
 
 namespace {
 
-bool IsFinal(P::TState State) {
-    return State == P::StHelloRefused || State == P::StJoinRefused || State == P::StGameRunning;
-}
-
 bool IsDown(TClient::TLink Link) {
     return Link == TClient::TLink::Failed || Link == TClient::TLink::Lost;
 }
@@ -189,7 +185,7 @@ void TSitzung::Replied(TRequest Answered) {
     if (!FGame)
         return;
     const P::TState state = FGame->GetState();
-    if (IsFinal(state)) {
+    if (P::IsFinal(state)) {
         GiveUp(RefusalMessage());
         return;
     }

@@ -1,6 +1,7 @@
 #include "U_Spielansicht.h"
 
 #include "U_Kursbild.h"
+#include "U_Text.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -90,7 +91,7 @@ QRgb RowBacking(QRgb Color, QRgb Wall) {
 }
 
 QString Latin1(const std::string& Text) {
-    return QString::fromLatin1(Text.data(), qsizetype(Text.size()));
+    return Protokoll::FromWire(Text);
 }
 
 QRect BallBox(TBallPos Pos, int Radius) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "U_Protokoll.h"
+#include "U_Regeln.h"
 #include "U_Spielfeld.h"
 #include "U_Tisch.h"
 
@@ -20,9 +21,9 @@
 namespace Spielansicht {
 
 inline constexpr double MinStrength = 1.0;
-inline constexpr double MaxStrength = 20.0;
-inline constexpr double PixelsPerStrength = 10.0;
-inline constexpr double ShotThreshold = 0.2;
+inline constexpr double MaxStrength = Protokoll::MaxStrength;
+// The aim line is the SHOT vector itself.
+inline constexpr double PixelsPerStrength = Protokoll::ShotScale;
 inline constexpr int BallRadius = 5;
 inline constexpr int RowHeight = 13;
 inline constexpr int ShotsX = 10;

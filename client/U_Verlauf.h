@@ -6,6 +6,7 @@
 // Pure: no clock, no widgets. Times are milliseconds on any steady clock.
 #pragma once
 
+#include "U_Regeln.h"
 #include "U_Spielfeld.h"
 
 #include <cstdint>
@@ -14,11 +15,11 @@
 class TBallVerlauf {
 public:
     // The server moves balls every 50 ms.
-    static constexpr std::int64_t StepMs = 50;
+    static constexpr std::int64_t StepMs = Protokoll::StepMs;
     // The strongest shot rolls 20 pixels a step. A list may come a step late,
     // and positions are whole pixels: a ball farther away than this did not
     // roll there (a new player at the tee, a rejoin) and is drawn there at once.
-    static constexpr double MaxSlide = 2 * 20.0 + 2.0;
+    static constexpr double MaxSlide = 2 * Protokoll::MaxStrength + 2.0;
 
     // A list that differs from the last one starts a new slide at At; the
     // same list again changes nothing.

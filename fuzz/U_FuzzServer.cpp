@@ -73,7 +73,7 @@ public:
     }
 };
 
-constexpr std::int64_t StepMs = 50;
+constexpr std::int64_t StepMs = Protokoll::StepMs;
 constexpr std::int64_t GraceSeconds = 2; // 40 motion steps
 
 class TScript {

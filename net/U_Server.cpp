@@ -2,6 +2,7 @@
 
 #include "U_LineBuffer.h"
 #include "U_Protokoll.h"
+#include "U_Uhr.h"
 
 #include <QObject>
 #include <QSocketNotifier>
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -125,8 +125,7 @@ TServer::TServer(TServerEvents& Events) : FEvents(Events), FContext(std::make_un
 std::int64_t TServer::Now() const {
     if (FClock)
         return FClock();
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return Protokoll::SteadyMs();
 }
 
 void TServer::Listen(std::uint16_t Port) {

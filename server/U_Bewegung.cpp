@@ -1,5 +1,7 @@
 #include "U_Bewegung.h"
 
+#include "U_Regeln.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -15,9 +17,9 @@ namespace {
 
 using TExtended = long double;
 
-constexpr TExtended RestSpeed = 0.2L;    // rolls only above it
-constexpr TExtended Deceleration = 0.2L; // lost every step
-constexpr TExtended ProbeFactor = 2.0L;  // bounce probes, in velocity lengths
+constexpr TExtended RestSpeed = Protokoll::RestSpeed; // rolls only above it
+constexpr TExtended Deceleration = 0.2L;              // lost every step
+constexpr TExtended ProbeFactor = 2.0L;               // bounce probes, in velocity lengths
 
 double Stored(TExtended Value) {
     return static_cast<double>(Value);

@@ -15,8 +15,7 @@ std::optional<TShotArgs> ParseShot(std::string_view Arg) {
         return std::nullopt;
     const auto x = ReadDecimal(Arg.substr(0, space), std::chars_format::fixed);
     const auto y = ReadDecimal(Arg.substr(space + 1), std::chars_format::fixed);
-    if (!x || !y || std::fabs(*x) > TPuttzentrale::MaxShotComponent ||
-        std::fabs(*y) > TPuttzentrale::MaxShotComponent)
+    if (!x || !y || std::fabs(*x) > MaxShotComponent || std::fabs(*y) > MaxShotComponent)
         return std::nullopt;
     return TShotArgs{*x, *y};
 }
@@ -370,8 +369,8 @@ void TPuttzentrale::Shot(TRequest& R) {
         return;
     FReply.assign(ReplyOk);
     R.Poll = false;
-    const double vx = shot->X / 10.0;
-    const double vy = shot->Y / 10.0;
+    const double vx = shot->X / ShotScale;
+    const double vy = shot->Y / ShotScale;
     const double speed = std::sqrt(vx * vx + vy * vy);
     if (!RollsAtSpeed(speed)) {
         // Too weak to roll: nothing would ever give the shot back, so the player keeps it.

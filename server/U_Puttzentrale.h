@@ -52,6 +52,7 @@
 
 #include "U_Log.h"
 #include "U_Protokoll.h"
+#include "U_Regeln.h"
 #include "U_Server.h"
 #include "U_Spieler.h"
 #include "U_Spielfeld.h"
@@ -74,7 +75,6 @@ std::optional<TShotArgs> ParseShot(std::string_view Arg);
 
 class TPuttzentrale : public TServerEvents {
 public:
-    static constexpr double MaxShotComponent = 10000.0;
     // What FindByName answers when no slot has the name; slot numbers start at 1.
     static constexpr int NoSlot = 0;
     static constexpr std::int64_t DefaultRejoinGrace = Protokoll::DefaultRejoinGraceS; // seconds

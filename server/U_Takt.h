@@ -3,13 +3,15 @@
 // the server it drives.
 #pragma once
 
+#include "U_Regeln.h"
+
 #include <QTimer>
 
 class TPuttzentrale;
 
 class TTakt {
 public:
-    static constexpr int IntervalMs = 50;
+    static constexpr int IntervalMs = int(Protokoll::StepMs);
 
     TTakt();
 

@@ -8,26 +8,16 @@
 //
 //   bench_sitzung --port PORT [--seconds S] [--name NAME]
 #include "U_Sitzung.h"
+#include "U_Uhr.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <QTimer>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
-
-namespace {
-
-std::int64_t SteadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -53,7 +43,7 @@ int main(int argc, char** argv) {
     TSitzung session(
         options,
         [](const std::string& Host, std::uint16_t Port) { return std::make_unique<TPuttpartie>(Host, Port); },
-        SteadyMs);
+        Protokoll::SteadyMs);
     int failures = 0;
     session.OnMessage = [&](const std::string& Message) {
         std::fprintf(stderr, "bench_sitzung: %s\n", Message.c_str());
@@ -116,7 +106,7 @@ int main(int argc, char** argv) {
     tick.setTimerType(Qt::PreciseTimer);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         session.OnTick();
-        const std::int64_t now = SteadyMs();
+        const std::int64_t now = Protokoll::SteadyMs();
         const bool may = session.MayShoot();
         if (start == 0 && may) {
             start = now;
@@ -137,10 +127,10 @@ int main(int argc, char** argv) {
             const double window = double(now - start) / 1000.0;
             QTimer::singleShot(0, [&, requests, window] {
                 QTimer* settle = new QTimer(&app);
-                const std::int64_t until = SteadyMs() + 1500;
+                const std::int64_t until = Protokoll::SteadyMs() + 1500;
                 QObject::connect(settle, &QTimer::timeout, [&, settle, until, requests, window] {
                     session.OnTick();
-                    if (SteadyMs() < until)
+                    if (Protokoll::SteadyMs() < until)
                         return;
                     settle->stop();
                     const int shots = session.Game() ? session.Game()->GetOwnPlayer().Shots : -1;

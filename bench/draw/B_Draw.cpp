@@ -1,5 +1,6 @@
 // One game frame: the course, an aim line, 100 score rows and 100 balls,
 // drawn into the back buffer as every refresh tick (20 to 39 ms) does.
+#include "U_Formular.h"
 #include "U_Spielansicht.h"
 
 #include <QGuiApplication>
@@ -34,8 +35,7 @@ TFrame Frame() {
         p.Shots = i * 3;
     }
     f.Players = players;
-    f.Font = QFont("DejaVu Sans");
-    f.Font.setPixelSize(11);
+    f.Font = Protokoll::FormFont();
     f.Aim = {true, start, {120.0, -80.0}};
     f.View.Own = 0; // the own ball with its ring and the own row in bold
     return f;

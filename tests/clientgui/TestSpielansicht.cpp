@@ -1,4 +1,5 @@
 // The game picture, drawn without a network.
+#include "U_Formular.h"
 #include "U_Kursbild.h"
 #include "U_Spielansicht.h"
 
@@ -25,9 +26,7 @@ TSpielfeld Course() {
 }
 
 QFont Font() {
-    QFont font("DejaVu Sans");
-    font.setPixelSize(11);
-    return font;
+    return Protokoll::FormFont();
 }
 
 TMitspieler Player(const char* Name, TColor Color, double X, double Y) {

@@ -1,5 +1,6 @@
-#include "U_gui.h"
+#include "U_Gui_Server.h"
 
+#include "U_Formular.h"
 #include "U_Kurs.h"
 #include "U_Puttzentrale.h"
 
@@ -13,21 +14,9 @@
 
 namespace {
 
-// The form is laid out for an outer size of 311 x 271 on a desktop whose
-// frame takes 8 pixels of width and 34 of height; Qt sizes the client area.
+// The form is laid out for an outer size of 311 x 271.
 constexpr int OuterWidth = 311;
 constexpr int OuterHeight = 271;
-constexpr int FrameWidth = 8;
-constexpr int FrameHeight = 34;
-
-// The form's face is 11 pixels high; DejaVu Sans is the sans-serif face that
-// every desktop of ours has, and the style falls back to another if not.
-QFont FormFont() {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
 
 bool CaptionsFit(std::initializer_list<QPushButton*> Buttons) {
     return std::all_of(Buttons.begin(), Buttons.end(),
@@ -166,12 +155,12 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     Ti_BallMoving = &FTakt.Timer();
     FLog->SetLevel(Options.Log);
     setWindowTitle(QStringLiteral("Form1"));
-    setFont(FormFont());
+    setFont(Protokoll::FormFont());
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
     setAutoFillBackground(true);
-    resize(OuterWidth - FrameWidth, OuterHeight - FrameHeight);
+    resize(Protokoll::ClientSize(OuterWidth, OuterHeight));
     move(419, 216);
 
     B_StartServer->setGeometry(80, 16, 129, 25);

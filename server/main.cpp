@@ -1,6 +1,6 @@
+#include "U_Gui_Server.h"
 #include "U_Headless.h"
 #include "U_Kommandozeile.h"
-#include "U_gui.h"
 
 #include <QApplication>
 #include <QCoreApplication>

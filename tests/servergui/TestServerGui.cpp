@@ -2,8 +2,8 @@
 // timer, failing starts and the bounded log.
 #include "TestCourse.h"
 #include "TestNet.h"
+#include "U_Gui_Server.h"
 #include "U_Puttzentrale.h"
-#include "U_gui.h"
 
 #include <QFile>
 #include <QFontMetrics>

@@ -2,6 +2,7 @@
 
 #include "U_Anmeldung.h"
 #include "U_Formular.h"
+#include "U_Passwort.h"
 #include "U_Text.h"
 #include "U_Uhr.h"
 
@@ -43,12 +44,29 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     : QWidget(Parent), FOptions(Options),
       FClock(Options.Clock ? Options.Clock : TSitzung::TClock(Protokoll::SteadyMs)) {
     ShowMessage = [this](const QString& Message) {
-        auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), Message, QMessageBox::Ok, this);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open(); // never a nested event loop
+        // A server may make messages faster than anyone reads them: one box, the newest text.
+        if (FMessageBox) {
+            FMessageBox->setText(Message);
+            return;
+        }
+        FMessageBox = new QMessageBox(QMessageBox::Warning, windowTitle(), Message, QMessageBox::Ok, this);
+        FMessageBox->setAttribute(Qt::WA_DeleteOnClose);
+        FMessageBox->open(); // never a nested event loop
+    };
+    AskPassword = [this](bool Wrong) {
+        delete FPasswordDialog;
+        auto* dialog = new TPasswortDialog(T_Server->text(), Wrong, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->OnGiven = [this](const std::string& Secret, bool Remember) {
+            FSession->GivePassword(Secret, Remember);
+        };
+        dialog->OnCancelled = [this] { FSession->CancelPassword(); };
+        FPasswordDialog = dialog;
+        dialog->open();
     };
     TSitzung::TOptions session;
     session.Port = Options.Port;
+    session.Passwords = Options.Passwords ? Options.Passwords : std::make_shared<TPasswortAblage>();
     session.CourseFallbackDir = Options.CourseFallbackDir;
     session.ReplyTimeoutMs = Options.ReplyTimeoutMs;
     FSession = std::make_unique<TSitzung>(
@@ -58,6 +76,7 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     FSession->OnMessage = [this](const std::string& Message) {
         ShowMessage(QString::fromStdString(Message));
     };
+    FSession->OnPassword = [this](bool Wrong) { AskPassword(Wrong); };
     BuildControls();
     FormCreate();
 }
@@ -66,6 +85,7 @@ TForm1::~TForm1() {
     FSession->OnPhase = nullptr;
     FSession->OnRoomNames = nullptr;
     FSession->OnMessage = nullptr;
+    FSession->OnPassword = nullptr;
     FSession->Leave();
 }
 
@@ -159,6 +179,10 @@ void TForm1::PhaseChanged(TSitzung::TPhase Phase) {
     }
     if (!game)
         B_NaechsteRunde->hide();
+    if (Phase != TPhase::Joining && FPasswordDialog) {
+        FPasswordDialog->OnCancelled = nullptr; // the session has moved on already
+        FPasswordDialog->close();
+    }
     if (Phase == TPhase::Login) {
         Ti_Refresh->stop();
         M_Players->clear();

@@ -11,6 +11,7 @@
 #include "U_Spielansicht.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -19,9 +20,11 @@
 #include <string>
 #include <vector>
 
+class TPasswortDialog;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMessageBox;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
@@ -37,6 +40,8 @@ public:
         // Tests put a twin and their own clock here; empty: TCP and a steady clock.
         TSitzung::TFactory Factory;
         TSitzung::TClock Clock;
+        // Where ticked passwords are kept; empty: the user's settings.
+        std::shared_ptr<TSitzung::TPasswortSpeicher> Passwords;
     };
 
     static constexpr int FrameMs = 16;
@@ -46,8 +51,12 @@ public:
     ~TForm1() override;
 
     // Every message to the user goes here. The default opens a message box
-    // that does not block; tests replace it.
+    // that does not block, one at a time: a newer text replaces the one shown.
+    // Tests replace it.
     std::function<void(const QString& Message)> ShowMessage;
+    // The server wants a password: the default opens a prompt that does not
+    // block and answers the session; tests replace it.
+    std::function<void(bool Wrong)> AskPassword;
 
     // The controls, named as on the form.
     QFrame* P_Spielstart;
@@ -114,4 +123,6 @@ private:
     bool FSawPress = false;
     QImage FBackBuffer;
     Spielansicht::TSpriteCache FSprites;
+    QPointer<QMessageBox> FMessageBox;
+    QPointer<TPasswortDialog> FPasswordDialog;
 };

@@ -38,10 +38,11 @@ bool IsBareFileName(std::string_view Name) {
     return true;
 }
 
+constexpr std::size_t CodeLength = 3; // "51 "
+
 // The refusals that leave the connection greeted: the name, not the table, was the problem.
 bool IsNicknameRefusal(std::string_view Rest) {
-    constexpr std::size_t Code = 3; // "51 "
-    return Rest == ReplyNicknameTaken.substr(Code) || Rest == ReplyInvalidNickname.substr(Code);
+    return Rest == ReplyNicknameTaken.substr(CodeLength) || Rest == ReplyInvalidNickname.substr(CodeLength);
 }
 
 int ListCode(TPuttpartie::TRequest Request) {
@@ -111,15 +112,35 @@ bool TPuttpartie::SendHello() {
     return Ask(TRequest::Hello, line);
 }
 
-bool TPuttpartie::SendJoin(const std::string& Nickname) {
+bool TPuttpartie::SendJoin(const std::string& Nickname, const std::string& Token) {
     if (FState != StGreeted || IsOutstanding(TRequest::Join) || !IsConnected())
         return false;
     FNickname = Nickname;
     FNicknameRefused = false;
+    FPasswordRequired = false;
+    FJoinToken = Token;
     std::string line(CmdJoin);
     line.push_back(' ');
     line.append(Nickname);
+    if (!Token.empty()) {
+        line.push_back(' ');
+        line.append(Token);
+    }
     return Ask(TRequest::Join, line);
+}
+
+bool TPuttpartie::SendPassword(const std::string& Secret) {
+    if (FState != StGreeted || IsOutstanding(TRequest::Password) || !IsConnected())
+        return false;
+    FPasswordReply = TPasswordReply::None;
+    std::string line(CmdPassword);
+    line.push_back(' ');
+    line.append(Secret);
+    return Ask(TRequest::Password, line);
+}
+
+bool TPuttpartie::RequestToken() {
+    return (FState == StWaiting || FState == StGame) && Ask(TRequest::Token, CmdGetToken);
 }
 
 bool TPuttpartie::SendStart() {
@@ -270,8 +291,9 @@ bool TPuttpartie::Answer(const TAsked& Asked, int Code, std::string_view Rest) {
         } else if (Code == CodeJoinRefused || Code == CodeGameStarted) {
             FRefusal = Rest;
             FNicknameRefused = Code == CodeJoinRefused && IsNicknameRefusal(Rest);
-            if (FNicknameRefused)
-                FState = StGreeted; // still greeted: another name may be tried
+            FPasswordRequired = Code == CodeJoinRefused && Rest == ReplyPasswordRequired.substr(CodeLength);
+            if (FNicknameRefused || FPasswordRequired)
+                FState = StGreeted; // still greeted: another name or a password may follow
             else
                 FState = Code == CodeJoinRefused ? StJoinRefused : StGameRunning;
         } else {
@@ -345,6 +367,26 @@ bool TPuttpartie::Answer(const TAsked& Asked, int Code, std::string_view Rest) {
         else if (Code == CodeChatRefused || Code == CodeChatTooFast || Code == CodeChatNoName ||
                  Code == CodeUnknownCommand)
             FChatRefusal = (Code < 10 ? "0" : "") + std::to_string(Code) + " " + std::string(Rest);
+        else
+            return false;
+        return true;
+    case TRequest::Token:
+        if (Code == CodeUnknownCommand) {
+            FToken.clear(); // an old server: rejoining stays by name
+            return true;
+        }
+        // The token goes back on the wire in a JOIN: nothing but its own form is taken.
+        if (Code != CodeToken || !IsToken(Rest))
+            return false;
+        FToken = Rest;
+        return true;
+    case TRequest::Password:
+        if (Code == CodeOk)
+            FPasswordReply = TPasswordReply::Accepted;
+        else if (Code == CodeJoinRefused && Rest == ReplyWrongPassword.substr(CodeLength))
+            FPasswordReply = TPasswordReply::Wrong;
+        else if (Code == CodeUnknownCommand)
+            FPasswordReply = TPasswordReply::Unknown;
         else
             return false;
         return true;

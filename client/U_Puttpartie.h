@@ -6,8 +6,9 @@
 // order, each reply answers the oldest of them. What a reply means follows
 // from the request it answers and the state (0, 1, 2, 3, or final 50, 51, 52).
 // A JOIN refused for its nickname ("51 NICKNAME TAKEN", "51 INVALID
-// NICKNAME") goes back to state 1, greeted, so another name can be tried on
-// the same connection; any other refusal of the JOIN is final. A reply that
+// NICKNAME") or for want of a password ("51 PASSWORD REQUIRED") goes back to
+// state 1, greeted, so another name or a PASSWORD can follow on the same
+// connection; any other refusal of the JOIN is final. A reply that
 // its request does not expect, or that cannot be read, ends that request and
 // is reported; a line with nothing outstanding is ignored.
 //
@@ -71,7 +72,9 @@ public:
         Shot,
         Map,
         Subscribe,
-        Chat
+        Chat,
+        Token,
+        Password
     };
 
     // The round as the server pushes it.
@@ -115,6 +118,15 @@ public:
     const std::string& GetRefusal() const { return FRefusal; }
     // The last JOIN was refused for its nickname; the state is 1 again. Cleared by the next JOIN.
     bool GetNicknameRefused() const { return FNicknameRefused; }
+    // The last JOIN was refused until a password is given; the state is 1 again.
+    bool GetPasswordRequired() const { return FPasswordRequired; }
+    // The token the last JOIN carried; empty for a JOIN by name alone.
+    const std::string& GetJoinToken() const { return FJoinToken; }
+    // The token the last GETTOKEN read; empty before, and from a server that does not know GETTOKEN.
+    const std::string& GetToken() const { return FToken; }
+    // What the last PASSWORD got: accepted, refused, or not known to the server.
+    enum class TPasswordReply { None, Accepted, Wrong, Unknown };
+    TPasswordReply GetPasswordReply() const { return FPasswordReply; }
     // In the game: the last ISSTARTED said "55 NO" (the round is over) and no START began the next one.
     bool GetRoundOver() const { return FRoundOver; }
     // The last ISFINISHED said "06 YES": the server counts this player as holed out.
@@ -151,7 +163,12 @@ public:
     // Request operations; each does nothing outside the state it needs or
     // while the connection does not stand, and returns whether it sent.
     bool SendHello();
-    bool SendJoin(const std::string& Nickname);
+    // With a Token: the rejoin of a kept player who took that token.
+    bool SendJoin(const std::string& Nickname, const std::string& Token = {});
+    // Greeted, before JOIN; Secret in wire bytes, never reported or logged.
+    bool SendPassword(const std::string& Secret);
+    // Joined (states 2 and 3).
+    bool RequestToken();
     // In the waiting room, and in the game to begin the next round.
     bool SendStart();
     // In the waiting room and in the game (where "55 NO" means the round is over).
@@ -233,6 +250,10 @@ private:
     int FOwnIndex = 0;
     bool FCanShoot = false;
     bool FNicknameRefused = false;
+    bool FPasswordRequired = false;
+    TPasswordReply FPasswordReply = TPasswordReply::None;
+    std::string FJoinToken;
+    std::string FToken;
     bool FRoundOver = false;
     bool FFinished = false;
     // A may-shoot reply to a request older than the last shot is stale.

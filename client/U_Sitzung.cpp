@@ -56,58 +56,145 @@ void TSitzung::Connect(const std::string& Address) {
             OnMessage(address.Error);
         return;
     }
+    FHost = address.Host;
+    FPort = address.Port;
+    FWatch = false;
+    Open();
+}
+
+void TSitzung::Open() {
     try {
-        FGame = FFactory(address.Host, address.Port);
+        FGame = FFactory(FHost, FPort);
     } catch (const std::exception& e) {
+        SetPhase(TPhase::Login);
         if (OnMessage)
             OnMessage(std::string("Die Verbindung zum Server kann nicht aufgebaut werden: ") + e.what());
         return;
     }
-    if (!FGame)
+    if (!FGame) {
+        SetPhase(TPhase::Login);
         return;
+    }
     FGame->SetClock(FClock);
     FGame->SetCourseFallbackDir(FOptions.CourseFallbackDir);
-    FGame->OnError = [this](const std::string& Message) { Tell(Message); };
+    // A server that sends what cannot be read or was not asked for gets no second chance.
+    FGame->OnError = [this](const std::string& Message) { GiveUp(Message); };
     FGame->OnLinkChanged = [this] { LinkChanged(); };
     FGame->OnReply = [this](TRequest Answered) { Replied(Answered); };
     FGame->OnPushed = [this](int Code) { PushArrived(Code); };
     FConn = {};
     FVerlauf.Clear();
     FChat.clear();
-    FWatch = false;
-    SetPhase(TPhase::Connected);
+    if (FPhase == TPhase::Login)
+        SetPhase(TPhase::Connected);
     // A twin may already stand, a TCP client may already have failed.
     LinkChanged();
 }
 
+void TSitzung::Retire() {
+    FGame->OnError = nullptr;
+    FGame->OnLinkChanged = nullptr;
+    FGame->OnReply = nullptr;
+    FGame->OnPushed = nullptr;
+    // This may run inside one of the client's own callbacks: it goes later.
+    FRetired.push_back(std::move(FGame));
+    FConn.TickEnds.clear();
+}
+
+std::string TSitzung::Server() const {
+    return FHost + ":" + std::to_string(FPort);
+}
+
+std::string TSitzung::TokenFor(const std::string& Nickname) const {
+    const auto it = FTokens.find(Server() + " " + Nickname);
+    return it == FTokens.end() ? std::string() : it->second;
+}
+
+std::optional<std::string> TSitzung::KnownPassword() const {
+    const auto it = FPasswords.find(Server());
+    if (it != FPasswords.end())
+        return it->second;
+    return FOptions.Passwords ? FOptions.Passwords->Load(Server()) : std::nullopt;
+}
+
 void TSitzung::Join(const std::string& Nickname) {
-    if (!FGame || (FPhase != TPhase::Connected && FPhase != TPhase::Watching))
+    if (FPhase != TPhase::Connected && FPhase != TPhase::Watching)
         return;
     FWatch = false;
     FNickname = Nickname;
     FJoinPressedAt = FClock();
+    FJoinRetried = false;
     SetPhase(TPhase::Joining);
-    if (!FGame->IsConnected())
-        return; // HELLO goes out once the connection stands
-    if (FGame->GetState() == P::StInitial)
+    if (!FGame) {
+        Open(); // the login connection went meanwhile
+        return;
+    }
+    FConn.AnsweredAtJoin = FGame->GetAnsweredCount();
+    FConn.PasswordWrong = false;
+    Proceed();
+}
+
+void TSitzung::Proceed() {
+    if (!FGame || FPhase != TPhase::Joining || FAwaitingPassword || !FGame->IsConnected())
+        return;
+    if (FGame->GetState() == P::StInitial) {
         FGame->SendHello();
+        return;
+    }
+    if (FGame->GetState() != P::StGreeted || FGame->IsOutstanding(TRequest::Join) ||
+        FGame->IsOutstanding(TRequest::Subscribe))
+        return;
+    if (!FConn.PasswordSent) {
+        if (const std::optional<std::string> secret = KnownPassword()) {
+            FConn.PasswordSent = true;
+            FGame->SendPassword(*secret);
+        }
+    }
+    if (FWatch)
+        StartWatching();
     else
-        FGame->SendJoin(FNickname);
+        FGame->SendJoin(FNickname, TokenFor(FNickname));
+}
+
+void TSitzung::GivePassword(const std::string& Secret, bool Remember) {
+    if (!FAwaitingPassword)
+        return;
+    FAwaitingPassword = false;
+    FPasswords[Server()] = Secret;
+    FRememberPassword = Remember;
+    FJoinPressedAt = FClock();
+    if (!FGame) {
+        FJoinRetried = false;
+        Open();
+        return;
+    }
+    FConn.PasswordSent = false;
+    FConn.PasswordWrong = false;
+    FConn.AnsweredAtJoin = FGame->GetAnsweredCount();
+    Proceed();
+}
+
+void TSitzung::CancelPassword() {
+    if (!FAwaitingPassword)
+        return;
+    FAwaitingPassword = false;
+    SetPhase(FGame && FGame->GetSpectator() ? TPhase::Watching : TPhase::Connected);
 }
 
 void TSitzung::Watch(const std::string& Nickname) {
-    if (!FGame || FPhase != TPhase::Connected)
+    if (FPhase != TPhase::Connected)
         return;
     FWatch = true;
     FNickname = Nickname;
     FJoinPressedAt = FClock();
+    FJoinRetried = false;
     SetPhase(TPhase::Joining);
-    if (!FGame->IsConnected())
+    if (!FGame) {
+        Open();
         return;
-    if (FGame->GetState() == P::StInitial)
-        FGame->SendHello();
-    else
-        StartWatching();
+    }
+    FConn.AnsweredAtJoin = FGame->GetAnsweredCount();
+    Proceed();
 }
 
 void TSitzung::StartWatching() {
@@ -159,26 +246,37 @@ bool TSitzung::Shoot(TBallPos Vector) {
 }
 
 void TSitzung::Leave() {
+    FAwaitingPassword = false;
     if (!FGame)
         return;
-    FGame->OnError = nullptr;
-    FGame->OnLinkChanged = nullptr;
-    FGame->OnReply = nullptr;
-    FGame->OnPushed = nullptr;
-    FRetired = std::move(FGame);
+    Retire();
     FPhase = TPhase::Login;
+}
+
+bool TSitzung::QuietLoss() const {
+    if (FPhase == TPhase::Connected || FAwaitingPassword)
+        return true;
+    return FPhase == TPhase::Joining && !FJoinRetried && FGame->GetAnsweredCount() == FConn.AnsweredAtJoin;
 }
 
 void TSitzung::LinkChanged() {
     if (!FGame)
         return;
     const TClient::TLink link = FGame->GetLink();
+    if (link == TClient::TLink::Lost && QuietLoss()) {
+        Retire();
+        if (FPhase == TPhase::Joining && !FAwaitingPassword) {
+            FJoinRetried = true;
+            Open();
+        }
+        return;
+    }
     if (IsDown(link)) {
         GiveUp(LinkMessage());
         return;
     }
-    if (link == TClient::TLink::Connected && FPhase == TPhase::Joining && FGame->GetState() == P::StInitial)
-        FGame->SendHello();
+    if (link == TClient::TLink::Connected)
+        Proceed();
 }
 
 void TSitzung::Replied(TRequest Answered) {
@@ -196,25 +294,17 @@ void TSitzung::Replied(TRequest Answered) {
 
     switch (Answered) {
     case TRequest::Hello:
-        if (state == P::StGreeted && FPhase == TPhase::Joining) {
-            if (FWatch)
-                StartWatching();
-            else
-                FGame->SendJoin(FNickname);
-        }
+        Proceed();
         break;
     case TRequest::Join:
-        if (state == P::StWaiting || state == P::StGame) {
-            if (state == P::StWaiting)
-                SetPhase(TPhase::WaitingRoom);
-            if (!FGame->GetSubscribed() && !FGame->GetPushUnknown())
-                FGame->SendSubscribe();
-        } else if (FGame->GetNicknameRefused()) {
-            SetPhase(FGame->GetSpectator() ? TPhase::Watching : TPhase::Connected);
-            // Told every time: the user tries one name after another.
-            if (OnMessage)
-                OnMessage(NicknameMessage());
-        }
+        JoinAnswered();
+        break;
+    case TRequest::Password:
+        PasswordAnswered();
+        break;
+    case TRequest::Token:
+        if (!FGame->GetToken().empty())
+            FTokens[Server() + " " + FGame->GetNickname()] = FGame->GetToken();
         break;
     case TRequest::Players:
         if (state == P::StWaiting) {
@@ -346,8 +436,61 @@ void TSitzung::CheckGameBegun() {
     }
 }
 
+void TSitzung::JoinAnswered() {
+    const P::TState state = FGame->GetState();
+    if (state == P::StWaiting || state == P::StGame) {
+        if (state == P::StWaiting)
+            SetPhase(TPhase::WaitingRoom);
+        FGame->Hold();
+        FGame->RequestToken();
+        if (!FGame->GetSubscribed() && !FGame->GetPushUnknown())
+            FGame->SendSubscribe();
+        FGame->Release();
+    } else if (FGame->GetPasswordRequired()) {
+        FAwaitingPassword = true;
+        if (OnPassword)
+            OnPassword(FConn.PasswordWrong);
+        else
+            GiveUp("Der Server verlangt ein Passwort.");
+    } else if (FGame->GetNicknameRefused()) {
+        if (!FGame->GetJoinToken().empty() &&
+            "51 " + FGame->GetRefusal() == Protokoll::ReplyInvalidNickname) {
+            // An old server reads the token as part of the name, or the kept
+            // player is gone: the name alone, as a newcomer.
+            FTokens.erase(Server() + " " + FNickname);
+            FConn.AnsweredAtJoin = FGame->GetAnsweredCount();
+            FGame->SendJoin(FNickname);
+            return;
+        }
+        SetPhase(FGame->GetSpectator() ? TPhase::Watching : TPhase::Connected);
+        // Told every time: the user tries one name after another.
+        if (OnMessage)
+            OnMessage(NicknameMessage());
+    }
+}
+
+void TSitzung::PasswordAnswered() {
+    using TReply = P::TPasswordReply;
+    switch (FGame->GetPasswordReply()) {
+    case TReply::Accepted:
+        if (FRememberPassword && FOptions.Passwords && FPasswords.count(Server()))
+            FOptions.Passwords->Save(Server(), FPasswords[Server()]);
+        FRememberPassword = false;
+        break;
+    case TReply::Wrong:
+        FConn.PasswordWrong = true;
+        FRememberPassword = false;
+        FPasswords.erase(Server());
+        if (FOptions.Passwords)
+            FOptions.Passwords->Forget(Server());
+        break;
+    default:
+        break;
+    }
+}
+
 void TSitzung::OnTick() {
-    FRetired.reset();
+    FRetired.clear();
     if (!FGame)
         return;
     CheckTimeOut();
@@ -532,18 +675,9 @@ void TSitzung::GiveUp(const std::string& Message) {
     FGame->OnReply = nullptr;
     FGame->OnPushed = nullptr;
     FGame->Disconnect("Verbindung vom Spieler getrennt.");
-    // This may run inside one of the client's own callbacks: it goes later.
-    FRetired = std::move(FGame);
-    FConn.TickEnds.clear();
+    Retire();
+    FAwaitingPassword = false;
     SetPhase(TPhase::Login);
-    if (OnMessage)
-        OnMessage(Message);
-}
-
-void TSitzung::Tell(const std::string& Message) {
-    // The same fault comes back on every tick; the user hears of it once.
-    if (!FConn.Told.insert(Message).second)
-        return;
     if (OnMessage)
         OnMessage(Message);
 }
@@ -558,6 +692,9 @@ std::string TSitzung::RefusalMessage() const {
         if ("51 " + FGame->GetRefusal() == Protokoll::ReplyServerFull)
             return "Der Server ist voll: alle " + std::to_string(Protokoll::MaxPlayers) +
                    " Pl\u00e4tze sind besetzt. Bitte sp\u00e4ter noch einmal anmelden.";
+        if ("51 " + FGame->GetRefusal() == Protokoll::ReplyTooManyFromAddress)
+            return "Von dieser Adresse spielen schon so viele mit, wie der Server erlaubt. Bitte "
+                   "sp\u00e4ter noch einmal anmelden.";
         return "Der Server hat die Anmeldung abgelehnt: " + FGame->GetRefusal() + ".";
     default:
         return "Das Spiel l\u00e4uft bereits, ein Mitspielen ist nicht mehr m\u00f6glich.";

@@ -12,10 +12,25 @@
 // tick's replies; at most MaxTicksInFlight ticks are outstanding, a tick
 // beyond that is skipped. Every outstanding request ends within
 // ReplyTimeoutMs: its reply, a refusal, a lost connection or a time-out. The
-// last three end the session: one German message, the connection closed,
+// last three end the session, and so does a reply that cannot be read or that
+// its request does not expect: one German message, the connection closed,
 // phase Login again. A nickname the server refuses ("51 NICKNAME TAKEN",
 // "51 INVALID NICKNAME") is the exception: it is told, and the session is back
 // in phase Connected on the same connection, ready for another Join.
+//
+// The login connection may go before Join is pressed (the server closes
+// connections that do not join in time, or evicts them): that is not told;
+// Join then connects again, greets and joins in one go. A connection lost
+// after Join is pressed and before anything came back is tried once more.
+//
+// Identity: after every accepted JOIN the session asks for the player's
+// token and keeps it in memory for the server and nickname; a later Join
+// under that name on that server carries it, which is how the server tells the
+// player from someone who merely knows the name. A server that does not know
+// tokens ("98" to GETTOKEN, "51 INVALID NICKNAME" to a JOIN with one) gets
+// plain JOINs. A server that says "51 PASSWORD REQUIRED" gets PASSWORD before
+// JOIN: with the password given earlier in this run or kept in the store, else
+// the session asks through OnPassword and waits for GivePassword.
 //
 // Holes and rounds, on a course whose own copy has a hole (none otherwise,
 // whatever the server says): the own ball is holed once ISFINISHED says so
@@ -45,9 +60,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -62,8 +77,19 @@ public:
         Watching     // a spectator: the table pushed, no slot; Join may be pressed
     };
 
+    // Where passwords the user asked to keep are kept, per server ("host:port");
+    // secrets in wire bytes.
+    class TPasswortSpeicher {
+    public:
+        virtual ~TPasswortSpeicher() = default;
+        virtual std::optional<std::string> Load(const std::string& Server) = 0;
+        virtual void Save(const std::string& Server, const std::string& Secret) = 0;
+        virtual void Forget(const std::string& Server) = 0;
+    };
+
     struct TOptions {
         std::uint16_t Port = Protokoll::ServerPort;
+        std::shared_ptr<TPasswortSpeicher> Passwords; // empty: nothing is kept beyond this run
         std::string CourseFallbackDir;
         int ReplyTimeoutMs = 5000;
         // Enough ticks for a 250 ms round trip at one tick every 25 ms.
@@ -104,6 +130,12 @@ public:
     bool Shoot(TBallPos Vector);
     // Closes the connection without a message (the window closes).
     void Leave();
+    // The answer to OnPassword: Secret in wire bytes. Remember: keep it in the
+    // store once the server accepts it. Sends PASSWORD and JOIN, connecting
+    // again first when the connection went meanwhile.
+    void GivePassword(const std::string& Secret, bool Remember);
+    // The user closed the password prompt: back to phase Connected.
+    void CancelPassword();
 
     // Called about every TickMs: sends this tick's requests and ends a request
     // that is overdue.
@@ -132,6 +164,10 @@ public:
     bool Pushed() const { return FGame && FGame->GetSubscribed(); }
     // The own chat refusals and notes, as chat lines without a name.
     const std::deque<TPuttpartie::TChatLine>& ChatLines() const { return FChat; }
+    // Join waits for GivePassword or CancelPassword.
+    bool AwaitingPassword() const { return FAwaitingPassword; }
+    // The token kept for Nickname on the current server; empty when none.
+    std::string TokenFor(const std::string& Nickname) const;
 
     // The phase changed.
     std::function<void(TPhase Phase)> OnPhase;
@@ -141,10 +177,24 @@ public:
     std::function<void(std::int64_t At)> OnPositions;
     // The chat lines changed (a line came, or a line of the user was refused).
     std::function<void()> OnChat;
-    // A message for the user, each text once per connection.
+    // A message for the user.
     std::function<void(const std::string& Message)> OnMessage;
+    // The server wants a password before Join; Wrong: the one given last was refused.
+    std::function<void(bool Wrong)> OnPassword;
 
 private:
+    // Makes the client for the server of Connect; a failure is told.
+    void Open();
+    // Detaches the client quietly; it goes at the next tick.
+    void Retire();
+    // The next step of the login on this connection: HELLO, PASSWORD, JOIN.
+    void Proceed();
+    void JoinAnswered();
+    void PasswordAnswered();
+    // A loss that is not told: nothing of the login was lost with it.
+    bool QuietLoss() const;
+    std::string Server() const;
+    std::optional<std::string> KnownPassword() const;
     void SetPhase(TPhase Phase);
     void Replied(TPuttpartie::TRequest Answered);
     void PushArrived(int Code);
@@ -168,7 +218,6 @@ private:
     void CheckTimeOut();
     // Tells the user, closes the connection and returns to phase Login.
     void GiveUp(const std::string& Message);
-    void Tell(const std::string& Message);
     std::string RefusalMessage() const;
     std::string NicknameMessage() const;
     std::string LinkMessage() const;
@@ -177,13 +226,20 @@ private:
     TFactory FFactory;
     TClock FClock;
     std::unique_ptr<TPuttpartie> FGame;
-    // A client given up inside one of its own callbacks goes at the next tick.
-    std::unique_ptr<TPuttpartie> FRetired;
+    // Clients given up inside one of their own callbacks go at the next tick.
+    std::vector<std::unique_ptr<TPuttpartie>> FRetired;
     TPhase FPhase = TPhase::Login;
+    std::string FHost;
+    std::uint16_t FPort = 0;
     std::string FNickname;
     bool FWatch = false;                      // Watch pressed: SUBSCRIBE instead of JOIN
     std::deque<TPuttpartie::TChatLine> FChat; // what the server pushed, and the own refusals
     std::int64_t FJoinPressedAt = 0;          // Join waits for the connection this long at most
+    bool FJoinRetried = false;                // this Join has connected again once already
+    bool FAwaitingPassword = false;
+    bool FRememberPassword = false;                // keep the password given once the server accepts it
+    std::map<std::string, std::string> FTokens;    // server and nickname -> token, for this run
+    std::map<std::string, std::string> FPasswords; // server -> password given in this run
     // Per entry: the position last read and since when it has not changed.
     struct TRest {
         TBallPos Pos;
@@ -204,8 +260,10 @@ private:
         bool WasRoundOver = false;
         bool FinishedStrokesRead = false;   // strokes read after ISFINISHED said yes
         bool RoundStrokesRead = false;      // strokes read after the round was over
-        std::set<std::string> Told;         // messages already told
         std::uint64_t ShotsTakenAtRead = 0; // the client's taken SHOTs when the strokes were last read
+        std::uint64_t AnsweredAtJoin = 0;   // replies read when Join was pressed
+        bool PasswordSent = false;
+        bool PasswordWrong = false;
     };
     TConnection FConn;
     TBallVerlauf FVerlauf;

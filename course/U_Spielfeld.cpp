@@ -1,9 +1,11 @@
 #include "U_Spielfeld.h"
 
 #include "U_Bmp.h"
+#include "U_Datei.h"
 
 #include <QFile>
-#include <QFileInfo>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <utility>
@@ -35,16 +37,17 @@ TSpielfeld& TSpielfeld::operator=(const TSpielfeld& Other) {
 }
 
 void TSpielfeld::LoadCourse(const std::string& FileName) {
-    const QString name = QString::fromStdString(FileName);
-    if (!QFileInfo::exists(name))
-        Fail(FileName, "Datei nicht gefunden");
-    if (QFileInfo(name).isDir())
-        Fail(FileName, "ist ein Verzeichnis");
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
+    std::string refusal;
+    const int fd = OpenRegularFile(FileName, refusal);
+    if (fd < 0)
+        Fail(FileName, refusal);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         Fail(FileName, "Datei kann nicht geöffnet werden");
-    // Bounded read: a device or a huge file must not fill the memory. A plain
-    // file is checked by its size first, so the buffer is only as big as the file.
+    }
+    // Bounded read: a huge file must not fill the memory. Its size is checked
+    // first, so the buffer is only as big as the file.
     if (!file.isSequential() && file.size() > MaxCourseFileSize)
         Fail(FileName, "Datei zu groß");
     const QByteArray data = ReadBmpBytes(file, MaxCourseFileSize + 1);

@@ -7,7 +7,9 @@
 // - the state is one of the client's states, and a final state never ends;
 // - a line answers the oldest outstanding request, if any, and ends it;
 // - the game (3) never leaves, the waiting room (2) only into the game, and
-//   only a refused nickname goes back to the greeted state (1);
+//   only a refused nickname or a password asked for goes back to the greeted
+//   state (1);
+// - a token kept is always of the token's form;
 // - the round is over only in the game;
 // - the player count and the own entry stay inside the table.
 #include "U_FuzzSupport.h"
@@ -61,7 +63,7 @@ void CheckTable(const TPuttpartie& Client) {
 
 // Calls the request operation that Which names; most do nothing in the wrong state.
 void Request(TPuttpartie& Client, std::uint8_t Which) {
-    switch (Which % 16) {
+    switch (Which % 18) {
     case 1:
         Client.SendHello();
         break;
@@ -101,6 +103,15 @@ void Request(TPuttpartie& Client, std::uint8_t Which) {
     case 13:
         Client.RequestIsFinished();
         break;
+    case 14:
+        Client.RequestToken();
+        break;
+    case 15:
+        Client.SendPassword("geheim");
+        break;
+    case 16:
+        Client.SendJoin("alpha", "0123456789abcdefghijABCDEFGHIJkl");
+        break;
     default:
         break; // no request: the line arrives unasked
     }
@@ -123,10 +134,13 @@ void Feed(TPuttpartie& Client, std::string_view Line) {
         FUZZ_CHECK(after == TPuttpartie::StWaiting || after == TPuttpartie::StGame);
     if (before == TPuttpartie::StGame)
         FUZZ_CHECK(after == TPuttpartie::StGame);
-    // Only a refused nickname goes back to the greeted state, and only from it.
+    // Only a refused nickname or a password asked for goes back to the greeted state, and only from it.
     if (after == TPuttpartie::StGreeted && before != TPuttpartie::StGreeted)
         FUZZ_CHECK(before == TPuttpartie::StInitial);
     FUZZ_CHECK(!Client.GetNicknameRefused() || after == TPuttpartie::StGreeted);
+    FUZZ_CHECK(!Client.GetPasswordRequired() || after == TPuttpartie::StGreeted);
+    // A token is sent back in a JOIN: only its exact form is ever kept.
+    FUZZ_CHECK(Client.GetToken().empty() || Protokoll::IsToken(Client.GetToken()));
     FUZZ_CHECK(!Client.GetRoundOver() || after == TPuttpartie::StGame);
 }
 
@@ -151,6 +165,11 @@ const TPath Paths[] = {
     {{1, 2}, {"00 OK", "51 NICKNAME TAKEN"}, TPuttpartie::StGreeted},
     {{1, 2, 3, 4}, {"00 OK", "01 clBlue test.bmp", "00 OK", "55 NO"}, TPuttpartie::StGame},
     {{1, 2}, {"00 OK", "52 GAME STARTED"}, TPuttpartie::StGameRunning},
+    {{1, 2}, {"00 OK", "51 PASSWORD REQUIRED"}, TPuttpartie::StGreeted},
+    {{1, 15, 16}, {"00 OK", "00 OK", "01 clBlue test.bmp"}, TPuttpartie::StWaiting},
+    {{1, 2, 14},
+     {"00 OK", "01 clBlue test.bmp", "12 0123456789abcdefghijABCDEFGHIJkl"},
+     TPuttpartie::StWaiting},
 };
 constexpr std::size_t PathCount = sizeof Paths / sizeof Paths[0];
 

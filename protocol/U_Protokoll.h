@@ -8,8 +8,11 @@
 //
 //   request                    replies
 //   HELLO <version>            00 OK | ERROR-<server version>   (no code)
-//   JOIN <nickname>            01 <colour> <course file>
+//   JOIN <nickname> [<token>]  01 <colour> <course file>
 //                              | 51 INVALID NICKNAME | 51 NICKNAME TAKEN | 51 SERVER FULL
+//                              | 51 PASSWORD REQUIRED | 51 TOO MANY FROM YOUR ADDRESS
+//   GETTOKEN                   12 <token>           the joined player's rejoin secret
+//   PASSWORD <secret>          00 OK | 51 WRONG PASSWORD
 //   GETMAP                     02 <course file>
 //   GETCOLORS                  03 { <colour> }      one entry per occupied slot
 //   GETPLAYERS                 04 { <name> }
@@ -79,11 +82,22 @@
 // - CHAT: at most MaxChatBytes bytes, none of them a control byte (C0, DEL,
 //   C1), not empty; from a player, or a spectator that gave a nickname; at
 //   most one accepted line a second per connection.
+// - GETTOKEN from a joined connection answers the player's token (TokenLength
+//   characters [A-Za-z0-9]), the same for as long as the player or their kept
+//   state lasts. A kept player who took a token comes back only with
+//   "JOIN <nickname> <token>"; without it, or with a wrong one, the name is
+//   taken. A token with any other JOIN is "51 INVALID NICKNAME".
+// - A server with a password answers every JOIN before an accepted PASSWORD on
+//   that connection with "51 PASSWORD REQUIRED"; the secret is the whole rest
+//   of the line.
 //
 // What the client builds on:
 // - "51 NICKNAME TAKEN" and "51 INVALID NICKNAME" leave the connection as it
-//   was, greeted, so another JOIN may follow on it; "51 SERVER FULL" and any
-//   other refusal end the client's attempt.
+//   was, greeted, so another JOIN may follow on it; so does "51 PASSWORD
+//   REQUIRED" (PASSWORD, then JOIN again). "51 SERVER FULL" and any other
+//   refusal end the client's attempt.
+// - An old server answers GETTOKEN and PASSWORD "98 UNKNOWN-COMMAND" and a JOIN
+//   with a token "51 INVALID NICKNAME": the client then joins by name alone.
 // - A holed ball stays where it dropped, at rest on a hole pixel, in every
 //   position list until the next START; a ball that rests on a hole pixel has
 //   dropped. With its own copy of the course the client tells from the
@@ -124,6 +138,8 @@ inline constexpr std::string_view CmdGetShots = "GETSHOTS";
 inline constexpr std::string_view CmdIsStarted = "ISSTARTED";
 inline constexpr std::string_view CmdSubscribe = "SUBSCRIBE";
 inline constexpr std::string_view CmdChat = "CHAT";
+inline constexpr std::string_view CmdGetToken = "GETTOKEN";
+inline constexpr std::string_view CmdPassword = "PASSWORD";
 
 // Reply codes
 inline constexpr int CodeOk = 0;
@@ -149,6 +165,7 @@ inline constexpr int CodePushRefresh = 39;
 constexpr bool IsPushed(int Code) {
     return Code >= CodePushPositions && Code <= CodePushRefresh;
 }
+inline constexpr int CodeToken = 12;
 inline constexpr int CodeHelloRefused = 50;
 inline constexpr int CodeJoinRefused = 51;
 inline constexpr int CodeGameStarted = 52;
@@ -170,9 +187,13 @@ inline constexpr std::string_view ReplyPlayers = "04";
 inline constexpr std::string_view ReplyPositions = "05";
 inline constexpr std::string_view ReplyYes = "06 YES";
 inline constexpr std::string_view ReplyShots = "07";
+inline constexpr std::string_view ReplyToken = "12"; // + " " token
 inline constexpr std::string_view ReplyServerFull = "51 SERVER FULL";
 inline constexpr std::string_view ReplyInvalidNickname = "51 INVALID NICKNAME";
 inline constexpr std::string_view ReplyNicknameTaken = "51 NICKNAME TAKEN";
+inline constexpr std::string_view ReplyPasswordRequired = "51 PASSWORD REQUIRED";
+inline constexpr std::string_view ReplyWrongPassword = "51 WRONG PASSWORD";
+inline constexpr std::string_view ReplyTooManyFromAddress = "51 TOO MANY FROM YOUR ADDRESS";
 inline constexpr std::string_view ReplyGameStarted = "52 GAME STARTED";
 inline constexpr std::string_view ReplyBallInAction = "53 BALL-IN-ACTION";
 inline constexpr std::string_view ReplyNo = "55 NO";
@@ -210,6 +231,18 @@ constexpr TChatCheck CheckChat(std::string_view Text) {
             return TChatCheck::BadByte;
     }
     return TChatCheck::Ok;
+}
+
+// A rejoin token: exactly TokenLength characters of [A-Za-z0-9].
+inline constexpr std::size_t TokenLength = 32;
+
+constexpr bool IsToken(std::string_view Text) {
+    if (Text.size() != TokenLength)
+        return false;
+    for (const char c : Text)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
 }
 
 // Colours as 0x00RRGGBB.

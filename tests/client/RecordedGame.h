@@ -89,6 +89,12 @@ inline void Ask(TPuttpartie& Game, TPuttpartie::TRequest Which) {
     case R::Chat:
         Game.SendChat("Hallo");
         break;
+    case R::Token:
+        Game.RequestToken();
+        break;
+    case R::Password:
+        Game.SendPassword("geheim");
+        break;
     }
 }
 

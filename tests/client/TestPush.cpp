@@ -41,7 +41,7 @@ struct TPushSession : TTwinSession {
 TEST(Push, SubscribedSessionPollsNothing) {
     TPushSession t;
     t.ToWaitingRoom();
-    EXPECT_EQ(t.Sent, (Lines{"HELLO 1.0", "JOIN Anna", "SUBSCRIBE"}));
+    EXPECT_EQ(t.Sent, (Lines{"HELLO 1.0", "JOIN Anna", "GETTOKEN", "SUBSCRIBE"}));
     EXPECT_TRUE(t.Session.Pushed());
     t.Push("31 Anna Bert\r\n35 WAITING\r\n");
     EXPECT_EQ(t.Session.RoomNames(), (Lines{"Anna", "Bert"}));

@@ -99,6 +99,14 @@ INSTANTIATE_TEST_SUITE_P(
         TStateCase{1, R::Join, "51 NICKNAME TAKEN", 1, false},
         TStateCase{1, R::Join, "51 INVALID NICKNAME", 1, false},
         TStateCase{1, R::Join, "51 NO ROOM FOR YOU", 51, false},
+        TStateCase{1, R::Join, "51 TOO MANY FROM YOUR ADDRESS", 51, false},
+        // a private table: the password comes first, then JOIN again on the same connection
+        TStateCase{1, R::Join, "51 PASSWORD REQUIRED", 1, false},
+        TStateCase{1, R::Password, "00 OK", 1, false},
+        TStateCase{1, R::Password, "51 WRONG PASSWORD", 1, false},
+        TStateCase{1, R::Password, "98 UNKNOWN-COMMAND", 1, false},
+        TStateCase{2, R::Token, "12 abcdefghijklmnopqrstuvwxyzABCD01", 2, false},
+        TStateCase{3, R::Token, "98 UNKNOWN-COMMAND", 3, false},
         // rounds: the game state stays while rounds end and begin
         TStateCase{3, R::IsStarted, "55 NO", 3, false}, TStateCase{3, R::IsStarted, "06 YES", 3, false},
         TStateCase{3, R::IsFinished, "06 YES", 3, false}, TStateCase{3, R::IsFinished, "55 NO", 3, false},
@@ -141,7 +149,18 @@ INSTANTIATE_TEST_SUITE_P(
         TStateCase{2, R::IsStarted, "98 UNKNOWN-COMMAND", 2, true},
         TStateCase{2, R::Players, "03 clRed", 2, true}, TStateCase{2, R::IsStarted, "00 OK", 2, true},
         TStateCase{2, R::Players, "x", 2, true}, TStateCase{3, R::IsFinished, "04 Alpha", 3, true},
-        TStateCase{3, R::IsStarted, "00 OK", 3, true}));
+        TStateCase{3, R::IsStarted, "00 OK", 3, true},
+        // a token goes back on the wire: only its exact form is taken
+        TStateCase{2, R::Token, "12", 2, true}, TStateCase{2, R::Token, "12 abc", 2, true},
+        TStateCase{2, R::Token, "12 abcdefghijklmnopqrstuvwxyzABCD012", 2, true},
+        TStateCase{2, R::Token, "12 abcdefghijklmnopqrstuvwxyzAB D01", 2, true},
+        TStateCase{2, R::Token,
+                   "12 abcdefghijklmnopqrstuvwxyzAB\xe4"
+                   "D01",
+                   2, true},
+        TStateCase{2, R::Token, "00 OK", 2, true},
+        TStateCase{1, R::Password, "51 PASSWORD REQUIRED", 1, true},
+        TStateCase{1, R::Password, "01 clRed kurs.bmp", 1, true}));
 
 // Pipelined requests: each reply answers the oldest, also when replies come
 // split across reads or several in one.
@@ -201,6 +220,42 @@ TEST_F(TOffline, RefusalTextIsKept) {
     EXPECT_EQ(G->GetState(), P::StJoinRefused);
     EXPECT_EQ(G->GetRefusal(), "SERVER FULL");
     EXPECT_FALSE(G->GetNicknameRefused());
+}
+
+// What GETTOKEN and PASSWORD read is kept for the session to act on; a token
+// the reply does not carry in its exact form is none.
+TEST_F(TOffline, TokenAndPasswordRepliesAreKept) {
+    using TReply = P::TPasswordReply;
+    DriveTo(G, P::StGreeted);
+    const std::pair<std::string, TReply> passwords[] = {{"00 OK", TReply::Accepted},
+                                                        {"51 WRONG PASSWORD", TReply::Wrong},
+                                                        {"98 UNKNOWN-COMMAND", TReply::Unknown}};
+    for (const auto& [line, reply] : passwords) {
+        G->SendPassword("geheim");
+        EXPECT_EQ(G->GetPasswordReply(), TReply::None);
+        G.Feed(line);
+        EXPECT_EQ(G->GetPasswordReply(), reply) << line;
+    }
+    G->SendJoin("Beta", "T0k3n");
+    EXPECT_EQ(G->GetJoinToken(), "T0k3n");
+    G.Feed("51 PASSWORD REQUIRED");
+    EXPECT_TRUE(G->GetPasswordRequired());
+    EXPECT_FALSE(G->GetNicknameRefused());
+    G->SendJoin("Beta");
+    EXPECT_FALSE(G->GetPasswordRequired());
+    EXPECT_EQ(G->GetJoinToken(), "");
+    G.Feed("01 clBlue kurs.bmp");
+    const std::string token = "0123456789abcdefghijABCDEFGHIJxy";
+    G->RequestToken();
+    G.Feed("12 " + token);
+    EXPECT_EQ(G->GetToken(), token);
+    G->RequestToken();
+    G.Feed("12 " + token + "z");
+    EXPECT_EQ(G->GetToken(), token) << "a malformed token replaces nothing";
+    G->RequestToken();
+    G.Feed("98 UNKNOWN-COMMAND");
+    EXPECT_EQ(G->GetToken(), "");
+    EXPECT_EQ(G.Errors.size(), 1u);
 }
 
 // Rule: a refused name leaves the connection greeted; the next JOIN is a new try.
@@ -543,6 +598,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TRequestCase{"SendHello", [](P& g) { g.SendHello(); }, {{0, "HELLO 1.0"}}},
         TRequestCase{"SendJoin", [](P& g) { g.SendJoin("Gamma"); }, {{1, "JOIN Gamma"}}},
+        TRequestCase{
+            "SendJoinWithToken", [](P& g) { g.SendJoin("Gamma", "T0k3n"); }, {{1, "JOIN Gamma T0k3n"}}},
+        TRequestCase{"SendPassword", [](P& g) { g.SendPassword("a b"); }, {{1, "PASSWORD a b"}}},
+        TRequestCase{"RequestToken",
+                     [](P& g) { g.RequestToken(); },
+                     {{2, "GETTOKEN"}, {WaitingBusy, "GETTOKEN"}, {3, "GETTOKEN"}, {GameBusy, "GETTOKEN"}}},
         TRequestCase{"SendStart",
                      [](P& g) { g.SendStart(); },
                      {{2, "START"}, {WaitingBusy, "START"}, {3, "START"}, {GameBusy, "START"}}},

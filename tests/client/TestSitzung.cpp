@@ -138,12 +138,6 @@ TEST(Sitzung, RefusalAndLossInEachPhaseEndOnce) {
              t.Session.OnTick();
          },
          "nicht innerhalb von 5 Sekunden"},
-        {"lost before Join",
-         [](TTwinSession& t) {
-             t.Connect();
-             t.Client->Drop("weg");
-         },
-         "Die Verbindung zum Server ist abgebrochen: weg"},
         {"other version",
          [](TTwinSession& t) {
              t.Reply = [](const std::string&) { return std::string("ERROR-2.0"); };
@@ -174,13 +168,34 @@ TEST(Sitzung, RefusalAndLossInEachPhaseEndOnce) {
              t.Answer();
          },
          "l\u00e4uft bereits"},
-        {"lost while joining",
+        {"lost while joining, and again on the one new try",
          [](TTwinSession& t) {
              t.Connect();
              t.Session.Join("Anna");
              t.Client->Drop("weg");
+             t.Client->Establish();
+             t.Client->Drop("wieder weg");
+         },
+         "abgebrochen: wieder weg"},
+        {"lost after the greeting",
+         [](TTwinSession& t) {
+             t.Connect();
+             t.Session.Join("Anna");
+             t.Answer(1);
+             t.Client->Drop("weg");
          },
          "abgebrochen: weg"},
+        {"too many from one address",
+         [](TTwinSession& t) {
+             t.Reply = [](const std::string& l) {
+                 return std::string(l == "HELLO 1.0" ? "00 OK" : "51 TOO MANY FROM YOUR ADDRESS");
+             };
+             t.Connect();
+             t.Session.Join("Anna");
+             t.Answer();
+             t.Answer();
+         },
+         "Von dieser Adresse"},
         {"lost in the waiting room",
          [](TTwinSession& t) {
              t.ToWaitingRoom();
@@ -318,18 +333,34 @@ TEST(Sitzung, PlayerCountChangeRereadsNamesAndColours) {
     EXPECT_EQ(t.Take(), (Lines{"CANSHOOT", "GETPOSITIONS"}));
 }
 
-// Rule: a fault that comes back on every tick is told once and the game goes on.
-TEST(Sitzung, RepeatedErrorIsToldOnce) {
-    TTwinSession t;
-    t.ToGame();
-    t.Reply = [](const std::string& l) { return l == "GETPOSITIONS" ? std::string("05 x,y") : AnnaReply(l); };
-    for (int i = 0; i < 5; ++i) {
+// Rule: a reply that cannot be read or was not asked for ends the session:
+// one message however the server varies its garbage, the connection closed.
+TEST(Sitzung, UnreadableOrUnexpectedReplyEndsTheSessionOnce) {
+    const std::function<std::string(int)> garbage[] = {
+        [](int n) { return "05 x" + std::to_string(n) + ",y"; },
+        [](int n) { return "Unsinn " + std::to_string(n); },
+        [](int n) { return std::to_string(70 + n % 20) + " WAS"; },
+        [](int n) { return "12 " + std::string(std::size_t(n % 40), 'x'); },
+    };
+    for (const auto& make : garbage) {
+        SCOPED_TRACE(make(1));
+        TTwinSession t;
+        t.ToGame();
+        int n = 0;
+        t.Reply = [&](const std::string& l) { return l == "GETPOSITIONS" ? make(++n) : AnnaReply(l); };
+        TPuttpartie* client = t.Client;
+        for (int i = 0; i < 5; ++i) {
+            t.Session.OnTick();
+            t.Answer();
+        }
+        ASSERT_EQ(t.Messages.size(), 1u);
+        EXPECT_EQ(t.Session.GetPhase(), TPhase::Login);
+        EXPECT_EQ(t.Session.Game(), nullptr);
+        EXPECT_EQ(client->GetLink(), TClient::TLink::Lost);
+        client->Receive(make(99) + "\r\n" + make(100) + "\r\n");
         t.Session.OnTick();
-        t.Answer();
+        EXPECT_EQ(t.Messages.size(), 1u);
     }
-    ASSERT_EQ(t.Messages.size(), 1u);
-    EXPECT_NE(t.Messages[0].find("Positionsliste"), std::string::npos);
-    EXPECT_EQ(t.Session.GetPhase(), TPhase::Game);
 }
 
 // Rule: a refused name keeps the connection; another Join on it needs no new greeting.

@@ -7,8 +7,21 @@
 #include "U_Sitzung.h"
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+// Kept passwords in memory, per server.
+struct TMemoryPasswords : TSitzung::TPasswortSpeicher {
+    std::map<std::string, std::string> Kept;
+    std::optional<std::string> Load(const std::string& Server) override {
+        const auto it = Kept.find(Server);
+        return it == Kept.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+    void Save(const std::string& Server, const std::string& Secret) override { Kept[Server] = Secret; }
+    void Forget(const std::string& Server) override { Kept.erase(Server); }
+};
 
 struct TTwinSession {
     QTemporaryDir Dir;
@@ -20,32 +33,40 @@ struct TTwinSession {
     std::vector<std::string> Messages;
     std::vector<TSitzung::TPhase> Phases;
     int Positions = 0;
+    int Made = 0;            // clients the session made
+    std::vector<bool> Asked; // OnPassword's Wrong, each time it asked
     std::function<std::string(const std::string&)> Reply = AnnaReply;
+    std::shared_ptr<TMemoryPasswords> Passwords;
     TSitzung Session;
 
-    static TSitzung::TOptions Options(const QTemporaryDir& Dir) {
+    static TSitzung::TOptions Options(const QTemporaryDir& Dir, std::shared_ptr<TMemoryPasswords> Passwords) {
         TSitzung::TOptions options;
         options.CourseFallbackDir = Dir.path().toStdString();
+        options.Passwords = std::move(Passwords);
         return options;
     }
 
-    TTwinSession()
-        : Session(
-              Options(Dir),
-              [this](const std::string&, std::uint16_t) {
-                  auto twin =
-                      std::make_unique<TPuttpartie>(TClient::TInProcess{}, [this](std::string_view Bytes) {
-                          Wire.append(Bytes);
-                          Fresh.append(Bytes);
-                      });
-                  Client = twin.get();
-                  return twin;
-              },
-              [this] { return Now; }) {
+    explicit TTwinSession(std::shared_ptr<TMemoryPasswords> Kept = std::make_shared<TMemoryPasswords>())
+        : Passwords(Kept), Session(
+                               Options(Dir, Kept),
+                               [this](const std::string&, std::uint16_t) {
+                                   ++Made;
+                                   Take(); // what the old connection sent stays unanswered
+                                   Wire.clear();
+                                   auto twin = std::make_unique<TPuttpartie>(TClient::TInProcess{},
+                                                                             [this](std::string_view Bytes) {
+                                                                                 Wire.append(Bytes);
+                                                                                 Fresh.append(Bytes);
+                                                                             });
+                                   Client = twin.get();
+                                   return twin;
+                               },
+                               [this] { return Now; }) {
         WriteCourse(Dir.filePath("test.bmp"), 200, 150);
         Session.OnMessage = [this](const std::string& Message) { Messages.push_back(Message); };
         Session.OnPhase = [this](TSitzung::TPhase Phase) { Phases.push_back(Phase); };
         Session.OnPositions = [this](std::int64_t) { ++Positions; };
+        Session.OnPassword = [this](bool Wrong) { Asked.push_back(Wrong); };
     }
 
     // The lines sent since the last call (they stay to be answered).
@@ -82,7 +103,7 @@ struct TTwinSession {
         Session.Join("Anna");
         Answer(); // HELLO
         Answer(); // JOIN
-        Answer(); // SUBSCRIBE: AnnaReply is an old server
+        Answer(); // GETTOKEN, and SUBSCRIBE: AnnaReply is an old server there
     }
     void ToGame() {
         ToWaitingRoom();

@@ -48,7 +48,7 @@ void TScriptedServer::CloseClient() {
 }
 
 TWindow::TWindow(std::uint16_t Port, const std::string& CourseDir, int TimeoutMs)
-    : Form(TForm1::TOptions{Port, CourseDir, TimeoutMs, {}, {}}) {
+    : Form(TForm1::TOptions{Port, CourseDir, TimeoutMs, {}, {}, {}}) {
     Form.ShowMessage = [this](const QString& Message) { Messages.push_back(Message); };
     Form.show();
 }
@@ -63,14 +63,17 @@ void TWindow::Join(const std::string& Nickname) {
     });
 }
 
-TTwinWindow::TTwinWindow(const std::string& CourseDir) : Form(Options(CourseDir)) {
+TTwinWindow::TTwinWindow(const std::string& CourseDir, std::shared_ptr<TSitzung::TPasswortSpeicher> Passwords)
+    : Form(Options(CourseDir, std::move(Passwords))) {
     Form.ShowMessage = [this](const QString& Message) { Messages.push_back(Message); };
     Form.show();
 }
 
-TForm1::TOptions TTwinWindow::Options(const std::string& CourseDir) {
+TForm1::TOptions TTwinWindow::Options(const std::string& CourseDir,
+                                      std::shared_ptr<TSitzung::TPasswortSpeicher> Passwords) {
     TForm1::TOptions options;
     options.CourseFallbackDir = CourseDir;
+    options.Passwords = std::move(Passwords);
     options.Factory = [this](const std::string&, std::uint16_t) {
         auto twin = std::make_unique<TPuttpartie>(TClient::TInProcess{}, [this](std::string_view Bytes) {
             Wire.append(Bytes);

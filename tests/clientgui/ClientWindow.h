@@ -54,7 +54,9 @@ struct TWindow {
 // answers for the server (AnnaReply unless told otherwise) and drives the
 // ticks and frames itself, so nothing runs on real time.
 struct TTwinWindow {
-    explicit TTwinWindow(const std::string& CourseDir);
+    // Passwords: where ticked passwords are kept (empty: the user's settings).
+    explicit TTwinWindow(const std::string& CourseDir,
+                         std::shared_ptr<TSitzung::TPasswortSpeicher> Passwords = {});
     // Joined as "Anna", started, names, colours, may-shoot and positions read, one frame drawn.
     void ToGame();
     // Answers every line sent and not answered, in one chunk.
@@ -71,5 +73,6 @@ struct TTwinWindow {
     std::vector<QString> Messages;
 
 private:
-    TForm1::TOptions Options(const std::string& CourseDir);
+    TForm1::TOptions Options(const std::string& CourseDir,
+                             std::shared_ptr<TSitzung::TPasswortSpeicher> Passwords);
 };

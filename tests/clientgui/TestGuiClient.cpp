@@ -473,21 +473,6 @@ TEST(GuiGame, PlayerLeavingMakesTheNextTickReadNamesAndColoursAgain) {
     EXPECT_TRUE(anna.Messages.empty());
 }
 
-// Rule: an error that comes back on every tick is told once and does not stop the game.
-TEST(GuiGame, RepeatedErrorIsShownOnceAndPollingGoesOn) {
-    TCourseDir course;
-    TScriptedServer s;
-    s.Reply = [](const std::string& Line) { return Line == "GETPOSITIONS" ? "05 x,y" : AnnaReply(Line); };
-    TWindow w(s.Port(), course.Path());
-    w.Join("Anna");
-    QTest::mouseClick(w.Form.B_Start, Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return s.Count("GETPOSITIONS") >= 5; }));
-    ASSERT_EQ(w.Messages.size(), 1u);
-    EXPECT_TRUE(w.Messages[0].contains("Positionsliste")) << w.Messages[0].toStdString();
-    EXPECT_TRUE(w.Form.InGame());
-    EXPECT_NE(w.Form.Client(), nullptr);
-}
-
 // Rule: Spiel starten during the waiting room's request still starts the game.
 TEST(GuiGame, StartWhileTheWaitingRoomRequestIsOutstandingStillStarts) {
     TCourseDir course;

@@ -1,4 +1,5 @@
 #include "BmpWriter.h"
+#include "TestFifo.h"
 
 #include "U_Kursbild.h"
 
@@ -98,9 +99,14 @@ TEST_F(TSpielfeldTest, ZeroByteFileIsAnEmptyImage) {
 TEST_F(TSpielfeldTest, FailedLoadChangesNothingAndNamesTheFile) {
     const std::string good = CourseFile(30, 25, {{7, 3}});
     QDir(FDir.path()).mkdir("folder.bmp");
+    // Neither may block the loader: nothing ever writes to the FIFO.
+    TFifo fifo(FDir.filePath("fifo.bmp"));
+    ASSERT_TRUE(fifo.Made());
     const std::vector<std::pair<std::string, std::string>> cases = {
         {FDir.filePath("missing.bmp").toStdString(), "nicht gefunden"},
         {FDir.filePath("folder.bmp").toStdString(), "Verzeichnis"},
+        {FDir.filePath("fifo.bmp").toStdString(), "keine gewöhnliche Datei"},
+        {"/dev/zero", "keine gewöhnliche Datei"},
         {Write("text.bmp", "Hallo, ich bin keine Bitmap.\n"), "keine Bitmap-Datei"},
         {Write("header.bmp", good.substr(0, 40)), "kürzer als die Bitmap-Köpfe"},
         {Write("pixels.bmp", good.substr(0, good.size() - 3)), "Bilddaten abgeschnitten"},
@@ -126,6 +132,7 @@ TEST_F(TSpielfeldTest, FailedLoadChangesNothingAndNamesTheFile) {
         EXPECT_TRUE(fresh.GetBitmap().IsNull());
         ExpectStart(fresh, 0, 0);
     }
+    EXPECT_FALSE(fifo.Rescued());
 }
 
 // Outside the image there is no colour: neither black nor wall, even on black walls.

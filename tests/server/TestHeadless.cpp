@@ -1,4 +1,5 @@
 // The server program without a window, and the rules of its log.
+#include "TestFifo.h"
 #include "TestLines.h"
 #include "TestNet.h"
 #include "TestServer.h"
@@ -104,6 +105,19 @@ TEST(Headless, StartFailureExitsWithTheCause) {
         ASSERT_TRUE(h.Process.waitForFinished(5000));
         EXPECT_NE(h.Process.exitCode(), 0);
         EXPECT_NE(h.Process.readAllStandardError().toStdString().find("test.bmp"), std::string::npos);
+    }
+    {
+        // A FIFO in the course's place is refused at once, not waited on.
+        QTemporaryDir dir;
+        TFifo fifo(dir.filePath("test.bmp"));
+        ASSERT_TRUE(fifo.Made());
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(PUTTZENTRALE_BIN, {"--headless", "--port", "0"});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_NE(p.exitCode(), 0);
+        EXPECT_NE(QString::fromUtf8(p.readAllStandardError()).indexOf("keine gew\u00f6hnliche Datei"), -1);
+        EXPECT_FALSE(fifo.Rescued());
     }
     {
         QTcpServer blocker;

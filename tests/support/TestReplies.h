@@ -6,6 +6,7 @@
 #include <string>
 
 // "Anna" joins to the course "test.bmp", may shoot, her ball at (100, 100).
+inline constexpr const char* AnnaToken = "AnnaAnnaAnnaAnnaAnnaAnnaAnna2025";
 inline std::string AnnaReply(const std::string& Line) {
     static const std::map<std::string, std::string> replies = {
         {"HELLO 1.0", "00 OK"}, {"JOIN Anna", "01 clRed test.bmp"}, {"ISSTARTED", "55 NO"},
@@ -15,5 +16,9 @@ inline std::string AnnaReply(const std::string& Line) {
     const auto it = replies.find(Line);
     if (it != replies.end())
         return it->second;
+    if (Line == "GETTOKEN")
+        return std::string("12 ") + AnnaToken;
+    if (Line == std::string("JOIN Anna ") + AnnaToken)
+        return "01 clRed test.bmp";
     return Line.rfind("SHOT ", 0) == 0 ? "00 OK" : "98 UNKNOWN-COMMAND";
 }

@@ -1,0 +1,11 @@
+// Opening a file that a program reads whole, such as a course.
+#pragma once
+
+#include <string>
+
+// Opens Path for reading only when it is a regular file, and never blocks
+// doing so: a FIFO, device, socket or directory named as a course would hang
+// open() or read() for good, or read without end. Returns the open
+// descriptor (the caller closes it), or -1 with Error set to a German reason
+// ("Datei nicht gefunden", "ist ein Verzeichnis", ...).
+int OpenRegularFile(const std::string& Path, std::string& Error);

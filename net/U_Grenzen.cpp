@@ -19,11 +19,11 @@ std::int64_t At(std::int64_t Limit, std::int64_t Since) {
 } // namespace
 
 std::optional<std::string> TimeUp(const TLimits& Limits, const TPeerTimes& Peer, std::int64_t Now) {
-    if (!Peer.Joined && Due(Limits.JoinTimeoutMs, Peer.ConnectedAt, Now))
+    if (!Peer.Joined && !Peer.Watching && Due(Limits.JoinTimeoutMs, Peer.ConnectedAt, Now))
         return "nicht beigetreten innerhalb von " + Seconds(Limits.JoinTimeoutMs);
     if (Peer.LineOpen && Due(Limits.LineTimeoutMs, Peer.LineSince, Now))
         return "Zeile seit " + Seconds(Limits.LineTimeoutMs) + " unvollständig";
-    if (Peer.Joined && Due(Limits.IdleTimeoutMs, Peer.HeardAt, Now))
+    if (Peer.Joined && !Peer.Watching && Due(Limits.IdleTimeoutMs, Peer.HeardAt, Now))
         return "Spieler seit " + Seconds(Limits.IdleTimeoutMs) + " still";
     if (Peer.RepliesWait && Due(Limits.StallTimeoutMs, Peer.WaitSince, Now))
         return "liest seit " + Seconds(Limits.StallTimeoutMs) + " keine Antworten";
@@ -31,8 +31,9 @@ std::optional<std::string> TimeUp(const TLimits& Limits, const TPeerTimes& Peer,
 }
 
 std::int64_t NextTimeUp(const TLimits& Limits, const TPeerTimes& Peer) {
-    std::int64_t next =
-        Peer.Joined ? At(Limits.IdleTimeoutMs, Peer.HeardAt) : At(Limits.JoinTimeoutMs, Peer.ConnectedAt);
+    std::int64_t next = Peer.Watching ? INT64_MAX
+                        : Peer.Joined ? At(Limits.IdleTimeoutMs, Peer.HeardAt)
+                                      : At(Limits.JoinTimeoutMs, Peer.ConnectedAt);
     if (Peer.LineOpen)
         next = std::min(next, At(Limits.LineTimeoutMs, Peer.LineSince));
     if (Peer.RepliesWait)

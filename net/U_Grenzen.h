@@ -22,6 +22,9 @@ struct TLimits {
     std::size_t UnsentBudget = 16u << 20; // the same over all peers
     int LinesPerRound = 16;               // lines handled per peer and wake-up
     std::int64_t AcceptPauseMs = 250;     // no descriptor left: accepting rests this long
+    // For the game, not the transport: subscribed connections without a
+    // player; they count as connections too.
+    std::int64_t MaxSpectators = Protokoll::DefaultMaxSpectators;
 };
 
 // A connection's clock times (ms) and state as the time-outs read them.
@@ -33,13 +36,15 @@ struct TPeerTimes {
     bool RepliesWait = false;   // replies wait for the peer to read them
     std::int64_t WaitSince = 0; // waiting without progress since
     bool Joined = false;        // the game counts the peer as a player
+    bool Watching = false;      // the game pushes to it: it need neither join nor speak
 };
 
 namespace Grenzen {
 
 // Why the connection's time is up at Now ("nicht beigetreten innerhalb von
-// 3 s"), or none. A player times out by silence, anyone else by not joining;
-// an unfinished line and unread replies time out for everyone.
+// 3 s"), or none. A player times out by silence, anyone else by not joining,
+// unless it is watching (what it reads is pushed to it); an unfinished line
+// and unread replies time out for everyone.
 std::optional<std::string> TimeUp(const TLimits& Limits, const TPeerTimes& Peer, std::int64_t Now);
 
 // The earliest clock time at which TimeUp can change its answer for this

@@ -41,6 +41,7 @@ struct TServer::TPeer {
     int Fd = -1;                                // the socket; -1 for in-process peers
     unsigned Watched = 0;                       // epoll events watched: in, or out while Out waits
     std::string Out;                            // replies not yet written
+    std::string Latest;                         // SendLatest's line, after Out
     std::string In;                             // bytes read whose lines had no turn yet
     std::function<void(std::string_view)> Sink; // in-process peers: receives the sent bytes
     bool Gone = false;                          // disconnect already reported
@@ -277,12 +278,20 @@ void TServer::PauseAccepting() {
 bool TServer::MakeRoom(const std::string& Name) {
     if (Grenzen::Admit(FLimits, FPeers.size(), true) == Grenzen::TAdmission::Take)
         return true;
+    // Those that only sit there go before those that watch.
     TPeer* oldest = nullptr;
+    TPeer* oldestWatching = nullptr;
     for (auto& [id, peer] : FByAge)
         if (!FEvents.HoldsPlayer(id)) {
-            oldest = peer;
-            break;
+            if (!FEvents.Watches(id)) {
+                oldest = peer;
+                break;
+            }
+            if (!oldestWatching)
+                oldestWatching = peer;
         }
+    if (!oldest)
+        oldest = oldestWatching;
     if (Grenzen::Admit(FLimits, FPeers.size(), oldest != nullptr) == Grenzen::TAdmission::EvictOldest) {
         CloseNow(*oldest, "Verbindungsgrenze " + std::to_string(FLimits.MaxConnections) +
                               " erreicht, älteste Verbindung ohne Spieler geschlossen");
@@ -520,6 +529,25 @@ void TServer::Send(TPeerId Id, std::string_view Line) {
         Flush(*peer);
 }
 
+void TServer::SendLatest(TPeerId Id, std::string_view Line) {
+    TPeer* peer = Find(Id);
+    if (!peer || peer->Gone)
+        return;
+    if (peer->Fd < 0 || peer->Out.empty()) {
+        Send(Id, Line);
+        return;
+    }
+    FUnsentTotal -= peer->Latest.size();
+    peer->Latest.assign(Line);
+    peer->Latest.append(Protokoll::LineEnd);
+    FUnsentTotal += peer->Latest.size();
+}
+
+std::size_t TServer::Unsent(TPeerId Id) const {
+    const TPeer* peer = Find(Id);
+    return peer ? peer->Out.size() + peer->Latest.size() : 0;
+}
+
 void TServer::Flush(TPeer& Peer) {
     if (Peer.Gone || Peer.Fd < 0 || Peer.Out.empty())
         return;
@@ -535,6 +563,13 @@ void TServer::WriteSocket(TPeer& Peer) {
         const ssize_t n = ::send(Peer.Fd, Peer.Out.data() + done, Peer.Out.size() - done, MSG_NOSIGNAL);
         if (n > 0) {
             done += std::size_t(n);
+            if (done == Peer.Out.size() && !Peer.Latest.empty()) {
+                // Everything before the slot is out: the slot's line goes next.
+                Peer.Out.swap(Peer.Latest);
+                Peer.Latest.clear();
+                FUnsentTotal -= done;
+                done = 0;
+            }
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -589,6 +624,7 @@ void TServer::Sweep() {
     std::vector<std::pair<TPeer*, std::string>> closing;
     for (auto& [id, peer] : FByAge) {
         peer->Times.Joined = FEvents.HoldsPlayer(id);
+        peer->Times.Watching = FEvents.Watches(id);
         peer->Times.RepliesWait = !peer->Out.empty();
         if (auto reason = Grenzen::TimeUp(FLimits, peer->Times, now))
             closing.emplace_back(peer, std::move(*reason));
@@ -612,8 +648,9 @@ void TServer::CloseNow(TPeer& Peer, std::string_view Reason) {
 }
 
 void TServer::Release(TPeer& Peer) {
-    FUnsentTotal -= Peer.Out.size();
+    FUnsentTotal -= Peer.Out.size() + Peer.Latest.size();
     Peer.Out.clear();
+    Peer.Latest.clear();
     Peer.In.clear();
     if (Peer.Fd >= 0) {
         ::close(Peer.Fd);

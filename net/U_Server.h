@@ -64,6 +64,12 @@ public:
         (void)Peer;
         return false;
     }
+    // True for a connection the game pushes lines to: it is not timed out for
+    // silence or for not joining, and is made room from after the others.
+    virtual bool Watches(TPeerId Peer) const {
+        (void)Peer;
+        return false;
+    }
 };
 
 class TServer {
@@ -105,6 +111,12 @@ public:
 
     // Sends Line and the line end to the connection; nothing for a gone one.
     void Send(TPeerId Peer, std::string_view Line);
+    // Like Send while nothing waits for the peer; while something does, Line
+    // takes the peer's one replaceable slot, written after what waits: a
+    // peer that falls behind gets only the newest of such lines.
+    void SendLatest(TPeerId Peer, std::string_view Line);
+    // Bytes waiting for the peer (the slot included).
+    std::size_t Unsent(TPeerId Peer) const;
     // Closes the connection with Reason in its error line.
     void Close(TPeerId Peer, std::string_view Reason);
 

@@ -36,6 +36,8 @@ constexpr TOption Options[] = {
      "Ball und Schläge eines Getrennten S Sekunden aufheben (0: nie)"},
     {"--max-connections", ForServer, "N", DefaultMaxConnections, 1, 1000000, "",
      "höchstens N Verbindungen zugleich"},
+    {"--max-spectators", ForServer, "N", DefaultMaxSpectators, 0, 1000000, "",
+     "höchstens N Zuschauer zugleich (sie zählen auch als Verbindungen)"},
     {"--join-timeout", ForServer, "S", DefaultJoinTimeoutS, 0, 86400, "",
      "wer nach S Sekunden nicht beigetreten ist, wird getrennt (0: nie)"},
     {"--line-timeout", ForServer, "S", DefaultLineTimeoutS, 0, 86400, "",

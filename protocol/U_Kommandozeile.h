@@ -18,6 +18,7 @@ inline constexpr std::int64_t DefaultMaxConnections = 1000;
 inline constexpr std::int64_t DefaultJoinTimeoutS = 60;
 inline constexpr std::int64_t DefaultLineTimeoutS = 10;
 inline constexpr std::int64_t DefaultIdleTimeoutS = 60;
+inline constexpr std::int64_t DefaultMaxSpectators = 100;
 
 enum class TProgramm { Server, Client };
 

@@ -136,6 +136,7 @@ void OnSignal(int) {
 TServer::TLimits ServerLimits(const Protokoll::TKommandozeile& Options) {
     TServer::TLimits limits;
     limits.MaxConnections = std::size_t(Options.Number("--max-connections"));
+    limits.MaxSpectators = Options.Number("--max-spectators");
     limits.JoinTimeoutMs = Options.Number("--join-timeout") * 1000;
     limits.LineTimeoutMs = Options.Number("--line-timeout") * 1000;
     limits.IdleTimeoutMs = Options.Number("--idle-timeout") * 1000;

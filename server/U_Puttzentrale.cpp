@@ -21,7 +21,9 @@ std::optional<TShotArgs> ParseShot(std::string_view Arg) {
 }
 
 TPuttzentrale::TPuttzentrale(TLog* Log, const TOptions& Options)
-    : FLog(Log), FGrace(std::clamp<std::int64_t>(Options.RejoinGrace, 0, INT32_MAX) * 1000), FServer(*this) {
+    : FLog(Log), FGrace(std::clamp<std::int64_t>(Options.RejoinGrace, 0, INT32_MAX) * 1000),
+      FMaxSpectators(int(std::clamp<std::int64_t>(Options.Limits.MaxSpectators, 0, INT32_MAX))),
+      FServer(*this) {
     if (Options.Clock)
         FServer.SetClock(Options.Clock);
     FServer.SetLimits(Options.Limits);
@@ -55,6 +57,24 @@ void TPuttzentrale::MoveBalls() {
     CheckClock();
     if (MoveAllBalls(FPlayers, FCourse))
         CheckRoundOver();
+    FAbo.Step(FPlayers, RoundWord(), Spectators());
+}
+
+std::string_view TPuttzentrale::RoundWord() const {
+    switch (FPhase) {
+    case TPhase::Playing:
+        return RoundPlaying;
+    case TPhase::RoundOver:
+        return RoundOver;
+    default:
+        return RoundWaiting;
+    }
+}
+
+int TPuttzentrale::Spectators() const {
+    int count = 0;
+    FAbo.ForEach([&](TPeerId Peer) { count += FSlotOf.count(Peer) == 0 ? 1 : 0; });
+    return count;
 }
 
 void TPuttzentrale::CheckClock() {
@@ -84,6 +104,7 @@ void TPuttzentrale::Schedule() {
 void TPuttzentrale::Dropped(TPeerId Peer) {
     CheckClock();
     Leave(Peer);
+    FAbo.Forget(Peer);
 }
 
 void TPuttzentrale::Error(TPeerId Peer, std::string_view Message) {
@@ -117,6 +138,8 @@ std::span<const TPuttzentrale::TCommand> TPuttzentrale::Commands() {
         {CmdIsFinished, &P::IsFinished, true},
         {CmdGetShots, &P::GetShots, true},
         {CmdIsStarted, &P::IsStarted, true},
+        {CmdSubscribe, &P::Subscribe, false},
+        {CmdChat, &P::Chat, false},
     };
     return commands;
 }
@@ -147,6 +170,7 @@ void TPuttzentrale::LineReceived(TPeerId Peer, std::string_view Line) {
     TRequest r{Peer,
                FServer.Name(Peer),
                space == std::string_view::npos ? Line : Line.substr(space + 1),
+               space != std::string_view::npos,
                SlotOf(Peer),
                FReply,
                c && c->Poll};
@@ -160,6 +184,57 @@ void TPuttzentrale::LineReceived(TPeerId Peer, std::string_view Line) {
     Log(Line, " from ", r.From, kind);
     FServer.Send(Peer, FReply);
     Log(FReply, " to ", r.From, kind);
+    if (FRefreshAfterReply != NoPeer) {
+        FAbo.Refresh(FRefreshAfterReply, false);
+        FRefreshAfterReply = NoPeer;
+    }
+}
+
+// A connection without a slot watches; its nickname is only for chat, so
+// it need not be unique.
+void TPuttzentrale::Subscribe(TRequest& R) {
+    const bool spectator = R.Slot == NoSlot;
+    if (spectator && R.HasArg && !ValidNickname(R.Arg)) {
+        R.Reply.assign(ReplySpectatorNickname);
+        return;
+    }
+    if (spectator && !FAbo.Has(R.Peer) && Spectators() >= FMaxSpectators) {
+        R.Reply.assign(ReplyTooManySpectators);
+        return;
+    }
+    FAbo.Add(R.Peer, spectator && R.HasArg ? R.Arg : std::string_view());
+    R.Reply.assign(ReplySubscribed);
+    R.Reply.push_back(' ');
+    R.Reply.append(std::to_string(FAbo.StepNumber()));
+    FRefreshAfterReply = R.Peer;
+}
+
+void TPuttzentrale::Chat(TRequest& R) {
+    const bool spectator = R.Slot == NoSlot;
+    const std::string_view name =
+        spectator ? FAbo.Name(R.Peer) : std::string_view(FPlayers[std::size_t(R.Slot)].Name);
+    if (name.empty()) {
+        R.Reply.assign(ReplyChatNoName);
+        return;
+    }
+    const TChatCheck check = R.HasArg ? CheckChat(R.Arg) : TChatCheck::Empty;
+    if (check != TChatCheck::Ok) {
+        R.Reply.assign(check == TChatCheck::TooLong ? ReplyChatTooLong : ReplyChatInvalid);
+        return;
+    }
+    if (!FAbo.MayChat(R.Peer, Now())) {
+        R.Reply.assign(ReplyChatTooFast);
+        return;
+    }
+    FAbo.Chat(name, spectator, R.Arg);
+    R.Reply.assign(ReplyOk);
+    if (FLog) {
+        FLine.clear();
+        AppendWire(FLine, name);
+        FLine.append(spectator ? " (Zuschauer) sagt: " : " sagt: ");
+        AppendWire(FLine, R.Arg);
+        FLog->Add(FLine);
+    }
 }
 
 void TPuttzentrale::Hello(TRequest& R) {
@@ -358,6 +433,7 @@ void TPuttzentrale::Start(TRequest& R) {
 }
 
 void TPuttzentrale::Shot(TRequest& R) {
+    FAbo.BallsDue();
     FReply.assign(ReplyBallInAction);
     if (R.Slot == NoSlot)
         return;

@@ -47,9 +47,14 @@
 //   one stroke.
 // - Time comes from the clock in TOptions, so tests move it by hand; what is
 //   due runs before every request and every motion step.
+// - Subscribers (U_Abo.h) are pushed the table after every motion step. A
+//   subscriber without a slot is a spectator: at most MaxSpectators, no
+//   slot, no shot; it may chat under the nickname it subscribed with and
+//   join later. Chat is logged as an event.
 // - Adding a request: one row in Commands() and its handler.
 #pragma once
 
+#include "U_Abo.h"
 #include "U_Log.h"
 #include "U_Protokoll.h"
 #include "U_Regeln.h"
@@ -108,6 +113,7 @@ public:
         TPeerId Peer;
         const std::string& From; // the peer's name, "address:port"
         std::string_view Arg;    // after the first space; the whole line without one
+        bool HasArg;             // the line has a space
         int Slot;                // the peer's slot, NoSlot when it holds none
         std::string& Reply;
         bool Poll;
@@ -157,6 +163,11 @@ public:
     void Error(TPeerId Peer, std::string_view Message) override;
     void Notice(std::string_view Message) override;
     bool HoldsPlayer(TPeerId Peer) const override { return FSlotOf.count(Peer) != 0; }
+    bool Watches(TPeerId Peer) const override { return FAbo.Has(Peer); }
+
+    const TAbo& Abo() const { return FAbo; }
+    // Subscribed connections without a slot.
+    int Spectators() const;
 
 private:
     static const TCommand* Find(std::string_view Command);
@@ -176,6 +187,9 @@ private:
     void IsFinished(TRequest& R);
     void GetShots(TRequest& R);
     void IsStarted(TRequest& R);
+    void Subscribe(TRequest& R);
+    void Chat(TRequest& R);
+    std::string_view RoundWord() const;
 
     void Rename(int Slot, std::string_view Nickname);
     void Seat(TPeerId Peer, int Slot, std::string_view Nickname, const TKept* Back);
@@ -202,5 +216,8 @@ private:
     std::int64_t FNextDue = Never;                 // the earliest of FEmptyUntil and every Until
     std::string FReply;                            // reused for every reply
     std::string FLine;                             // reused for every log line
-    TServer FServer;                               // last: it goes first, and closing reports to nobody
+    int FMaxSpectators;
+    TPeerId FRefreshAfterReply = NoPeer; // SUBSCRIBE's table goes out after its reply
+    TAbo FAbo{FServer};                  // holds the transport by reference; never uses it on destruction
+    TServer FServer;                     // last: it goes first, and closing reports to nobody
 };

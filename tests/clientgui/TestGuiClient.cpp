@@ -441,7 +441,9 @@ TEST(GuiJoin, BadNicknameOrEmptyAddressIsRefusedWithoutSending) {
 TEST(GuiGame, StrokeCountsFollowTheServer) {
     TGameFixture g;
     ASSERT_TRUE(g.Ready);
-    EXPECT_GE(g.S.Log.Requests("GETSHOTS"), 1);
+    // The strokes come pushed: the client never asks for them.
+    EXPECT_TRUE(g.W.Form.Client()->GetSubscribed());
+    EXPECT_EQ(g.S.Log.Requests("GETSHOTS"), 0);
     g.W.Form.FormMouseMove(g.Ball().X + 50, g.Ball().Y);
     g.W.Form.FormMouseDown();
     ASSERT_TRUE(WaitUntil([&] { return g.S.Log.Requests("SHOT 50 0") == 1; }));

@@ -97,6 +97,13 @@ std::string TLine::Ask(const std::string& Line) {
     return replies.empty() ? "<none>" : replies;
 }
 
+std::string TLine::Pushed() {
+    std::string lines;
+    for (const std::string& line : SplitLines(FOut))
+        lines += (lines.empty() ? "" : "|") + line;
+    return lines;
+}
+
 void Play(TLine& Line, const std::vector<TExchange>& Script) {
     for (const auto& [request, reply] : Script)
         EXPECT_EQ(Line.Ask(request), reply) << "request: " << request;

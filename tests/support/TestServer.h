@@ -79,6 +79,8 @@ public:
     // Sends one request line; returns every reply line it produced, joined by
     // "|", "<none>" for none, "<unterminated>" after a reply without CR LF.
     std::string Ask(const std::string& Line);
+    // The lines pushed since the last Ask or Pushed, joined by "|"; empty for none.
+    std::string Pushed();
     void Drop() { FServer.Transport().Detach(FPeer); }
     TPeerId Peer() const { return FPeer; }
 

@@ -3,6 +3,8 @@
 #include "U_Anmeldung.h"
 #include "U_Formular.h"
 #include "U_Passwort.h"
+#include "U_Punktetafel.h"
+#include "U_Spielflaeche.h"
 #include "U_Text.h"
 #include "U_Uhr.h"
 
@@ -14,13 +16,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStringList>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -90,10 +92,9 @@ TForm1::~TForm1() {
 }
 
 void TForm1::BuildControls() {
-    setWindowTitle("Form1");
+    setWindowTitle(QStringLiteral("Puttpartie"));
     const QFont font = Protokoll::FormFont();
     setFont(font);
-    setMouseTracking(true);
 
     P_Spielstart = new QFrame(this);
     P_Spielstart->setGeometry(8, 8, 257, 81);
@@ -120,8 +121,19 @@ void TForm1::BuildControls() {
     M_Players->setGeometry(8, 24, 225, 161);
     B_Start = new QPushButton("Spiel starten", P_Warten);
     B_Start->setGeometry(80, 200, 97, 33);
-    B_NaechsteRunde = new QPushButton("N\u00e4chste Runde", this);
-    B_NaechsteRunde->hide();
+    W_Spiel = new QWidget(this);
+    W_Spiel->hide();
+    W_Feld = new TSpielflaeche(W_Spiel);
+    W_Feld->OnPointer = [this](TBallPos At) { FormMouseMove(At.X, At.Y); };
+    W_Feld->OnPress = [this](Qt::MouseButton Button, bool Double) { ViewPress(Button, Double); };
+    W_Seite = new QWidget(W_Spiel);
+    auto* side = new QVBoxLayout(W_Seite);
+    side->setContentsMargins(0, 0, 0, 0);
+    W_Punkte = new TPunktetafel(W_Seite);
+    side->addWidget(W_Punkte, 1);
+    B_NaechsteRunde = new QPushButton("N\u00e4chste Runde");
+    W_Ergebnis = new TErgebnistafel(B_NaechsteRunde, W_Feld);
+    W_Ergebnis->hide();
 
     Ti_Refresh = new QTimer(this);
     Ti_Refresh->setInterval(TSitzung::TickMs);
@@ -149,7 +161,6 @@ void TForm1::BuildControls() {
 
 void TForm1::FormCreate() {
     FAim = {10.0, {0.0, 0.0}};
-    FBackBuffer = QImage();
     PhaseChanged(TSitzung::TPhase::Login);
     CenterOnScreen();
 }
@@ -178,7 +189,7 @@ void TForm1::PhaseChanged(TSitzung::TPhase Phase) {
         T_Nickname->selectAll();
     }
     if (!game)
-        B_NaechsteRunde->hide();
+        W_Ergebnis->hide();
     if (Phase != TPhase::Joining && FPasswordDialog) {
         FPasswordDialog->OnCancelled = nullptr; // the session has moved on already
         FPasswordDialog->close();
@@ -190,16 +201,82 @@ void TForm1::PhaseChanged(TSitzung::TPhase Phase) {
         Ti_Refresh->start();
     }
     if (game) {
+        EnterGame();
         if (!Ti_Frame->isActive())
             Ti_Frame->start();
     } else {
         Ti_Frame->stop();
         FAim = {10.0, {0.0, 0.0}};
-        FBackBuffer = QImage();
-        setFixedSize(ClientArea);
-        setCursor(Qt::ArrowCursor);
+        W_Spiel->hide();
+        W_Feld->SetCourse(nullptr);
+        W_Feld->ShowFrame({}, {}, {});
+        if (minimumSize() != maximumSize() || size() != ClientArea) {
+            setMinimumSize(0, 0);
+            setFixedSize(ClientArea);
+        }
+        W_Feld->setCursor(Qt::ArrowCursor);
     }
     update();
+}
+
+QSize TForm1::GameSize(QSize Course, QSize Available) {
+    if (Course.isEmpty())
+        Course = {600, 400};
+    const int side = TPunktetafel::PanelWidth;
+    double scale = 1.0;
+    if (Available.width() > side && Available.height() > 0)
+        scale = std::min({1.0, double(Available.width() - side) / Course.width(),
+                          double(Available.height()) / Course.height()});
+    const QSize size(int(std::floor(Course.width() * scale)) + side,
+                     int(std::floor(Course.height() * scale)));
+    return size.expandedTo(MinimumGameSize);
+}
+
+void TForm1::EnterGame() {
+    const TPuttpartie* game = FSession->Game();
+    W_Feld->SetCourse(game ? &game->GetCourse() : nullptr);
+    if (W_Spiel->isVisible())
+        return;
+    QSize available = FOptions.ScreenRoom;
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (available.isEmpty() && s) {
+        // Room for the window's frame and title.
+        available = s->availableGeometry().size() - QSize(16, 48);
+    }
+    const QSize course = game ? Spielansicht::CourseSize(game->GetCourse()) : QSize();
+    setMinimumSize(MinimumGameSize);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(GameSize(course, available));
+    // Grown from the login panel's place: back onto the screen where it ran off.
+    if (s && FOptions.ScreenRoom.isEmpty()) {
+        const QRect room = s->availableGeometry();
+        const QRect frame = frameGeometry();
+        if (!room.contains(frame))
+            move(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() - frame.width())),
+                 std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() - frame.height())));
+    }
+    W_Spiel->show();
+    LayOutGame();
+}
+
+void TForm1::LayOutGame() {
+    W_Spiel->setGeometry(rect());
+    const int side = std::min(TPunktetafel::PanelWidth, width() / 2);
+    W_Feld->setGeometry(0, 0, width() - side, height());
+    W_Seite->setGeometry(width() - side, 0, side, height());
+    W_Ergebnis->PlaceIn(W_Feld->size());
+}
+
+void TForm1::resizeEvent(QResizeEvent* Event) {
+    QWidget::resizeEvent(Event);
+    if (W_Spiel->isVisible())
+        LayOutGame();
+}
+
+QImage TForm1::BackBuffer() const {
+    if (!InGame() || !W_Spiel->isVisible())
+        return {};
+    return W_Feld->Picture();
 }
 
 void TForm1::B_AnmeldenClick() {
@@ -251,9 +328,8 @@ void TForm1::UpdateAim(TBallPos Own) {
     if (!FSession->MayShoot())
         return;
     // The pointer may rest on the course since before the game began.
-    if (!FHasPointer && underMouse()) {
-        const QPoint at = mapFromGlobal(QCursor::pos());
-        FPointer = {double(at.x()), double(at.y())};
+    if (!FHasPointer && W_Feld->underMouse()) {
+        FPointer = W_Feld->Fit().ToCourse(W_Feld->mapFromGlobal(QCursor::pos()));
         FHasPointer = true;
     }
     if (!FHasPointer)
@@ -265,39 +341,37 @@ void TForm1::DrawFrame() {
     if (!FSession->Game() || !InGame())
         return;
     // One picture of the table for the whole frame.
-    const TTisch table = FSession->Table();
+    TTisch table = FSession->Table();
     // The ball moves under a still pointer: the aim follows it.
     const TBallPos own = OwnIn(table);
     UpdateAim(own);
     const bool aiming = table.MayShoot;
     const Qt::CursorShape shape = aiming ? Qt::CrossCursor : Qt::ArrowCursor;
-    if (cursor().shape() != shape)
-        setCursor(shape);
-    const Spielansicht::TAimLine aim{aiming, own, FAim.Vector};
-    const Spielansicht::TView view = View(table);
-    Spielansicht::RenderGame(FBackBuffer, FSession->Game()->GetCourse(), table.Players, aim, view, font(),
-                             FSprites);
-    if (!FBackBuffer.isNull() && size() != FBackBuffer.size())
-        setFixedSize(FBackBuffer.size());
-    if (view.Result) {
-        B_NaechsteRunde->setGeometry(
-            Spielansicht::ResultLayout(FBackBuffer.size(), int(table.Players.size())).Button);
-        B_NaechsteRunde->show();
+    if (W_Feld->cursor().shape() != shape)
+        W_Feld->setCursor(shape);
+    const Spielansicht::TAimLine aim{aiming, own, FAim.Vector, FAim.Strength};
+    const QString result = OwnResultText(table);
+    W_Punkte->SetTable(table);
+    if (table.RoundOver) {
+        W_Ergebnis->SetResult(table, result);
+        if (!W_Ergebnis->isVisible()) {
+            W_Ergebnis->PlaceIn(W_Feld->size());
+            W_Ergebnis->show();
+            W_Ergebnis->raise();
+        }
     } else {
-        B_NaechsteRunde->hide();
+        W_Ergebnis->hide();
     }
-    update();
+    // The own result stands in the table once that shows.
+    W_Feld->ShowFrame(std::move(table), aim, W_Ergebnis->isVisible() ? QString() : result);
 }
 
-Spielansicht::TView TForm1::View(const TTisch& Table) const {
-    Spielansicht::TView view;
-    view.Own = Table.Own;
-    view.Holed = Table.Holed;
-    if (const auto strokes = Table.OwnHoledStrokes)
-        view.Notice = *strokes == 1 ? QStringLiteral("Eingelocht mit 1 Schlag!")
-                                    : QStringLiteral("Eingelocht mit %1 Schl\u00e4gen!").arg(*strokes);
-    view.Result = Table.RoundOver;
-    return view;
+QString TForm1::OwnResultText(const TTisch& Table) {
+    if (!Table.OwnHoledStrokes)
+        return {};
+    const int strokes = *Table.OwnHoledStrokes;
+    return strokes == 1 ? QStringLiteral("Eingelocht mit 1 Schlag!")
+                        : QStringLiteral("Eingelocht mit %1 Schl\u00e4gen!").arg(strokes);
 }
 
 void TForm1::FormMouseMove(double X, double Y) {
@@ -323,36 +397,11 @@ void TForm1::closeEvent(QCloseEvent* Event) {
     QWidget::closeEvent(Event);
 }
 
-void TForm1::paintEvent(QPaintEvent* Event) {
-    if (!InGame() || FBackBuffer.isNull()) {
-        QWidget::paintEvent(Event);
-        return;
-    }
-    QPainter painter(this);
-    painter.drawImage(0, 0, FBackBuffer);
-}
-
-void TForm1::mouseMoveEvent(QMouseEvent* Event) {
-    const QPointF at = Event->position();
-    FormMouseMove(std::floor(at.x()), std::floor(at.y()));
-    QWidget::mouseMoveEvent(Event);
-}
-
-void TForm1::mousePressEvent(QMouseEvent* Event) {
-    FSawPress = true;
-    if (Event->button() == Qt::LeftButton) {
-        const QPointF at = Event->position();
-        FormMouseMove(std::floor(at.x()), std::floor(at.y()));
-        FormMouseDown();
-    }
-    QWidget::mousePressEvent(Event);
-}
-
-void TForm1::mouseDoubleClickEvent(QMouseEvent* Event) {
+void TForm1::ViewPress(Qt::MouseButton Button, bool Double) {
     // The first half of this double click went elsewhere ("Spiel starten").
-    if (!FSawPress) {
-        Event->accept();
+    if (Double && !FSawPress)
         return;
-    }
-    mousePressEvent(Event);
+    FSawPress = true;
+    if (Button == Qt::LeftButton)
+        FormMouseDown();
 }

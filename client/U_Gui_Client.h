@@ -1,5 +1,8 @@
 // The client window: login, waiting room and game view.
 //
+// In the game the window is resizable: the course view takes the room the
+// score panel on the right leaves it and scales the course to fit.
+//
 // The window holds no game state: TSitzung decides every request and
 // reports what happened; the window wires buttons, two timers and the mouse
 // to it and draws what it reports. Ti_Refresh drives the session's tick,
@@ -12,6 +15,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
 
 #include <cstdint>
@@ -22,6 +26,9 @@
 
 class TPasswortDialog;
 class QFrame;
+class TErgebnistafel;
+class TPunktetafel;
+class TSpielflaeche;
 class QLabel;
 class QLineEdit;
 class QMessageBox;
@@ -42,9 +49,16 @@ public:
         TSitzung::TClock Clock;
         // Where ticked passwords are kept; empty: the user's settings.
         std::shared_ptr<TSitzung::TPasswortSpeicher> Passwords;
+        // The room the game window may take; empty: the screen's available area.
+        QSize ScreenRoom;
     };
 
     static constexpr int FrameMs = 16;
+    static constexpr QSize MinimumGameSize{320, 240};
+
+    // The window's size in the game: the course at 1:1 with the score panel
+    // beside it, scaled down as a whole where that does not fit Available.
+    static QSize GameSize(QSize Course, QSize Available);
 
     explicit TForm1(QWidget* Parent = nullptr);
     explicit TForm1(const TOptions& Options, QWidget* Parent = nullptr);
@@ -68,15 +82,21 @@ public:
     QLabel* Label1;
     QPlainTextEdit* M_Players;
     QPushButton* B_Start;
-    QPushButton* B_NaechsteRunde; // over the result table when the round is over
-    QTimer* Ti_Refresh;           // the session's tick
-    QTimer* Ti_Frame;             // one game frame
+    QPushButton* B_NaechsteRunde; // in the result table when the round is over
+    QWidget* W_Spiel;             // the game: the view and, beside it, W_Seite
+    TSpielflaeche* W_Feld;
+    QWidget* W_Seite; // the column right of the course: the score panel, room for more below it
+    TPunktetafel* W_Punkte;
+    TErgebnistafel* W_Ergebnis;
+    QTimer* Ti_Refresh; // the session's tick
+    QTimer* Ti_Frame;   // one game frame
 
     TSitzung& Session() { return *FSession; }
     TPuttpartie* Client() const { return FSession->Game(); }
     TBallPos Aim() const { return FAim.Vector; }
     double Strength() const { return FAim.Strength; }
-    const QImage& BackBuffer() const { return FBackBuffer; }
+    // The game view as painted now; null outside the game.
+    QImage BackBuffer() const;
     bool InGame() const { return FSession->GetPhase() == TSitzung::TPhase::Game; }
     // Where the own ball is drawn now; (0, 0) without one.
     TBallPos OwnDrawnPos() const;
@@ -94,10 +114,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
-    void paintEvent(QPaintEvent* Event) override;
-    void mouseMoveEvent(QMouseEvent* Event) override;
-    void mousePressEvent(QMouseEvent* Event) override;
-    void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
 
 private:
     void FormCreate();
@@ -105,12 +122,15 @@ private:
     void PhaseChanged(TSitzung::TPhase Phase);
     void ShowRoomNames();
     void CenterOnScreen();
+    void EnterGame();
+    void LayOutGame();
+    void ViewPress(Qt::MouseButton Button, bool Double);
     // The own ball's place in one frame's drawn positions.
     TBallPos OwnIn(const TTisch& Table) const;
     // The aim from the own ball as drawn (Own) to the pointer.
     void UpdateAim(TBallPos Own);
-    // What the frame shows besides course and balls.
-    Spielansicht::TView View(const TTisch& Table) const;
+    // "Eingelocht mit N Schlägen!" once the own ball dropped; empty before.
+    static QString OwnResultText(const TTisch& Table);
 
     TOptions FOptions;
     TSitzung::TClock FClock;
@@ -121,8 +141,6 @@ private:
     // The game view saw the press before this one: a double click whose
     // first half went to "Spiel starten" does not shoot.
     bool FSawPress = false;
-    QImage FBackBuffer;
-    Spielansicht::TSpriteCache FSprites;
     QPointer<QMessageBox> FMessageBox;
     QPointer<TPasswortDialog> FPasswordDialog;
 };

@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -24,28 +25,65 @@ int Pixel(double Value) {
     return static_cast<int>(Value);
 }
 
-const QImage& TSpriteCache::Keep(QHash<QString, QImage>& Cache, const QString& Key, QImage Image) {
-    if (Cache.size() >= MaxEntries)
-        Cache.clear();
-    return *Cache.insert(Key, std::move(Image));
+QString Latin1(const std::string& Text) {
+    return Protokoll::FromWire(Text);
 }
 
-const QImage& TSpriteCache::Text(const QString& Text, QRgb Color, QRgb Background, const QFont& Font) {
-    const QString key = QString::number(Color, 16) + ' ' + QString::number(Background, 16) + ' ' +
-                        QString::number(Font.pixelSize()) + (Font.bold() ? "b " : " ") + Text;
-    if (const auto it = FTexts.constFind(key); it != FTexts.constEnd())
-        return *it;
-    const QFontMetrics metrics(Font);
-    // Room for glyphs that reach past their advance.
-    const int width = std::max({1, metrics.horizontalAdvance(Text), metrics.boundingRect(Text).right() + 1});
-    QImage image(width, std::max(1, metrics.height()), QImage::Format_RGB32);
-    image.fill(Background);
-    QPainter p(&image);
-    p.setFont(Font);
-    p.setPen(QColor(Color));
-    p.drawText(0, metrics.ascent(), Text);
-    p.end();
-    return Keep(FTexts, key, std::move(image));
+QRect TFit::DeviceRect() const {
+    const auto whole = [](double V) { return Pixel(std::round(V)); };
+    return {whole(Offset.x() * Dpr), whole(Offset.y() * Dpr), whole(Course.width() * Scale * Dpr),
+            whole(Course.height() * Scale * Dpr)};
+}
+
+QRectF TFit::ViewRect() const {
+    const QRect d = DeviceRect();
+    return {d.x() / Dpr, d.y() / Dpr, d.width() / Dpr, d.height() / Dpr};
+}
+
+namespace {
+
+// Device pixels a course pixel, across and down.
+QPointF DeviceScale(const TFit& Fit) {
+    const QRect d = Fit.DeviceRect();
+    if (Fit.Course.isEmpty())
+        return {1.0, 1.0};
+    return {double(d.width()) / Fit.Course.width(), double(d.height()) / Fit.Course.height()};
+}
+
+QPointF ToDevice(const TFit& Fit, TBallPos Pos) {
+    const QRect d = Fit.DeviceRect();
+    const QPointF k = DeviceScale(Fit);
+    return {d.x() + Pos.X * k.x(), d.y() + Pos.Y * k.y()};
+}
+
+} // namespace
+
+QPointF TFit::ToView(TBallPos Pos) const {
+    const QPointF d = ToDevice(*this, Pos);
+    return {d.x() / Dpr, d.y() / Dpr};
+}
+
+TBallPos TFit::ToCourse(QPointF At) const {
+    const QRect d = DeviceRect();
+    if (d.width() <= 0 || d.height() <= 0)
+        return {};
+    const double x = (At.x() * Dpr - d.x()) * Course.width() / d.width();
+    const double y = (At.y() * Dpr - d.y()) * Course.height() / d.height();
+    return {std::floor(x), std::floor(y)};
+}
+
+TFit FitCourse(QSize Course, QSize View, qreal Dpr) {
+    TFit fit;
+    fit.Course = Course;
+    fit.Dpr = Dpr > 0 ? Dpr : 1.0;
+    if (Course.isEmpty() || View.isEmpty()) {
+        fit.Scale = 0.0; // nothing shows, every point maps to the corner
+        return fit;
+    }
+    fit.Scale = std::min(double(View.width()) / Course.width(), double(View.height()) / Course.height());
+    fit.Offset = {(View.width() - Course.width() * fit.Scale) / 2,
+                  (View.height() - Course.height() * fit.Scale) / 2};
+    return fit;
 }
 
 const QImage& TSpriteCache::Ball(QRgb Color, int Width, int Height) {
@@ -53,6 +91,8 @@ const QImage& TSpriteCache::Ball(QRgb Color, int Width, int Height) {
         QString::number(Color, 16) + ' ' + QString::number(Width) + ' ' + QString::number(Height);
     if (const auto it = FBalls.constFind(key); it != FBalls.constEnd())
         return *it;
+    if (FBalls.size() >= MaxEntries)
+        FBalls.clear();
     QImage image(Width + 1, Height + 1, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
@@ -60,13 +100,32 @@ const QImage& TSpriteCache::Ball(QRgb Color, int Width, int Height) {
     p.setBrush(QColor(Color));
     p.drawEllipse(QRect(0, 0, Width, Height));
     p.end();
-    return Keep(FBalls, key, std::move(image));
+    return *FBalls.insert(key, std::move(image));
 }
 
-void RenderGame(QImage& Buffer, const TSpielfeld& Course, const std::vector<TMitspieler>& Players,
-                const TAimLine& Aim, const TView& View, const QFont& Font) {
-    TSpriteCache cache;
-    RenderGame(Buffer, Course, Players, Aim, View, Font, cache);
+const QPixmap& TSpriteCache::Course(const TSpielfeld& Course, const TFit& Fit) {
+    if (Course.SharedBitmap() != FCourseSource) {
+        FPicture = CoursePicture(Course);
+        FCourseSource = Course.SharedBitmap();
+        FScaledSize = {};
+    }
+    const QSize size = Fit.DeviceRect().size();
+    if (size != FScaledSize) {
+        FScaledSize = size;
+        if (FPicture.isNull() || size.isEmpty()) {
+            FScaled = QPixmap();
+        } else {
+            // Smooth when shrinking; whole pixels stay sharp when growing.
+            const bool shrink = size.width() < FPicture.width() || size.height() < FPicture.height();
+            FScaled = QPixmap::fromImage(
+                size == FPicture.size()
+                    ? FPicture
+                    : FPicture.scaled(size, Qt::IgnoreAspectRatio,
+                                      shrink ? Qt::SmoothTransformation : Qt::FastTransformation));
+        }
+        FScaled.setDevicePixelRatio(Fit.Dpr);
+    }
+    return FScaled;
 }
 
 namespace {
@@ -75,141 +134,315 @@ constexpr QRgb HoleDark = 0xFF101010;
 constexpr QRgb HoleEdge = 0xFF383838;
 constexpr QRgb HoleRim = 0xFFE8E8E8;
 constexpr int RimWidth = 2;
-constexpr int ResultRowHeight = 16;
-constexpr int ResultTitleHeight = 24;
-constexpr int ResultButtonHeight = 36;
 
-int Luma(QRgb C) {
-    return (qRed(C) * 299 + qGreen(C) * 587 + qBlue(C) * 114) / 1000;
-}
-
-// The wall colour, unless the player's colour would vanish on it.
-QRgb RowBacking(QRgb Color, QRgb Wall) {
-    if (std::abs(Luma(Color) - Luma(Wall)) >= 60)
-        return Wall;
-    return Luma(Color) >= 128 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
-}
-
-QString Latin1(const std::string& Text) {
-    return Protokoll::FromWire(Text);
-}
-
-QRect BallBox(TBallPos Pos, int Radius) {
-    const int x1 = Pixel(Pos.X - Radius);
-    const int y1 = Pixel(Pos.Y - Radius);
-    const int x2 = Pixel(Pos.X + Radius);
-    const int y2 = Pixel(Pos.Y + Radius);
+// A ball's box in device pixels; Radius in course pixels, never under 2.5 view pixels.
+QRect DeviceBallBox(const TFit& Fit, TBallPos Pos, double Radius) {
+    const QPointF c = ToDevice(Fit, Pos);
+    const double r = std::max(Radius * DeviceScale(Fit).x(), 2.5 * Fit.Dpr);
+    const int x1 = Pixel(c.x() - r);
+    const int y1 = Pixel(c.y() - r);
+    const int x2 = Pixel(c.x() + r);
+    const int y2 = Pixel(c.y() + r);
     return {x1, y1, x2 - x1 + 1, y2 - y1 + 1};
 }
 
-void DrawBall(QPainter& P, const QRect& Bounds, TSpriteCache& Cache, const TMitspieler& Player, bool Holed) {
+// The own ring's radius and line width in device pixels.
+int RingRadius(const TFit& Fit) {
+    return std::max(Pixel(OwnRingRadius * DeviceScale(Fit).x()), Pixel(6 * Fit.Dpr));
+}
+int LineWidth(const TFit& Fit) {
+    return std::max(1, Pixel(std::round(Fit.Dpr)));
+}
+
+QRect ToViewRect(const TFit& Fit, const QRect& Device) {
+    const double d = Fit.Dpr;
+    return QRectF(Device.x() / d, Device.y() / d, Device.width() / d, Device.height() / d).toAlignedRect();
+}
+
+void DrawBall(QPainter& P, const TFit& Fit, const QRegion& Dirty, TSpriteCache& Cache,
+              const TMitspieler& Player, bool Holed) {
     const QRgb color = QRgb(Player.Color);
-    const QRect box = BallBox(Player.Pos, Holed ? SunkRadius : BallRadius);
-    if (!box.intersects(Bounds))
+    const QRect box = DeviceBallBox(Fit, Player.Pos, Holed ? SunkRadius : BallRadius);
+    if (!Dirty.intersects(ToViewRect(Fit, box)))
         return;
     // Down in the hole: smaller and in the hole's shadow.
     const QRgb drawn = Holed ? QColor(color).darker(160).rgb() : color;
-    P.drawImage(box.left(), box.top(), Cache.Ball(drawn, box.width() - 1, box.height() - 1));
+    P.drawImage(box.topLeft(), Cache.Ball(drawn, box.width() - 1, box.height() - 1));
 }
 
-void DrawOwnRing(QPainter& P, TBallPos Pos) {
-    const int x = Pixel(Pos.X);
-    const int y = Pixel(Pos.Y);
+void DrawOwnRing(QPainter& P, const TFit& Fit, TBallPos Pos) {
+    const QPointF c = ToDevice(Fit, Pos);
+    const int x = Pixel(c.x());
+    const int y = Pixel(c.y());
+    const int w = LineWidth(Fit);
+    const int r0 = RingRadius(Fit);
     const auto ring = [&](int Radius, Qt::GlobalColor Color) {
-        P.setPen(QPen(Color, 1));
+        P.setPen(QPen(Color, w));
         P.drawEllipse(QRect(x - Radius, y - Radius, 2 * Radius, 2 * Radius));
     };
     P.setBrush(Qt::NoBrush);
     // White between two black rings: seen on every ground.
-    ring(OwnRingRadius + 1, Qt::black);
-    ring(OwnRingRadius, Qt::white);
-    ring(OwnRingRadius - 1, Qt::black);
+    ring(r0 + w, Qt::black);
+    ring(r0, Qt::white);
+    ring(r0 - w, Qt::black);
 }
 
-// Font is bold for the own row.
-void DrawScoreRow(QPainter& P, TSpriteCache& Cache, const TMitspieler& Player, int Top, bool Own, bool Holed,
-                  QRgb Wall, const QFont& Font) {
-    const QRgb color = QRgb(Player.Color);
-    const QRgb backing = RowBacking(color, Wall);
-    const QFont& font = Font;
-    QString name = Latin1(Player.Name);
-    if (Holed)
-        name += QStringLiteral("  im Loch");
-    const QImage& shots = Cache.Text(QString::number(Player.Shots), color, backing, font);
-    const QImage& text = Cache.Text(name, color, backing, font);
-    // One backing under marker, strokes and name.
-    const int left = 1;
-    const int right = std::max(NameX + text.width(), ShotsX + shots.width()) + 2;
-    P.fillRect(QRect(left, Top, right - left, std::max(RowHeight, text.height())), QColor(backing));
-    P.drawImage(ShotsX, Top, shots);
-    P.drawImage(NameX, Top, text);
-    if (Own) {
-        // A pointer in front of the own row.
-        const int mid = Top + text.height() / 2;
-        const QPoint tip[] = {{3, mid - 4}, {7, mid}, {3, mid + 4}};
-        P.setPen(Qt::NoPen);
-        P.setBrush(QColor(color));
-        P.drawPolygon(tip, 3);
-    }
-}
-
-void DrawNotice(QPainter& P, const QRect& Bounds, const QString& Notice, const QFont& Font) {
+QFont NoticeFont(const QFont& Font) {
     QFont font(Font);
     font.setBold(true);
-    font.setPixelSize(Font.pixelSize() + 3);
-    const QFontMetrics metrics(font);
-    const int width = metrics.horizontalAdvance(Notice) + 20;
-    const QRect box(Bounds.center().x() - width / 2, 6, width, metrics.height() + 8);
+    font.setPixelSize(std::max(1, Font.pixelSize()) + 3);
+    return font;
+}
+
+void DrawNotice(QPainter& P, const TFit& Fit, const QString& Notice, const QFont& Font) {
+    const QRect box = NoticeRect(Fit, Notice, Font);
     P.setPen(Qt::NoPen);
     P.setBrush(QColor(0, 0, 0, 190));
     P.drawRect(box);
-    P.setFont(font);
+    P.setFont(NoticeFont(Font));
     P.setPen(Qt::white);
     P.drawText(box, Qt::AlignCenter, Notice);
 }
 
-void DrawResult(QPainter& P, const QRect& Bounds, const std::vector<TRank>& Ranks, const QFont& Font) {
-    const TResultLayout layout = ResultLayout(Bounds.size(), int(Ranks.size()));
-    P.setPen(QPen(Qt::white, 1));
-    P.setBrush(QColor(16, 16, 16, 225));
-    P.drawRect(layout.Panel.adjusted(0, 0, -1, -1));
-    QFont title(Font);
-    title.setBold(true);
-    title.setPixelSize(Font.pixelSize() + 3);
-    P.setFont(title);
-    const QRect panel = layout.Panel;
-    P.drawText(QRect(panel.left(), panel.top(), panel.width(), ResultTitleHeight), Qt::AlignCenter,
-               QStringLiteral("Runde beendet"));
-    const int placeX = panel.left() + 10;
-    const int nameX = panel.left() + 50;
-    const int shotsRight = panel.right() - 10;
-    QFont bold(Font);
-    bold.setBold(true);
-    int y = panel.top() + ResultTitleHeight;
-    const auto row = [&](const QString& Place, const QString& Name, const QString& Shots) {
-        const int h = ResultRowHeight;
-        P.drawText(QRect(placeX, y, nameX - placeX - 4, h), Qt::AlignLeft | Qt::AlignVCenter, Place);
-        P.drawText(QRect(nameX, y, shotsRight - nameX - 50, h), Qt::AlignLeft | Qt::AlignVCenter, Name);
-        P.drawText(QRect(shotsRight - 50, y, 50, h), Qt::AlignRight | Qt::AlignVCenter, Shots);
-        y += h;
-    };
-    P.setFont(bold);
-    row(QStringLiteral("Platz"), QStringLiteral("Name"), QStringLiteral("Schl\u00e4ge"));
-    P.setFont(Font);
-    const int shown = layout.Rows;
-    const bool cut = shown < int(Ranks.size());
-    for (int i = 0; i < shown; ++i) {
-        if (cut && i == shown - 1) {
-            row({}, QStringLiteral("\u2026 und %1 weitere").arg(int(Ranks.size()) - i), {});
-            break;
-        }
-        const TRank& r = Ranks[std::size_t(i)];
-        row(r.Place > 0 ? QString::number(r.Place) + '.' : QStringLiteral("\u2013"), Latin1(r.Name),
-            QString::number(r.Shots));
-    }
+void DrawMeter(QPainter& P, const TFit& Fit, const TAimLine& Aim) {
+    const QRect box = MeterRect(Fit, Aim);
+    const double share = std::clamp(Aim.Strength / MaxStrength, 0.0, 1.0);
+    const bool full = share >= 1.0;
+    P.setPen(Qt::NoPen);
+    P.setBrush(QColor(0, 0, 0, 160));
+    P.drawRect(box);
+    const QRect inside = box.adjusted(1, 3, -1, -1);
+    const int filled = Pixel(std::round(inside.height() * share));
+    const QColor fill = full ? QColor(230, 30, 30) : share > 0.6 ? QColor(240, 200, 40) : QColor(60, 200, 60);
+    P.setBrush(fill);
+    P.drawRect(QRect(inside.left(), inside.bottom() + 1 - filled, inside.width(), filled));
+    // The mark at full power: across the top, white, thick once reached.
+    P.setBrush(Qt::white);
+    P.drawRect(QRect(box.left() - 2, box.top(), box.width() + 4, full ? 3 : 1));
 }
 
 } // namespace
+
+QRect BallRect(const TFit& Fit, TBallPos Pos) {
+    // Big enough for the own ring too, so one rectangle serves every ball.
+    const QPointF c = ToDevice(Fit, Pos);
+    const int r =
+        std::max(RingRadius(Fit) + 2 * LineWidth(Fit), DeviceBallBox(Fit, Pos, BallRadius).width() / 2 + 2);
+    const QRect device(Pixel(c.x()) - r - 1, Pixel(c.y()) - r - 1, 2 * r + 3, 2 * r + 3);
+    return ToViewRect(Fit, device);
+}
+
+QRect MeterRect(const TFit& Fit, const TAimLine& Aim) {
+    const QPointF c = Fit.ToView(Aim.From);
+    const QRect room = Fit.ViewRect().toAlignedRect().adjusted(2, 2, -2, -2);
+    const int left = Pixel(c.x()) - MeterGap - MeterWidth;
+    const int right = Pixel(c.x()) + MeterGap;
+    // On the side away from the line, unless the edge leaves no room there:
+    // never over the ball.
+    const bool leftFirst = Aim.Vector.X >= 0;
+    const auto fits = [&](int X) { return X >= room.left() && X + MeterWidth - 1 <= room.right(); };
+    int x = leftFirst ? left : right;
+    if (!fits(x) && fits(leftFirst ? right : left))
+        x = leftFirst ? right : left;
+    QRect box(x, Pixel(c.y()) - MeterHeight / 2, MeterWidth, MeterHeight);
+    if (room.height() >= box.height())
+        box.moveTop(std::clamp(box.top(), room.top(), room.bottom() - box.height() + 1));
+    return box;
+}
+
+QRect AimRect(const TFit& Fit, const TAimLine& Aim) {
+    if (!Aim.Visible)
+        return {};
+    const QPointF a = ToDevice(Fit, Aim.From);
+    const QPointF b = ToDevice(Fit, {Aim.From.X + Aim.Vector.X, Aim.From.Y + Aim.Vector.Y});
+    const int pen = Pixel(AimWidth * DeviceScale(Fit).x()) + 2;
+    const QRect device = QRect(QPoint(Pixel(std::min(a.x(), b.x())), Pixel(std::min(a.y(), b.y()))),
+                               QPoint(Pixel(std::max(a.x(), b.x())), Pixel(std::max(a.y(), b.y()))))
+                             .adjusted(-pen, -pen, pen, pen);
+    return ToViewRect(Fit, device).united(MeterRect(Fit, Aim).adjusted(-3, -1, 3, 1));
+}
+
+QRect NoticeRect(const TFit& Fit, const QString& Notice, const QFont& Font) {
+    if (Notice.isEmpty())
+        return {};
+    const QFontMetrics metrics(NoticeFont(Font));
+    const int width = metrics.horizontalAdvance(Notice) + 20;
+    const QRect course = Fit.ViewRect().toAlignedRect();
+    return {course.center().x() - width / 2, course.top() + 6, width, metrics.height() + 8};
+}
+
+namespace {
+
+bool SameBall(const TMitspieler& A, const TMitspieler& B) {
+    return A.Pos.X == B.Pos.X && A.Pos.Y == B.Pos.Y && A.Color == B.Color;
+}
+
+bool SameAim(const TAimLine& A, const TAimLine& B) {
+    if (A.Visible != B.Visible)
+        return false;
+    return !A.Visible || (A.From.X == B.From.X && A.From.Y == B.From.Y && A.Vector.X == B.Vector.X &&
+                          A.Vector.Y == B.Vector.Y && A.Strength == B.Strength);
+}
+
+} // namespace
+
+namespace {
+
+// Changed rectangles gathered on a grid of tiles and handed on as one
+// rectangle per run of changed tiles in a row: a hundred overlapping balls
+// give a few dozen rectangles, not hundreds, which Qt would have to merge
+// and clip against one by one.
+class TTiles {
+public:
+    static constexpr int Size = 32;
+    explicit TTiles(QSize View)
+        : FColumns(std::max(1, (View.width() + Size - 1) / Size)),
+          FRows(std::max(1, (View.height() + Size - 1) / Size)),
+          FDirty(std::size_t(FColumns) * std::size_t(FRows), false), FView(QPoint(0, 0), View) {}
+    void Add(const QRect& R) {
+        const QRect r = R.intersected(FView);
+        if (r.isEmpty())
+            return;
+        for (int y = r.top() / Size; y <= r.bottom() / Size; ++y)
+            for (int x = r.left() / Size; x <= r.right() / Size; ++x)
+                FDirty[std::size_t(y) * std::size_t(FColumns) + std::size_t(x)] = true;
+    }
+    QRegion Region() const {
+        QList<QRect> rects;
+        for (int y = 0; y < FRows; ++y)
+            for (int x = 0; x < FColumns;) {
+                if (!FDirty[std::size_t(y) * std::size_t(FColumns) + std::size_t(x)]) {
+                    ++x;
+                    continue;
+                }
+                const int from = x;
+                while (x < FColumns && FDirty[std::size_t(y) * std::size_t(FColumns) + std::size_t(x)])
+                    ++x;
+                rects.push_back(QRect(from * Size, y * Size, (x - from) * Size, Size).intersected(FView));
+            }
+        QRegion region;
+        region.setRects(rects.constData(), int(rects.size()));
+        return region;
+    }
+
+private:
+    int FColumns;
+    int FRows;
+    std::vector<bool> FDirty;
+    QRect FView;
+};
+
+} // namespace
+
+QRegion Changed(const TScene& Before, const TScene& After, QSize View) {
+    static const TTisch none;
+    const TTisch& was = Before.Table ? *Before.Table : none;
+    const TTisch& now = After.Table ? *After.Table : none;
+    const TFit& fit = After.Fit;
+    TTiles dirty(View);
+    const std::size_t n = std::max(was.Players.size(), now.Players.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool before = i < was.Players.size();
+        const bool after = i < now.Players.size();
+        if (before && after && SameBall(was.Players[i], now.Players[i]) && was.IsHoled(i) == now.IsHoled(i) &&
+            (int(i) == was.Own) == (int(i) == now.Own))
+            continue;
+        if (before)
+            dirty.Add(BallRect(fit, was.Players[i].Pos));
+        if (after)
+            dirty.Add(BallRect(fit, now.Players[i].Pos));
+    }
+    if (!SameAim(Before.Aim, After.Aim)) {
+        dirty.Add(AimRect(fit, Before.Aim));
+        dirty.Add(AimRect(fit, After.Aim));
+    }
+    if (Before.Notice != After.Notice) {
+        dirty.Add(NoticeRect(fit, Before.Notice, Before.Font));
+        dirty.Add(NoticeRect(fit, After.Notice, After.Font));
+    }
+    // Balls partly inside are drawn again there, clipped to it.
+    return dirty.Region();
+}
+
+void PaintGame(QPainter& P, const TScene& Scene, const QRegion& Dirty, TSpriteCache& Cache) {
+    if (!Scene.Course || !Scene.Table)
+        return;
+    const TFit& fit = Scene.Fit;
+    const QRectF courseRect = fit.ViewRect();
+    const QRgb wall = QRgb(Scene.Course->WallColor()) | 0xFF000000;
+    // The wall colour around the course, the letterbox, in device pixels:
+    // the course's edge may fall inside a logical pixel.
+    if (!courseRect.toRect().contains(Dirty.boundingRect())) {
+        QRegion around;
+        for (const QRect& r : Dirty)
+            around += QRectF(r.x() * fit.Dpr, r.y() * fit.Dpr, r.width() * fit.Dpr, r.height() * fit.Dpr)
+                          .toAlignedRect();
+        around -= fit.DeviceRect();
+        P.save();
+        P.setWorldTransform(QTransform::fromScale(1.0 / fit.Dpr, 1.0 / fit.Dpr));
+        for (const QRect& r : around)
+            P.fillRect(r, QColor(wall));
+        P.restore();
+    }
+    // Only the course's dirty parts are copied.
+    const QPixmap& course = Cache.Course(*Scene.Course, fit);
+    const QRect d = fit.DeviceRect();
+    for (const QRect& r : Dirty) {
+        const QRectF target = QRectF(r).intersected(courseRect);
+        if (course.isNull() || target.isEmpty())
+            continue;
+        const QRectF source((target.x() * fit.Dpr - d.x()), (target.y() * fit.Dpr - d.y()),
+                            target.width() * fit.Dpr, target.height() * fit.Dpr);
+        P.drawPixmap(target, course, source);
+    }
+
+    const TTisch& table = *Scene.Table;
+    // Balls, rings and the line in device pixels: sharp at every ratio.
+    P.save();
+    P.setWorldTransform(QTransform::fromScale(1.0 / fit.Dpr, 1.0 / fit.Dpr));
+    // Under the balls, so the own ball stays visible on top of its line.
+    if (Scene.Aim.Visible) {
+        const QPointF a = ToDevice(fit, Scene.Aim.From);
+        const QPointF b =
+            ToDevice(fit, {Scene.Aim.From.X + Scene.Aim.Vector.X, Scene.Aim.From.Y + Scene.Aim.Vector.Y});
+        P.setPen(QPen(Qt::black, std::max(1, Pixel(AimWidth * DeviceScale(fit).x()))));
+        P.drawLine(Pixel(a.x()), Pixel(a.y()), Pixel(b.x()), Pixel(b.y()));
+    }
+    for (std::size_t i = 0; i < table.Players.size(); ++i)
+        DrawBall(P, fit, Dirty, Cache, table.Players[i], table.IsHoled(i));
+    // On top of every other ball, so it shows also when all lie on the tee.
+    if (table.Own >= 0 && std::size_t(table.Own) < table.Players.size()) {
+        const auto& own = table.Players[std::size_t(table.Own)];
+        DrawBall(P, fit, Dirty, Cache, own, table.IsHoled(std::size_t(table.Own)));
+        if (Dirty.intersects(BallRect(fit, own.Pos)))
+            DrawOwnRing(P, fit, own.Pos);
+    }
+    P.restore();
+    if (Scene.Aim.Visible && Dirty.intersects(MeterRect(fit, Scene.Aim).adjusted(-3, -1, 3, 1)))
+        DrawMeter(P, fit, Scene.Aim);
+    if (!Scene.Notice.isEmpty() && Dirty.intersects(NoticeRect(fit, Scene.Notice, Scene.Font)))
+        DrawNotice(P, fit, Scene.Notice, Scene.Font);
+}
+
+void RenderGame(QImage& Buffer, const TSpielfeld& Course, const TTisch& Table, const TAimLine& Aim,
+                const QString& Notice, const QFont& Font, TSpriteCache& Cache) {
+    const QSize size = CourseSize(Course);
+    if (size.isEmpty()) {
+        Buffer = QImage();
+        return;
+    }
+    if (Buffer.size() != size || Buffer.format() != QImage::Format_RGB32)
+        Buffer = QImage(size, QImage::Format_RGB32);
+    TScene scene;
+    scene.Course = &Course;
+    scene.Fit = FitCourse(size, size);
+    scene.Table = &Table;
+    scene.Aim = Aim;
+    scene.Notice = Notice;
+    scene.Font = Font;
+    QPainter p(&Buffer);
+    PaintGame(p, scene, QRegion(Buffer.rect()), Cache);
+}
 
 std::vector<TRank> Ranking(const std::vector<TMitspieler>& Players, const std::vector<bool>& Holed) {
     std::vector<TRank> in;
@@ -219,27 +452,13 @@ std::vector<TRank> Ranking(const std::vector<TMitspieler>& Players, const std::v
         if (p.Name == Protokoll::FreeName)
             continue;
         const bool holed = i < Holed.size() && Holed[i];
-        (holed ? in : out).push_back({0, p.Name, p.Shots, holed});
+        (holed ? in : out).push_back({0, p.Name, p.Shots, holed, int(i)});
     }
     std::stable_sort(in.begin(), in.end(), [](const TRank& A, const TRank& B) { return A.Shots < B.Shots; });
     for (std::size_t i = 0; i < in.size(); ++i)
         in[i].Place = i > 0 && in[i].Shots == in[i - 1].Shots ? in[i - 1].Place : int(i) + 1;
     in.insert(in.end(), out.begin(), out.end());
     return in;
-}
-
-TResultLayout ResultLayout(QSize Size, int Players) {
-    const int width = std::min(260, std::max(0, Size.width() - 16));
-    const int room = Size.height() - 8 - ResultTitleHeight - ResultRowHeight - ResultButtonHeight;
-    const int rows = std::clamp(room / ResultRowHeight, 0, std::max(0, Players));
-    const int height = ResultTitleHeight + ResultRowHeight * (rows + 1) + ResultButtonHeight;
-    TResultLayout layout;
-    layout.Panel =
-        QRect((Size.width() - width) / 2, std::max(0, (Size.height() - height) / 2), width, height);
-    layout.Button =
-        QRect(layout.Panel.center().x() - 55, layout.Panel.bottom() - ResultButtonHeight + 6, 110, 25);
-    layout.Rows = rows;
-    return layout;
 }
 
 QImage CoursePicture(const TSpielfeld& Course) {
@@ -272,66 +491,6 @@ QImage CoursePicture(const TSpielfeld& Course) {
         }
     }
     return picture;
-}
-
-const QImage& TSpriteCache::Course(const TSpielfeld& Course) {
-    if (Course.SharedBitmap() != FCourseSource) {
-        FCourse = CoursePicture(Course);
-        FCourseSource = Course.SharedBitmap();
-    }
-    return FCourse;
-}
-
-void RenderGame(QImage& Buffer, const TSpielfeld& Course, const std::vector<TMitspieler>& Players,
-                const TAimLine& Aim, const TView& View, const QFont& Font, TSpriteCache& Cache) {
-    const QImage& course = Cache.Course(Course);
-    if (course.isNull()) {
-        Buffer = QImage();
-        return;
-    }
-    if (Buffer.size() != course.size() || Buffer.format() != course.format())
-        Buffer = QImage(course.size(), course.format());
-
-    QPainter p(&Buffer);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(0, 0, course);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-
-    // Under the balls, so the own ball stays visible on top of its line.
-    if (Aim.Visible) {
-        p.setPen(QPen(Qt::black, AimWidth));
-        p.drawLine(Pixel(Aim.From.X), Pixel(Aim.From.Y), Pixel(Aim.From.X + Aim.Vector.X),
-                   Pixel(Aim.From.Y + Aim.Vector.Y));
-    }
-
-    // Crisp text: every text pixel is the player's colour or its backing.
-    QFont font(Font);
-    font.setStyleStrategy(QFont::NoAntialias);
-    QFont bold(font);
-    bold.setBold(true);
-    const QRgb wall = QRgb(Course.WallColor());
-    const auto holed = [&](std::size_t I) { return I < View.Holed.size() && View.Holed[I]; };
-    int row = 0;
-    for (std::size_t i = 0; i < Players.size(); ++i) {
-        const auto& player = Players[i];
-        row += RowHeight;
-        // Rows below the course are not laid out at all: with many players most are.
-        if (row < Buffer.height())
-            DrawScoreRow(p, Cache, player, row, int(i) == View.Own, holed(i), wall,
-                         int(i) == View.Own ? bold : font);
-        DrawBall(p, Buffer.rect(), Cache, player, holed(i));
-    }
-    // On top of every other ball, so it shows also when all lie on the tee.
-    if (View.Own >= 0 && std::size_t(View.Own) < Players.size()) {
-        const auto& own = Players[std::size_t(View.Own)];
-        DrawBall(p, Buffer.rect(), Cache, own, holed(std::size_t(View.Own)));
-        if (BallBox(own.Pos, OwnRingRadius + 2).intersects(Buffer.rect()))
-            DrawOwnRing(p, own.Pos);
-    }
-    if (View.Result)
-        DrawResult(p, Buffer.rect(), Ranking(Players, View.Holed), font);
-    else if (!View.Notice.isEmpty())
-        DrawNotice(p, Buffer.rect(), View.Notice, font);
 }
 
 TAim AimAt(TBallPos Ball, double X, double Y, const TAim& Previous) {

@@ -1,5 +1,9 @@
 // The game picture and the aiming rule, free of sockets and widgets, so the
 // window, the tests and the benchmark draw exactly the same frame.
+//
+// The course is scaled to fit the view with its aspect ratio kept and centred
+// on the wall colour; balls, rings and texts are drawn at the device's own
+// resolution, so nothing is an enlarged picture.
 #pragma once
 
 #include "U_Protokoll.h"
@@ -10,13 +14,18 @@
 #include <QFont>
 #include <QHash>
 #include <QImage>
+#include <QPixmap>
+#include <QPointF>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+class QPainter;
 
 namespace Spielansicht {
 
@@ -25,29 +34,45 @@ inline constexpr double MaxStrength = Protokoll::MaxStrength;
 // The aim line is the SHOT vector itself.
 inline constexpr double PixelsPerStrength = Protokoll::ShotScale;
 inline constexpr int BallRadius = 5;
-inline constexpr int RowHeight = 13;
-inline constexpr int ShotsX = 10;
-inline constexpr int NameX = 30;
 inline constexpr int AimWidth = 5;
 // A holed ball is drawn this much smaller, down in the hole.
 inline constexpr int SunkRadius = 3;
 // The ring around the own ball.
 inline constexpr int OwnRingRadius = 8;
+// The power meter beside the own ball, in view pixels whatever the scale.
+inline constexpr int MeterWidth = 8;
+inline constexpr int MeterHeight = 44;
+inline constexpr int MeterGap = 14; // from the ball's centre to the meter's near edge
 
 // The aim line: from the own ball along the shot vector.
 struct TAimLine {
     bool Visible = false;
     TBallPos From;
     TBallPos Vector;
+    double Strength = 0.0; // the power meter's fill: Strength / MaxStrength
 };
 
-// What the frame shows besides the course and the balls.
-struct TView {
-    int Own = -1;            // index in Players of the own entry; -1: none
-    std::vector<bool> Holed; // by index in Players; a missing entry is not holed
-    QString Notice;          // one line over the course, e.g. when the own ball dropped
-    bool Result = false;     // the round is over: the result table over the course
+// Where the course lies in a view: scaled by Scale (view pixels a course
+// pixel) and moved by Offset, both in the view's logical pixels.
+struct TFit {
+    double Scale = 1.0;
+    QPointF Offset;
+    QSize Course;
+    qreal Dpr = 1.0; // device pixels a logical pixel
+
+    QPointF ToView(TBallPos Pos) const;
+    // The course pixel under a view point: the same whole pixel as a
+    // pointer at 1:1 would give.
+    TBallPos ToCourse(QPointF At) const;
+    // The course's rectangle in the view, in device pixels, whole.
+    QRect DeviceRect() const;
+    // The same in logical pixels (exact at every device ratio).
+    QRectF ViewRect() const;
 };
+
+// The whole course in View, aspect kept, centred. A course that fits exactly
+// lies at 1:1 from the top-left corner.
+TFit FitCourse(QSize Course, QSize View, qreal Dpr = 1.0);
 
 // One row of the result table.
 struct TRank {
@@ -55,6 +80,7 @@ struct TRank {
     std::string Name;
     std::int32_t Shots = 0;
     bool Holed = false;
+    int Index = -1; // the entry's index in the player list
 };
 
 // The result: players who holed out by strokes, best first, equal strokes
@@ -62,13 +88,10 @@ struct TRank {
 // list order, without a place. Free slots are left out.
 std::vector<TRank> Ranking(const std::vector<TMitspieler>& Players, const std::vector<bool>& Holed);
 
-// Where the result table and its button lie in a picture of Size.
-struct TResultLayout {
-    QRect Panel;
-    QRect Button; // the window's "Nächste Runde" goes here
-    int Rows = 0; // rows shown; with more players the last says how many are left out
-};
-TResultLayout ResultLayout(QSize Size, int Players);
+// The course's size in pixels.
+inline QSize CourseSize(const TSpielfeld& Course) {
+    return {Course.Width(), Course.Height()};
+}
 
 // The course as drawn: hole pixels dark with a light rim, never magenta.
 QImage CoursePicture(const TSpielfeld& Course);
@@ -77,35 +100,58 @@ QImage CoursePicture(const TSpielfeld& Course);
 // and a value that is not a number gives 0, so no conversion is undefined.
 int Pixel(double Value);
 
-// Score texts and balls drawn once and copied from then on: laying out text
-// is most of a frame's cost otherwise. Bounded; it forgets everything when full.
+// Balls and the course at the view's size drawn once and copied from then
+// on. Bounded; it forgets the balls when full.
 class TSpriteCache {
 public:
-    // The text in Color on an opaque Background, its top-left corner at (0, 0).
-    const QImage& Text(const QString& Text, QRgb Color, QRgb Background, const QFont& Font);
-    // A ball filling the box (0, 0) to (Width, Height) with a 1 pixel black outline.
+    // A ball filling the box (0, 0) to (Width, Height) device pixels with a 1 pixel black outline.
     const QImage& Ball(QRgb Color, int Width, int Height);
-    // CoursePicture, made again only when the course image changes.
-    const QImage& Course(const TSpielfeld& Course);
+    // CoursePicture scaled to the fit's device rectangle, made again only
+    // when the course image or the size changes.
+    const QPixmap& Course(const TSpielfeld& Course, const TFit& Fit);
 
 private:
     static constexpr qsizetype MaxEntries = 2048;
-    const QImage& Keep(QHash<QString, QImage>& Cache, const QString& Key, QImage Image);
-    QHash<QString, QImage> FTexts;
     QHash<QString, QImage> FBalls;
     // Held, not only compared: a freed bitmap's address could come again.
     std::shared_ptr<const TBitmap> FCourseSource;
-    QImage FCourse;
+    QImage FPicture; // at the course's own size
+    QSize FScaledSize;
+    QPixmap FScaled;
 };
 
-// Draws the course, the aim line, then every player's score row and ball in
-// list order, the own ball once more on top with its ring, then the notice
-// and the result table, into Buffer, which takes the course's size. An
-// empty course gives an empty buffer.
-void RenderGame(QImage& Buffer, const TSpielfeld& Course, const std::vector<TMitspieler>& Players,
-                const TAimLine& Aim, const TView& View, const QFont& Font, TSpriteCache& Cache);
-void RenderGame(QImage& Buffer, const TSpielfeld& Course, const std::vector<TMitspieler>& Players,
-                const TAimLine& Aim, const TView& View, const QFont& Font);
+// What one frame shows.
+struct TScene {
+    const TSpielfeld* Course = nullptr;
+    TFit Fit;
+    const TTisch* Table = nullptr;
+    TAimLine Aim;
+    QString Notice; // one line over the course, e.g. when the own ball dropped
+    QFont Font;
+};
+
+// The view rectangles a frame's items cover, for the repaint of what changed.
+QRect BallRect(const TFit& Fit, TBallPos Pos);
+QRect AimRect(const TFit& Fit, const TAimLine& Aim);
+QRect NoticeRect(const TFit& Fit, const QString& Notice, const QFont& Font);
+// The power meter's frame for the aim, inside the course's rectangle.
+QRect MeterRect(const TFit& Fit, const TAimLine& Aim);
+
+// Where After differs from Before (same course and fit) in a view of View:
+// the balls' old and new rectangles, the aim line's, the notice's, widened
+// to whole tiles. Painting clips to it, so a
+// ball partly inside is drawn again only there.
+QRegion Changed(const TScene& Before, const TScene& After, QSize View);
+
+// Paints the scene's part inside Dirty (view pixels): the wall colour around
+// the course, the course, the aim line with its power meter, every ball in
+// list order, the own ball once more on top with its ring, then the notice.
+void PaintGame(QPainter& P, const TScene& Scene, const QRegion& Dirty, TSpriteCache& Cache);
+
+// The whole scene at 1:1 into Buffer, which takes the course's size; an
+// empty course gives an empty buffer. For tests and the benchmark.
+void RenderGame(QImage& Buffer, const TSpielfeld& Course, const TTisch& Table, const TAimLine& Aim,
+                const QString& Notice, const QFont& Font, TSpriteCache& Cache);
 
 struct TAim {
     double Strength;
@@ -116,5 +162,8 @@ struct TAim {
 // pointer's distance limited to 10 to 200 pixels. The pointer exactly on the
 // centre has no direction: Previous is kept.
 TAim AimAt(TBallPos Ball, double X, double Y, const TAim& Previous);
+
+// A name as shown, from the wire.
+QString Latin1(const std::string& Text);
 
 } // namespace Spielansicht

@@ -17,6 +17,8 @@ struct TMitspieler {
     TBallPos Pos;
     std::int32_t Shots = 0;
     char Ball = '-'; // pushed only: S may shoot, R rolls, H holed, - waits
+    // The strokes of a course set's holes played so far; empty while no set is played.
+    std::optional<std::int32_t> Total;
 };
 
 struct TTisch {

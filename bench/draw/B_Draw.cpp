@@ -1,9 +1,13 @@
-// One game frame: the course, an aim line, 100 score rows and 100 balls,
-// drawn into the back buffer as every refresh tick (20 to 39 ms) does.
+// One game frame with 100 balls and an aim line, on the default course and
+// on a 2500x1600 one: the whole picture (the first frame, a resize) beside a
+// frame as the window paints it, where every ball moved a pixel and only
+// what changed is repainted.
 #include "U_Formular.h"
+#include "U_Kursbild.h"
 #include "U_Spielansicht.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 
 #include <benchmark/benchmark.h>
 
@@ -15,57 +19,87 @@ namespace {
 
 struct TFrame {
     TSpielfeld Course;
-    std::vector<TMitspieler> Players;
+    TTisch Table;
     QFont Font;
     Spielansicht::TAimLine Aim;
-    Spielansicht::TView View;
 };
 
-TFrame Frame() {
+// Large: the default course scaled to 2500x1600, the balls spread as far.
+TFrame Frame(bool Large) {
     TFrame f;
-    TSpielfeld& course = f.Course;
-    course.LoadCourse(PUTT_DEFAULT_COURSE);
-    const TBallPos start = course.GetStartPos();
-    std::vector<TMitspieler> players(100);
+    f.Course.LoadCourse(PUTT_DEFAULT_COURSE);
+    double k = 1.0;
+    if (Large) {
+        const QImage big = CourseImage(f.Course).scaled(2500, 1600);
+        k = 2500.0 / f.Course.Width();
+        LoadImage(f.Course, big);
+    }
+    const TBallPos start = f.Course.GetStartPos();
     for (int i = 0; i < 100; ++i) {
-        auto& p = players[std::size_t(i)];
+        TMitspieler p;
         p.Name = "Spieler" + std::to_string(i + 1);
         p.Color = Protokoll::Colors[std::size_t(i) % Protokoll::Colors.size()].Value;
-        p.Pos = {start.X + (i % 10) * 37.0, start.Y + (i / 10) * 23.0};
+        p.Pos = {start.X + (i % 10) * 37.0 * k, start.Y + (i / 10) * 23.0 * k};
         p.Shots = i * 3;
+        f.Table.Players.push_back(p);
     }
-    f.Players = players;
+    f.Table.Own = 0; // the own ball with its ring
     f.Font = Protokoll::FormFont();
-    f.Aim = {true, start, {120.0, -80.0}};
-    f.View.Own = 0; // the own ball with its ring and the own row in bold
+    f.Aim = {true, start, {120.0, -80.0}, 14.4};
     return f;
 }
 
-// Every tick but the first: the texts and balls are already in the cache.
-void BM_RenderGame(benchmark::State& State) {
-    const TFrame f = Frame();
-    QImage buffer;
-    Spielansicht::TSpriteCache cache; // kept across frames, as the window keeps it
-    for (auto _ : State) {
-        Spielansicht::RenderGame(buffer, f.Course, f.Players, f.Aim, f.View, f.Font, cache);
-        benchmark::DoNotOptimize(buffer.constBits());
-    }
-    State.counters["width"] = f.Course.Width();
-    State.counters["height"] = f.Course.Height();
+Spielansicht::TScene Scene(const TFrame& F, const TTisch& Table, QSize View) {
+    Spielansicht::TScene s;
+    s.Course = &F.Course;
+    s.Fit = Spielansicht::FitCourse(Spielansicht::CourseSize(F.Course), View);
+    s.Table = &Table;
+    s.Aim = F.Aim;
+    s.Font = F.Font;
+    return s;
 }
-BENCHMARK(BM_RenderGame)->Unit(benchmark::kMicrosecond);
 
-// The first tick, or one where every stroke count has changed.
-void BM_RenderGameColdCache(benchmark::State& State) {
-    const TFrame f = Frame();
-    QImage buffer;
+// The whole view: the course copied from the cache, every ball drawn.
+void BM_WholeFrame(benchmark::State& State) {
+    const TFrame f = Frame(State.range(0) != 0);
+    const QSize view = Spielansicht::CourseSize(f.Course);
+    QImage buffer(view, QImage::Format_RGB32);
+    Spielansicht::TSpriteCache cache;
+    const Spielansicht::TScene scene = Scene(f, f.Table, view);
     for (auto _ : State) {
-        Spielansicht::TSpriteCache cache;
-        Spielansicht::RenderGame(buffer, f.Course, f.Players, f.Aim, f.View, f.Font, cache);
+        QPainter p(&buffer);
+        Spielansicht::PaintGame(p, scene, QRegion(buffer.rect()), cache);
+        p.end();
+        benchmark::DoNotOptimize(buffer.constBits());
+    }
+    State.counters["width"] = view.width();
+    State.counters["height"] = view.height();
+}
+BENCHMARK(BM_WholeFrame)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMicrosecond);
+
+// The window's frame: what changed is found and only that is repainted.
+void BM_ChangedFrame(benchmark::State& State) {
+    const TFrame f = Frame(State.range(0) != 0);
+    const QSize view = Spielansicht::CourseSize(f.Course);
+    QImage buffer(view, QImage::Format_RGB32);
+    Spielansicht::TSpriteCache cache;
+    TTisch tables[2] = {f.Table, f.Table};
+    for (auto& p : tables[1].Players)
+        p.Pos.X += 1;
+    int frame = 0;
+    for (auto _ : State) {
+        const TTisch& before = tables[frame % 2];
+        const TTisch& after = tables[(frame + 1) % 2];
+        ++frame;
+        const QRegion dirty = Spielansicht::Changed(Scene(f, before, view), Scene(f, after, view), view);
+        QPainter p(&buffer);
+        p.setClipRegion(dirty);
+        Spielansicht::PaintGame(p, Scene(f, after, view), dirty, cache);
+        p.end();
         benchmark::DoNotOptimize(buffer.constBits());
     }
 }
-BENCHMARK(BM_RenderGameColdCache)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChangedFrame)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

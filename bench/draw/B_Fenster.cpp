@@ -3,11 +3,16 @@
 // answered at once by a stand-in server whose balls move every 50 ms.
 // Prints the process's CPU time over the run as a share of one core.
 //
-//   bench_fenster [seconds]        (run it on a real display or under Xvfb)
+//   bench_fenster [seconds] [large]   (run it on a real display or under Xvfb)
+//
+// "large" plays a 2500x1600 course (the default one scaled up), written to a
+// temporary folder first; the balls roll over the same share of it.
 #include "U_Gui_Client.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -31,11 +36,13 @@ double CpuSeconds() {
 // The server's side: one reply for each request.
 class TStandIn {
 public:
+    std::string Course = "test.bmp";
+    double Scale = 1.0;
     std::string Reply(const std::string& Line) const {
         if (Line.rfind("HELLO", 0) == 0 || Line == "START" || Line.rfind("SHOT", 0) == 0)
             return "00 OK";
         if (Line.rfind("JOIN", 0) == 0)
-            return "01 clRed test.bmp";
+            return "01 clRed " + Course;
         if (Line == "ISSTARTED")
             return "06 YES";
         if (Line == "CANSHOOT")
@@ -55,8 +62,8 @@ public:
         else if (Line == "GETPOSITIONS")
             list("05", [this](int i) {
                 const double a = FStep * 0.05 + i;
-                return std::to_string(int(300 + 150 * std::cos(a))) + "," +
-                       std::to_string(int(200 + 120 * std::sin(a)));
+                return std::to_string(int(Scale * (300 + 150 * std::cos(a)))) + "," +
+                       std::to_string(int(Scale * (200 + 120 * std::sin(a))));
             });
         else
             out = "98 UNKNOWN-COMMAND";
@@ -78,6 +85,16 @@ int main(int argc, char** argv) {
     std::string wire;
     TForm1::TOptions options;
     options.CourseFallbackDir = PUTT_COURSE_DIR;
+    const bool large = argc > 2 && std::string(argv[2]) == "large";
+    QTemporaryDir dir;
+    if (large) {
+        const QImage course(QString(PUTT_COURSE_DIR) + "/test.bmp");
+        server.Scale = 2500.0 / course.width();
+        if (!course.scaled(2500, 1600).save(dir.filePath("gross.bmp"), "BMP"))
+            return 1;
+        server.Course = "gross.bmp";
+        options.CourseFallbackDir = dir.path().toStdString();
+    }
     options.Factory = [&](const std::string&, std::uint16_t) {
         auto twin = std::make_unique<TPuttpartie>(TClient::TInProcess{}, [&](std::string_view Bytes) {
             wire.append(Bytes);
@@ -114,8 +131,12 @@ int main(int argc, char** argv) {
         frames = 0;
         QTimer::singleShot(seconds * 1000, [&] {
             const double cpu = CpuSeconds() - cpuStart;
-            std::printf("balls=%d seconds=%d frames_per_s=%.1f cpu=%.1f%% of one core in_game=%d\n", Balls,
-                        seconds, frames / double(seconds), 100.0 * cpu / seconds, int(form.InGame()));
+            std::printf(
+                "balls=%d course=%dx%d window=%dx%d seconds=%d frames_per_s=%.1f cpu=%.1f%% of one core "
+                "in_game=%d\n",
+                Balls, form.Client() ? form.Client()->GetCourse().Width() : 0,
+                form.Client() ? form.Client()->GetCourse().Height() : 0, form.width(), form.height(), seconds,
+                frames / double(seconds), 100.0 * cpu / seconds, int(form.InGame()));
             app.quit();
         });
     });

@@ -71,10 +71,12 @@ int main(int argc, char** argv) {
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     QImage frame;
-    Spielansicht::TView view;
-    view.Own = 0;
-    view.Holed = {false, false, holed, false};
-    Spielansicht::RenderGame(frame, course, players, {true, players[0].Pos, {70, -35}}, view, font);
+    TTisch table;
+    table.Players = players;
+    table.Own = 0;
+    table.Holed = {false, false, holed, false};
+    Spielansicht::TSpriteCache cache;
+    Spielansicht::RenderGame(frame, course, table, {true, players[0].Pos, {70, -35}, 7.8}, {}, font, cache);
     if (frame.isNull() || !frame.save(argv[2], "PNG")) {
         std::fprintf(stderr, "putt_screenshot: cannot write %s\n", argv[2]);
         return 1;

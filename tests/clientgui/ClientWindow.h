@@ -37,6 +37,10 @@ private:
     bool FGone = false;
 };
 
+// The offscreen screen is 800x600: the game window gets a desktop's room,
+// where the default course opens at 1:1.
+inline constexpr QSize GameRoom{1600, 1000};
+
 // The window with its messages collected.
 struct TWindow {
     explicit TWindow(std::uint16_t Port, const std::string& CourseDir, int TimeoutMs = 5000);

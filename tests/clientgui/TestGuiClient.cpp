@@ -3,6 +3,8 @@
 #include "TestCourse.h"
 #include "TestNet.h"
 #include "TestServer.h"
+#include "U_Punktetafel.h"
+#include "U_Spielflaeche.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -95,7 +97,7 @@ TEST(GuiLayout, ControlsStartAtTheirPlacesWithTheirCaptions) {
     EXPECT_TRUE(form.M_Players->toPlainText().isEmpty());
     EXPECT_FALSE(form.M_Players->isReadOnly());
 
-    EXPECT_EQ(form.windowTitle(), "Form1");
+    EXPECT_EQ(form.windowTitle(), "Puttpartie");
     EXPECT_EQ(form.font().pixelSize(), 11);
     EXPECT_EQ(form.size(), QSize(280, 370));
     const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
@@ -194,10 +196,13 @@ TEST(GuiFlow, WaitingRoomListsNamesAndFollowsAStartElsewhere) {
         EXPECT_FALSE(w->Form.P_Warten->isVisible());
         EXPECT_EQ(w->Form.Client()->GetPlayerCount(), 2);
     }
-    // The client area takes the course's size.
-    EXPECT_TRUE(WaitUntil(
-        [&] { return anna.Form.size() == QSize(s.Server->Course().Width(), s.Server->Course().Height()); }));
-    EXPECT_TRUE(WaitUntil([&] { return anna.Form.cursor().shape() == Qt::CrossCursor; }));
+    // The course at 1:1 from the window's corner, the score panel to its right.
+    const QSize course = Spielansicht::CourseSize(s.Server->Course());
+    EXPECT_TRUE(WaitUntil([&] { return anna.Form.W_Feld->size() == course; }));
+    EXPECT_EQ(anna.Form.W_Feld->pos(), QPoint(0, 0));
+    EXPECT_EQ(anna.Form.W_Seite->x(), course.width());
+    EXPECT_EQ(anna.Form.W_Feld->Fit().Scale, 1.0);
+    EXPECT_TRUE(WaitUntil([&] { return anna.Form.W_Feld->cursor().shape() == Qt::CrossCursor; }));
     EXPECT_TRUE(anna.Messages.empty());
     EXPECT_TRUE(bert.Messages.empty());
 }
@@ -232,9 +237,9 @@ TEST(GuiAim, MouseMoveAimsAndClickShoots) {
     TGameFixture g;
     ASSERT_TRUE(g.Ready);
     const QPoint at(int(g.Ball().X) + 50, int(g.Ball().Y));
-    QTest::mouseMove(&g.W.Form, at);
+    QTest::mouseMove(g.W.Form.W_Feld, at);
     EXPECT_TRUE(WaitUntil([&] { return g.W.Form.Aim().X == 50.0; })) << g.W.Form.Aim().X;
-    QTest::mouseClick(&g.W.Form, Qt::LeftButton, {}, at);
+    QTest::mouseClick(g.W.Form.W_Feld, Qt::LeftButton, {}, at);
     EXPECT_TRUE(WaitUntil([&] { return g.S.Log.Requests("SHOT 50 0") == 1; }));
 }
 
@@ -274,7 +279,7 @@ TEST(GuiAim, NoOwnPlayerNoAimLineAndNoShot) {
     EXPECT_EQ(w.Form.Aim().X, 0.0);
     w.Form.FormMouseDown();
     Settle();
-    EXPECT_EQ(w.Form.cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(w.Form.W_Feld->cursor().shape(), Qt::ArrowCursor);
     for (int x = 110; x < 160; ++x)
         ASSERT_NE(w.Form.BackBuffer().pixel(x, 100) & 0xFFFFFF, 0u) << x;
     for (const auto& line : s.Lines)
@@ -518,10 +523,10 @@ TEST(GuiTwin, NoClickLostWithRepliesOutstanding) {
         w.Form.Session().OnTick();
     ASSERT_GE(w.Client->GetOutstanding(), 12u);
     w.Take();
-    QTest::mouseClick(&w.Form, Qt::RightButton, {}, QPoint(150, 100));
-    QTest::mouseClick(&w.Form, Qt::MiddleButton, {}, QPoint(150, 100));
+    QTest::mouseClick(w.Form.W_Feld, Qt::RightButton, {}, QPoint(150, 100));
+    QTest::mouseClick(w.Form.W_Feld, Qt::MiddleButton, {}, QPoint(150, 100));
     EXPECT_EQ(w.Take(), std::vector<std::string>{});
-    QTest::mouseClick(&w.Form, Qt::LeftButton, {}, QPoint(150, 100));
+    QTest::mouseClick(w.Form.W_Feld, Qt::LeftButton, {}, QPoint(150, 100));
     EXPECT_EQ(w.Take(), std::vector<std::string>{"SHOT 50 0"});
     EXPECT_TRUE(w.Messages.empty());
 }
@@ -538,7 +543,7 @@ TEST(GuiTwin, DoubleClickOnStartDoesNotShoot) {
                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&w.Form, &second);
     EXPECT_EQ(w.Take(), std::vector<std::string>{});
-    QTest::mouseClick(&w.Form, Qt::LeftButton, {}, QPoint(150, 100));
+    QTest::mouseClick(w.Form.W_Feld, Qt::LeftButton, {}, QPoint(150, 100));
     EXPECT_EQ(w.Take(), std::vector<std::string>{"SHOT 50 0"});
 }
 
@@ -597,6 +602,40 @@ TEST(GuiTwin, BallIsDrawnBetweenPositionsAndAJumpIsNotSlid) {
         EXPECT_DOUBLE_EQ(w.Form.OwnDrawnPos().Y, row.Drawn.Y);
         // The ball's centre in the picture is the ball's colour (clRed).
         EXPECT_EQ(w.Form.BackBuffer().pixel(int(row.Drawn.X), int(row.Drawn.Y)) & 0xFFFFFF, 0xFF0000u);
+    }
+}
+
+// At any window size the course shows whole, and a click on a course pixel
+// sends the SHOT a click there at 1:1 sends.
+TEST(GuiTwin, ClickGivesTheSameShotAtEverySize) {
+    TCourseDir course;
+    TTwinWindow w(course.Path());
+    w.ToGame();
+    const QSize atOne = w.Form.size();
+    for (const QSize size : {atOne, QSize(1000, 750), QSize(420, 300), QSize(320, 240)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        w.Form.resize(size);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w.Form.size(), size);
+        const QRectF shown = w.Form.W_Feld->Fit().ViewRect();
+        EXPECT_TRUE(
+            QRectF(QPointF(), QSizeF(w.Form.W_Feld->size())).adjusted(-0.5, -0.5, 0.5, 0.5).contains(shown))
+            << "the whole course in the view";
+        // The view pixel where course pixel (150, 100) begins; shrunk, it may hold the next ones too.
+        const QPointF begins = w.Form.W_Feld->Fit().ToView({150, 100});
+        const QPoint at(int(std::ceil(begins.x())), int(std::ceil(begins.y())));
+        const TBallPos pixel = w.Form.W_Feld->Fit().ToCourse(at);
+        EXPECT_NEAR(pixel.X, 150, 2);
+        EXPECT_NEAR(pixel.Y, 100, 2);
+        const std::string shot =
+            "SHOT " + std::to_string(int(pixel.X) - 100) + " " + std::to_string(int(pixel.Y) - 100);
+        w.Now += 1000;
+        w.Form.Session().OnTick();
+        w.Answer();
+        w.Form.DrawFrame();
+        w.Take();
+        QTest::mouseClick(w.Form.W_Feld, Qt::LeftButton, {}, at);
+        EXPECT_EQ(w.Take(), std::vector<std::string>{shot}) << "as a click on that pixel at 1:1";
     }
 }
 
@@ -763,15 +802,11 @@ TEST(GuiTwin, OwnBallAndRowAreMarkedOnTheTee) {
         EXPECT_EQ(rgb(100 + d.x(), 100 + d.y()), 0xFFFFFFu) << d.x() << "," << d.y();
     for (const QPoint d : {QPoint(r + 1, 0), QPoint(r - 1, 0), QPoint(-r - 1, 0), QPoint(-r + 1, 0)})
         EXPECT_EQ(rgb(100 + d.x(), 100 + d.y()), 0u) << d.x() << "," << d.y();
-    // The pointer in front of the own (second) row only.
-    const auto ink = [&](int Top, QRgb Color) {
-        int n = 0;
-        for (int y = Top; y < Top + Spielansicht::RowHeight; ++y)
-            for (int x = 2; x < 9; ++x)
-                n += rgb(x, y) == Color;
-        return n;
-    };
-    EXPECT_GT(ink(2 * Spielansicht::RowHeight, 0x0000FF), 5);
-    EXPECT_EQ(ink(Spielansicht::RowHeight, 0xFF0000), 0);
-    EXPECT_EQ(ink(3 * Spielansicht::RowHeight, 0xFFFF00), 0);
+    // In the score panel beside the course only the own (second) row is marked.
+    TPunktetafel& panel = *w.Form.W_Punkte;
+    const QImage p = panel.grab().toImage();
+    const int h = panel.RowHeight();
+    const auto backing = [&](int Row) { return p.pixel(2, h * (Row + 1) + h / 2) & 0xFFFFFF; };
+    EXPECT_NE(backing(1), backing(0));
+    EXPECT_EQ(backing(0), backing(2));
 }

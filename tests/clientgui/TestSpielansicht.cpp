@@ -4,6 +4,7 @@
 #include "U_Spielansicht.h"
 
 #include <QFontMetrics>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -41,14 +42,58 @@ QRgb At(const QImage& Image, int X, int Y) {
     return Image.pixel(X, Y) | 0xFF000000;
 }
 
+TTisch Table(std::vector<TMitspieler> Players, std::vector<bool> Holed = {}, int Own = -1) {
+    TTisch t;
+    t.Players = std::move(Players);
+    t.Holed = std::move(Holed);
+    t.Own = Own;
+    return t;
+}
+
+QImage Render(const TSpielfeld& Course, const TTisch& T, const Spielansicht::TAimLine& Aim = {},
+              const QString& Notice = {}) {
+    QImage buffer;
+    Spielansicht::TSpriteCache cache;
+    Spielansicht::RenderGame(buffer, Course, T, Aim, Notice, Font(), cache);
+    return buffer;
+}
+
+Spielansicht::TScene Scene(const TSpielfeld& Course, const TTisch& T, QSize View, qreal Dpr = 1.0,
+                           const Spielansicht::TAimLine& Aim = {}, const QString& Notice = {}) {
+    Spielansicht::TScene s;
+    s.Course = &Course;
+    s.Fit = Spielansicht::FitCourse(Spielansicht::CourseSize(Course), View, Dpr);
+    s.Table = &T;
+    s.Aim = Aim;
+    s.Notice = Notice;
+    s.Font = Font();
+    return s;
+}
+
+// The view as a widget of logical size View at Dpr shows it, painted where Dirty says onto Into.
+void PaintInto(QImage& Into, const Spielansicht::TScene& S, const QRegion& Dirty,
+               Spielansicht::TSpriteCache& Cache) {
+    QPainter p(&Into);
+    p.setClipRegion(Dirty);
+    Spielansicht::PaintGame(p, S, Dirty, Cache);
+}
+
+QImage View(const Spielansicht::TScene& S, QSize View, qreal Dpr = 1.0) {
+    QImage image(View * Dpr, QImage::Format_RGB32);
+    image.setDevicePixelRatio(Dpr);
+    image.fill(Qt::magenta);
+    Spielansicht::TSpriteCache cache;
+    PaintInto(image, S, QRegion(QRect(QPoint(), View)), cache);
+    return image;
+}
+
 } // namespace
 
 TEST(RenderGame, BallsInListOrderOverTheAimLine) {
     const TSpielfeld course = Course();
-    const std::vector<TMitspieler> players = {Player("", 0xFF0000, 100, 50), Player("", 0x0000FF, 100, 50),
-                                              Player("", 0xFFFF00, 160.9, 60.9)};
-    QImage buffer;
-    Spielansicht::RenderGame(buffer, course, players, {true, {100, 50}, {40, 0}}, {}, Font());
+    const TTisch table = Table(
+        {Player("", 0xFF0000, 100, 50), Player("", 0x0000FF, 100, 50), Player("", 0xFFFF00, 160.9, 60.9)});
+    const QImage buffer = Render(course, table, {true, {100, 50}, {40, 0}, 4.0});
     ASSERT_EQ(buffer.size(), QSize(200, 100));
 
     struct TRow {
@@ -75,60 +120,8 @@ TEST(RenderGame, BallsInListOrderOverTheAimLine) {
     for (const auto& row : rows)
         EXPECT_EQ(At(buffer, row.X, row.Y), row.Expected) << row.What;
 
-    Spielansicht::RenderGame(buffer, course, players, {false, {100, 50}, {40, 0}}, {}, Font());
-    EXPECT_EQ(At(buffer, 120, 50), Grass) << "no aim line while the player may not shoot";
-}
-
-// Rows 13 pixels apart, each on one backing under strokes and name: the wall
-// colour, or black or white where the player's colour would vanish on it.
-TEST(RenderGame, ScoreRowsStartAt13PixelStepsOnOneBacking) {
-    const TSpielfeld course = Course(); // wall 0x808080
-    struct TRow {
-        TColor Color;
-        QRgb Backing;
-    };
-    const TRow rows[] = {
-        {0x0000FF, Wall},       // dark enough against grey
-        {0xFFFF00, Wall},       // light enough
-        {0xFF0000, 0xFFFFFFFF}, // too close to grey: white
-        {0x00FF00, 0xFF000000}, // too close, light: black
-    };
-    std::vector<TMitspieler> players;
-    for (const auto& row : rows) {
-        players.push_back(Player("HH", row.Color, 180, 80));
-        players.back().Shots = 7;
-    }
-    QImage buffer;
-    Spielansicht::RenderGame(buffer, course, players, {}, {}, Font());
-
-    const QFontMetrics metrics(Font());
-    const int glyphTop = metrics.ascent() + metrics.tightBoundingRect("H").top();
-    EXPECT_EQ(At(buffer, 30, 12), Grass);
-    EXPECT_EQ(At(buffer, 0, 13), Grass);
-    for (int i = 1; i <= 4; ++i) {
-        SCOPED_TRACE(i);
-        const QRgb backing = rows[i - 1].Backing;
-        const QRgb ink = rows[i - 1].Color | 0xFF000000;
-        const int top = 13 * i;
-        // One backing from the strokes' left through the gap to the name.
-        for (const int x : {1, 10, 20, 29, 30})
-            EXPECT_EQ(At(buffer, x, top), backing) << x;
-        int firstInk = -1;
-        bool ownColour = false;
-        bool strokesInk = false;
-        for (int y = top; y < top + 13; ++y) {
-            for (int x = 30; x < 30 + metrics.horizontalAdvance("HH"); ++x) {
-                if (At(buffer, x, y) != backing && firstInk < 0)
-                    firstInk = y;
-                ownColour = ownColour || At(buffer, x, y) == ink;
-            }
-            for (int x = 10; x < 10 + metrics.horizontalAdvance("7"); ++x)
-                strokesInk = strokesInk || At(buffer, x, y) == ink;
-        }
-        EXPECT_NEAR(firstInk, top + glyphTop, 1);
-        EXPECT_TRUE(ownColour);
-        EXPECT_TRUE(strokesInk);
-    }
+    EXPECT_EQ(At(Render(course, table, {false, {100, 50}, {40, 0}, 4.0}), 120, 50), Grass)
+        << "no aim line while the player may not shoot";
 }
 
 namespace {
@@ -151,15 +144,12 @@ TSpielfeld HoleCourse(int Width = 200, int Height = 100) {
 } // namespace
 
 // Hole pixels are drawn dark with a light rim, never magenta; a holed ball
-// lies smaller and darker in the hole, and its row says it is in.
+// lies smaller and darker in the hole.
 TEST(RenderGame, HoleAndSunkBall) {
     const TSpielfeld course = HoleCourse();
     ASSERT_TRUE(course.HasHole());
-    std::vector<TMitspieler> players = {Player("Anna", 0xFF0000, 60, 50), Player("Bert", 0x0000FF, 120, 50)};
-    QImage buffer;
-    Spielansicht::TView view;
-    view.Holed = {true, false};
-    Spielansicht::RenderGame(buffer, course, players, {}, view, Font());
+    const QImage buffer = Render(
+        course, Table({Player("Anna", 0xFF0000, 60, 50), Player("Bert", 0x0000FF, 120, 50)}, {true, false}));
     for (int y = 0; y < buffer.height(); ++y)
         for (int x = 0; x < buffer.width(); ++x)
             ASSERT_NE(At(buffer, x, y), 0xFFFF00FFu) << x << "," << y;
@@ -181,26 +171,12 @@ TEST(RenderGame, HoleAndSunkBall) {
     for (const auto& row : rows)
         EXPECT_EQ(At(buffer, row.X, row.Y), row.Expected) << row.What;
 
-    // "im Loch" makes the holed row wider than the same row out on the course.
-    const auto rowEnd = [&](const QImage& B, int Top) {
-        int end = 0;
-        for (int x = 0; x < B.width(); ++x)
-            if (At(B, x, Top) != Grass && At(B, x, Top) != 0xFFE8E8E8 && At(B, x, Top) != 0xFF101010)
-                end = x;
-        return end;
-    };
-    QImage out;
-    Spielansicht::RenderGame(out, course, players, {}, {}, Font());
-    EXPECT_GT(rowEnd(buffer, 13), rowEnd(out, 13) + 20);
-    EXPECT_EQ(rowEnd(buffer, 26), rowEnd(out, 26));
-
     // Magenta as the wall colour: no hole, magenta stays.
     QImage magentaWall(50, 50, QImage::Format_RGB32);
     magentaWall.fill(0xFFFF00FF);
     TSpielfeld walls;
     LoadImage(walls, magentaWall);
-    Spielansicht::RenderGame(buffer, walls, {}, {}, {}, Font());
-    EXPECT_EQ(At(buffer, 25, 25), 0xFFFF00FFu);
+    EXPECT_EQ(At(Render(walls, {}), 25, 25), 0xFFFF00FFu);
 }
 
 TEST(Ranking, BestFirstTiesShareAPlaceThoseStillOutLast) {
@@ -220,61 +196,197 @@ TEST(Ranking, BestFirstTiesShareAPlaceThoseStillOutLast) {
     const auto ranks = Spielansicht::Ranking(players, holed);
     std::vector<std::string> got;
     for (const auto& r : ranks)
-        got.push_back(std::to_string(r.Place) + " " + r.Name + " " + std::to_string(r.Shots));
-    EXPECT_EQ(got, (std::vector<std::string>{"1 Anna 2", "2 Cem 4", "2 Ben 4", "4 Eva 5", "0 Dora 9",
-                                             "0 Fritz 1"}));
+        got.push_back(std::to_string(r.Place) + " " + r.Name + " " + std::to_string(r.Shots) + " #" +
+                      std::to_string(r.Index));
+    EXPECT_EQ(got, (std::vector<std::string>{"1 Anna 2 #1", "2 Cem 4 #0", "2 Ben 4 #4", "4 Eva 5 #5",
+                                             "0 Dora 9 #3", "0 Fritz 1 #6"}));
 }
 
-// The result table lies over the course with room for its button; with
-// more players than fit, the rows end in a count of those left out.
-TEST(RenderGame, ResultTableOverTheCourse) {
-    const TSpielfeld course = HoleCourse(400, 300);
-    std::vector<TMitspieler> players = {Player("Anna", 0xFF0000, 60, 50), Player("Bert", 0x0000FF, 59, 51)};
-    players[0].Shots = 3;
-    players[1].Shots = 2;
-    Spielansicht::TView view;
-    view.Holed = {true, true};
-    view.Notice = "Eingelocht mit 3 Schl\u00e4gen!";
-    QImage plain;
-    Spielansicht::RenderGame(plain, course, players, {}, view, Font());
-    view.Result = true;
-    QImage buffer;
-    Spielansicht::RenderGame(buffer, course, players, {}, view, Font());
-    const Spielansicht::TResultLayout layout = Spielansicht::ResultLayout(buffer.size(), 2);
-    EXPECT_EQ(layout.Rows, 2);
-    EXPECT_TRUE(buffer.rect().contains(layout.Panel));
-    EXPECT_TRUE(layout.Panel.contains(layout.Button));
-    // Dark panel with a white frame; its text rows differ from the plain picture.
-    EXPECT_EQ(At(buffer, layout.Panel.left(), layout.Panel.center().y()), 0xFFFFFFFFu);
-    const QRgb inside = At(buffer, layout.Panel.right() - 3, layout.Panel.top() + 3);
-    EXPECT_LT(qRed(inside) + qGreen(inside) + qBlue(inside), 120);
-    int text = 0;
-    for (int y = layout.Panel.top(); y < layout.Button.top(); ++y)
-        for (int x = layout.Panel.left() + 2; x < layout.Panel.right() - 1; ++x)
-            text += At(buffer, x, y) == 0xFFFFFFFFu;
-    EXPECT_GT(text, 100) << "title, header and two rows in white";
-    // The notice gives way to the table; without the table it is drawn.
-    int noticeDiffers = 0;
-    for (int x = 150; x < 250; ++x)
-        noticeDiffers += At(plain, x, 15) != At(buffer, x, 15);
-    EXPECT_GT(noticeDiffers, 10);
+// The course fills the view with its aspect kept and centred; a point in the
+// view maps back to the course pixel under it, at every size and ratio.
+TEST(FitCourse, ScalesCentresAndMapsBack) {
+    struct TRow {
+        QSize Course, View;
+        qreal Dpr;
+        double Scale;
+        QPointF Offset;
+    };
+    const TRow rows[] = {
+        {{600, 400}, {600, 400}, 1, 1.0, {0, 0}},           // the default: 1:1 from the top-left corner
+        {{600, 400}, {600, 400}, 2, 1.0, {0, 0}},           // HiDPI: still 1:1 in logical pixels
+        {{600, 400}, {1000, 750}, 1, 5.0 / 3, {0, 41.666}}, // wider: bands above and below
+        {{600, 400}, {300, 200}, 1, 0.5, {0, 0}},
+        {{600, 400}, {320, 240}, 1.5, 320.0 / 600, {0, (240 - 400 * 320.0 / 600) / 2}},
+        {{2500, 1600}, {1704, 1032}, 1, 1032.0 / 1600, {(1704 - 2500 * 1032.0 / 1600) / 2, 0}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(std::to_string(row.View.width()) + "x" + std::to_string(row.View.height()) + " @" +
+                     std::to_string(row.Dpr));
+        const Spielansicht::TFit fit = Spielansicht::FitCourse(row.Course, row.View, row.Dpr);
+        EXPECT_NEAR(fit.Scale, row.Scale, 1e-9);
+        EXPECT_NEAR(fit.Offset.x(), row.Offset.x(), 1e-2);
+        EXPECT_NEAR(fit.Offset.y(), row.Offset.y(), 1e-2);
+        const QRectF r = fit.ViewRect();
+        EXPECT_GE(r.left(), -0.5);
+        EXPECT_LE(r.right(), row.View.width() + 0.5);
+        EXPECT_LE(r.bottom(), row.View.height() + 0.5);
+        // A pointer on the middle of a course pixel's drawn square gives that pixel.
+        for (const TBallPos p : {TBallPos{0, 0}, TBallPos{150, 100}, TBallPos{row.Course.width() - 1.0, 7}}) {
+            const QPointF mid = fit.ToView({p.X + 0.5, p.Y + 0.5});
+            const TBallPos back = fit.ToCourse(mid);
+            EXPECT_EQ(back.X, p.X);
+            EXPECT_EQ(back.Y, p.Y);
+        }
+    }
+    // Degenerate sizes map to the corner, never divide by zero.
+    const Spielansicht::TFit none = Spielansicht::FitCourse({600, 400}, {0, 0});
+    EXPECT_EQ(none.ToCourse({10, 10}).X, 0.0);
+}
 
-    const Spielansicht::TResultLayout small = Spielansicht::ResultLayout({200, 150}, 50);
-    EXPECT_GE(small.Rows, 2);
-    EXPECT_LT(small.Rows, 50);
-    EXPECT_LE(small.Panel.bottom(), 149);
-    EXPECT_GE(small.Panel.top(), 0);
+// Scaled, the whole course shows with its corners, the bands in the wall
+// colour; at a device ratio of 2 the ball is drawn at twice the pixels.
+TEST(PaintGame, WholeCourseAtEverySizeAndRatio) {
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Grass);
+    image.setPixel(0, 0, Wall);
+    image.setPixel(150, 90, 0xFF000000);
+    // White corners, 4 pixels square so that they stay white when shrunk.
+    for (const QPoint c : {QPoint(196, 0), QPoint(0, 96), QPoint(196, 96)})
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                image.setPixel(c + QPoint(x, y), 0xFFFFFFFF);
+    TSpielfeld course;
+    LoadImage(course, image);
+    const TTisch table = Table({Player("a", 0x0000FF, 100, 50)});
+    struct TRow {
+        QSize View;
+        qreal Dpr;
+    };
+    for (const TRow row :
+         {TRow{{400, 300}, 1}, TRow{{100, 50}, 1}, TRow{{200, 100}, 2}, TRow{{330, 250}, 1.5}}) {
+        SCOPED_TRACE(std::to_string(row.View.width()) + "@" + std::to_string(row.Dpr));
+        const auto s = Scene(course, table, row.View, row.Dpr);
+        const QImage v = View(s, row.View, row.Dpr);
+        const QRect d = s.Fit.DeviceRect();
+        EXPECT_EQ(At(v, d.right(), d.top()), 0xFFFFFFFFu) << "top right corner";
+        EXPECT_EQ(At(v, d.left(), d.bottom()), 0xFFFFFFFFu) << "bottom left corner";
+        EXPECT_EQ(At(v, d.right(), d.bottom()), 0xFFFFFFFFu) << "bottom right corner";
+        if (d.top() > 0) {
+            EXPECT_EQ(At(v, v.width() / 2, d.top() - 1), Wall) << "the band above";
+        }
+        if (d.left() > 0) {
+            EXPECT_EQ(At(v, d.left() - 1, v.height() / 2), Wall) << "the band left";
+        }
+        const QPointF ball = s.Fit.ToView({100, 50}) * row.Dpr;
+        EXPECT_EQ(At(v, int(ball.x()), int(ball.y())), 0xFF0000FFu);
+        // The ball's outline lies its radius away in device pixels: drawn there, not enlarged.
+        const double r = Spielansicht::BallRadius * d.width() / 200.0;
+        EXPECT_EQ(At(v, int(ball.x() + r), int(ball.y())), 0xFF000000u);
+    }
+}
+
+// A frame painted only where Changed says gives the same picture as the
+// whole frame painted afresh.
+TEST(PaintGame, RepaintingWhatChangedGivesTheWholePicture) {
+    const TSpielfeld course = HoleCourse(300, 200);
+    const TTisch start = Table(
+        {Player("a", 0xFF0000, 100, 50), Player("b", 0x0000FF, 104, 52), Player("c", 0xFFFF00, 250, 150)}, {},
+        0);
+    const Spielansicht::TAimLine aim{true, {100, 50}, {60, -20}, 6.3};
+    struct TRow {
+        const char* What;
+        std::function<void(TTisch&, Spielansicht::TAimLine&, QString&)> Change;
+    };
+    const TRow rows[] = {
+        {"a ball rolls a pixel", [](TTisch& T, auto&, QString&) { T.Players[2].Pos.X += 1; }},
+        {"the own ball rolls under another",
+         [](TTisch& T, auto&, QString&) {
+             T.Players[0].Pos = {103, 51};
+         }},
+        {"a ball drops into the hole",
+         [](TTisch& T, auto&, QString&) {
+             T.Players[2].Pos = {60, 50};
+             T.Holed = {false, false, true};
+         }},
+        {"the aim swings",
+         [](TTisch&, Spielansicht::TAimLine& A, QString&) {
+             A.Vector = {-80, 70};
+         }},
+        {"the aim goes", [](TTisch&, Spielansicht::TAimLine& A, QString&) { A.Visible = false; }},
+        {"a notice comes", [](TTisch&, auto&, QString& N) { N = "Eingelocht mit 3 Schl\u00e4gen!"; }},
+        {"a player leaves", [](TTisch& T, auto&, QString&) { T.Players.pop_back(); }},
+        {"another ball is the own", [](TTisch& T, auto&, QString&) { T.Own = 2; }},
+    };
+    for (const QSize view : {QSize(300, 200), QSize(520, 410)}) {
+        for (const TRow& row : rows) {
+            SCOPED_TRACE(std::string(row.What) + " in " + std::to_string(view.width()));
+            TTisch after = start;
+            Spielansicht::TAimLine aimAfter = aim;
+            QString notice;
+            row.Change(after, aimAfter, notice);
+            const auto before = Scene(course, start, view, 1, aim);
+            const auto now = Scene(course, after, view, 1, aimAfter, notice);
+            QImage painted = View(before, view);
+            const QRegion dirty = Spielansicht::Changed(before, now, view);
+            EXPECT_FALSE(dirty.isEmpty());
+            EXPECT_LT(dirty.boundingRect().width() * dirty.boundingRect().height(),
+                      view.width() * view.height())
+                << "less than the whole view";
+            Spielansicht::TSpriteCache cache;
+            PaintInto(painted, now, dirty, cache);
+            const QImage whole = View(now, view);
+            int differ = 0;
+            for (int y = 0; y < view.height(); ++y)
+                for (int x = 0; x < view.width(); ++x)
+                    differ += painted.pixel(x, y) != whole.pixel(x, y);
+            EXPECT_EQ(differ, 0);
+        }
+    }
+    const auto same = Scene(course, start, {300, 200}, 1, aim);
+    EXPECT_TRUE(Spielansicht::Changed(same, same, {300, 200}).isEmpty()) << "a still frame repaints nothing";
+}
+
+// The power meter beside the ball: filled to the shot's share of the
+// strongest, on the side away from the line, marked at full power.
+TEST(PaintGame, PowerMeterAtHalfAndFullPower) {
+    const TSpielfeld course = Course();
+    const TTisch table = Table({Player("a", 0xFF0000, 100, 50)}, {}, 0);
+    const auto meter = [&](double Strength, TBallPos Vector) {
+        const Spielansicht::TAimLine aim{true, {100, 50}, Vector, Strength};
+        const QImage v = Render(course, table, aim);
+        const QRect box = Spielansicht::MeterRect(Spielansicht::FitCourse({200, 100}, {200, 100}), aim);
+        int filled = 0;
+        for (int y = box.top() + 3; y <= box.bottom() - 1; ++y) {
+            const QRgb c = At(v, box.center().x(), y);
+            filled += qRed(c) + qGreen(c) > 200;
+        }
+        return std::pair{box, filled};
+    };
+    const auto [halfBox, half] = meter(10.0, {100, 0});
+    EXPECT_LT(halfBox.right(), 100 - Spielansicht::BallRadius)
+        << "left of the ball, away from a line to the right";
+    const auto [fullBox, full] = meter(20.0, {200, 0});
+    const int inside = fullBox.height() - 4;
+    EXPECT_NEAR(half, inside / 2, 2);
+    EXPECT_EQ(full, inside);
+    const Spielansicht::TAimLine fullAim{true, {100, 50}, {200, 0}, 20.0};
+    const QImage v = Render(course, table, fullAim);
+    EXPECT_EQ(At(v, fullBox.left() - 1, fullBox.top() + 1), 0xFFFFFFFFu) << "the thick mark at full power";
+    const auto [leftBox, _] = meter(10.0, {-100, 0});
+    EXPECT_GT(leftBox.left(), 100 + Spielansicht::BallRadius) << "right of the ball for a line to the left";
 }
 
 TEST(RenderGame, PositionsFarOutsideOrNotANumberAreSafe) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const std::vector<TMitspieler> players = {Player("a", 0xFF0000, 1e300, -1e300),
-                                              Player("b", 0xFF0000, nan, nan),
-                                              Player("c", 0xFF0000, inf, -inf)};
-    QImage buffer;
-    Spielansicht::RenderGame(buffer, Course(), players, {true, {nan, 1e300}, {inf, -1e300}}, {}, Font());
-    EXPECT_EQ(buffer.size(), QSize(200, 100));
+    const TTisch table = Table({Player("a", 0xFF0000, 1e300, -1e300), Player("b", 0xFF0000, nan, nan),
+                                Player("c", 0xFF0000, inf, -inf)},
+                               {}, 1);
+    const Spielansicht::TAimLine aim{true, {nan, 1e300}, {inf, -1e300}, nan};
+    EXPECT_EQ(Render(Course(), table, aim).size(), QSize(200, 100));
+    const auto s = Scene(Course(), table, {640, 480}, 2, aim);
+    EXPECT_EQ(View(s, {640, 480}, 2).size(), QSize(1280, 960));
+    Spielansicht::Changed(s, Scene(Course(), {}, {640, 480}, 2), {640, 480});
 
     struct TRow {
         double Value;
@@ -285,6 +397,5 @@ TEST(RenderGame, PositionsFarOutsideOrNotANumberAreSafe) {
         EXPECT_EQ(Spielansicht::Pixel(row.Value), row.Expected) << row.Value;
 
     TSpielfeld empty;
-    Spielansicht::RenderGame(buffer, empty, players, {}, {}, Font());
-    EXPECT_TRUE(buffer.isNull());
+    EXPECT_TRUE(Render(empty, table).isNull());
 }

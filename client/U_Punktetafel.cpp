@@ -121,7 +121,8 @@ void TPunktetafel::paintEvent(QPaintEvent*) {
     bold.setBold(true);
     const QFontMetrics boldMetrics(bold);
     // The columns as wide as their bold headers.
-    const int shotsWidth = std::max(ShotsWidth, boldMetrics.horizontalAdvance(QStringLiteral("Schl\u00e4ge")) + 4);
+    const int shotsWidth =
+        std::max(ShotsWidth, boldMetrics.horizontalAdvance(QStringLiteral("Schl\u00e4ge")) + 4);
     const int totalWidth = std::max(TotalWidth, boldMetrics.horizontalAdvance(QStringLiteral("Gesamt")) + 6);
     const int right = width() - (FScroll->isVisible() ? FScroll->width() : 0) - 4;
     const int shotsRight = FTotals ? right - totalWidth : right;
@@ -132,12 +133,15 @@ void TPunktetafel::paintEvent(QPaintEvent*) {
         const QFontMetrics m(p.font());
         p.drawText(QRect(NameX, Top, nameRight - NameX, h), Qt::AlignLeft | Qt::AlignVCenter,
                    m.elidedText(Name, Qt::ElideRight, nameRight - NameX));
-        p.drawText(QRect(shotsRight - shotsWidth, Top, shotsWidth, h), Qt::AlignRight | Qt::AlignVCenter, Shots);
+        p.drawText(QRect(shotsRight - shotsWidth, Top, shotsWidth, h), Qt::AlignRight | Qt::AlignVCenter,
+                   Shots);
         if (FTotals)
-            p.drawText(QRect(right - totalWidth, Top, totalWidth, h), Qt::AlignRight | Qt::AlignVCenter, Total);
+            p.drawText(QRect(right - totalWidth, Top, totalWidth, h), Qt::AlignRight | Qt::AlignVCenter,
+                       Total);
     };
     p.setFont(bold);
-    texts(0, QStringLiteral("Name"), QStringLiteral("Schl\u00e4ge"), QStringLiteral("Gesamt"), palette().text().color());
+    texts(0, QStringLiteral("Name"), QStringLiteral("Schl\u00e4ge"), QStringLiteral("Gesamt"),
+          palette().text().color());
     p.setPen(palette().mid().color());
     p.drawLine(0, h - 1, width(), h - 1);
     int top = h;
@@ -177,7 +181,8 @@ TErgebnistafel::TErgebnistafel(QPushButton* NextRound, QWidget* Parent)
     OwnResult->setAlignment(Qt::AlignCenter);
     OwnPlace->setAlignment(Qt::AlignCenter);
     Table->setColumnCount(3);
-    Table->setHorizontalHeaderLabels({QStringLiteral("Platz"), QStringLiteral("Name"), QStringLiteral("Schl\u00e4ge")});
+    Table->setHorizontalHeaderLabels(
+        {QStringLiteral("Platz"), QStringLiteral("Name"), QStringLiteral("Schl\u00e4ge")});
     Table->verticalHeader()->hide();
     Table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     Table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
@@ -221,10 +226,11 @@ void TErgebnistafel::SetResult(const TTisch& Table_, const QString& Result) {
     OwnResult->setText(Result);
     OwnResult->setVisible(!Result.isEmpty());
     std::vector<TRank> ranks = Ranking(Table_.Players, Table_.Holed);
-    const bool same = ranks.size() == FRanks.size() && FOwn == Table_.Own &&
-                      std::equal(ranks.begin(), ranks.end(), FRanks.begin(), [](const TRank& A, const TRank& B) {
-                          return A.Place == B.Place && A.Name == B.Name && A.Shots == B.Shots && A.Index == B.Index;
-                      });
+    const bool same =
+        ranks.size() == FRanks.size() && FOwn == Table_.Own &&
+        std::equal(ranks.begin(), ranks.end(), FRanks.begin(), [](const TRank& A, const TRank& B) {
+            return A.Place == B.Place && A.Name == B.Name && A.Shots == B.Shots && A.Index == B.Index;
+        });
     if (same)
         return;
     FRanks = std::move(ranks);
@@ -236,11 +242,13 @@ void TErgebnistafel::SetResult(const TTisch& Table_, const QString& Result) {
     for (int r = 0; r < int(FRanks.size()); ++r) {
         const TRank& rank = FRanks[std::size_t(r)];
         const bool own = rank.Index == FOwn;
-        const QString cells[] = {rank.Place > 0 ? QString::number(rank.Place) + '.' : QStringLiteral("\u2013"),
+        const QString cells[] = {rank.Place > 0 ? QString::number(rank.Place) + '.'
+                                                : QStringLiteral("\u2013"),
                                  Latin1(rank.Name), QString::number(rank.Shots)};
         for (int c = 0; c < 3; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
-            item->setTextAlignment(c == 1 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+            item->setTextAlignment(c == 1 ? Qt::AlignLeft | Qt::AlignVCenter
+                                          : Qt::AlignRight | Qt::AlignVCenter);
             if (own) {
                 item->setFont(bold);
                 item->setBackground(palette().highlight().color().lighter(170));
@@ -252,8 +260,9 @@ void TErgebnistafel::SetResult(const TTisch& Table_, const QString& Result) {
     }
     if (ownRow >= 0) {
         const TRank& rank = FRanks[std::size_t(ownRow)];
-        OwnPlace->setText(rank.Place > 0 ? QStringLiteral("Dein Platz: %1 von %2").arg(rank.Place).arg(FRanks.size())
-                                         : QStringLiteral("Du hast nicht eingelocht."));
+        OwnPlace->setText(rank.Place > 0
+                              ? QStringLiteral("Dein Platz: %1 von %2").arg(rank.Place).arg(FRanks.size())
+                              : QStringLiteral("Du hast nicht eingelocht."));
     } else {
         OwnPlace->clear();
     }

@@ -60,18 +60,19 @@ TEST(Punktetafel, ShownRowsKeepTheOwnRow) {
     };
     const TRow rows[] = {
         {1, 0, 20, 0, run(0, 1)},
-        {30, 29, 30, 5, run(0, 30)},               // all fit: no scrolling
-        {30, 29, 20, 0, pinned(run(0, 19), 29)},   // the own row below the fold: held at the bottom
-        {100, 55, 16, 50, run(50, 66)},            // in view where it is
+        {30, 29, 30, 5, run(0, 30)},             // all fit: no scrolling
+        {30, 29, 20, 0, pinned(run(0, 19), 29)}, // the own row below the fold: held at the bottom
+        {100, 55, 16, 50, run(50, 66)},          // in view where it is
         {100, 99, 16, 50, pinned(run(50, 65), 99)},
-        {100, 0, 16, 84, pinned(run(84, 99), 0)},  // above the fold
-        {100, 99, 16, 500, run(84, 100)},          // scrolled past the end: the last page
-        {100, -1, 16, 0, run(0, 16)},              // no own row
+        {100, 0, 16, 84, pinned(run(84, 99), 0)}, // above the fold
+        {100, 99, 16, 500, run(84, 100)},         // scrolled past the end: the last page
+        {100, -1, 16, 0, run(0, 16)},             // no own row
         {0, -1, 16, 0, {}},
         {5, 2, 0, 0, {}},
     };
     for (const TRow& row : rows) {
-        SCOPED_TRACE(std::to_string(row.Count) + " own " + std::to_string(row.Own) + " fit " + std::to_string(row.Fit));
+        SCOPED_TRACE(std::to_string(row.Count) + " own " + std::to_string(row.Own) + " fit " +
+                     std::to_string(row.Fit));
         EXPECT_EQ(TPunktetafel::ShownRows(row.Count, row.Own, row.Fit, row.First), row.Expected);
     }
 }
@@ -93,7 +94,9 @@ TEST(Punktetafel, OwnRowVisibleBesideTheCourse) {
             };
             // Anna is the last entry; every ball lies on the tee.
             if (l == "GETPLAYERS")
-                return each("04", [&](int i) { return i == count - 1 ? std::string("Anna") : "P" + std::to_string(i); });
+                return each("04", [&](int i) {
+                    return i == count - 1 ? std::string("Anna") : "P" + std::to_string(i);
+                });
             if (l == "GETCOLORS")
                 return each("03", [](int) { return std::string("clBlue"); });
             if (l == "GETPOSITIONS")
@@ -112,7 +115,8 @@ TEST(Punktetafel, OwnRowVisibleBesideTheCourse) {
             EXPECT_LE(int(shown.size()) * w.Form.W_Punkte->RowHeight(), w.Form.W_Punkte->height());
             EXPECT_FALSE(w.Form.W_Seite->geometry().intersects(w.Form.W_Feld->geometry()));
             const QPointF tee = w.Form.W_Feld->Fit().ToView({60, 200});
-            EXPECT_EQ(w.Form.BackBuffer().pixel(tee.toPoint()) & 0xFFFFFF, 0x0000FFu) << "the tee shows its balls";
+            EXPECT_EQ(w.Form.BackBuffer().pixel(tee.toPoint()) & 0xFFFFFF, 0x0000FFu)
+                << "the tee shows its balls";
         }
         EXPECT_EQ(w.Form.W_Punkte->ScrollBar()->isVisible(), count > w.Form.W_Punkte->FitRows());
     }

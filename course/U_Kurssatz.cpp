@@ -169,7 +169,7 @@ TKurssatz TKurssatz::Load(const std::string& Path) {
     set.FTitle = info.fileName().toStdString();
     if (!info.exists())
         Fail(SetText(Path), "nicht gefunden");
-    if (info.isFile()) {
+    if (!info.isDir()) {
         const std::string file = info.fileName().toStdString();
         if (!SafeFileName(file))
             Fail(SetText(Path), "der Dateiname ist nicht erlaubt (Buchstaben, Ziffern, \".\", \"_\", \"-\", "
@@ -178,8 +178,6 @@ TKurssatz TKurssatz::Load(const std::string& Path) {
         set.FHoles.push_back(LoadHole(info.absoluteDir(), TBahnEintrag{file, DefaultPar, {}}, false));
         return set;
     }
-    if (!info.isDir())
-        Fail(SetText(Path), "weder Datei noch Verzeichnis");
     const QDir dir(path);
     set.FTitle = QDir(info.absoluteFilePath()).dirName().toStdString();
     std::vector<TBahnEintrag> entries;

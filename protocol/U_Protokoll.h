@@ -23,6 +23,9 @@
 //   ISFINISHED                 06 YES | 55 NO
 //   GETSHOTS                   07 { <strokes> }
 //   ISSTARTED                  06 YES | 55 NO
+//   GETCOURSE                  08 <digest> <bytes> <packed> <chunk> <width> <height> <course file>
+//   GETCHUNK <digest> <n>      09 <n> <base64> | 56 NO SUCH COURSE | 57 NO SUCH CHUNK
+//   GETCARD                    10 <hole> <holes> <par>{,<par>} { <name> <strokes>{,<strokes>} }
 //   SUBSCRIBE [<nickname>]     13 <step>, then the whole table pushed (below)
 //                              | 60 INVALID NICKNAME | 60 TOO MANY SPECTATORS
 //   CHAT <text>                00 OK | 61 CHAT TOO LONG | 61 CHAT INVALID
@@ -50,6 +53,20 @@
 // A subscriber that does not read keeps only the newest 30 line while older
 // lines wait; event lines wait up to a bound, beyond it they are dropped and
 // 39 and the whole table follow once the connection has caught up.
+//
+// Courses travel (course/U_Kurspaket.h): GETCOURSE describes the current
+// hole's file: its SHA-256 <digest> (64 lowercase hex digits), its size in
+// <bytes>, the size of its zlib stream in <packed>, the <chunk> size the
+// stream is cut into, the picture's <width> and <height>, and the bare file
+// name. GETCHUNK asks for chunk <n> (from 0) of the stream of the hole with
+// that digest (any hole of the set, so a download survives a change of
+// hole) and gets it as base64; a client may send many at once. Refusals: a
+// digest no hole has (56), an index past the end or a malformed argument (57).
+//
+// GETCARD is the score card of the current pass through the set: the current
+// <hole> (from 1) of <holes>, the par of each, and for each occupied slot,
+// in slot order, the name and the strokes on each hole; "-" for a hole not
+// played yet. The current hole shows the strokes so far.
 //
 // A reply is two decimal digits, then nothing or one space and the text. List
 // replies put one space before every entry; with no entry they are the bare
@@ -136,6 +153,9 @@ inline constexpr std::string_view CmdCanShoot = "CANSHOOT";
 inline constexpr std::string_view CmdIsFinished = "ISFINISHED";
 inline constexpr std::string_view CmdGetShots = "GETSHOTS";
 inline constexpr std::string_view CmdIsStarted = "ISSTARTED";
+inline constexpr std::string_view CmdGetCourse = "GETCOURSE";
+inline constexpr std::string_view CmdGetChunk = "GETCHUNK";
+inline constexpr std::string_view CmdGetCard = "GETCARD";
 inline constexpr std::string_view CmdSubscribe = "SUBSCRIBE";
 inline constexpr std::string_view CmdChat = "CHAT";
 inline constexpr std::string_view CmdGetToken = "GETTOKEN";
@@ -150,6 +170,9 @@ inline constexpr int CodePlayers = 4;
 inline constexpr int CodePositions = 5;
 inline constexpr int CodeYes = 6;
 inline constexpr int CodeShots = 7;
+inline constexpr int CodeCourse = 8;
+inline constexpr int CodeChunk = 9;
+inline constexpr int CodeCard = 10;
 inline constexpr int CodeSubscribed = 13;
 // Pushed lines.
 inline constexpr int CodePushPositions = 30;
@@ -171,6 +194,8 @@ inline constexpr int CodeJoinRefused = 51;
 inline constexpr int CodeGameStarted = 52;
 inline constexpr int CodeBallInAction = 53;
 inline constexpr int CodeNo = 55;
+inline constexpr int CodeNoSuchCourse = 56;
+inline constexpr int CodeNoSuchChunk = 57;
 inline constexpr int CodeSubscribeRefused = 60;
 inline constexpr int CodeChatRefused = 61;
 inline constexpr int CodeChatTooFast = 62;
@@ -187,7 +212,13 @@ inline constexpr std::string_view ReplyPlayers = "04";
 inline constexpr std::string_view ReplyPositions = "05";
 inline constexpr std::string_view ReplyYes = "06 YES";
 inline constexpr std::string_view ReplyShots = "07";
-inline constexpr std::string_view ReplyToken = "12"; // + " " token
+inline constexpr std::string_view ReplyToken = "12";  // + " " token
+inline constexpr std::string_view ReplyCourse = "08"; // + the fields of GETCOURSE
+inline constexpr std::string_view ReplyChunk = "09";  // + " " index + " " base64
+inline constexpr std::string_view ReplyCard = "10";   // + the fields of GETCARD
+inline constexpr std::string_view ReplyNoSuchCourse = "56 NO SUCH COURSE";
+inline constexpr std::string_view ReplyNoSuchChunk = "57 NO SUCH CHUNK";
+inline constexpr std::string_view CardUnplayed = "-";
 inline constexpr std::string_view ReplyServerFull = "51 SERVER FULL";
 inline constexpr std::string_view ReplyInvalidNickname = "51 INVALID NICKNAME";
 inline constexpr std::string_view ReplyNicknameTaken = "51 NICKNAME TAKEN";

@@ -21,7 +21,8 @@ std::optional<TShotArgs> ParseShot(std::string_view Arg) {
 }
 
 TPuttzentrale::TPuttzentrale(TLog* Log, const TOptions& Options)
-    : FLog(Log), FGrace(std::clamp<std::int64_t>(Options.RejoinGrace, 0, INT32_MAX) * 1000),
+    : FLog(Log), FMaxStrokes(std::max<std::int32_t>(Options.MaxStrokes, 0)),
+      FGrace(std::clamp<std::int64_t>(Options.RejoinGrace, 0, INT32_MAX) * 1000),
       FMaxSpectators(int(std::clamp<std::int64_t>(Options.Limits.MaxSpectators, 0, INT32_MAX))),
       FServer(*this) {
     if (Options.Clock)
@@ -29,7 +30,10 @@ TPuttzentrale::TPuttzentrale(TLog* Log, const TOptions& Options)
     FServer.SetLimits(Options.Limits);
     if (Options.Listen)
         FServer.Listen(Options.Port);
-    FCourse.LoadCourse(Options.CoursePath);
+    FSet = TKurssatz::Load(Options.CoursePath);
+    FCourse = FSet.Hole(0).Course;
+    FCards.Reset(FSet.Count());
+    FDownloads = std::make_unique<TKursdienst>(FSet);
     for (int i = 1; i <= MaxPlayers; ++i) {
         TPlayer& p = FPlayers[std::size_t(i)];
         p.CanShoot = true;
@@ -88,6 +92,9 @@ void TPuttzentrale::CheckClock() {
         FKept.clear();
         FEmptyUntil = Never;
         Note({}, "Spiel beendet: niemand mehr am Tisch");
+        if (FHole != 0)
+            ToHole(0);
+        FCards.Reset(FSet.Count());
     } else {
         std::erase_if(FKept, [now](const TKept& k) { return k.Until <= now; });
         CheckRoundOver(); // a player who did not come back no longer holds the round open
@@ -140,6 +147,9 @@ std::span<const TPuttzentrale::TCommand> TPuttzentrale::Commands() {
         {CmdIsStarted, &P::IsStarted, true},
         {CmdSubscribe, &P::Subscribe, false},
         {CmdChat, &P::Chat, false},
+        {CmdGetCourse, &P::GetCourse, false},
+        {CmdGetChunk, &P::GetChunk, true},
+        {CmdGetCard, &P::GetCard, true},
     };
     return commands;
 }
@@ -183,7 +193,9 @@ void TPuttzentrale::LineReceived(TPeerId Peer, std::string_view Line) {
     const TLog::TKind kind = r.Poll ? TLog::TKind::Poll : TLog::TKind::Event;
     Log(Line, " from ", r.From, kind);
     FServer.Send(Peer, FReply);
-    Log(FReply, " to ", r.From, kind);
+    // A chunk of a download is no reading for the log.
+    constexpr std::size_t logged = 1024;
+    Log(std::string_view(FReply).substr(0, logged), FReply.size() > logged ? " … to " : " to ", r.From, kind);
     if (FRefreshAfterReply != NoPeer) {
         FAbo.Refresh(FRefreshAfterReply, false);
         FRefreshAfterReply = NoPeer;
@@ -249,7 +261,7 @@ void TPuttzentrale::Hello(TRequest& R) {
 void TPuttzentrale::GetMap(TRequest& R) {
     R.Reply.assign(ReplyMap);
     R.Reply.push_back(' ');
-    R.Reply.append(CourseFile);
+    R.Reply.append(CurrentHole().File);
 }
 
 void TPuttzentrale::IsFinished(TRequest& R) {
@@ -302,12 +314,13 @@ void TPuttzentrale::Join(TRequest& R) {
 
 void TPuttzentrale::Rename(int Slot, std::string_view Nickname) {
     TPlayer& p = FPlayers[std::size_t(Slot)];
+    FCards.Rename(p.Name, Nickname);
     p.Name = Nickname;
     FReply.assign(ReplyJoined);
     FReply.push_back(' ');
     FReply.append(p.Color);
     FReply.push_back(' ');
-    FReply.append(CourseFile);
+    FReply.append(CurrentHole().File);
 }
 
 // A newcomer starts on the tee; a player coming back (Back) finds ball and
@@ -322,6 +335,10 @@ void TPuttzentrale::Seat(TPeerId Peer, int Slot, std::string_view Nickname, cons
     p.CanShoot = FPhase == TPhase::Playing && !p.Holed;
     FSlotOf[Peer] = Slot;
     FHolder[std::size_t(Slot)] = Peer;
+    p.Name = Nickname;
+    FCards.Card(Nickname, [this](std::string_view N) { return Seated(N); });
+    if (!Back)
+        FCards.FillMissed(Nickname, FHole + (FPhase == TPhase::RoundOver ? 1 : 0), FMaxStrokes);
     FEmptyUntil = Never;
     Schedule();
     Rename(Slot, Nickname);
@@ -396,6 +413,7 @@ void TPuttzentrale::CheckRoundOver() {
         if (!k.Holed)
             return;
     FPhase = TPhase::RoundOver;
+    RecordHole(); // a latecomer's missed hole then counts by these scores
     Note({}, "Runde vorbei: alle sind eingelocht");
 }
 
@@ -414,6 +432,8 @@ void TPuttzentrale::Start(TRequest& R) {
         FReply.assign(ReplyGameStarted);
         return;
     }
+    if (FPhase == TPhase::RoundOver)
+        NextHole();
     FPhase = TPhase::Playing;
     FKept.clear();
     const TBallPos tee = FCourse.GetStartPos();
@@ -509,4 +529,79 @@ void TPuttzentrale::GetShots(TRequest& R) {
             (void)ec;
             FReply.append(buf, ptr);
         }
+}
+
+void TPuttzentrale::RecordHole() {
+    for (int i = 1; i <= MaxPlayers; ++i)
+        if (const TPlayer& p = FPlayers[std::size_t(i)]; p.Occupied())
+            FCards.Record(p.Name, FHole, p.Shots);
+}
+
+void TPuttzentrale::NextHole() {
+    RecordHole(); // also those who came back after the round was over
+    const int next = (FHole + 1) % FSet.Count();
+    if (next == 0)
+        FCards.Reset(FSet.Count()); // a new pass through the set
+    ToHole(next);
+    for (int i = 1; i <= MaxPlayers; ++i)
+        if (const TPlayer& p = FPlayers[std::size_t(i)]; p.Occupied())
+            FCards.Card(p.Name, [this](std::string_view N) { return Seated(N); });
+}
+
+void TPuttzentrale::ToHole(int Index) {
+    FHole = Index;
+    FCourse = FSet.Hole(Index).Course;
+    if (FSet.Count() > 1)
+        Note({}, HoleTitle());
+}
+
+std::string TPuttzentrale::HoleTitle() const {
+    const TBahn& h = CurrentHole();
+    return "Bahn " + std::to_string(FHole + 1) + " von " + std::to_string(FSet.Count()) + " · Par " +
+           std::to_string(h.Par) + " · " + h.Name;
+}
+
+void TPuttzentrale::GetCourse(TRequest& R) {
+    FDownloads->Describe(FHole, R.Reply);
+}
+
+void TPuttzentrale::GetChunk(TRequest& R) {
+    FDownloads->Chunk(R.Arg, R.Reply);
+}
+
+void TPuttzentrale::GetCard(TRequest& R) {
+    R.Reply.assign(ReplyCard);
+    char buf[16];
+    auto number = [&](std::int64_t V) {
+        const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, V);
+        (void)ec;
+        R.Reply.append(buf, ptr);
+    };
+    R.Reply.push_back(' ');
+    number(FHole + 1);
+    R.Reply.push_back(' ');
+    number(FSet.Count());
+    for (int h = 0; h < FSet.Count(); ++h) {
+        R.Reply.push_back(h == 0 ? ' ' : ',');
+        number(FSet.Hole(h).Par);
+    }
+    const bool on = FPhase != TPhase::Waiting;
+    for (int i = 1; i <= MaxPlayers; ++i) {
+        const TPlayer& p = FPlayers[std::size_t(i)];
+        if (!p.Occupied())
+            continue;
+        R.Reply.push_back(' ');
+        R.Reply.append(p.Name);
+        const std::vector<std::int32_t>* card = FCards.Find(p.Name);
+        for (int h = 0; h < FSet.Count(); ++h) {
+            R.Reply.push_back(h == 0 ? ' ' : ',');
+            const std::int32_t s = card ? (*card)[std::size_t(h)] : TKarten::Unplayed;
+            if (s != TKarten::Unplayed)
+                number(s);
+            else if (h == FHole && on)
+                number(p.Shots);
+            else
+                R.Reply.append(CardUnplayed);
+        }
+    }
 }

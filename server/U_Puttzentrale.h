@@ -51,10 +51,27 @@
 //   subscriber without a slot is a spectator: at most MaxSpectators, no
 //   slot, no shot; it may chat under the nickname it subscribed with and
 //   join later. Chat is logged as an event.
+// - The course set (U_Kurssatz.h): a round is one hole. START after a round
+//   that is over moves everybody to the next hole's tee with 0 strokes; after
+//   the last hole it begins the set again from the first, with fresh cards.
+//   When an empty game ends, the set starts again from the first hole too.
+//   GETMAP and JOIN name the current hole's file; everything else speaks of
+//   the current hole.
+// - Cards (U_Karten.h): when a hole ends, each seated player's strokes go on
+//   their card. A player seated during the pass finds their card again by
+//   nickname; holes of the pass they were not there for (those before the
+//   current one, and the current one once its round is over) count as
+//   missed: the stroke limit + 1, or without a limit the worst score on that
+//   hole + 1. GETCARD hands the cards out.
+// - Downloads (U_Kursdienst.h): GETCOURSE and GETCHUNK let a client fetch the
+//   current hole's file; chunks are served from the set's holes by digest.
 // - Adding a request: one row in Commands() and its handler.
 #pragma once
 
 #include "U_Abo.h"
+#include "U_Karten.h"
+#include "U_Kursdienst.h"
+#include "U_Kurssatz.h"
 #include "U_Log.h"
 #include "U_Protokoll.h"
 #include "U_Regeln.h"
@@ -64,6 +81,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -87,9 +105,10 @@ public:
 
     struct TOptions {
         std::uint16_t Port = Protokoll::ServerPort;    // 0 picks a free port
-        std::string CoursePath{Protokoll::CourseFile}; // where the course is read from
+        std::string CoursePath{Protokoll::CourseFile}; // a BMP file or a folder of holes (U_Kurssatz.h)
         bool Listen = true;                            // false: in-process peers only
         std::int64_t RejoinGrace = DefaultRejoinGrace; // seconds; 0: nobody is kept
+        std::int32_t MaxStrokes = 0;                   // the stroke limit a missed hole counts by; 0: none
         TClock Clock;     // empty: the steady clock; the transport's time-outs run on it too
         TLimits Limits{}; // connection cap, time-outs, reply budget
     };
@@ -146,6 +165,13 @@ public:
     bool Started() const { return FPhase == TPhase::Playing; }
     const std::vector<TKept>& Kept() const { return FKept; }
     const TSpielfeld& Course() const { return FCourse; }
+    const TKurssatz& Set() const { return FSet; }
+    // The current hole, from 0.
+    int HoleIndex() const { return FHole; }
+    const TBahn& CurrentHole() const { return FSet.Hole(FHole); }
+    // "Bahn 3 von 9 · Par 2 · Name", for the window (UTF-8).
+    std::string HoleTitle() const;
+    const TKarten& Cards() const { return FCards; }
 
     // The lowest slot with exactly this name (FreeName finds a free slot);
     // NoSlot when there is none.
@@ -190,12 +216,21 @@ private:
     void Subscribe(TRequest& R);
     void Chat(TRequest& R);
     std::string_view RoundWord() const;
+    void GetCourse(TRequest& R);
+    void GetChunk(TRequest& R);
+    void GetCard(TRequest& R);
 
     void Rename(int Slot, std::string_view Nickname);
     void Seat(TPeerId Peer, int Slot, std::string_view Nickname, const TKept* Back);
     void Leave(TPeerId Peer);
     void Keep(const TPlayer& Player, int Slot);
     void CheckRoundOver();
+    // The round of this hole is over: scores on the cards, the next hole's course.
+    void NextHole();
+    // Each seated player's strokes on the current hole go on their card.
+    void RecordHole();
+    void ToHole(int Index);
+    bool Seated(std::string_view Name) const { return FindByName(Name) != NoSlot; }
     // An event of the table for the log: Name (wire bytes) and our text.
     void Note(std::string_view Name, std::string_view Text);
     void TableEmptied();
@@ -206,7 +241,12 @@ private:
 
     TLog* FLog;
     TPlayerTable FPlayers;
-    TSpielfeld FCourse;
+    TKurssatz FSet;
+    int FHole = 0;
+    TSpielfeld FCourse; // the current hole's
+    TKarten FCards;
+    std::unique_ptr<TKursdienst> FDownloads;
+    std::int32_t FMaxStrokes;
     std::int64_t FGrace; // milliseconds
     TPhase FPhase = TPhase::Waiting;
     std::vector<TKept> FKept;                      // at most MaxPlayers, names unique

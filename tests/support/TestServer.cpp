@@ -49,7 +49,8 @@ TServerFixture::TServerFixture(const TOptions& Options) {
         ADD_FAILURE() << "course not written to " << CoursePath;
     TPuttzentrale::TOptions options;
     options.Port = 0;
-    options.CoursePath = CoursePath;
+    options.CoursePath = Options.CourseSet.empty() ? CoursePath : Options.CourseSet;
+    options.MaxStrokes = Options.MaxStrokes;
     options.Listen = Options.Listen;
     options.RejoinGrace = Options.RejoinGrace;
     options.Limits = Options.Limits;

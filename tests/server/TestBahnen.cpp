@@ -1,0 +1,200 @@
+// A course set over the wire: holes in turn, the score cards, downloads.
+#include "TestServer.h"
+#include "U_Kurspaket.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Three holes a.bmp, b.bmp, c.bmp (all HoleCourse: "SHOT 40 0" holes in one)
+// with pars 2, 3 and 4.
+struct TSet {
+    TSet() {
+        for (const char* n : {"a.bmp", "b.bmp", "c.bmp"})
+            EXPECT_TRUE(HoleCourse().save(Dir.filePath(n), "BMP"));
+        QFile list(Dir.filePath("bahnen.txt"));
+        EXPECT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write("a.bmp 2 Erste\nb.bmp 3\nc.bmp 4 Dritte\n");
+    }
+    TServerFixture::TOptions Options(std::int32_t MaxStrokes = 0) const {
+        TServerFixture::TOptions o;
+        o.Listen = false;
+        o.CourseSet = Dir.path().toStdString();
+        o.MaxStrokes = MaxStrokes;
+        return o;
+    }
+    QTemporaryDir Dir;
+};
+
+// Holes the round: the one shot that drops from the tee, then the balls to rest.
+void HoleOut(TServerFixture& F, TLine& L) {
+    EXPECT_EQ(L.Ask("SHOT 40 0"), "00 OK");
+    F.MoveUntilRest();
+}
+
+TEST(Bahnen, StartAfterAFinishedHoleMovesOnAndTheLastWrapsToTheFirst) {
+    TSet set;
+    TServerFixture f(set.Options());
+    TLine a(*f.Server, 1000);
+    Play(a, {{"JOIN anna", "01 clBlue a.bmp"}, {"GETMAP", "02 a.bmp"}, {"START", "00 OK"}});
+    EXPECT_EQ(f.Server->HoleTitle(), "Bahn 1 von 3 · Par 2 · Erste");
+    EXPECT_EQ(a.Ask("START"), "52 GAME STARTED") << "a running round does not move on";
+    for (const char* next : {"02 b.bmp", "02 c.bmp", "02 a.bmp"}) {
+        SCOPED_TRACE(next);
+        HoleOut(f, a);
+        Play(a, {{"ISSTARTED", "55 NO"},
+                 {"START", "00 OK"},
+                 {"GETMAP", next},
+                 {"GETSHOTS", "07 0"},
+                 {"CANSHOOT", "06 YES"}});
+    }
+    EXPECT_EQ(f.Server->HoleTitle(), "Bahn 1 von 3 · Par 2 · Erste");
+    TLine b(*f.Server, 1001);
+    EXPECT_EQ(b.Ask("JOIN bert"), "01 clYellow a.bmp");
+}
+
+TEST(Bahnen, AnEmptyGameEndsOnTheFirstHoleAgain) {
+    TSet set;
+    TServerFixture f([&] {
+        auto o = set.Options();
+        o.RejoinGrace = 0;
+        return o;
+    }());
+    TLine a(*f.Server, 1000);
+    Play(a, {{"JOIN anna", "01 clBlue a.bmp"}, {"START", "00 OK"}});
+    HoleOut(f, a);
+    Play(a, {{"START", "00 OK"}, {"GETMAP", "02 b.bmp"}});
+    a.Drop();
+    TLine b(*f.Server, 1001);
+    Play(b, {{"JOIN bert", "01 clBlue a.bmp"}, {"GETCARD", "10 1 3 2,3,4 bert -,-,-"}});
+}
+
+TEST(Bahnen, TheCardKeepsEveryHoleAndARejoinFindsItAgain) {
+    TSet set;
+    TServerFixture f(set.Options());
+    TLine a(*f.Server, 1000);
+    TLine b(*f.Server, 1001);
+    EXPECT_EQ(b.Ask("JOIN bert"), "01 clBlue a.bmp");
+    Play(a, {{"JOIN anna", "01 clYellow a.bmp"},
+             {"GETCARD", "10 1 3 2,3,4 bert -,-,- anna -,-,-"},
+             {"START", "00 OK"},
+             {"SHOT 5 0", "00 OK"}});
+    f.MoveUntilRest();
+    EXPECT_EQ(a.Ask("GETCARD"), "10 1 3 2,3,4 bert 0,-,- anna 1,-,-") << "the current hole's strokes so far";
+    HoleOut(f, a);
+    HoleOut(f, b);
+    Play(a, {{"START", "00 OK"}, {"GETCARD", "10 2 3 2,3,4 bert 1,0,- anna 2,0,-"}});
+    // Gone past the grace period: the kept ball is forgotten, not the card.
+    a.Drop();
+    f.Now += (TPuttzentrale::DefaultRejoinGrace + 1) * 1000;
+    HoleOut(f, b);
+    Play(b, {{"START", "00 OK"}, {"GETMAP", "02 c.bmp"}});
+    TLine back(*f.Server, 1002);
+    EXPECT_EQ(back.Ask("JOIN anna"), "01 clYellow c.bmp");
+    EXPECT_EQ(b.Ask("GETCARD"), "10 3 3 2,3,4 bert 1,1,0 anna 2,2,0") << "hole 2 missed: bert's 1 + 1";
+}
+
+// A latecomer's missed holes count as the stroke limit + 1, or without a
+// limit as the worst score on that hole + 1 (penalties of others not counted).
+TEST(Bahnen, ALatecomersMissedHolesCountByTheLimitOrTheWorstScore) {
+    struct TCase {
+        std::int32_t Limit;
+        std::string Card;
+    } cases[] = {
+        {0, "10 3 3 2,3,4 anna 2,1,0 carl 3,2,0 dora 3,2,0"},
+        {10, "10 3 3 2,3,4 anna 2,1,0 carl 11,11,0 dora 11,11,0"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Limit);
+        TSet set;
+        TServerFixture f(set.Options(c.Limit));
+        TLine a(*f.Server, 1000);
+        Play(a, {{"JOIN anna", "01 clBlue a.bmp"}, {"START", "00 OK"}, {"SHOT 5 0", "00 OK"}});
+        f.MoveUntilRest();
+        HoleOut(f, a);
+        Play(a, {{"START", "00 OK"}});
+        HoleOut(f, a);
+        // Joined once hole 2's round is over: hole 2 is missed too.
+        TLine l(*f.Server, 1001);
+        EXPECT_EQ(l.Ask("JOIN carl"), "01 clYellow b.bmp");
+        Play(a, {{"START", "00 OK"}});
+        TLine d(*f.Server, 1002);
+        EXPECT_EQ(d.Ask("JOIN dora"), "01 clLime c.bmp");
+        EXPECT_EQ(a.Ask("GETCARD"), c.Card);
+    }
+}
+
+// A hole whose file barely compresses, so that it takes several chunks.
+std::string NoiseSet(QTemporaryDir& Dir) {
+    QImage img = HoleCourse().scaled(300, 200);
+    QRandomGenerator rng(7);
+    for (int y = 20; y < 180; ++y)
+        for (int x = 40; x < 260; ++x)
+            img.setPixel(x, y, qRgb(int(rng.bounded(200)), int(rng.bounded(200)) + 20, 10));
+    EXPECT_TRUE(img.save(Dir.filePath("rauschen.bmp"), "BMP"));
+    return Dir.filePath("rauschen.bmp").toStdString();
+}
+
+TEST(Bahnen, TheCurrentHoleDownloadsInChunksThatReassembleToTheFile) {
+    QTemporaryDir dir;
+    const std::string path = NoiseSet(dir);
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string bytes = file.readAll().toStdString();
+    TServerFixture::TOptions o;
+    o.Listen = false;
+    o.CourseSet = path;
+    TServerFixture f(o);
+    TLine a(*f.Server, 1000);
+    const std::string describe = a.Ask("GETCOURSE");
+    const std::string digest = Kurspaket::Digest(bytes);
+    const std::string prefix = "08 " + digest + " " + std::to_string(bytes.size()) + " ";
+    ASSERT_EQ(describe.substr(0, prefix.size()), prefix);
+    std::int64_t packedSize = 0, chunk = 0, w = 0, h = 0;
+    char name[64] = {};
+    ASSERT_EQ(std::sscanf(describe.c_str() + prefix.size(), "%ld %ld %ld %ld %63s", &packedSize, &chunk, &w,
+                          &h, name),
+              5);
+    EXPECT_EQ(std::string(name), "rauschen.bmp");
+    EXPECT_EQ(w, 300);
+    EXPECT_EQ(h, 200);
+    const std::int64_t chunks = (packedSize + chunk - 1) / chunk;
+    ASSERT_GT(chunks, 3);
+    // Pipelined: every chunk asked for in one go, answered in order.
+    std::string all;
+    for (std::int64_t i = 0; i < chunks; ++i)
+        all += "GETCHUNK " + digest + " " + std::to_string(i) + "\r\n";
+    std::string packed;
+    {
+        const std::string replies = a.Ask(all.substr(0, all.size() - 2));
+        std::size_t at = 0;
+        for (std::int64_t i = 0; i < chunks; ++i) {
+            const std::size_t end = replies.find('|', at);
+            const std::string line =
+                replies.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            EXPECT_LT(line.size(), 64u * 1024) << "a reply line stays under 64 KiB";
+            const std::string head = "09 " + std::to_string(i) + " ";
+            ASSERT_EQ(line.substr(0, head.size()), head);
+            const auto piece = Kurspaket::FromBase64(line.substr(head.size()));
+            ASSERT_TRUE(piece);
+            packed += *piece;
+            at = end + 1;
+        }
+    }
+    EXPECT_EQ(std::int64_t(packed.size()), packedSize);
+    EXPECT_TRUE(Kurspaket::Unpack(packed, bytes.size()) == bytes);
+    const std::string other(64, 'a');
+    Play(a, {{"GETCHUNK", "57 NO SUCH CHUNK"},
+             {"GETCHUNK " + digest, "57 NO SUCH CHUNK"},
+             {"GETCHUNK " + digest + " -1", "57 NO SUCH CHUNK"},
+             {"GETCHUNK " + digest + " " + std::to_string(chunks), "57 NO SUCH CHUNK"},
+             {"GETCHUNK " + digest + " 0 0", "57 NO SUCH CHUNK"},
+             {"GETCHUNK ../test.bmp 0", "57 NO SUCH CHUNK"},
+             {"GETCHUNK " + other + " 0", "56 NO SUCH COURSE"}});
+}
+
+} // namespace

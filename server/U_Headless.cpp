@@ -52,12 +52,11 @@ public:
     }
 
     using TLog::Add;
-    void Add(std::string_view Line) override {
-        AppendLogText(FBuffer, Line);
-        FBuffer.push_back('\n');
-        ++FLines;
-        if (FBuffer.size() >= HandOver)
-            Flush();
+    // Read by the journal, every line carries its priority, so that a
+    // client's "<3>" at the start of a request stays text.
+    void Add(std::string_view Line) override { Append(FJournal ? "<6>" : "", Line); }
+    void Report(std::string_view Line, TPriority Priority) override {
+        Append(FJournal ? PriorityPrefix(Priority) : "", Line);
     }
 
     void Flush() {
@@ -69,7 +68,8 @@ public:
                 FDropped += FLines;
             } else {
                 if (FDropped > 0) {
-                    FShared->Queue.append("Log: " + std::to_string(FDropped) +
+                    FShared->Queue.append(std::string(FJournal ? PriorityPrefix(TPriority::Warning) : "") +
+                                          "Log: " + std::to_string(FDropped) +
                                           " Zeilen verworfen, die Standardausgabe wurde nicht gelesen\n");
                     FDropped = 0;
                 }
@@ -82,6 +82,15 @@ public:
     }
 
 private:
+    void Append(std::string_view Prefix, std::string_view Line) {
+        FBuffer.append(Prefix);
+        AppendLogText(FBuffer, Line);
+        FBuffer.push_back('\n');
+        ++FLines;
+        if (FBuffer.size() >= HandOver)
+            Flush();
+    }
+
     struct TShared {
         std::mutex Mutex;
         std::condition_variable Wake;
@@ -117,6 +126,7 @@ private:
         }
     }
 
+    const bool FJournal = IsJournalStream(STDOUT_FILENO);
     std::shared_ptr<TShared> FShared;
     std::thread FWriter;
     std::string FBuffer;      // lines not yet handed over
@@ -170,7 +180,9 @@ int RunHeadless(const Protokoll::TKommandozeile& Options) {
         server = std::make_unique<TPuttzentrale>(&log, options);
     } catch (const std::exception& e) {
         log.Flush();
-        std::fprintf(stderr, "Puttzentrale: %s\n", e.what());
+        const std::string_view prefix =
+            IsJournalStream(STDERR_FILENO) ? PriorityPrefix(TLog::TPriority::Error) : "";
+        std::fprintf(stderr, "%.*sPuttzentrale: %s\n", int(prefix.size()), prefix.data(), e.what());
         return 1;
     }
     log.Add("Server ist gestartet");

@@ -1,6 +1,9 @@
 #include "U_Log.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -143,4 +146,20 @@ void AppendLogText(std::string& Out, std::string_view Line) {
     Out.append(std::to_string(starts[tail].first - starts[head].first));
     Out.append(" Bytes gekürzt] …");
     Out.append(text, starts[tail].second);
+}
+
+std::string_view PriorityPrefix(TLog::TPriority Priority) {
+    return Priority == TLog::TPriority::Error ? "<3>" : "<4>";
+}
+
+bool IsJournalStream(int Fd) {
+    const char* stream = std::getenv("JOURNAL_STREAM");
+    if (!stream)
+        return false;
+    unsigned long long device = 0, inode = 0;
+    char tail = 0;
+    if (std::sscanf(stream, "%llu:%llu%c", &device, &inode, &tail) != 2)
+        return false;
+    struct stat st = {};
+    return ::fstat(Fd, &st) == 0 && device == st.st_dev && inode == st.st_ino;
 }

@@ -19,6 +19,9 @@ public:
     enum class TKind { Event, Poll };
     // What a sink keeps: "all" or "events" of the --log option.
     enum class TLevel { All, Events };
+    // A line that needs the operator: a warning (one connection failed or
+    // was refused) or an error (the server itself cannot go on as it should).
+    enum class TPriority { Warning, Error };
 
     virtual ~TLog() = default;
     // One line, without a line end; an event.
@@ -28,6 +31,12 @@ public:
         if (Wants(Kind))
             Add(Line);
     }
+    // A warning or an error: an event, kept at every level. A sink that can
+    // mark lines (standard output read by the journal) overrides it.
+    virtual void Report(std::string_view Line, TPriority Priority) {
+        (void)Priority;
+        Add(Line);
+    }
     // Lets a writer skip building a line that would be dropped.
     bool Wants(TKind Kind) const { return Kind == TKind::Event || FLevel == TLevel::All; }
     void SetLevel(TLevel Level) { FLevel = Level; }
@@ -35,6 +44,15 @@ public:
 private:
     TLevel FLevel = TLevel::All;
 };
+
+// The syslog prefix journald reads at the start of a line: "<3>" for an
+// error, "<4>" for a warning.
+std::string_view PriorityPrefix(TLog::TPriority Priority);
+
+// Whether the descriptor is the stream the journal gave this process
+// ($JOURNAL_STREAM names its device and inode): only then are prefixes
+// written, a terminal or a file gets the plain lines.
+bool IsJournalStream(int Fd);
 
 // The --log option's word; "all" for anything but "events".
 TLog::TLevel LogLevel(std::string_view Word);

@@ -120,12 +120,14 @@ void TPuttzentrale::Error(TPeerId Peer, std::string_view Message) {
     FLine.append(": ");
     FLine.append(Message);
     if (FLog)
-        FLog->Add(FLine);
+        FLog->Report(FLine, TLog::TPriority::Warning);
 }
 
+// The transport's notices tell of refused connections and of running out of
+// descriptors: each one wants the operator's eye.
 void TPuttzentrale::Notice(std::string_view Message) {
     if (FLog)
-        FLog->Add(Message);
+        FLog->Report(Message, TLog::TPriority::Warning);
 }
 
 // Greetings, joins and renames, starts, accepted shots and unknown commands

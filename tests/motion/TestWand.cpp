@@ -200,8 +200,10 @@ TEST(RandomShotTest, NoBallLeavesTheImageOrCrossesAWall) {
                 speed = StrongestShot;
                 angle = shot * std::numbers::pi / 4;
             } else {
+                // Now and then beyond the client's strongest, up to what the server takes.
                 const double u = Uniform(gen);
-                speed = u < 0.95 ? 0.2 + Uniform(gen) * StrongestShot : StrongestShot + Uniform(gen) * 1400;
+                const double top = u < 0.95 ? StrongestShot : u < 0.99 ? 100 : 1400;
+                speed = 0.2 + Uniform(gen) * top;
                 angle = Uniform(gen) * 2 * std::numbers::pi;
             }
             if (p.Holed) {

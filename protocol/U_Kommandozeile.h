@@ -19,6 +19,8 @@ inline constexpr std::int64_t DefaultJoinTimeoutS = 60;
 inline constexpr std::int64_t DefaultLineTimeoutS = 10;
 inline constexpr std::int64_t DefaultIdleTimeoutS = 60;
 inline constexpr std::int64_t DefaultMaxSpectators = 100;
+inline constexpr std::int64_t DefaultMaxStrokes = 10;
+inline constexpr std::int64_t DefaultShotClockS = 60;
 
 enum class TProgramm { Server, Client };
 

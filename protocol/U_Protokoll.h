@@ -42,8 +42,9 @@
 //   31 { <name> }             the players, whenever they change
 //   32 { <colour> }           their colours
 //   33 { <strokes> }          their strokes
-//   34 { S | R | H | - }      each ball: may shoot, rolls, holed, or waits (no
-//                             round runs); also after every SHOT of the connection
+//   34 { S | R | H | - }      each ball: may shoot, rolls, finished (holed, or
+//                             lifted off the hole), or waits (no round runs);
+//                             also after every SHOT of the connection
 //   35 WAITING | PLAYING | OVER   the round
 //   36 <name> <text>          a player said <text>
 //   37 <name> <text>          a spectator said <text>

@@ -18,7 +18,7 @@ void AppendNumber(std::string& Out, std::int64_t Value) {
 }
 
 char BallState(const TPlayer& P, bool Playing) {
-    if (P.Holed)
+    if (P.Finished()) // a lifted ball is told from a holed one by its pixel
         return BallHoled;
     if (!P.CanShoot && RollsAtSpeed(P.Speed))
         return BallRolls;

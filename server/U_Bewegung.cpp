@@ -147,7 +147,7 @@ bool MoveBall(TPlayer& Player, const TSpielfeld& Course) {
 
 bool DropIntoHole(TPlayer& Player, const TSpielfeld& Course) {
     // Written so that a speed that is not a number never counts as slow.
-    if (Player.Holed || !(Player.Speed <= HoleSpeed) || !Course.IsHoleAt(Player.Pos.X, Player.Pos.Y))
+    if (Player.Finished() || !(Player.Speed <= HoleSpeed) || !Course.IsHoleAt(Player.Pos.X, Player.Pos.Y))
         return false;
     Player.VX = Player.VY = Player.Speed = 0.0;
     Player.CanShoot = false;

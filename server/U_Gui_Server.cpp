@@ -197,6 +197,7 @@ void TForm1::B_StartServerClick() {
     options.Port = FOptions.Port;
     options.CoursePath = FOptions.CoursePath.empty() ? CoursePath() : FOptions.CoursePath;
     options.RejoinGrace = FOptions.RejoinGrace;
+    options.Rules = FOptions.Rules;
     options.Limits = FOptions.Limits;
     try {
         FServer = std::make_unique<TPuttzentrale>(FLog.get(), options);

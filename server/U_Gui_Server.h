@@ -82,6 +82,7 @@ public:
         std::string CoursePath;                                       // empty: CoursePath() at each Start
         TLog::TLevel Log = TLog::TLevel::All;                         // --log
         std::int64_t RejoinGrace = TPuttzentrale::DefaultRejoinGrace; // seconds; 0: nobody is kept
+        TRoundRules Rules{};                                          // --max-strokes, --shot-clock
         TServer::TLimits Limits{};                                    // the transport's limits for each Start
     };
     // Shows a failure to the operator; the default opens a message box.

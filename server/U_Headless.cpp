@@ -176,6 +176,7 @@ int RunHeadless(const Protokoll::TKommandozeile& Options) {
         options.Port = port;
         options.CoursePath = Options.Has("--course") ? Options.Word("--course") : CoursePath();
         options.RejoinGrace = Options.Number("--rejoin-grace");
+        options.Rules = RoundRules(Options);
         options.Limits = ServerLimits(Options);
         server = std::make_unique<TPuttzentrale>(&log, options);
     } catch (const std::exception& e) {

@@ -21,10 +21,10 @@ std::optional<TShotArgs> ParseShot(std::string_view Arg) {
 }
 
 TPuttzentrale::TPuttzentrale(TLog* Log, const TOptions& Options)
-    : FLog(Log), FMaxStrokes(std::max<std::int32_t>(Options.MaxStrokes, 0)),
+    : FLog(Log), FMaxStrokes(std::int32_t(std::clamp<std::int64_t>(Options.Rules.MaxStrokes, 0, INT32_MAX))),
       FGrace(std::clamp<std::int64_t>(Options.RejoinGrace, 0, INT32_MAX) * 1000),
       FMaxSpectators(int(std::clamp<std::int64_t>(Options.Limits.MaxSpectators, 0, INT32_MAX))),
-      FServer(*this) {
+      FRules(Options.Rules), FShotClock(Options.Rules.ShotClock), FServer(*this) {
     if (Options.Clock)
         FServer.SetClock(Options.Clock);
     FServer.SetLimits(Options.Limits);
@@ -59,8 +59,10 @@ int TPuttzentrale::SlotOf(TPeerId Peer) const {
 
 void TPuttzentrale::MoveBalls() {
     CheckClock();
-    if (MoveAllBalls(FPlayers, FCourse))
+    const bool dropped = MoveAllBalls(FPlayers, FCourse);
+    if (LiftAtStrokeLimit() || dropped)
         CheckRoundOver();
+    UpdateShotClock();
     FAbo.Step(FPlayers, RoundWord(), Spectators());
 }
 
@@ -97,13 +99,15 @@ void TPuttzentrale::CheckClock() {
         FCards.Reset(FSet.Count());
     } else {
         std::erase_if(FKept, [now](const TKept& k) { return k.Until <= now; });
+        if (FShotClock.Due() <= now)
+            LiftByClock();
         CheckRoundOver(); // a player who did not come back no longer holds the round open
     }
-    Schedule();
+    UpdateShotClock();
 }
 
 void TPuttzentrale::Schedule() {
-    FNextDue = FEmptyUntil;
+    FNextDue = std::min(FEmptyUntil, FShotClock.Due());
     for (const TKept& k : FKept)
         FNextDue = std::min(FNextDue, k.Until);
 }
@@ -112,6 +116,7 @@ void TPuttzentrale::Dropped(TPeerId Peer) {
     CheckClock();
     Leave(Peer);
     FAbo.Forget(Peer);
+    UpdateShotClock();
 }
 
 void TPuttzentrale::Error(TPeerId Peer, std::string_view Message) {
@@ -190,6 +195,8 @@ void TPuttzentrale::LineReceived(TPeerId Peer, std::string_view Line) {
         (this->*c->Handler)(r);
     else
         FReply.assign(ReplyUnknownCommand);
+    if (!r.Poll)
+        UpdateShotClock(); // a join, a start or a shot may start or stop it
 
     // Logged once the reply is known: an accepted shot is an event, a refused one is not.
     const TLog::TKind kind = r.Poll ? TLog::TKind::Poll : TLog::TKind::Event;
@@ -267,8 +274,8 @@ void TPuttzentrale::GetMap(TRequest& R) {
 }
 
 void TPuttzentrale::IsFinished(TRequest& R) {
-    const bool holed = R.Slot != NoSlot && FPlayers[std::size_t(R.Slot)].Holed;
-    R.Reply.assign(!FCourse.HasHole() || holed ? ReplyYes : ReplyNo);
+    const bool finished = R.Slot != NoSlot && FPlayers[std::size_t(R.Slot)].Finished();
+    R.Reply.assign(!FCourse.HasHole() || finished ? ReplyYes : ReplyNo);
 }
 
 void TPuttzentrale::IsStarted(TRequest& R) {
@@ -334,7 +341,8 @@ void TPuttzentrale::Seat(TPeerId Peer, int Slot, std::string_view Nickname, cons
     p.Pos = Back ? Back->Pos : FCourse.GetStartPos();
     p.Shots = Back ? Back->Shots : 0;
     p.Holed = Back && Back->Holed;
-    p.CanShoot = FPhase == TPhase::Playing && !p.Holed;
+    p.Lifted = Back && Back->Lifted;
+    p.CanShoot = FPhase == TPhase::Playing && !p.Finished();
     FSlotOf[Peer] = Slot;
     FHolder[std::size_t(Slot)] = Peer;
     p.Name = Nickname;
@@ -375,11 +383,14 @@ void TPuttzentrale::Keep(const TPlayer& Player, int Slot) {
     if (FKept.size() >= std::size_t(MaxPlayers))
         FKept.erase(std::min_element(FKept.begin(), FKept.end(),
                                      [](const TKept& a, const TKept& b) { return a.Until < b.Until; }));
-    // A rolling ball rests where it was; at rest on a hole pixel it drops.
+    // A rolling ball rests where it was; at rest on a hole pixel it drops,
+    // elsewhere its last allowed stroke lifts its player.
     TPlayer rest = Player;
     rest.VX = rest.VY = rest.Speed = 0.0;
     DropIntoHole(rest, FCourse);
-    FKept.push_back(TKept{Player.Name, Slot, rest.Pos, rest.Shots, rest.Holed, Now() + FGrace});
+    if (FPhase == TPhase::Playing && FCourse.HasHole() && !rest.Finished() && FRules.OverLimit(rest.Shots))
+        Lift(rest.Name, rest.Shots, rest.Lifted, "Schlaglimit");
+    FKept.push_back(TKept{Player.Name, Slot, rest.Pos, rest.Shots, rest.Holed, rest.Lifted, Now() + FGrace});
     Schedule();
 }
 
@@ -401,22 +412,99 @@ void TPuttzentrale::CheckRoundOver() {
     if (FPhase != TPhase::Playing)
         return;
     bool anyone = false;
+    bool lifted = false;
     for (int i = 1; i <= MaxPlayers; ++i) {
         const TPlayer& p = FPlayers[std::size_t(i)];
         if (!p.Occupied())
             continue;
-        if (!p.Holed)
+        if (!p.Finished())
             return;
         anyone = true;
+        lifted = lifted || p.Lifted;
     }
     if (!anyone)
         return;
-    for (const TKept& k : FKept)
-        if (!k.Holed)
+    for (const TKept& k : FKept) {
+        if (!k.Holed && !k.Lifted)
             return;
+        lifted = lifted || k.Lifted;
+    }
     FPhase = TPhase::RoundOver;
     RecordHole(); // a latecomer's missed hole then counts by these scores
-    Note({}, "Runde vorbei: alle sind eingelocht");
+    Note({}, lifted ? "Runde vorbei: alle sind eingelocht oder aufgenommen"
+                    : "Runde vorbei: alle sind eingelocht");
+}
+
+bool TPuttzentrale::LiftAtStrokeLimit() {
+    if (FPhase != TPhase::Playing || !FCourse.HasHole() || FRules.MaxStrokes == 0)
+        return false;
+    bool any = false;
+    for (int i = 1; i <= MaxPlayers; ++i) {
+        TPlayer& p = FPlayers[std::size_t(i)];
+        // At rest with the right to shoot: the last stroke has come to rest outside the hole.
+        if (p.Occupied() && p.CanShoot && !p.Finished() && FRules.OverLimit(p.Shots)) {
+            p.CanShoot = false;
+            Lift(p.Name, p.Shots, p.Lifted, "Schlaglimit");
+            any = true;
+        }
+    }
+    return any;
+}
+
+std::optional<std::string_view> TPuttzentrale::LoneAtRest() const {
+    const std::string* lone = nullptr;
+    bool atRest = false;
+    int out = 0;
+    for (int i = 1; i <= MaxPlayers; ++i)
+        if (const TPlayer& p = FPlayers[std::size_t(i)]; p.Occupied() && !p.Finished()) {
+            if (++out > 1)
+                return std::nullopt;
+            lone = &p.Name;
+            atRest = p.CanShoot;
+        }
+    for (const TKept& k : FKept)
+        if (!k.Holed && !k.Lifted) {
+            if (++out > 1)
+                return std::nullopt;
+            lone = &k.Name;
+            atRest = true; // a kept ball rests where it was
+        }
+    if (!lone || !atRest)
+        return std::nullopt;
+    return std::string_view(*lone);
+}
+
+void TPuttzentrale::UpdateShotClock() {
+    const bool runs = FPhase == TPhase::Playing && FCourse.HasHole() && FRules.ShotClock > 0;
+    FShotClock.Update(runs ? LoneAtRest() : std::nullopt, Now());
+    Schedule();
+}
+
+void TPuttzentrale::LiftByClock() {
+    const std::string name = FShotClock.Subject();
+    FShotClock.Update(std::nullopt, Now());
+    const auto lone = LoneAtRest();
+    if (FPhase != TPhase::Playing || !lone || *lone != name)
+        return; // the table changed without the clock hearing of it: nothing is due
+    const std::string why = std::to_string(FRules.ShotClock) + " s ohne Schlag";
+    if (const int slot = FindByName(name); slot != NoSlot) {
+        TPlayer& p = FPlayers[std::size_t(slot)];
+        p.CanShoot = false;
+        Lift(p.Name, p.Shots, p.Lifted, why);
+        return;
+    }
+    for (TKept& k : FKept)
+        if (k.Name == name)
+            Lift(k.Name, k.Shots, k.Lifted, why);
+}
+
+void TPuttzentrale::Lift(std::string_view Name, std::int32_t& Shots, bool& Lifted, std::string_view Why) {
+    const std::int32_t played = Shots;
+    Shots = FRules.LiftedStrokes(played);
+    Lifted = true;
+    Note(Name, " ist aufgenommen nach " + std::to_string(played) +
+                   (played == 1 ? " Schlag (" : " Schlägen (") + std::string(Why) + "), gewertet mit " +
+                   std::to_string(Shots));
 }
 
 void TPuttzentrale::Note(std::string_view Name, std::string_view Text) {
@@ -445,6 +533,7 @@ void TPuttzentrale::Start(TRequest& R) {
             p.VX = p.VY = p.Speed = 0.0;
             p.Shots = 0;
             p.Holed = false;
+            p.Lifted = false;
             p.CanShoot = true;
         }
     FReply.assign(ReplyOk);
@@ -460,7 +549,7 @@ void TPuttzentrale::Shot(TRequest& R) {
     if (R.Slot == NoSlot)
         return;
     TPlayer& p = FPlayers[std::size_t(R.Slot)];
-    if (!p.CanShoot || p.Holed)
+    if (!p.CanShoot || p.Finished())
         return;
     const auto shot = ParseShot(R.Arg);
     if (!shot)

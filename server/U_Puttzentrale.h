@@ -3,7 +3,7 @@
 // gets exactly one reply line.
 //
 // The phase: waiting (no game yet, or an empty game ended), playing (a round
-// runs) and round over (everyone holed out). ISSTARTED says "06 YES" only
+// runs) and round over (everyone finished). ISSTARTED says "06 YES" only
 // while playing.
 // - START from waiting or round over begins a round: every joined ball back
 //   to the tee, strokes 0, everyone may shoot; players kept for rejoining are
@@ -31,11 +31,18 @@
 //   players are kept; beyond that the one kept longest is forgotten. In the
 //   waiting phase a lost connection just frees its slot.
 // - The hole: after its motion step a ball at most 5 px/step fast on a hole
-//   pixel drops (U_Bewegung.h). A player who holed out may not shoot
-//   (CANSHOOT "55 NO", SHOT "53"). ISFINISHED says "06 YES" when the asking
-//   connection's player holed out or the course has no hole, else "55 NO".
+//   pixel drops (U_Bewegung.h). A player who finished (holed out or was
+//   lifted) may not shoot (CANSHOOT "55 NO", SHOT "53"). ISFINISHED says
+//   "06 YES" when the asking connection's player finished or the course has
+//   no hole, else "55 NO".
+// - Lifting, only on a course with a hole (U_Aufnahme.h): a player whose
+//   last allowed stroke (TRoundRules::MaxStrokes) comes to rest outside the
+//   hole is lifted, strokes written as the limit + 1, the ball where it lies.
+//   So is the one player still out (present or kept) who has not shot for
+//   the shot clock's time while at rest: strokes the limit + 1, or one more
+//   than played without a limit. A kept player is lifted in the record.
 // - A round is over when at least one player is joined, every joined player
-//   has holed out and no kept player is still out on the course (they may
+//   has finished and no kept player is still out on the course (they may
 //   come back to finish it). Balls and strokes stay as they are until START.
 // - An empty game ends: once the table has been empty for the grace period
 //   during a game (at once with 0), the phase is waiting again and the kept
@@ -69,6 +76,7 @@
 #pragma once
 
 #include "U_Abo.h"
+#include "U_Aufnahme.h"
 #include "U_Karten.h"
 #include "U_Kursdienst.h"
 #include "U_Kurssatz.h"
@@ -108,7 +116,7 @@ public:
         std::string CoursePath{Protokoll::CourseFile}; // a BMP file or a folder of holes (U_Kurssatz.h)
         bool Listen = true;                            // false: in-process peers only
         std::int64_t RejoinGrace = DefaultRejoinGrace; // seconds; 0: nobody is kept
-        std::int32_t MaxStrokes = 0;                   // the stroke limit a missed hole counts by; 0: none
+        TRoundRules Rules{};                           // stroke limit and shot clock
         TClock Clock;     // empty: the steady clock; the transport's time-outs run on it too
         TLimits Limits{}; // connection cap, time-outs, reply budget
     };
@@ -122,6 +130,7 @@ public:
         TBallPos Pos;
         std::int32_t Shots;
         bool Holed;
+        bool Lifted;
         std::int64_t Until; // clock time at which they are forgotten
     };
 
@@ -172,6 +181,9 @@ public:
     // "Bahn 3 von 9 · Par 2 · Name", for the window (UTF-8).
     std::string HoleTitle() const;
     const TKarten& Cards() const { return FCards; }
+    const TRoundRules& Rules() const { return FRules; }
+    // When the shot clock lifts its player, TShotClock::Never while it stands.
+    std::int64_t ShotClockDue() const { return FShotClock.Due(); }
 
     // The lowest slot with exactly this name (FreeName finds a free slot);
     // NoSlot when there is none.
@@ -231,6 +243,16 @@ private:
     void RecordHole();
     void ToHole(int Index);
     bool Seated(std::string_view Name) const { return FindByName(Name) != NoSlot; }
+    // The stroke limit, after a motion step: lifts every player whose last
+    // allowed stroke has come to rest outside the hole. True when one was.
+    bool LiftAtStrokeLimit();
+    // The one player of the round still out, when exactly one is and may shoot.
+    std::optional<std::string_view> LoneAtRest() const;
+    // Starts, keeps or stops the shot clock after the table may have changed.
+    void UpdateShotClock();
+    // The shot clock has run out: its player is lifted, in a slot or kept.
+    void LiftByClock();
+    void Lift(std::string_view Name, std::int32_t& Shots, bool& Lifted, std::string_view Why);
     // An event of the table for the log: Name (wire bytes) and our text.
     void Note(std::string_view Name, std::string_view Text);
     void TableEmptied();
@@ -253,10 +275,12 @@ private:
     std::unordered_map<TPeerId, int> FSlotOf;      // connections that hold a slot
     std::array<TPeerId, MaxPlayers + 1> FHolder{}; // the connection in each slot
     std::int64_t FEmptyUntil = Never;              // while a game is on: when an empty table ends it
-    std::int64_t FNextDue = Never;                 // the earliest of FEmptyUntil and every Until
-    std::string FReply;                            // reused for every reply
-    std::string FLine;                             // reused for every log line
+    std::int64_t FNextDue = Never; // the earliest of FEmptyUntil, the shot clock and every Until
+    std::string FReply;            // reused for every reply
+    std::string FLine;             // reused for every log line
     int FMaxSpectators;
+    TRoundRules FRules;
+    TShotClock FShotClock;
     TPeerId FRefreshAfterReply = NoPeer; // SUBSCRIBE's table goes out after its reply
     TAbo FAbo{FServer};                  // holds the transport by reference; never uses it on destruction
     TServer FServer;                     // last: it goes first, and closing reports to nobody

@@ -16,11 +16,14 @@ struct TPlayer {
     double VY = 0.0;
     double Speed = 0.0; // length of the velocity; the ball rolls while it exceeds 0.2
     bool CanShoot = true;
-    bool Holed = false; // dropped into the hole: at rest there, no more shots this round
+    bool Holed = false;  // dropped into the hole: at rest there, no more shots this round
+    bool Lifted = false; // finished without holing out (stroke limit or shot clock), the ball where it lies
     TBallPos Pos;
     std::int32_t Shots = 0;
 
     bool Occupied() const { return Name != Protokoll::FreeName; }
+    // Done with this round: holed out or lifted.
+    bool Finished() const { return Holed || Lifted; }
 };
 
 using Protokoll::MaxPlayers;

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     formOptions.Log = LogLevel(options.Word("--log"));
     formOptions.CoursePath = options.Word("--course");
     formOptions.RejoinGrace = options.Number("--rejoin-grace");
+    formOptions.Rules = RoundRules(options);
     formOptions.Limits = ServerLimits(options);
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("de.puttpartie.Puttzentrale"));

@@ -24,7 +24,7 @@ struct TSet {
         TServerFixture::TOptions o;
         o.Listen = false;
         o.CourseSet = Dir.path().toStdString();
-        o.MaxStrokes = MaxStrokes;
+        o.Rules.MaxStrokes = MaxStrokes;
         return o;
     }
     QTemporaryDir Dir;

@@ -20,6 +20,8 @@ namespace {
 // option and the program of its own, which the service starts.
 const QStringList WindowHeadless = {PUTTZENTRALE_BIN, "--headless"};
 const QStringList HeadlessProgram = {PUTTZENTRALE_HEADLESS_BIN};
+// The window program, started at once, on the offscreen platform.
+const QStringList WindowStarted = {PUTTZENTRALE_BIN, "--start"};
 
 struct THeadless {
     QTemporaryDir Dir;
@@ -28,10 +30,13 @@ struct THeadless {
 
     // StdoutFd: where the server's standard output goes instead of Process.
     explicit THeadless(bool WithCourse = true, const QStringList& Extra = {}, int StdoutFd = -1,
-                       const QStringList& Command = WindowHeadless) {
+                       const QStringList& Command = WindowHeadless, const QImage& Course = SmallCourse()) {
         if (WithCourse)
-            SmallCourse().save(Dir.filePath("test.bmp"), "BMP");
+            Course.save(Dir.filePath("test.bmp"), "BMP");
         Process.setWorkingDirectory(Dir.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        Process.setProcessEnvironment(env);
         if (StdoutFd >= 0)
             Process.setChildProcessModifier([StdoutFd] { ::dup2(StdoutFd, STDOUT_FILENO); });
         Process.start(Command[0], Command.mid(1) + QStringList{"--port", QString::number(Port)} + Extra);
@@ -97,6 +102,25 @@ TEST(Headless, RejoinGraceFromTheCommandLine) {
     }
     TTestConnection b(h.Port);
     EXPECT_TRUE(WaitUntil([&] { return b.Ask("ISSTARTED") == "55 NO"; }));
+}
+
+// --max-strokes and --shot-clock reach the server, in the window program too:
+// Anna's one allowed stroke lifts her, then the clock lifts Bert, the one left.
+TEST(Headless, RoundRulesFromTheCommandLine) {
+    for (const QStringList& command : {WindowHeadless, HeadlessProgram, WindowStarted}) {
+        SCOPED_TRACE(command.join(' ').toStdString());
+        THeadless h(true, {"--max-strokes", "1", "--shot-clock", "1"}, -1, command, HoleCourse());
+        ASSERT_TRUE(h.Listening());
+        TTestConnection a(h.Port), b(h.Port);
+        EXPECT_EQ(a.Ask("JOIN Anna"), "01 clBlue test.bmp");
+        EXPECT_EQ(b.Ask("JOIN Bert"), "01 clYellow test.bmp");
+        EXPECT_EQ(b.Ask("START"), "00 OK");
+        EXPECT_EQ(a.Ask("SHOT 10 0"), "00 OK");
+        EXPECT_TRUE(WaitUntil([&] { return a.Ask("ISFINISHED") == "06 YES"; }));
+        EXPECT_TRUE(WaitUntil([&] { return b.Ask("ISFINISHED") == "06 YES"; }));
+        EXPECT_EQ(b.Ask("GETSHOTS"), "07 2 2");
+        EXPECT_EQ(b.Ask("ISSTARTED"), "55 NO");
+    }
 }
 
 TEST(Headless, StartFailureExitsWithTheCause) {

@@ -50,9 +50,9 @@ TServerFixture::TServerFixture(const TOptions& Options) {
     TPuttzentrale::TOptions options;
     options.Port = 0;
     options.CoursePath = Options.CourseSet.empty() ? CoursePath : Options.CourseSet;
-    options.MaxStrokes = Options.MaxStrokes;
     options.Listen = Options.Listen;
     options.RejoinGrace = Options.RejoinGrace;
+    options.Rules = Options.Rules;
     options.Limits = Options.Limits;
     if (!Options.RealClock)
         options.Clock = [this] { return Now; };

@@ -45,12 +45,12 @@ struct TServerFixture {
     struct TOptions {
         bool Listen = true; // false: in-process peers only
         std::int64_t RejoinGrace = TPuttzentrale::DefaultRejoinGrace;
+        TRoundRules Rules{};           // the programs' defaults
         QImage Course = SmallCourse(); // saved as "test.bmp" in Dir
         QString CourseFile;            // copied there instead, when set
         std::string CourseSet;         // the server plays this file or folder instead, when set
-        std::int32_t MaxStrokes = 0;
-        bool RealClock = false; // the steady clock instead of Now
-        bool Motion = false;    // balls moved every 50 ms, as the window does
+        bool RealClock = false;        // the steady clock instead of Now
+        bool Motion = false;           // balls moved every 50 ms, as the window does
         TServer::TLimits Limits{};
         std::function<bool(std::string_view Line)> LogKeeps; // the log's Keep
     };

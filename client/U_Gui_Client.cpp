@@ -1,6 +1,7 @@
 #include "U_Gui_Client.h"
 
 #include "U_Anmeldung.h"
+#include "U_Chatfeld.h"
 #include "U_Formular.h"
 #include "U_Passwort.h"
 #include "U_Punktetafel.h"
@@ -75,6 +76,7 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
         session, Options.Factory ? Options.Factory : TSitzung::TFactory(TcpClient), FClock);
     FSession->OnPhase = [this](TSitzung::TPhase Phase) { PhaseChanged(Phase); };
     FSession->OnRoomNames = [this] { ShowRoomNames(); };
+    FSession->OnChat = [this] { F_Chat->Show(FSession->ChatLines()); };
     FSession->OnMessage = [this](const std::string& Message) {
         ShowMessage(QString::fromStdString(Message));
     };
@@ -86,6 +88,7 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
 TForm1::~TForm1() {
     FSession->OnPhase = nullptr;
     FSession->OnRoomNames = nullptr;
+    FSession->OnChat = nullptr;
     FSession->OnMessage = nullptr;
     FSession->OnPassword = nullptr;
     FSession->Leave();
@@ -97,8 +100,9 @@ void TForm1::BuildControls() {
     setFont(font);
 
     P_Spielstart = new QFrame(this);
-    P_Spielstart->setGeometry(8, 8, 257, 81);
+    P_Spielstart->setGeometry(8, 8, 257, 113);
     P_Spielstart->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    P_Spielstart->setAutoFillBackground(true); // over the course while watching
     B_Anmelden = new QPushButton("Anmelden", P_Spielstart);
     B_Anmelden->setGeometry(16, 8, 75, 25);
     T_Server = new QLineEdit("127.0.0.1", P_Spielstart);
@@ -108,9 +112,11 @@ void TForm1::BuildControls() {
     T_Nickname = new QLineEdit("Gast", P_Spielstart);
     T_Nickname->setGeometry(104, 40, 121, 21);
     T_Nickname->setMaxLength(int(Protokoll::MaxNicknameBytes)); // Latin-1: a character is a byte
+    B_Zuschauen = new QPushButton("Zuschauen", P_Spielstart);
+    B_Zuschauen->setGeometry(16, 72, 75, 25);
 
     P_Warten = new QFrame(this);
-    P_Warten->setGeometry(8, 96, 257, 241);
+    P_Warten->setGeometry(8, 128, 257, 241);
     P_Warten->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Label1 = new QLabel("Bisher eingeloggt:", P_Warten);
     // A label grows to its caption, as on the form it came from.
@@ -131,6 +137,10 @@ void TForm1::BuildControls() {
     side->setContentsMargins(0, 0, 0, 0);
     W_Punkte = new TPunktetafel(W_Seite);
     side->addWidget(W_Punkte, 1);
+    F_Chat = new TChatfeld(W_Seite);
+    F_Chat->setFixedHeight(170);
+    F_Chat->OnSend = [this](const QString& Text) { return FSession->Chat(Text); };
+    side->addWidget(F_Chat);
     B_NaechsteRunde = new QPushButton("N\u00e4chste Runde");
     W_Ergebnis = new TErgebnistafel(B_NaechsteRunde, W_Feld);
     W_Ergebnis->hide();
@@ -145,11 +155,13 @@ void TForm1::BuildControls() {
     setTabOrder(B_Anmelden, T_Server);
     setTabOrder(T_Server, T_Nickname);
     setTabOrder(T_Nickname, B_Join);
+    setTabOrder(B_Join, B_Zuschauen);
     setTabOrder(B_Join, B_Start);
     setTabOrder(B_Start, M_Players);
 
     connect(B_Anmelden, &QPushButton::clicked, this, &TForm1::B_AnmeldenClick);
     connect(B_Join, &QPushButton::clicked, this, &TForm1::B_JoinClick);
+    connect(B_Zuschauen, &QPushButton::clicked, this, &TForm1::B_ZuschauenClick);
     connect(B_Start, &QPushButton::clicked, this, &TForm1::B_StartClick);
     connect(B_NaechsteRunde, &QPushButton::clicked, this, &TForm1::B_NaechsteRundeClick);
     // Enter presses the box's button; a disabled button ignores it.
@@ -176,13 +188,18 @@ void TForm1::CenterOnScreen() {
 void TForm1::PhaseChanged(TSitzung::TPhase Phase) {
     using TPhase = TSitzung::TPhase;
     const bool game = Phase == TPhase::Game;
+    const bool table = game || Phase == TPhase::Watching;
     P_Spielstart->setVisible(!game);
+    if (Phase != TPhase::Watching)
+        P_Spielstart->move(8, 8);
     P_Warten->setVisible(Phase == TPhase::WaitingRoom);
     B_Anmelden->setEnabled(Phase == TPhase::Login);
     T_Server->setEnabled(Phase == TPhase::Login);
     // No second HELLO or JOIN from a second click.
-    B_Join->setEnabled(Phase == TPhase::Connected);
-    T_Nickname->setEnabled(Phase == TPhase::Connected);
+    // A spectator may join as a player.
+    B_Join->setEnabled(Phase == TPhase::Connected || Phase == TPhase::Watching);
+    T_Nickname->setEnabled(Phase == TPhase::Connected || Phase == TPhase::Watching);
+    B_Zuschauen->setEnabled(Phase == TPhase::Connected);
     if (Phase == TPhase::Connected && T_Nickname->isVisible()) {
         // After a refused nickname: straight on to typing another.
         T_Nickname->setFocus();
@@ -200,8 +217,13 @@ void TForm1::PhaseChanged(TSitzung::TPhase Phase) {
     } else if (!Ti_Refresh->isActive()) {
         Ti_Refresh->start();
     }
-    if (game) {
+    if (table) {
         EnterGame();
+        if (Phase == TPhase::Watching) {
+            // Over the course's lower left corner, clear of the scores.
+            P_Spielstart->move(8, std::max(8, height() - P_Spielstart->height() - 8));
+            P_Spielstart->raise();
+        }
         if (!Ti_Frame->isActive())
             Ti_Frame->start();
     } else {
@@ -274,7 +296,7 @@ void TForm1::resizeEvent(QResizeEvent* Event) {
 }
 
 QImage TForm1::BackBuffer() const {
-    if (!InGame() || !W_Spiel->isVisible())
+    if (!ShowsTable() || !W_Spiel->isVisible())
         return {};
     return W_Feld->Picture();
 }
@@ -284,7 +306,8 @@ void TForm1::B_AnmeldenClick() {
 }
 
 void TForm1::B_JoinClick() {
-    if (FSession->GetPhase() != TSitzung::TPhase::Connected)
+    if (FSession->GetPhase() != TSitzung::TPhase::Connected &&
+        FSession->GetPhase() != TSitzung::TPhase::Watching)
         return;
     const Anmeldung::TNickname nickname = Anmeldung::ParseNickname(T_Nickname->text());
     if (!nickname.Error.empty()) {
@@ -292,6 +315,17 @@ void TForm1::B_JoinClick() {
         return;
     }
     FSession->Join(nickname.Wire);
+}
+
+void TForm1::B_ZuschauenClick() {
+    if (FSession->GetPhase() != TSitzung::TPhase::Connected)
+        return;
+    const Anmeldung::TNickname nickname = Anmeldung::ParseNickname(T_Nickname->text());
+    if (!nickname.Error.empty()) {
+        ShowMessage(QString::fromStdString(nickname.Error));
+        return;
+    }
+    FSession->Watch(nickname.Wire);
 }
 
 void TForm1::B_StartClick() {
@@ -338,7 +372,7 @@ void TForm1::UpdateAim(TBallPos Own) {
 }
 
 void TForm1::DrawFrame() {
-    if (!FSession->Game() || !InGame())
+    if (!FSession->Game() || !ShowsTable())
         return;
     // One picture of the table for the whole frame.
     TTisch table = FSession->Table();

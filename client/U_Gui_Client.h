@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+class TChatfeld;
 class TPasswortDialog;
 class QFrame;
 class TErgebnistafel;
@@ -78,6 +79,7 @@ public:
     QLineEdit* T_Server;
     QPushButton* B_Join;
     QLineEdit* T_Nickname;
+    QPushButton* B_Zuschauen;
     QFrame* P_Warten;
     QLabel* Label1;
     QPlainTextEdit* M_Players;
@@ -88,6 +90,7 @@ public:
     QWidget* W_Seite; // the column right of the course: the score panel, room for more below it
     TPunktetafel* W_Punkte;
     TErgebnistafel* W_Ergebnis;
+    TChatfeld* F_Chat;  // in W_Seite, below the scores
     QTimer* Ti_Refresh; // the session's tick
     QTimer* Ti_Frame;   // one game frame
 
@@ -98,11 +101,14 @@ public:
     // The game view as painted now; null outside the game.
     QImage BackBuffer() const;
     bool InGame() const { return FSession->GetPhase() == TSitzung::TPhase::Game; }
+    // Playing or watching: the course and the balls are drawn.
+    bool ShowsTable() const { return InGame() || FSession->GetPhase() == TSitzung::TPhase::Watching; }
     // Where the own ball is drawn now; (0, 0) without one.
     TBallPos OwnDrawnPos() const;
 
     void B_AnmeldenClick();
     void B_JoinClick();
+    void B_ZuschauenClick();
     void B_StartClick();
     void B_NaechsteRundeClick();
     // Draws one game frame at the clock's time.

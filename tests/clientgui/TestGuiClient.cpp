@@ -76,12 +76,13 @@ TEST(GuiLayout, ControlsStartAtTheirPlacesWithTheirCaptions) {
         bool Enabled;
     };
     const TRow rows[] = {
-        {form.P_Spielstart, {8, 8, 257, 81}, "", true, true},
+        {form.P_Spielstart, {8, 8, 257, 113}, "", true, true},
         {form.B_Anmelden, {16, 8, 75, 25}, "Anmelden", true, true},
         {form.T_Server, {104, 8, 121, 21}, "127.0.0.1", true, true},
         {form.B_Join, {16, 40, 75, 25}, "Join", true, false},
         {form.T_Nickname, {104, 40, 121, 21}, "Gast", true, false},
-        {form.P_Warten, {8, 96, 257, 241}, "", false, true},
+        {form.B_Zuschauen, {16, 72, 75, 25}, "Zuschauen", true, false},
+        {form.P_Warten, {8, 128, 257, 241}, "", false, true},
         {form.M_Players, {8, 24, 225, 161}, "", true, true},
         {form.B_Start, {80, 200, 97, 33}, "Spiel starten", true, true},
     };

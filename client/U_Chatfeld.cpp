@@ -1,0 +1,43 @@
+#include "U_Chatfeld.h"
+
+#include "U_Text.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+TChatfeld::TChatfeld(QWidget* Parent) : QFrame(Parent) {
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setAutoFillBackground(true);
+    M_Chat = new QPlainTextEdit(this);
+    M_Chat->setReadOnly(true);
+    M_Chat->setFocusPolicy(Qt::NoFocus);
+    M_Chat->setMaximumBlockCount(int(TPuttpartie::ChatKept));
+    T_Chat = new QLineEdit(this);
+    T_Chat->setMaxLength(int(Protokoll::MaxChatBytes)); // Latin-1: a character is a byte
+    T_Chat->setPlaceholderText(QStringLiteral("Nachricht, Enter sendet"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    layout->addWidget(M_Chat);
+    layout->addWidget(T_Chat);
+    connect(T_Chat, &QLineEdit::returnPressed, this, [this] {
+        if (OnSend && OnSend(T_Chat->text()))
+            T_Chat->clear();
+    });
+}
+
+void TChatfeld::Show(const std::deque<TPuttpartie::TChatLine>& Lines) {
+    QStringList text;
+    for (const auto& line : Lines) {
+        if (line.Name.empty())
+            text << QStringLiteral("\u2013 ") + QString::fromStdString(line.Text); // our own note, UTF-8
+        else
+            text << Protokoll::FromWire(line.Name) +
+                        (line.Spectator ? QStringLiteral(" (Zuschauer)") : QString()) + QStringLiteral(": ") +
+                        Protokoll::FromWire(line.Text);
+    }
+    M_Chat->setPlainText(text.join('\n'));
+    M_Chat->moveCursor(QTextCursor::End);
+    M_Chat->ensureCursorVisible();
+}

@@ -14,8 +14,6 @@
 
 #include "U_Puttzentrale.h"
 
-#include <QCoreApplication>
-
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
@@ -71,7 +69,7 @@ TPuttzentrale& Server() {
 // Lets the server take what the kernel has for it.
 void Pump(int Rounds) {
     for (int i = 0; i < Rounds; ++i)
-        QCoreApplication::processEvents();
+        Server().Transport().Loop().RunOnce(0);
 }
 
 class TScript {
@@ -217,9 +215,7 @@ void TScript::Run(TFuzzReader& In) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Qt's own event dispatcher wakes faster than the glib one, and the
-    // event loop runs several times for every input.
-    ::setenv("QT_NO_GLIB", "1", 0);
+    // The server runs on its own loop (Pump); Qt is there for the course file.
     FuzzInitQt();
     Server();
     return 0;

@@ -4,10 +4,6 @@
 #include "U_Protokoll.h"
 #include "U_Uhr.h"
 
-#include <QObject>
-#include <QSocketNotifier>
-#include <QTimer>
-
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -23,17 +19,30 @@
 
 #include <utility>
 
-// Accepted connections are plain non-blocking descriptors in one epoll set,
-// together with the listening socket (data.ptr null) and the backlog's
-// eventfd: one read and one write per request, no buffering layer between.
+// Accepted connections are plain non-blocking descriptors in the loop's
+// epoll set, together with the listening sockets and the backlog's eventfd:
+// one read and one write per request, no buffering layer between.
 
-struct TServer::TPeer {
-    TPeer(TPeerId Id, std::string Address, int Port, std::int64_t Now)
-        : Id(Id), Address(std::move(Address)), Name(this->Address + ":" + std::to_string(Port)),
+namespace {
+
+// An IPv6 address reads "[addr]:port", every other "addr:port".
+std::string PeerName(const std::string& Address, int Port) {
+    if (Address.find(':') != std::string::npos)
+        return "[" + Address + "]:" + std::to_string(Port);
+    return Address + ":" + std::to_string(Port);
+}
+
+} // namespace
+
+struct TServer::TPeer final : TSchleife::TQuelle {
+    TPeer(TServer& Server, TPeerId Id, std::string Address, int Port, std::int64_t Now)
+        : Server(Server), Id(Id), Address(std::move(Address)), Name(PeerName(this->Address, Port)),
           Buffer(MaxLine) {
         Times.ConnectedAt = Times.HeardAt = Now;
     }
+    void Ready(unsigned Events) override { Server.PeerReady(*this, Events); }
 
+    TServer& Server;
     TPeerId Id;
     std::string Address;
     std::string Name;
@@ -51,26 +60,57 @@ struct TServer::TPeer {
     TPeerTimes Times;
 };
 
-namespace {
-
-// Peers dropped while one of their lines was being handled die here, later.
-thread_local std::vector<std::unique_ptr<TServer::TPeer>> Graveyard;
-thread_local int ReceiveDepth = 0;
-
-struct TReceiveScope {
-    TReceiveScope() { ++ReceiveDepth; }
-    ~TReceiveScope() {
-        if (--ReceiveDepth == 0)
-            Graveyard.clear();
-    }
+struct TServer::TListener final : TSchleife::TQuelle {
+    TListener(TServer& Server, int Fd) : Server(Server), Fd(Fd) {}
+    ~TListener() { ::close(Fd); }
+    void Ready(unsigned) override { Server.AcceptAll(Fd); }
+    TServer& Server;
+    int Fd;
 };
+
+class TServer::TBacklogSource final : public TSchleife::TQuelle {
+public:
+    explicit TBacklogSource(TServer& Server) : FServer(Server) {}
+    // The backlog's turn comes after everyone's news of this wake-up.
+    void Ready(unsigned) override {
+        FServer.FLoop.Defer([this] { FServer.WalkBacklog(); });
+    }
+
+private:
+    TServer& FServer;
+};
+
+// While a scope is open, a dropped peer stays in memory: a handler or the
+// rest of the loop's batch may still hold it.
+class TServer::TScope {
+public:
+    explicit TScope(TServer& Server) : FServer(Server) { ++FServer.FDepth; }
+    ~TScope() {
+        if (--FServer.FDepth > 0 || FServer.FGraveyard.empty())
+            return;
+        if (!FServer.FLoop.Dispatching()) {
+            FServer.FGraveyard.clear();
+        } else if (!FServer.FBurialDeferred) {
+            FServer.FBurialDeferred = true;
+            FServer.FLoop.Defer([&Server = FServer] {
+                Server.FBurialDeferred = false;
+                if (Server.FDepth == 0)
+                    Server.FGraveyard.clear();
+            });
+        }
+    }
+    TScope(const TScope&) = delete;
+    TScope& operator=(const TScope&) = delete;
+
+private:
+    TServer& FServer;
+};
+
+namespace {
 
 // Descriptors kept free for what the process opens besides connections
 // (course file, log, the event loop's own).
 constexpr std::size_t ReservedDescriptors = 32;
-
-// Marks the backlog's eventfd in the epoll set.
-char BacklogMark;
 
 bool RemotePeer(int Fd, std::string& Address, int& Port) {
     sockaddr_storage sa{};
@@ -121,7 +161,7 @@ const std::string NoName;
 
 } // namespace
 
-TServer::TServer(TServerEvents& Events) : FEvents(Events), FContext(std::make_unique<QObject>()) {}
+TServer::TServer(TServerEvents& Events) : FEvents(Events) {}
 
 std::int64_t TServer::Now() const {
     if (FClock)
@@ -129,8 +169,8 @@ std::int64_t TServer::Now() const {
     return Protokoll::SteadyMs();
 }
 
-void TServer::Listen(std::uint16_t Port) {
-    if (FListen >= 0)
+void TServer::Listen(std::uint16_t Port, const std::vector<std::string>& Addresses) {
+    if (!FListeners.empty())
         throw TServerError("Der Server hört schon auf Port " + std::to_string(FPort));
 
     // Every connection costs a descriptor: take all the system grants.
@@ -153,53 +193,94 @@ void TServer::Listen(std::uint16_t Port) {
                             : ", Verbindungsgrenze " + std::to_string(cap.MaxConnections);
     }
 
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (FBacklogFd < 0) {
+        FBacklogFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (FBacklogFd < 0)
+            throw TServerError(std::string("eventfd: ") + std::strerror(errno));
+        FBacklogSource = std::make_unique<TBacklogSource>(*this);
+        FLoop.Add(FBacklogFd, EPOLLIN, FBacklogSource.get());
+    }
+    std::uint16_t port = Port;
+    FListenReport.clear();
+    try {
+        if (Addresses.empty())
+            OpenListener(port, {});
+        for (const std::string& a : Addresses)
+            OpenListener(port, a);
+    } catch (...) {
+        FListeners.clear();
+        throw;
+    }
+    FPort = port;
+    FSweepTimer = FLoop.Every(Grenzen::SweepIntervalMs(FLimits), [this] { Sweep(); });
+}
+
+// One listening socket. Without an address: the dual-stack socket, or IPv4
+// alone where the system has no IPv6. A port of 0 becomes the port taken.
+void TServer::OpenListener(std::uint16_t& Port, const std::string& Address) {
+    sockaddr_storage sa{};
+    socklen_t size = 0;
+    bool dual = false;
+    std::string text = Address;
+    if (text.size() > 2 && text.front() == '[' && text.back() == ']')
+        text = text.substr(1, text.size() - 2);
+    auto* in4 = reinterpret_cast<sockaddr_in*>(&sa);
+    auto* in6 = reinterpret_cast<sockaddr_in6*>(&sa);
+    if (Address.empty()) {
+        in6->sin6_family = AF_INET6;
+        in6->sin6_addr = in6addr_any;
+        size = sizeof *in6;
+        dual = true;
+    } else if (::inet_pton(AF_INET6, text.c_str(), &in6->sin6_addr) == 1) {
+        in6->sin6_family = AF_INET6;
+        size = sizeof *in6;
+    } else if (::inet_pton(AF_INET, text.c_str(), &in4->sin_addr) == 1) {
+        in4->sin_family = AF_INET;
+        size = sizeof *in4;
+    } else {
+        throw TServerError("„" + Address + "“ ist keine IPv4- oder IPv6-Adresse");
+    }
+    const bool v6 = sa.ss_family == AF_INET6;
+    int fd = ::socket(sa.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0 && dual && (errno == EAFNOSUPPORT || errno == EPROTONOSUPPORT)) {
+        sa = {};
+        in4->sin_family = AF_INET;
+        in4->sin_addr.s_addr = htonl(INADDR_ANY);
+        size = sizeof *in4;
+        dual = false;
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    }
+    const std::string shown = Address.empty() ? (dual ? "[::]" : "0.0.0.0") : (v6 ? "[" + text + "]" : text);
     auto fail = [&](int Error) {
         if (fd >= 0)
             ::close(fd);
-        throw TServerError("Port " + std::to_string(Port) +
+        throw TServerError(shown + ", Port " + std::to_string(Port) +
                            " kann nicht geöffnet werden: " + std::strerror(Error));
     };
     if (fd < 0)
         fail(errno);
     const int one = 1;
+    const int v6only = dual ? 0 : 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_ANY);
-    sa.sin_port = htons(Port);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0)
+    if (sa.ss_family == AF_INET6)
+        ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &v6only, sizeof v6only);
+    if (sa.ss_family == AF_INET6)
+        in6->sin6_port = htons(Port);
+    else
+        in4->sin_port = htons(Port);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&sa), size) != 0)
         fail(errno);
     if (::listen(fd, 128) != 0) // a whole table may connect at the same moment
         fail(errno);
     socklen_t len = sizeof sa;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-
-    if (FEpoll < 0) {
-        FEpoll = ::epoll_create1(EPOLL_CLOEXEC);
-        if (FEpoll < 0)
-            fail(errno);
-        FBacklogFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        if (FBacklogFd < 0)
-            fail(errno);
-        epoll_event ev{};
-        ev.events = EPOLLIN;
-        ev.data.ptr = &BacklogMark;
-        ::epoll_ctl(FEpoll, EPOLL_CTL_ADD, FBacklogFd, &ev);
-        FEpollNote = new QSocketNotifier(qintptr(FEpoll), QSocketNotifier::Read, FContext.get());
-        QObject::connect(FEpollNote, &QSocketNotifier::activated, FContext.get(), [this] { Ready(); });
-    }
-    epoll_event ev{};
-    ev.events = EPOLLIN;
-    ev.data.ptr = nullptr;
-    if (::epoll_ctl(FEpoll, EPOLL_CTL_ADD, fd, &ev) != 0)
-        fail(errno);
-    FListen = fd;
-    FPort = ntohs(sa.sin_port);
-
-    FSweepTimer = new QTimer(FContext.get());
-    QObject::connect(FSweepTimer, &QTimer::timeout, FContext.get(), [this] { Sweep(); });
-    FSweepTimer->start(int(Grenzen::SweepIntervalMs(FLimits)));
+    Port = ntohs(sa.ss_family == AF_INET6 ? in6->sin6_port : in4->sin_port);
+    auto listener = std::make_unique<TListener>(*this, fd);
+    if (!FLoop.Add(fd, EPOLLIN, listener.get()))
+        fail(errno); // the listener closes it; fail's close sees -1
+    FListeners.push_back(std::move(listener));
+    FListenReport += std::string(FListenReport.empty() ? "Hört auf " : ", ") + shown + ":" +
+                     std::to_string(Port) + (dual ? " (IPv6 und IPv4)" : "");
 }
 
 TServer::~TServer() {
@@ -207,10 +288,11 @@ TServer::~TServer() {
     for (auto& [id, peer] : FPeers)
         Release(*peer);
     FPeers.clear();
-    delete FEpollNote; // before its descriptor goes
-    for (const int fd : {FEpoll, FBacklogFd, FListen})
-        if (fd >= 0)
-            ::close(fd);
+    FListeners.clear();
+    if (FSweepTimer)
+        FLoop.Cancel(FSweepTimer);
+    if (FBacklogFd >= 0)
+        ::close(FBacklogFd);
 }
 
 TServer::TPeer* TServer::Find(TPeerId Peer) const {
@@ -230,10 +312,11 @@ const std::string& TServer::Address(TPeerId Peer) const {
     return p ? p->Address : NoName;
 }
 
-void TServer::AcceptAll() {
+void TServer::AcceptAll(int Listener) {
+    TScope scope(*this);
     // A bounded batch: a connect storm must not keep the players waiting.
     for (int i = 0; i < 64; ++i) {
-        const int fd = ::accept4(FListen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        const int fd = ::accept4(Listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd >= 0) {
             if (FShortOfDescriptors) {
                 FShortOfDescriptors = false;
@@ -261,16 +344,16 @@ void TServer::PauseAccepting() {
     if (FAcceptPaused)
         return;
     FAcceptPaused = true;
-    epoll_event ev{};
-    ev.data.ptr = nullptr;
-    ::epoll_ctl(FEpoll, EPOLL_CTL_MOD, FListen, &ev);
-    QTimer::singleShot(int(FLimits.AcceptPauseMs), FContext.get(), [this] {
+    WatchListeners(false);
+    FLoop.After(FLimits.AcceptPauseMs, [this] {
         FAcceptPaused = false;
-        epoll_event on{};
-        on.events = EPOLLIN;
-        on.data.ptr = nullptr;
-        ::epoll_ctl(FEpoll, EPOLL_CTL_MOD, FListen, &on);
+        WatchListeners(true);
     });
+}
+
+void TServer::WatchListeners(bool On) {
+    for (const auto& l : FListeners)
+        FLoop.Modify(l->Fd, On ? EPOLLIN : 0u, l.get());
 }
 
 // At the cap the oldest connection without a player goes; with none of those
@@ -309,7 +392,7 @@ void TServer::Adopt(int Fd) {
         ::close(Fd);
         return;
     }
-    auto owned = std::make_unique<TPeer>(FNextId++, address, port, Now());
+    auto owned = std::make_unique<TPeer>(*this, FNextId++, address, port, Now());
     if (!MakeRoom(owned->Name)) {
         std::string line(Protokoll::ReplyServerFull);
         line.append(Protokoll::LineEnd);
@@ -325,11 +408,8 @@ void TServer::Adopt(int Fd) {
 
     TPeer& peer = Insert(std::move(owned));
     peer.Fd = Fd;
-    epoll_event ev{};
-    ev.events = EPOLLIN;
-    ev.data.ptr = &peer;
-    if (::epoll_ctl(FEpoll, EPOLL_CTL_ADD, Fd, &ev) != 0) {
-        TReceiveScope scope;
+    if (!FLoop.Add(Fd, EPOLLIN, &peer)) {
+        TScope scope(*this);
         FEvents.Error(peer.Id, ErrnoText(errno));
         Drop(peer);
         return;
@@ -342,7 +422,7 @@ TServer::TPeer& TServer::Insert(std::unique_ptr<TPeer> Owned) {
     TPeer& peer = *Owned;
     if (auto it = FByName.find(peer.Name); it != FByName.end()) {
         // The same address and port cannot be two live connections: the old one is stale.
-        TReceiveScope scope;
+        TScope scope(*this);
         Drop(*Find(it->second));
     }
     FByAge[peer.Id] = &peer;
@@ -351,37 +431,28 @@ TServer::TPeer& TServer::Insert(std::unique_ptr<TPeer> Owned) {
     return peer;
 }
 
-void TServer::Ready() {
-    TReceiveScope scope; // a peer dropped while the batch is handled stays valid until its end
-    ++FRound;
-    epoll_event events[256];
-    const int n = ::epoll_wait(FEpoll, events, 256, 0);
-    for (int i = 0; i < n; ++i) {
-        void* const source = events[i].data.ptr;
-        if (!source) {
-            AcceptAll();
-            continue;
-        }
-        if (source == &BacklogMark)
-            continue; // the backlog's turn comes after everyone's news
-        TPeer& peer = *static_cast<TPeer*>(source);
-        if (!peer.Gone && (events[i].events & EPOLLOUT))
-            WriteSocket(peer);
-        // A reset or hang-up is reported even while only writing is watched.
-        const bool broken = events[i].events & (EPOLLHUP | EPOLLERR);
-        if (!peer.Gone && (((events[i].events & EPOLLIN) && (peer.Watched & EPOLLIN)) || broken))
-            Turn(peer);
-        if (!peer.Gone && broken) {
-            // Reported on every wake-up until closed: nothing more will come.
-            int error = 0;
-            socklen_t len = sizeof error;
-            ::getsockopt(peer.Fd, SOL_SOCKET, SO_ERROR, &error, &len);
-            FEvents.Error(peer.Id, ErrnoText(error != 0 ? error : ECONNRESET));
-            Drop(peer);
-        }
+void TServer::PeerReady(TPeer& Peer, unsigned Events) {
+    if (Peer.Gone)
+        return; // dropped earlier in this batch
+    TScope scope(*this);
+    if (Events & EPOLLOUT)
+        WriteSocket(Peer);
+    // A reset or hang-up is reported even while only writing is watched.
+    const bool broken = Events & (EPOLLHUP | EPOLLERR);
+    if (!Peer.Gone && (((Events & EPOLLIN) && (Peer.Watched & EPOLLIN)) || broken))
+        Turn(Peer);
+    if (!Peer.Gone && broken) {
+        // Reported on every wake-up until closed: nothing more will come.
+        int error = 0;
+        socklen_t len = sizeof error;
+        ::getsockopt(Peer.Fd, SOL_SOCKET, SO_ERROR, &error, &len);
+        FEvents.Error(Peer.Id, ErrnoText(error != 0 ? error : ECONNRESET));
+        Drop(Peer);
     }
-    if (FBacklog.empty())
-        return;
+}
+
+void TServer::WalkBacklog() {
+    TScope scope(*this);
     std::vector<TPeerId> waiting;
     waiting.swap(FBacklog);
     for (const TPeerId id : waiting) {
@@ -389,7 +460,7 @@ void TServer::Ready() {
         if (!peer || !peer->Backlogged)
             continue;
         peer->Backlogged = false;
-        if (peer->Round != FRound)
+        if (peer->Round != FLoop.Wakeups())
             Turn(*peer);
         else
             Postpone(*peer);
@@ -403,7 +474,7 @@ void TServer::Ready() {
 // One peer's share of a wake-up: the lines it had no turn for, or else one
 // read. What the turn leaves waits in the peer's own buffer.
 void TServer::Turn(TPeer& Peer) {
-    Peer.Round = FRound;
+    Peer.Round = FLoop.Wakeups();
     if (Peer.In.empty()) {
         ReadSocket(Peer);
         return;
@@ -460,7 +531,7 @@ void TServer::Postpone(TPeer& Peer) {
 // every line; otherwise a turn ends after LinesPerRound lines or once the
 // replies pile up, and returns how many bytes it took.
 std::size_t TServer::Deliver(TPeer& Peer, std::string_view Bytes, bool Whole) {
-    TReceiveScope scope;
+    TScope scope(*this);
     std::size_t fed = 0;
     int lines = 0;
     bool ok = true;
@@ -576,7 +647,7 @@ void TServer::WriteSocket(TPeer& Peer) {
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             break;
-        TReceiveScope scope;
+        TScope scope(*this);
         FEvents.Error(Peer.Id, ErrnoText(errno));
         Drop(Peer);
         return;
@@ -611,15 +682,12 @@ void TServer::WriteSocket(TPeer& Peer) {
 void TServer::Watch(TPeer& Peer, unsigned Events) {
     if (Peer.Watched == Events || Peer.Fd < 0)
         return;
-    epoll_event ev{};
-    ev.events = Events;
-    ev.data.ptr = &Peer;
-    ::epoll_ctl(FEpoll, EPOLL_CTL_MOD, Peer.Fd, &ev);
+    FLoop.Modify(Peer.Fd, Events, &Peer);
     Peer.Watched = Events;
 }
 
 void TServer::Sweep() {
-    TReceiveScope scope;
+    TScope scope(*this);
     const std::int64_t now = Now();
     std::vector<std::pair<TPeer*, std::string>> closing;
     for (auto& [id, peer] : FByAge) {
@@ -642,7 +710,7 @@ void TServer::Close(TPeerId Id, std::string_view Reason) {
 void TServer::CloseNow(TPeer& Peer, std::string_view Reason) {
     if (Peer.Gone)
         return;
-    TReceiveScope scope;
+    TScope scope(*this);
     FEvents.Error(Peer.Id, Reason);
     Drop(Peer);
 }
@@ -662,7 +730,7 @@ void TServer::Drop(TPeer& Peer) {
     if (Peer.Gone)
         return;
     Peer.Gone = true;
-    TReceiveScope scope; // the peer outlives this call
+    TScope scope(*this); // the peer outlives this call
     FEvents.Dropped(Peer.Id);
     Release(Peer);
     FByAge.erase(Peer.Id);
@@ -671,12 +739,12 @@ void TServer::Drop(TPeer& Peer) {
     auto it = FPeers.find(Peer.Id);
     if (it == FPeers.end())
         return;
-    Graveyard.push_back(std::move(it->second));
+    FGraveyard.push_back(std::move(it->second));
     FPeers.erase(it);
 }
 
 TPeerId TServer::Attach(const std::string& Address, int Port, std::function<void(std::string_view)> Sink) {
-    TPeer& peer = Insert(std::make_unique<TPeer>(FNextId++, Address, Port, Now()));
+    TPeer& peer = Insert(std::make_unique<TPeer>(*this, FNextId++, Address, Port, Now()));
     peer.Sink = std::move(Sink);
     FEvents.Connected(peer.Id);
     return peer.Id;

@@ -11,11 +11,15 @@
 // pipelines thousands of requests cannot starve the others. Replies still go
 // out in the order of the requests.
 //
+// Sockets and timers live in a TSchleife (U_Schleife.h) of the server's own:
+// the headless program runs it, a window drives it from its toolkit.
+//
 // The same path runs without sockets through the in-process twin
 // (Attach / Receive / Detach), for tests and fuzzers.
 #pragma once
 
 #include "U_Grenzen.h"
+#include "U_Schleife.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,10 +30,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-class QObject;
-class QSocketNotifier;
-class QTimer;
 
 class TServerError : public std::runtime_error {
 public:
@@ -99,15 +99,23 @@ public:
     // The clock of SetClock, or the steady clock: the game's time too.
     std::int64_t Now() const;
 
-    // Starts listening on Port of every local IPv4 address; 0 picks a free
-    // port. Raises the soft descriptor limit to the hard one first.
-    // Throws TServerError when the port cannot be opened.
-    void Listen(std::uint16_t Port);
+    // Starts listening on Port; 0 picks a free port. Without Addresses on
+    // every local address, IPv6 and IPv4 through one socket (IPv4 alone
+    // where the system has no IPv6); otherwise on each address given
+    // ("::1", "[::1]", "127.0.0.1"), and only there. Raises the soft
+    // descriptor limit to the hard one first. Throws TServerError when an
+    // address does not read or a port cannot be opened.
+    void Listen(std::uint16_t Port, const std::vector<std::string>& Addresses = {});
 
     // What Listen did with the descriptor limit and the cap, for the log.
     const std::string& LimitReport() const { return FLimitReport; }
+    // Where Listen listens ("[::]:3000 (IPv6 und IPv4)"), for the log.
+    const std::string& ListenReport() const { return FListenReport; }
     // The port actually listened on (0 without a listening socket).
     std::uint16_t ListeningPort() const { return FPort; }
+
+    // The loop the sockets and timers live in.
+    TSchleife& Loop() { return FLoop; }
 
     // Sends Line and the line end to the connection; nothing for a gone one.
     void Send(TPeerId Peer, std::string_view Line);
@@ -120,8 +128,9 @@ public:
     // Closes the connection with Reason in its error line.
     void Close(TPeerId Peer, std::string_view Reason);
 
-    // Address, ":" and port: the text by which logs and the game know a
-    // connection; empty for an id that names nothing.
+    // Address, ":" and port, an IPv6 address in brackets ("[::1]:4000"; an
+    // IPv4 address mapped into IPv6 reads as IPv4): the text by which logs
+    // and the game know a connection; empty for an id that names nothing.
     const std::string& Name(TPeerId Peer) const;
     // The remote address alone.
     const std::string& Address(TPeerId Peer) const;
@@ -131,8 +140,9 @@ public:
     // Bytes of replies waiting for all peers.
     std::size_t UnsentTotal() const { return FUnsentTotal; }
 
-    // Closes every connection whose time is up, one log line each. Runs on a
-    // timer while listening; tests with their own clock call it directly.
+    // Closes every connection whose time is up, one log line each. Runs on
+    // the loop's timer while listening; tests with their own clock call it
+    // directly.
     void Sweep();
 
     // In-process twin of a connection. Sink gets every byte sent to the peer.
@@ -146,12 +156,19 @@ public:
     struct TPeer; // one connection, kept in U_Server.cpp
 
 private:
+    struct TListener;
+    class TBacklogSource;
+    class TScope;
+    friend struct TPeer;
+
     TPeer* Find(TPeerId Peer) const;
+    void OpenListener(std::uint16_t& Port, const std::string& Address);
     void Adopt(int Fd);
-    void AcceptAll();
+    void AcceptAll(int Listener);
     void PauseAccepting();
+    void WatchListeners(bool On);
     bool MakeRoom(const std::string& Name);
-    void Ready();
+    void PeerReady(TPeer& Peer, unsigned Events);
     void Turn(TPeer& Peer);
     void ReadSocket(TPeer& Peer);
     std::size_t Deliver(TPeer& Peer, std::string_view Bytes, bool Whole);
@@ -160,36 +177,40 @@ private:
     void Flush(TPeer& Peer);
     void Watch(TPeer& Peer, unsigned Events);
     void Postpone(TPeer& Peer);
+    void WalkBacklog();
     void CloseNow(TPeer& Peer, std::string_view Reason);
     void Drop(TPeer& Peer);
     void Release(TPeer& Peer);
+    void Bury(std::unique_ptr<TPeer> Peer);
     TPeer& Insert(std::unique_ptr<TPeer> Owned);
 
     TServerEvents& FEvents;
     TLimits FLimits;
     TClock FClock;
-    std::unique_ptr<QObject> FContext; // parent of the notifier and the timers
-    int FListen = -1;
+    TSchleife FLoop;
+    std::vector<std::unique_ptr<TListener>> FListeners;
     std::uint16_t FPort = 0;
     bool FAcceptPaused = false;
     bool FShortOfDescriptors = false; // logged once per episode
-    // All connections share one epoll set, which the event loop watches as a
-    // single descriptor: a wake-up costs the same with 1 or 1000 peers.
-    int FEpoll = -1;
+    TSchleife::TTimerId FSweepTimer = 0;
     // Readable while a peer holds lines it had no turn for: they need no
     // new bytes, so nothing else would wake the loop for them.
     int FBacklogFd = -1;
-    QSocketNotifier* FEpollNote = nullptr;                      // owned by FContext
-    QTimer* FSweepTimer = nullptr;                              // owned by FContext
+    std::unique_ptr<TBacklogSource> FBacklogSource;
     std::unordered_map<TPeerId, std::unique_ptr<TPeer>> FPeers; // by id
     std::map<TPeerId, TPeer*> FByAge;                           // ids grow with age
     std::unordered_map<std::string, TPeerId> FByName;
     std::vector<TPeerId> FBacklog; // peers whose buffer holds lines not yet handled
+    // Peers dropped while something still holds them (a handler, the rest of
+    // the loop's batch) wait here; cleared once nothing can.
+    std::vector<std::unique_ptr<TPeer>> FGraveyard;
+    int FDepth = 0;               // TScopes open
+    bool FBurialDeferred = false; // the loop clears FGraveyard after its batch
     TPeerId FNextId = 1;
     TPeer* FCurrent = nullptr; // the peer whose line is being handled
-    std::uint64_t FRound = 0;  // wake-ups, for one turn a peer in each
     std::size_t FUnsentTotal = 0;
     std::string FLine;
     std::string FLimitReport;
+    std::string FListenReport;
     char FReadBuf[16384];
 };

@@ -50,6 +50,8 @@ constexpr TOption Options[] = {
      "ein Spieler, der S Sekunden schweigt, wird getrennt (0: nie)"},
     {"--course", ForServer, "PFAD", 0, 1, 0, "",
      "eine BMP-Datei oder ein Ordner mit Bahnen (sonst test.bmp, dann der installierte Platz)"},
+    {"--listen", ForServer, "ADRESSE", 0, 1, 0, "",
+     "nur auf dieser Adresse hören, mehrmals möglich (sonst auf allen, IPv6 und IPv4)"},
     {"--log", ForServer, "all|events", 0, 0, 0, "all|events",
      "alles protokollieren oder nur Ereignisse (keine Abfragen)"},
 };
@@ -166,6 +168,14 @@ std::string TKommandozeile::Word(std::string_view Name) const {
     if (option && TakesText(*option))
         return {};
     return option ? std::string(option->Choices.substr(0, option->Choices.find('|'))) : std::string();
+}
+
+std::vector<std::string> TKommandozeile::Words(std::string_view Name) const {
+    std::vector<std::string> words;
+    for (const TGiven& given : FGiven)
+        if (given.Name == Name)
+            words.push_back(given.Value);
+    return words;
 }
 
 std::string TKommandozeile::Usage() const {

@@ -38,6 +38,8 @@ public:
     // The value given, or the option's default; options with a value only.
     std::int64_t Number(std::string_view Name) const;
     std::string Word(std::string_view Name) const;
+    // Every value of an option given more than once, in order; Word takes the last.
+    std::vector<std::string> Words(std::string_view Name) const;
 
     std::string Usage() const;
     std::string VersionText() const;

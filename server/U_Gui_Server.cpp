@@ -151,8 +151,7 @@ TForm1::TForm1(QWidget* Parent) : TForm1(TOptions{}, Parent) {}
 TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     : QWidget(Parent), B_StartServer(new QPushButton(StartCaption(Options.Port), this)),
       B_ResetServer(new QPushButton(QStringLiteral("Reset"), this)), M_Protokoll(new QPlainTextEdit(this)),
-      Ti_BallMoving(nullptr), FOptions(Options), FLog(std::make_unique<TLogList>(M_Protokoll)) {
-    Ti_BallMoving = &FTakt.Timer();
+      FOptions(Options), FLog(std::make_unique<TLogList>(M_Protokoll)) {
     FLog->SetLevel(Options.Log);
     setWindowTitle(QStringLiteral("Form1"));
     setFont(Protokoll::FormFont());
@@ -189,6 +188,7 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
 // closing reports no disconnects.
 TForm1::~TForm1() {
     FTakt.Stop();
+    FDrive.reset();
     FServer.reset();
 }
 
@@ -205,6 +205,7 @@ void TForm1::B_StartServerClick() {
         ShowMessage(StartFailure(e, options.Port, options.CoursePath));
         return;
     }
+    FDrive = std::make_unique<TQtSchleife>(FServer->Transport().Loop());
     FLog->Add("Server ist gestartet");
     B_StartServer->setText(StartCaption(FServer->Transport().ListeningPort()));
     FitCaptions(*this, {B_StartServer, B_ResetServer});
@@ -215,6 +216,7 @@ void TForm1::B_StartServerClick() {
 
 void TForm1::B_ResetServerClick() {
     FTakt.Stop();
+    FDrive.reset();
     FServer.reset();
     B_StartServer->setText(StartCaption(FOptions.Port));
     B_ResetServer->setEnabled(false);

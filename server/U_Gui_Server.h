@@ -13,6 +13,7 @@
 #include "U_Log.h"
 #include "U_Protokoll.h"
 #include "U_Puttzentrale.h"
+#include "U_QtSchleife.h"
 #include "U_Server.h"
 #include "U_Takt.h"
 
@@ -97,11 +98,12 @@ public:
     // The running server, null while stopped.
     TPuttzentrale* Server() const { return FServer.get(); }
     TLogList& Log() { return *FLog; }
+    // The motion tick; it runs while the server does.
+    const TTakt& Takt() const { return FTakt; }
 
     QPushButton* B_StartServer;
     QPushButton* B_ResetServer;
     QPlainTextEdit* M_Protokoll;
-    QTimer* Ti_BallMoving; // the motion tick's timer
 
     void B_StartServerClick();
     void B_ResetServerClick();
@@ -114,4 +116,5 @@ private:
     TTakt FTakt;
     std::unique_ptr<TLogList> FLog;
     std::unique_ptr<TPuttzentrale> FServer; // declared after FLog: it writes into it
+    std::unique_ptr<TQtSchleife> FDrive;    // the server's loop in Qt's, while it runs
 };

@@ -5,18 +5,16 @@
 #include "U_Puttzentrale.h"
 #include "U_Takt.h"
 
-#include <QCoreApplication>
-#include <QSocketNotifier>
-#include <QTimer>
-
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/epoll.h>
 #include <thread>
 #include <unistd.h>
 
@@ -136,10 +134,28 @@ private:
 
 int SignalPipe[2] = {-1, -1};
 
-void OnSignal(int) {
-    const char c = 1;
+void OnSignal(int Signal) {
+    const auto c = static_cast<unsigned char>(Signal);
     [[maybe_unused]] const ssize_t n = ::write(SignalPipe[1], &c, 1);
 }
+
+// The signal pipe in the loop: the first stop signal ends the run, with its log line.
+class TStopSignal final : public TSchleife::TQuelle {
+public:
+    TStopSignal(TSchleife& Loop, TLog& Log) : FLoop(Loop), FLog(Log) {}
+    void Ready(unsigned) override {
+        unsigned char c = 0;
+        if (::read(SignalPipe[0], &c, 1) != 1)
+            return;
+        const char* name = c == SIGHUP ? "SIGHUP" : c == SIGINT ? "SIGINT" : "SIGTERM";
+        FLog.Add(std::string("Signal ") + name + ": Server wird beendet");
+        FLoop.Quit();
+    }
+
+private:
+    TSchleife& FLoop;
+    TLog& FLog;
+};
 
 } // namespace
 
@@ -156,7 +172,7 @@ TServer::TLimits ServerLimits(const Protokoll::TKommandozeile& Options) {
 int RunHeadless(const Protokoll::TKommandozeile& Options) {
     const auto port = std::uint16_t(Options.Number("--port"));
 
-    if (::pipe(SignalPipe) != 0) {
+    if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         std::perror("Puttzentrale: pipe");
         return 1;
     }
@@ -164,8 +180,9 @@ int RunHeadless(const Protokoll::TKommandozeile& Options) {
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(sig, &sa, nullptr);
+    // A peer gone while we write must cost an error line, never the process.
     std::signal(SIGPIPE, SIG_IGN);
 
     TStdoutLog log;
@@ -178,6 +195,7 @@ int RunHeadless(const Protokoll::TKommandozeile& Options) {
         options.RejoinGrace = Options.Number("--rejoin-grace");
         options.Rules = RoundRules(Options);
         options.Limits = ServerLimits(Options);
+        options.ListenOn = Options.Words("--listen");
         server = std::make_unique<TPuttzentrale>(&log, options);
     } catch (const std::exception& e) {
         log.Flush();
@@ -187,22 +205,24 @@ int RunHeadless(const Protokoll::TKommandozeile& Options) {
         return 1;
     }
     log.Add("Server ist gestartet");
+    log.Add(server->Transport().ListenReport());
     log.Add(server->Transport().LimitReport());
     log.Flush();
 
-    QSocketNotifier stop(SignalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&stop, &QSocketNotifier::activated, qApp, [] { QCoreApplication::quit(); });
-
-    QTimer flush;
-    QObject::connect(&flush, &QTimer::timeout, qApp, [&log] { log.Flush(); });
-    flush.start(100);
-
+    // The server's own loop: sockets, the motion step, the time-outs, the
+    // log's hand-over and the stop signals, all in one epoll_wait.
+    TSchleife& loop = server->Transport().Loop();
+    TStopSignal stop(loop, log);
+    loop.Add(SignalPipe[0], EPOLLIN, &stop);
+    const auto flush = loop.Every(100, [&log] { log.Flush(); });
     TTakt takt;
     takt.Start(*server);
 
-    const int status = QCoreApplication::exec();
+    loop.Run();
     takt.Stop();
+    loop.Cancel(flush);
+    loop.Remove(SignalPipe[0]);
     server.reset(); // closes every connection
     log.Flush();
-    return status;
+    return 0;
 }

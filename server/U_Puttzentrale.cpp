@@ -29,7 +29,7 @@ TPuttzentrale::TPuttzentrale(TLog* Log, const TOptions& Options)
         FServer.SetClock(Options.Clock);
     FServer.SetLimits(Options.Limits);
     if (Options.Listen)
-        FServer.Listen(Options.Port);
+        FServer.Listen(Options.Port, Options.ListenOn);
     FSet = TKurssatz::Load(Options.CoursePath);
     FCourse = FSet.Hole(0).Course;
     FCards.Reset(FSet.Count());
@@ -59,6 +59,12 @@ int TPuttzentrale::SlotOf(TPeerId Peer) const {
 
 void TPuttzentrale::MoveBalls() {
     CheckClock();
+    // Only a step in which some ball may roll can move one.
+    for (const TPlayer& p : FPlayers)
+        if (p.Occupied() && !p.CanShoot && !p.Holed) {
+            Changed();
+            break;
+        }
     const bool dropped = MoveAllBalls(FPlayers, FCourse);
     if (LiftAtStrokeLimit() || dropped)
         CheckRoundOver();
@@ -325,6 +331,7 @@ void TPuttzentrale::Rename(int Slot, std::string_view Nickname) {
     TPlayer& p = FPlayers[std::size_t(Slot)];
     FCards.Rename(p.Name, Nickname);
     p.Name = Nickname;
+    Changed();
     FReply.assign(ReplyJoined);
     FReply.push_back(' ');
     FReply.append(p.Color);
@@ -373,6 +380,7 @@ void TPuttzentrale::Leave(TPeerId Peer) {
                       : std::string(" ist gegangen"));
     p.Name = FreeName;
     p.VX = p.VY = p.Speed = 0.0;
+    Changed();
     if (FPhase != TPhase::Waiting && TableEmpty())
         TableEmptied();
     else
@@ -532,6 +540,7 @@ void TPuttzentrale::Start(TRequest& R) {
             p.Pos = tee;
             p.VX = p.VY = p.Speed = 0.0;
             p.Shots = 0;
+            Changed();
             p.Holed = false;
             p.Lifted = false;
             p.CanShoot = true;
@@ -570,6 +579,7 @@ void TPuttzentrale::Shot(TRequest& R) {
     p.Speed = speed;
     if (p.Shots < std::numeric_limits<std::int32_t>::max())
         ++p.Shots;
+    Changed();
 }
 
 void TPuttzentrale::CanShoot(TRequest& R) {
@@ -578,48 +588,62 @@ void TPuttzentrale::CanShoot(TRequest& R) {
 }
 
 void TPuttzentrale::GetColors(TRequest& R) {
-    (void)R;
-    FReply.assign(ReplyColors);
-    for (int i = 1; i <= MaxPlayers; ++i)
-        if (const TPlayer& p = FPlayers[std::size_t(i)]; p.Occupied()) {
-            FReply.push_back(' ');
-            FReply.append(p.Color);
-        }
+    R.Reply.assign(List(TList::Colors));
 }
 
 void TPuttzentrale::GetPlayers(TRequest& R) {
-    (void)R;
-    FReply.assign(ReplyPlayers);
-    for (int i = 1; i <= MaxPlayers; ++i)
-        if (const TPlayer& p = FPlayers[std::size_t(i)]; p.Occupied()) {
-            FReply.push_back(' ');
-            FReply.append(p.Name);
-        }
+    R.Reply.assign(List(TList::Players));
 }
 
 void TPuttzentrale::GetPositions(TRequest& R) {
-    (void)R;
-    FReply.assign(ReplyPositions);
-    for (int i = 1; i <= MaxPlayers; ++i)
-        if (const TPlayer& p = FPlayers[std::size_t(i)]; p.Occupied()) {
-            FReply.push_back(' ');
-            AppendWhole(FReply, p.Pos.X);
-            FReply.push_back(',');
-            AppendWhole(FReply, p.Pos.Y);
-        }
+    R.Reply.assign(List(TList::Positions));
 }
 
 void TPuttzentrale::GetShots(TRequest& R) {
-    (void)R;
-    FReply.assign(ReplyShots);
+    R.Reply.assign(List(TList::Shots));
+}
+
+// Every client asks for the same lists many times between two changes:
+// each is built once per change.
+const std::string& TPuttzentrale::List(TList Kind) {
+    const auto k = std::size_t(Kind);
+    std::string& out = FLists[k];
+    if (FListValid[k])
+        return out;
+    FListValid[k] = true;
+    static constexpr std::string_view codes[] = {ReplyColors, ReplyPlayers, ReplyPositions, ReplyShots};
+    out.assign(codes[k]);
     char buf[16];
-    for (int i = 1; i <= MaxPlayers; ++i)
-        if (const TPlayer& p = FPlayers[std::size_t(i)]; p.Occupied()) {
-            FReply.push_back(' ');
+    for (int i = 1; i <= MaxPlayers; ++i) {
+        const TPlayer& p = FPlayers[std::size_t(i)];
+        if (!p.Occupied())
+            continue;
+        out.push_back(' ');
+        switch (Kind) {
+        case TList::Colors:
+            out.append(p.Color);
+            break;
+        case TList::Players:
+            out.append(p.Name);
+            break;
+        case TList::Positions:
+            AppendWhole(out, p.Pos.X);
+            out.push_back(',');
+            AppendWhole(out, p.Pos.Y);
+            break;
+        case TList::Shots: {
             const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, p.Shots);
             (void)ec;
-            FReply.append(buf, ptr);
+            out.append(buf, ptr);
+            break;
         }
+        }
+    }
+    return out;
+}
+
+void TPuttzentrale::Changed() {
+    FListValid.fill(false);
 }
 
 void TPuttzentrale::RecordHole() {

@@ -119,6 +119,7 @@ public:
         TRoundRules Rules{};                           // stroke limit and shot clock
         TClock Clock;     // empty: the steady clock; the transport's time-outs run on it too
         TLimits Limits{}; // connection cap, time-outs, reply budget
+        std::vector<std::string> ListenOn{}; // --listen; empty: every address, IPv6 and IPv4
     };
 
     enum class TPhase { Waiting, Playing, RoundOver };
@@ -259,6 +260,13 @@ private:
     bool TableEmpty() const;
     void Schedule();
 
+    // The poll lists, built once per change (List) and forgotten by Changed.
+    enum class TList { Colors, Players, Positions, Shots };
+    const std::string& List(TList Kind);
+    // Call after anything that changes a slot's name, colour, ball position
+    // or strokes: the lists are built afresh when next asked for.
+    void Changed();
+
     static constexpr std::int64_t Never = INT64_MAX;
 
     TLog* FLog;
@@ -275,9 +283,11 @@ private:
     std::unordered_map<TPeerId, int> FSlotOf;      // connections that hold a slot
     std::array<TPeerId, MaxPlayers + 1> FHolder{}; // the connection in each slot
     std::int64_t FEmptyUntil = Never;              // while a game is on: when an empty table ends it
-    std::int64_t FNextDue = Never; // the earliest of FEmptyUntil, the shot clock and every Until
-    std::string FReply;            // reused for every reply
-    std::string FLine;             // reused for every log line
+    std::int64_t FNextDue = Never;     // the earliest of FEmptyUntil, the shot clock and every Until
+    std::array<std::string, 4> FLists; // by TList
+    std::array<bool, 4> FListValid{};
+    std::string FReply; // reused for every reply
+    std::string FLine;  // reused for every log line
     int FMaxSpectators;
     TRoundRules FRules;
     TShotClock FShotClock;

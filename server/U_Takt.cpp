@@ -2,21 +2,15 @@
 
 #include "U_Puttzentrale.h"
 
-TTakt::TTakt() {
-    FTimer.setInterval(IntervalMs);
-    FTimer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this] {
-        if (FServer)
-            FServer->MoveBalls();
-    });
-}
-
 void TTakt::Start(TPuttzentrale& Server) {
+    Stop();
     FServer = &Server;
-    FTimer.start();
+    FTimer = Server.Transport().Loop().Every(IntervalMs, [&Server] { Server.MoveBalls(); });
 }
 
 void TTakt::Stop() {
-    FTimer.stop();
+    if (FServer)
+        FServer->Transport().Loop().Cancel(FTimer);
     FServer = nullptr;
+    FTimer = 0;
 }

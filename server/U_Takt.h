@@ -1,11 +1,10 @@
 // The 50 ms motion tick of the server, the one place both the window and the
-// headless mode take it from: a precise timer that runs one motion step of
-// the server it drives.
+// headless mode take it from: a timer of the server's own loop that runs one
+// motion step of the server it drives.
 #pragma once
 
 #include "U_Regeln.h"
-
-#include <QTimer>
+#include "U_Schleife.h"
 
 class TPuttzentrale;
 
@@ -13,18 +12,18 @@ class TTakt {
 public:
     static constexpr int IntervalMs = int(Protokoll::StepMs);
 
-    TTakt();
+    TTakt() = default;
+    ~TTakt() { Stop(); }
+    TTakt(const TTakt&) = delete;
+    TTakt& operator=(const TTakt&) = delete;
 
     // Moves Server's balls every IntervalMs until Stop; Server must outlive the run.
     void Start(TPuttzentrale& Server);
     // No motion step runs after Stop returns.
     void Stop();
-    bool Running() const { return FTimer.isActive(); }
-
-    // For the window, whose form shows the timer as a component.
-    QTimer& Timer() { return FTimer; }
+    bool Running() const { return FServer != nullptr; }
 
 private:
-    QTimer FTimer;
     TPuttzentrale* FServer = nullptr;
+    TSchleife::TTimerId FTimer = 0;
 };

@@ -140,6 +140,7 @@ TEST(ServerLimits, PipelinedFloodDoesNotStarveAPlayer) {
     options.Port = 0;
     options.CoursePath = base.CoursePath;
     TPuttzentrale server(&log, options);
+    const TQtSchleife drive(server.Transport().Loop());
     TRawConnection player(server.Transport().ListeningPort()), flood(server.Transport().ListeningPort());
     ASSERT_EQ(player.Ask("JOIN Spieler"), "01 clBlue test.bmp");
     log.Flooder = " to " + flood.Id();

@@ -3,6 +3,7 @@
 // lets the smoke run against the real server mean something.
 #include "TestWait.h"
 #include "U_Lastlauf.h"
+#include "U_QtSchleife.h"
 #include "U_Server.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,7 @@ private:
     std::vector<std::string> FNames;
     bool FStarted = false;
     TServer FServer{*this};
+    TQtSchleife FDrive{FServer.Loop()};
 };
 
 TLoadResult RunAgainst(TStandIn& Server, TLoadOptions Options) {

@@ -69,7 +69,7 @@ struct THeadless {
 
 TEST(Headless, ServesLogsAndStopsOnSignal) {
     for (const QStringList& command : {WindowHeadless, HeadlessProgram})
-        for (int sig : {SIGTERM, SIGINT}) {
+        for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
             SCOPED_TRACE(command.join(' ').toStdString());
             THeadless h(true, {}, -1, command);
             ASSERT_TRUE(WaitUntil([&] { return h.Process.canReadLine(); }));
@@ -88,7 +88,21 @@ TEST(Headless, ServesLogsAndStopsOnSignal) {
             EXPECT_EQ(h.Process.exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(h.Process.exitCode(), 0);
             EXPECT_TRUE(c.WaitClosed());
+            out += h.Process.readAllStandardOutput().toStdString();
+            const std::string name = sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : "SIGHUP";
+            EXPECT_NE(out.find("Signal " + name + ": Server wird beendet\n"), std::string::npos) << out;
         }
+}
+
+// --listen reaches the transport, and the log says where it listens.
+TEST(Headless, ListensOnlyWhereTold) {
+    THeadless h(true, {"--listen", "127.0.0.1"});
+    const std::string where = "Hört auf 127.0.0.1:" + std::to_string(h.Port) + "\n";
+    const std::string out =
+        h.ReadUntil([&](const std::string& o) { return o.find(where) != std::string::npos; });
+    EXPECT_NE(out.find(where), std::string::npos) << out;
+    EXPECT_TRUE(Accepts("127.0.0.1", h.Port));
+    EXPECT_FALSE(Accepts("::1", h.Port));
 }
 
 // --rejoin-grace reaches the server: with 0 an empty game ends at once.
@@ -188,7 +202,8 @@ TEST(HeadlessLog, EscapesAndCutsWhatClientsSend) {
         for (const char ch : line)
             EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) << line;
     }
-    EXPECT_EQ(lines.size(), 8u); // the start, the descriptor limit, three requests, three replies
+    EXPECT_EQ(lines.size(),
+              9u); // the start, where it listens, the descriptor limit, three requests, three replies
 }
 
 // --log events: greetings, joins and starts, not the polls.
@@ -206,7 +221,7 @@ TEST(HeadlessLog, EventsLeaveOutThePolls) {
     EXPECT_NE(out.find("START from"), std::string::npos) << out;
     EXPECT_EQ(out.find("GETPLAYERS"), std::string::npos) << out;
     EXPECT_EQ(out.find("CANSHOOT"), std::string::npos) << out;
-    EXPECT_EQ(out.find("05 "), std::string::npos) << out;
+    EXPECT_EQ(out.find("\n05 "), std::string::npos) << out; // no position list
 }
 
 // Nobody reads standard output: the game goes on, lines are dropped and

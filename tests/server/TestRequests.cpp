@@ -70,6 +70,32 @@ TEST(Requests, FreshServerAnswersFromItsEmptyTable) {
              {"HELLO", "ERROR-1.0"}});
 }
 
+// The lists are built once per change, and every change shows in the very
+// next answer, with no motion step between: a join, a rename, a shot, a leave.
+TEST(Requests, ListsAnswerEveryChangeAtOnce) {
+    TServerFixture f(false);
+    TLine a(*f.Server, 1000), b(*f.Server, 1001);
+    Play(a, {{"JOIN Anna", "01 clBlue test.bmp"}, {"GETPLAYERS", "04 Anna"}, {"GETSHOTS", "07 0"}});
+    Play(b, {{"JOIN Bert", "01 clYellow test.bmp"}});
+    Play(a, {{"GETPLAYERS", "04 Anna Bert"},
+             {"GETCOLORS", "03 clBlue clYellow"},
+             {"GETPOSITIONS", "05 12,7 12,7"},
+             {"START", "00 OK"},
+             {"GETSHOTS", "07 0 0"},
+             {"SHOT 50 -30", "00 OK"},
+             {"GETSHOTS", "07 1 0"},
+             {"GETPOSITIONS", "05 12,7 12,7"}});
+    f.Server->MoveBalls();
+    const TBallPos moved = f.Server->Player(1).Pos;
+    ASSERT_FALSE(moved.X == 12.0 && moved.Y == 7.0) << "the shot rolls";
+    EXPECT_EQ(a.Ask("GETPOSITIONS"),
+              "05 " + std::to_string(int(moved.X)) + "," + std::to_string(int(moved.Y)) + " 12,7");
+    Play(b, {{"JOIN Cleo", "01 clYellow test.bmp"}});
+    Play(a, {{"GETPLAYERS", "04 Anna Cleo"}, {"GETCOLORS", "03 clBlue clYellow"}});
+    b.Drop();
+    Play(a, {{"GETPLAYERS", "04 Anna"}, {"GETCOLORS", "03 clBlue"}, {"GETSHOTS", "07 1"}});
+}
+
 TEST(Requests, WholeGameOnOneConnection) {
     TServerFixture f(false);
     TLine a(*f.Server, 1000);

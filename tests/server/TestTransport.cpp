@@ -257,3 +257,58 @@ TEST(Transport, CapClosesTheOldestWithoutAPlayerThenRefuses) {
 }
 
 } // namespace
+
+namespace {
+
+bool HasIPv6Loopback() {
+    QTcpServer probe;
+    return probe.listen(QHostAddress(QHostAddress::LocalHostIPv6), 0);
+}
+
+// Without --listen one socket takes both families; an IPv4 peer reads as IPv4.
+TEST(Transport, IPv6AndIPv4ClientsPlayOnOneServer) {
+    if (!HasIPv6Loopback())
+        GTEST_SKIP() << "no IPv6 loopback on this machine";
+    TServerFixture f;
+    EXPECT_EQ(f.Server->Transport().ListenReport(),
+              "Hört auf [::]:" + std::to_string(f.Port()) + " (IPv6 und IPv4)");
+    TTestConnection six(f.Port(), "::1"), four(f.Port(), "127.0.0.1");
+    ASSERT_TRUE(six.Connected());
+    ASSERT_TRUE(four.Connected());
+    EXPECT_EQ(six.Ask("JOIN Anna"), "01 clBlue test.bmp");
+    EXPECT_EQ(four.Ask("JOIN Bea"), "01 clYellow test.bmp");
+    EXPECT_EQ(six.Ask("GETPLAYERS"), "04 Anna Bea");
+    EXPECT_TRUE(f.Log.Contains("JOIN Anna from " + six.Id()));
+    EXPECT_EQ(six.Id().rfind("[::1]:", 0), 0u);
+    EXPECT_TRUE(f.Log.Contains("JOIN Bea from " + four.Id()));
+    EXPECT_EQ(f.Server->Player(1).Id, six.Id());
+}
+
+// --listen on one address answers there and nowhere else.
+TEST(Transport, ListenOnOneAddressRefusesTheOther) {
+    if (!HasIPv6Loopback())
+        GTEST_SKIP() << "no IPv6 loopback on this machine";
+    struct TCase {
+        const char* Listen;
+        const char* Answers;
+        const char* Refuses;
+    };
+    for (const TCase& c : {TCase{"::1", "::1", "127.0.0.1"}, TCase{"[::1]", "::1", "127.0.0.1"},
+                           TCase{"127.0.0.1", "127.0.0.1", "::1"}}) {
+        SCOPED_TRACE(c.Listen);
+        TServerFixture f(false);
+        f.Server->Transport().Listen(0, {c.Listen});
+        TTestConnection ok(f.Port(), c.Answers);
+        EXPECT_EQ(ok.Ask("GETMAP"), "02 test.bmp");
+        EXPECT_FALSE(Accepts(c.Refuses, f.Port()));
+    }
+    TServerFixture f(false);
+    try {
+        f.Server->Transport().Listen(0, {"localhost"});
+        ADD_FAILURE() << "a host name is no address";
+    } catch (const TServerError& e) {
+        EXPECT_STREQ(e.what(), "„localhost“ ist keine IPv4- oder IPv6-Adresse");
+    }
+}
+
+} // namespace

@@ -38,7 +38,7 @@ struct TButtons {
 void ExpectState(const TForm1& Form, TButtons Want) {
     EXPECT_EQ(Form.B_StartServer->isEnabled(), Want.Start);
     EXPECT_EQ(Form.B_ResetServer->isEnabled(), Want.Reset);
-    EXPECT_EQ(Form.Ti_BallMoving->isActive(), Want.Timer);
+    EXPECT_EQ(Form.Takt().Running(), Want.Timer);
     EXPECT_EQ(Form.Server() != nullptr, Want.Timer);
 }
 

@@ -23,9 +23,20 @@ std::string PeerId(std::uint16_t LocalPort) {
     return "127.0.0.1:" + std::to_string(LocalPort);
 }
 
-TTestConnection::TTestConnection(std::uint16_t Port) : FSocket(std::make_unique<QTcpSocket>()) {
-    FSocket->connectToHost(QHostAddress(QHostAddress::LocalHost), Port);
-    WaitUntil([this] { return FSocket->state() == QAbstractSocket::ConnectedState; });
+bool Accepts(const std::string& Host, std::uint16_t Port) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress(QString::fromStdString(Host)), Port);
+    return socket.waitForConnected(2000);
+}
+
+TTestConnection::TTestConnection(std::uint16_t Port, const std::string& Host)
+    : FHost(Host), FSocket(std::make_unique<QTcpSocket>()) {
+    FSocket->connectToHost(QHostAddress(QString::fromStdString(Host)), Port);
+    // A server that answers and closes at once may have done both before we look.
+    WaitUntil([this] {
+        const auto state = FSocket->state();
+        return state != QAbstractSocket::HostLookupState && state != QAbstractSocket::ConnectingState;
+    });
 }
 
 bool TTestConnection::Connected() const {

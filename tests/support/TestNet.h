@@ -15,13 +15,17 @@ std::uint16_t FreePort();
 // A loopback port with nothing listening on it.
 std::uint16_t ClosedPort();
 
+// Whether a plain connect to Host ("::1", "127.0.0.1") and Port is accepted.
+bool Accepts(const std::string& Host, std::uint16_t Port);
+
 // "127.0.0.1:" and the local port: how the server names a loopback connection.
 std::string PeerId(std::uint16_t LocalPort);
 
-// A line-based test client on 127.0.0.1. Reply lines end with CR LF.
+// A line-based test client on 127.0.0.1 (or Host, "::1" for IPv6). Reply
+// lines end with CR LF.
 class TTestConnection {
 public:
-    explicit TTestConnection(std::uint16_t Port);
+    explicit TTestConnection(std::uint16_t Port, const std::string& Host = "127.0.0.1");
     bool Connected() const;
     // Sends raw bytes as they are.
     void SendRaw(const std::string& Bytes);
@@ -36,9 +40,14 @@ public:
     bool WaitClosed(int TimeoutMs = 5000);
     QTcpSocket& Socket() { return *FSocket; }
     std::uint16_t LocalPort() const { return FSocket->localPort(); }
-    std::string Id() const { return PeerId(LocalPort()); }
+    // How the server names this connection: "127.0.0.1:port", "[::1]:port".
+    std::string Id() const {
+        return FHost.find(':') != std::string::npos ? "[" + FHost + "]:" + std::to_string(LocalPort())
+                                                    : FHost + ":" + std::to_string(LocalPort());
+    }
 
 private:
+    std::string FHost;
     std::unique_ptr<QTcpSocket> FSocket;
     std::string FBuffer;
 };

@@ -57,6 +57,7 @@ TServerFixture::TServerFixture(const TOptions& Options) {
     if (!Options.RealClock)
         options.Clock = [this] { return Now; };
     Server = std::make_unique<TPuttzentrale>(&Log, options);
+    Drive = std::make_unique<TQtSchleife>(Server->Transport().Loop());
     if (Options.Motion) {
         QObject::connect(&Motion, &QTimer::timeout, [this] { Server->MoveBalls(); });
         Motion.start(50);

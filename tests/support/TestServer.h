@@ -6,6 +6,7 @@
 #include "TestCourse.h"
 #include "U_Log.h"
 #include "U_Puttzentrale.h"
+#include "U_QtSchleife.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -60,6 +61,7 @@ struct TServerFixture {
     TRecordingLog Log;
     std::int64_t Now = 0; // the server's clock in ms, moved by hand
     std::unique_ptr<TPuttzentrale> Server;
+    std::unique_ptr<TQtSchleife> Drive; // the server's loop runs in the tests' Qt loop
     QTimer Motion;
 
     // As the program runs it: the shipped course, the steady clock, balls

@@ -3,13 +3,21 @@
 // "Puttzentrale --headless" runs the same code inside the window program.
 #include "U_Headless.h"
 #include "U_Kommandozeile.h"
+#include "U_Log.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     const Protokoll::TKommandozeile options(Protokoll::TProgramm::Server, argc, argv);
+    // The service's bad command line is an error line for the journal.
+    if (!options.Error().empty() && IsJournalStream(STDERR_FILENO)) {
+        std::fprintf(stderr, "%sPuttzentrale: %s\n", PriorityPrefix(TLog::TPriority::Error).data(),
+                     options.Error().c_str());
+        return 2;
+    }
     if (const auto status = options.EarlyExit())
         return *status;
     if (options.Has("--start")) {

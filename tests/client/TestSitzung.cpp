@@ -348,17 +348,16 @@ TEST(Sitzung, UnreadableOrUnexpectedReplyEndsTheSessionOnce) {
         t.ToGame();
         int n = 0;
         t.Reply = [&](const std::string& l) { return l == "GETPOSITIONS" ? make(++n) : AnnaReply(l); };
-        TPuttpartie* client = t.Client;
         for (int i = 0; i < 5; ++i) {
             t.Session.OnTick();
             t.Answer();
         }
         ASSERT_EQ(t.Messages.size(), 1u);
         EXPECT_EQ(t.Session.GetPhase(), TPhase::Login);
+        // The session dropped its connection (and the twin with it): more ticks say nothing more.
         EXPECT_EQ(t.Session.Game(), nullptr);
-        EXPECT_EQ(client->GetLink(), TClient::TLink::Lost);
-        client->Receive(make(99) + "\r\n" + make(100) + "\r\n");
-        t.Session.OnTick();
+        for (int i = 0; i < 3; ++i)
+            t.Session.OnTick();
         EXPECT_EQ(t.Messages.size(), 1u);
     }
 }

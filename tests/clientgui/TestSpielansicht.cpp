@@ -383,10 +383,11 @@ TEST(RenderGame, PositionsFarOutsideOrNotANumberAreSafe) {
                                 Player("c", 0xFF0000, inf, -inf)},
                                {}, 1);
     const Spielansicht::TAimLine aim{true, {nan, 1e300}, {inf, -1e300}, nan};
-    EXPECT_EQ(Render(Course(), table, aim).size(), QSize(200, 100));
-    const auto s = Scene(Course(), table, {640, 480}, 2, aim);
+    const TSpielfeld course = Course();
+    EXPECT_EQ(Render(course, table, aim).size(), QSize(200, 100));
+    const auto s = Scene(course, table, {640, 480}, 2, aim);
     EXPECT_EQ(View(s, {640, 480}, 2).size(), QSize(1280, 960));
-    Spielansicht::Changed(s, Scene(Course(), {}, {640, 480}, 2), {640, 480});
+    Spielansicht::Changed(s, Scene(course, {}, {640, 480}, 2), {640, 480});
 
     struct TRow {
         double Value;

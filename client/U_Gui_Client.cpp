@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QSettings>
 #include <QStringList>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -114,6 +115,16 @@ void TForm1::BuildControls() {
     T_Nickname->setMaxLength(int(Protokoll::MaxNicknameBytes)); // Latin-1: a character is a byte
     B_Zuschauen = new QPushButton("Zuschauen", P_Spielstart);
     B_Zuschauen->setGeometry(16, 72, 75, 25);
+    L_NicknameCut = new QLabel(
+        QStringLiteral("Höchstens %1 Zeichen: gekürzt.").arg(Protokoll::MaxNicknameBytes), P_Spielstart);
+    L_NicknameCut->setGeometry(104, 62, 150, 15);
+    L_NicknameCut->hide();
+    // The box cuts a longer name: say so instead of cutting without a word.
+    connect(T_Nickname, &QLineEdit::inputRejected, L_NicknameCut, &QLabel::show);
+    connect(T_Nickname, &QLineEdit::textEdited, this, [this] {
+        if (T_Nickname->text().size() < T_Nickname->maxLength())
+            L_NicknameCut->hide();
+    });
 
     P_Warten = new QFrame(this);
     P_Warten->setGeometry(8, 128, 257, 241);
@@ -169,12 +180,59 @@ void TForm1::BuildControls() {
     connect(T_Nickname, &QLineEdit::returnPressed, B_Join, &QPushButton::click);
     connect(Ti_Refresh, &QTimer::timeout, this, [this] { FSession->OnTick(); });
     connect(Ti_Frame, &QTimer::timeout, this, &TForm1::DrawFrame);
+
+    // For screen readers: what each control is.
+    B_Anmelden->setAccessibleName(QStringLiteral("Anmelden"));
+    T_Server->setAccessibleName(QStringLiteral("Serveradresse"));
+    T_Server->setAccessibleDescription(QStringLiteral("Name oder Adresse des Servers, auch mit :Port"));
+    B_Join->setAccessibleName(QStringLiteral("Join"));
+    B_Zuschauen->setAccessibleName(QStringLiteral("Zuschauen"));
+    F_Chat->M_Chat->setAccessibleName(QStringLiteral("Chat"));
+    F_Chat->T_Chat->setAccessibleName(QStringLiteral("Chatzeile"));
+    T_Nickname->setAccessibleName(QStringLiteral("Spitzname"));
+    T_Nickname->setAccessibleDescription(
+        QStringLiteral("Höchstens %1 Zeichen, ohne Leerzeichen").arg(Protokoll::MaxNicknameBytes));
+    L_NicknameCut->setAccessibleName(QStringLiteral("Hinweis zum Spitznamen"));
+    P_Spielstart->setAccessibleName(QStringLiteral("Anmeldung"));
+    P_Warten->setAccessibleName(QStringLiteral("Warteraum"));
+    Label1->setBuddy(M_Players);
+    M_Players->setAccessibleName(QStringLiteral("Bisher eingeloggt"));
+    B_Start->setAccessibleName(QStringLiteral("Spiel starten"));
+    B_NaechsteRunde->setAccessibleName(QStringLiteral("Nächste Runde"));
+    W_Spiel->setAccessibleName(QStringLiteral("Spiel"));
+}
+
+QString TForm1::SettingsPath() const {
+    return FOptions.SettingsFile.isEmpty() ? Protokoll::SettingsFile(QStringLiteral("Puttpartie"))
+                                           : FOptions.SettingsFile;
+}
+
+void TForm1::LoadSettings() {
+    const QSettings settings(SettingsPath(), QSettings::IniFormat);
+    T_Server->setText(settings.value(QStringLiteral("Anmeldung/Server"), T_Server->text()).toString());
+    T_Nickname->setText(settings.value(QStringLiteral("Anmeldung/Spitzname"), T_Nickname->text())
+                            .toString()
+                            .left(T_Nickname->maxLength()));
+}
+
+void TForm1::SaveGameSize() {
+    const TPuttpartie* game = FSession->Game();
+    if (!W_Spiel->isVisible() || !game)
+        return;
+    QSettings settings(SettingsPath(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Fenster/Kurs"), Spielansicht::CourseSize(game->GetCourse()));
+    settings.setValue(QStringLiteral("Fenster/Groesse"), size());
 }
 
 void TForm1::FormCreate() {
     FAim = {10.0, {0.0, 0.0}};
+    LoadSettings();
     PhaseChanged(TSitzung::TPhase::Login);
     CenterOnScreen();
+    // A fresh start: straight on to typing the address.
+    setFocusProxy(T_Server);
+    T_Server->setFocus();
+    T_Server->selectAll();
 }
 
 void TForm1::CenterOnScreen() {
@@ -189,6 +247,11 @@ void TForm1::PhaseChanged(TSitzung::TPhase Phase) {
     using TPhase = TSitzung::TPhase;
     const bool game = Phase == TPhase::Game;
     const bool table = game || Phase == TPhase::Watching;
+    setWindowTitle(Phase == TPhase::Login || FAddress.isEmpty()
+                       ? QStringLiteral("Puttpartie")
+                       : QStringLiteral("Puttpartie \u2014 %1").arg(FAddress));
+    if (!game)
+        SaveGameSize();
     P_Spielstart->setVisible(!game);
     if (Phase != TPhase::Watching)
         P_Spielstart->move(8, 8);
@@ -268,7 +331,15 @@ void TForm1::EnterGame() {
     const QSize course = game ? Spielansicht::CourseSize(game->GetCourse()) : QSize();
     setMinimumSize(MinimumGameSize);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    resize(GameSize(course, available));
+    QSize size = GameSize(course, available);
+    // The size the user gave the window last time, for a course of this size.
+    const QSettings settings(SettingsPath(), QSettings::IniFormat);
+    if (settings.value(QStringLiteral("Fenster/Kurs")).toSize() == course && !course.isEmpty()) {
+        const QSize kept = settings.value(QStringLiteral("Fenster/Groesse")).toSize();
+        if (kept.isValid())
+            size = kept.expandedTo(MinimumGameSize).boundedTo(available.expandedTo(MinimumGameSize));
+    }
+    resize(size);
     // Grown from the login panel's place: back onto the screen where it ran off.
     if (s && FOptions.ScreenRoom.isEmpty()) {
         const QRect room = s->availableGeometry();
@@ -302,7 +373,13 @@ QImage TForm1::BackBuffer() const {
 }
 
 void TForm1::B_AnmeldenClick() {
+    FAddress = T_Server->text().trimmed();
     FSession->Connect(T_Server->text().toStdString());
+    if (FSession->GetPhase() != TSitzung::TPhase::Login) {
+        QSettings settings(SettingsPath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Anmeldung/Server"), T_Server->text());
+        setWindowTitle(QStringLiteral("Puttpartie \u2014 %1").arg(FAddress));
+    }
 }
 
 void TForm1::B_JoinClick() {
@@ -314,6 +391,8 @@ void TForm1::B_JoinClick() {
         ShowMessage(QString::fromStdString(nickname.Error));
         return;
     }
+    QSettings settings(SettingsPath(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Anmeldung/Spitzname"), T_Nickname->text());
     FSession->Join(nickname.Wire);
 }
 
@@ -425,6 +504,7 @@ void TForm1::FormMouseDown() {
 }
 
 void TForm1::closeEvent(QCloseEvent* Event) {
+    SaveGameSize();
     Ti_Refresh->stop();
     Ti_Frame->stop();
     FSession->Leave();

@@ -52,6 +52,8 @@ public:
         std::shared_ptr<TSitzung::TPasswortSpeicher> Passwords;
         // The room the game window may take; empty: the screen's available area.
         QSize ScreenRoom;
+        // Where the address, nickname, sound and window size are remembered; empty: the user's settings.
+        QString SettingsFile;
     };
 
     static constexpr int FrameMs = 16;
@@ -80,6 +82,7 @@ public:
     QPushButton* B_Join;
     QLineEdit* T_Nickname;
     QPushButton* B_Zuschauen;
+    QLabel* L_NicknameCut; // under the box while a typed or pasted name was cut
     QFrame* P_Warten;
     QLabel* Label1;
     QPlainTextEdit* M_Players;
@@ -131,6 +134,10 @@ private:
     void EnterGame();
     void LayOutGame();
     void ViewPress(Qt::MouseButton Button, bool Double);
+    QString SettingsPath() const;
+    void LoadSettings();
+    // The game window's size, remembered for its course's size.
+    void SaveGameSize();
     // The own ball's place in one frame's drawn positions.
     TBallPos OwnIn(const TTisch& Table) const;
     // The aim from the own ball as drawn (Own) to the pointer.
@@ -147,6 +154,7 @@ private:
     // The game view saw the press before this one: a double click whose
     // first half went to "Spiel starten" does not shoot.
     bool FSawPress = false;
+    QString FAddress; // as typed at Anmelden, for the title
     QPointer<QMessageBox> FMessageBox;
     QPointer<TPasswortDialog> FPasswordDialog;
 };

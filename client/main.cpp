@@ -6,7 +6,9 @@
 #include <QFileInfo>
 
 int main(int argc, char** argv) {
-    const Protokoll::TKommandozeile arguments(Protokoll::TProgramm::Client, argc, argv);
+    // Qt's own options (-platform, -style, -reverse, ...) go to QApplication.
+    const Protokoll::TKommandozeile arguments(Protokoll::TProgramm::Client,
+                                              Protokoll::WithoutQtOptions(argc, argv));
     if (const auto status = arguments.EarlyExit())
         return *status;
     QApplication app(argc, argv);

@@ -3,8 +3,11 @@
 // with windows include this header.
 #pragma once
 
+#include <QDir>
 #include <QFont>
 #include <QSize>
+#include <QStandardPaths>
+#include <QString>
 
 namespace Protokoll {
 
@@ -24,6 +27,12 @@ inline QFont FormFont() {
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     return font;
+}
+
+// Where a window program remembers its settings (XDG config: ~/.config/Puttpartie/NAME.conf).
+inline QString SettingsFile(const QString& Program) {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("Puttpartie/%1.conf").arg(Program));
 }
 
 } // namespace Protokoll

@@ -106,6 +106,38 @@ std::string_view ProgramName(TProgramm Programm) {
     return Programm == TProgramm::Server ? "Puttzentrale" : "Puttpartie";
 }
 
+std::vector<std::string> WithoutQtOptions(int Argc, const char* const* Argv) {
+    // QGuiApplication's and QApplication's options, and those of the X11 platform.
+    static constexpr std::string_view WithValue[] = {"-platform",      "-platformpluginpath",
+                                                     "-platformtheme", "-plugin",
+                                                     "-qmljsdebugger", "-qwindowgeometry",
+                                                     "-qwindowicon",   "-qwindowtitle",
+                                                     "-session",       "-style",
+                                                     "-stylesheet",    "-display",
+                                                     "-geometry",      "-title",
+                                                     "-name",          "-fontengine"};
+    static constexpr std::string_view Flags[] = {
+        "-reverse", "-widgetcount", "-nograb",      "-dograb",
+        "-sync",    "-visual",      "-testability", "-qwindowfullscreen"};
+    std::vector<std::string> rest;
+    for (int i = 1; i < Argc; ++i) {
+        const std::string_view arg = Argv[i];
+        const std::string_view name = arg.substr(0, arg.find('='));
+        const auto is = [&](const auto& List) {
+            return std::find(std::begin(List), std::end(List), name) != std::end(List);
+        };
+        if (is(Flags) && name == arg)
+            continue;
+        if (is(WithValue)) {
+            if (name == arg)
+                ++i; // the value follows
+            continue;
+        }
+        rest.emplace_back(arg);
+    }
+    return rest;
+}
+
 TKommandozeile::TKommandozeile(TProgramm Programm, int Argc, const char* const* Argv)
     : TKommandozeile(Programm, std::vector<std::string>(Argv + std::min(Argc, 1), Argv + std::max(Argc, 1))) {
 }

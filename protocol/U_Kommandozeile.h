@@ -24,6 +24,11 @@ inline constexpr std::int64_t DefaultShotClockS = 60;
 
 enum class TProgramm { Server, Client };
 
+// Argv without the program name and without Qt's own options ("-platform
+// xcb", "-style=fusion", "-reverse", ...): the window programs hand those to
+// QApplication, which takes them from the unchanged argv.
+std::vector<std::string> WithoutQtOptions(int Argc, const char* const* Argv);
+
 std::string_view ProgramName(TProgramm Programm);
 
 class TKommandozeile {

@@ -4,10 +4,14 @@
 #include "U_Kurs.h"
 #include "U_Puttzentrale.h"
 
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QSettings>
 #include <QTextCursor>
 
 #include <algorithm>
@@ -85,13 +89,31 @@ TLogList::~TLogList() {
 }
 
 void TLogList::Add(std::string_view Line) {
+    Keep(Line, true);
+}
+
+void TLogList::AddOfKind(std::string_view Line, TKind Kind) {
+    if (Wants(Kind))
+        Keep(Line, Kind == TKind::Event);
+}
+
+void TLogList::ShowEventsOnly(bool On) {
+    if (On == FEventsOnly)
+        return;
+    FEventsOnly = On;
+    Show(FReading);
+}
+
+void TLogList::Keep(std::string_view Line, bool Event) {
     std::string text;
     AppendLogText(text, Line);
     FBytes += text.size() + LineCost;
     FLines.push_back(std::move(text));
+    FEvents.push_back(Event);
     while (FLines.size() > std::size_t(MaxLines) || FBytes > MaxBytes) {
         FBytes -= FLines.front().size() + LineCost;
         FLines.pop_front();
+        FEvents.pop_front();
     }
     FChanged = true;
     if (!FFlushTimer.isActive() && !FReading) {
@@ -110,14 +132,22 @@ void TLogList::Flush() {
 }
 
 void TLogList::Show(bool All) {
-    const std::size_t from = All || FLines.size() <= std::size_t(TailLines) ? 0 : FLines.size() - TailLines;
+    const auto shown = [&](std::size_t I) { return !FEventsOnly || FEvents[I]; };
+    // From the newest back, TailLines of the lines shown (all of them while reading).
+    std::size_t from = FLines.size();
+    for (std::size_t n = 0; from > 0 && (All || n < std::size_t(TailLines));) {
+        --from;
+        n += shown(from);
+    }
     std::size_t size = 0;
     for (std::size_t i = from; i < FLines.size(); ++i)
-        size += FLines[i].size() + 1;
+        size += shown(i) ? FLines[i].size() + 1 : 0;
     std::string text;
     text.reserve(size);
     for (std::size_t i = from; i < FLines.size(); ++i) {
-        if (i > from)
+        if (!shown(i))
+            continue;
+        if (!text.empty())
             text.push_back('\n');
         text.append(FLines[i]);
     }
@@ -141,6 +171,7 @@ void TLogList::Reading(bool On) {
 void TLogList::Clear() {
     FFlushTimer.stop();
     FLines.clear();
+    FEvents.clear();
     FBytes = 0;
     FChanged = false;
     FView->clear();
@@ -151,20 +182,35 @@ TForm1::TForm1(QWidget* Parent) : TForm1(TOptions{}, Parent) {}
 TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     : QWidget(Parent), B_StartServer(new QPushButton(StartCaption(Options.Port), this)),
       B_ResetServer(new QPushButton(QStringLiteral("Reset"), this)), M_Protokoll(new QPlainTextEdit(this)),
-      FOptions(Options), FLog(std::make_unique<TLogList>(M_Protokoll)) {
+      C_NurEreignisse(new QCheckBox(QStringLiteral("Nur Ereignisse"), this)), FOptions(Options),
+      FLog(std::make_unique<TLogList>(M_Protokoll)) {
     FLog->SetLevel(Options.Log);
-    setWindowTitle(QStringLiteral("Form1"));
+    ShowTitle(Options.Port);
     setFont(Protokoll::FormFont());
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
     setAutoFillBackground(true);
+    setMinimumSize(Protokoll::ClientSize(OuterWidth, OuterHeight));
     resize(Protokoll::ClientSize(OuterWidth, OuterHeight));
     move(419, 216);
+    const QSize kept =
+        QSettings(SettingsPath(), QSettings::IniFormat).value(QStringLiteral("Fenster/Groesse")).toSize();
+    if (kept.isValid())
+        resize(kept.expandedTo(minimumSize()));
 
     B_StartServer->setGeometry(80, 16, 129, 25);
     B_ResetServer->setGeometry(80, 48, 129, 25);
-    M_Protokoll->setGeometry(16, 88, 257, 129);
+    C_NurEreignisse->setGeometry(16, 80, 257, 18);
+    // Events only from the start when polls are not even logged (--log events).
+    C_NurEreignisse->setChecked(Options.Log == TLog::TLevel::Events);
+    C_NurEreignisse->setEnabled(Options.Log != TLog::TLevel::Events);
+    FLog->ShowEventsOnly(C_NurEreignisse->isChecked());
+    connect(C_NurEreignisse, &QCheckBox::toggled, this, [this](bool On) { FLog->ShowEventsOnly(On); });
+    B_StartServer->setAccessibleName(QStringLiteral("Server starten"));
+    B_ResetServer->setAccessibleName(QStringLiteral("Server zurücksetzen"));
+    M_Protokoll->setAccessibleName(QStringLiteral("Protokoll"));
+    C_NurEreignisse->setAccessibleName(QStringLiteral("Nur Ereignisse zeigen"));
     M_Protokoll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     M_Protokoll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     M_Protokoll->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -172,8 +218,10 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     M_Protokoll->setUndoRedoEnabled(false); // a flood would fill the undo stack
 
     FitCaptions(*this, {B_StartServer, B_ResetServer});
+    LayOut();
 
-    setTabOrder(B_StartServer, M_Protokoll);
+    setTabOrder(B_StartServer, C_NurEreignisse);
+    setTabOrder(C_NurEreignisse, M_Protokoll);
     setTabOrder(M_Protokoll, B_ResetServer);
 
     connect(B_StartServer, &QPushButton::clicked, this, &TForm1::B_StartServerClick);
@@ -208,6 +256,7 @@ void TForm1::B_StartServerClick() {
     FDrive = std::make_unique<TQtSchleife>(FServer->Transport().Loop());
     FLog->Add("Server ist gestartet");
     B_StartServer->setText(StartCaption(FServer->Transport().ListeningPort()));
+    ShowTitle(FServer->Transport().ListeningPort());
     FitCaptions(*this, {B_StartServer, B_ResetServer});
     B_StartServer->setEnabled(false);
     B_ResetServer->setEnabled(true);
@@ -219,9 +268,36 @@ void TForm1::B_ResetServerClick() {
     FDrive.reset();
     FServer.reset();
     B_StartServer->setText(StartCaption(FOptions.Port));
+    ShowTitle(FOptions.Port);
     B_ResetServer->setEnabled(false);
     B_StartServer->setEnabled(true);
     FLog->Clear();
+}
+
+void TForm1::ShowTitle(std::uint16_t Port) {
+    setWindowTitle(Port == 0 ? QStringLiteral("Puttzentrale \u2014 freier Port")
+                             : QStringLiteral("Puttzentrale \u2014 Port %1").arg(Port));
+}
+
+QString TForm1::SettingsPath() const {
+    return FOptions.SettingsFile.isEmpty() ? Protokoll::SettingsFile(QStringLiteral("Puttzentrale"))
+                                           : FOptions.SettingsFile;
+}
+
+void TForm1::LayOut() {
+    // The list takes what the buttons leave, as wide and as high as the window.
+    M_Protokoll->setGeometry(16, 100, std::max(1, width() - 32), std::max(1, height() - 100 - 12));
+    C_NurEreignisse->setGeometry(16, 80, std::max(1, width() - 32), 18);
+}
+
+void TForm1::resizeEvent(QResizeEvent* Event) {
+    QWidget::resizeEvent(Event);
+    LayOut();
+}
+
+void TForm1::closeEvent(QCloseEvent* Event) {
+    QSettings(SettingsPath(), QSettings::IniFormat).setValue(QStringLiteral("Fenster/Groesse"), size());
+    QWidget::closeEvent(Event);
 }
 
 void TForm1::ShowMessage(const QString& Text) {

@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 
+class QCheckBox;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -56,18 +57,28 @@ public:
     void Clear();
 
     const std::deque<std::string>& Lines() const { return FLines; }
+    // The box shows events only (the --log events view); the lines kept stay as they are.
+    void ShowEventsOnly(bool On);
+    bool EventsOnly() const { return FEventsOnly; }
     // The bytes the kept lines count against MaxBytes.
     std::size_t Bytes() const { return FBytes; }
 
+protected:
+    // Kept with its kind, so the box can show events only.
+    void AddOfKind(std::string_view Line, TKind Kind) override;
+
 private:
     class TFocusWatch;
+    void Keep(std::string_view Line, bool Event);
     void Show(bool All);
     void Reading(bool On);
 
     QPlainTextEdit* FView;
     std::deque<std::string> FLines; // never more than MaxLines
-    std::size_t FBytes = 0;         // text and LineCost of every kept line, never more than MaxBytes
-    bool FChanged = false;          // lines came since the box was filled
+    std::deque<bool> FEvents;       // per line: an event, not a poll
+    bool FEventsOnly = false;
+    std::size_t FBytes = 0; // text and LineCost of every kept line, never more than MaxBytes
+    bool FChanged = false;  // lines came since the box was filled
     bool FReading = false;
     std::unique_ptr<TFocusWatch> FWatch;
     QTimer FFlushTimer;
@@ -85,6 +96,7 @@ public:
         std::int64_t RejoinGrace = TPuttzentrale::DefaultRejoinGrace; // seconds; 0: nobody is kept
         TRoundRules Rules{};                                          // --max-strokes, --shot-clock
         TServer::TLimits Limits{};                                    // the transport's limits for each Start
+        QString SettingsFile; // where the window's size is remembered; empty: the user's settings
     };
     // Shows a failure to the operator; the default opens a message box.
     using TMessageSink = std::function<void(const QString& Text)>;
@@ -103,13 +115,21 @@ public:
 
     QPushButton* B_StartServer;
     QPushButton* B_ResetServer;
-    QPlainTextEdit* M_Protokoll;
+    QPlainTextEdit* M_Protokoll; // grows with the window
+    QCheckBox* C_NurEreignisse;  // the list shows events only
 
     void B_StartServerClick();
     void B_ResetServerClick();
 
+protected:
+    void resizeEvent(QResizeEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
+
 private:
     void ShowMessage(const QString& Text);
+    void ShowTitle(std::uint16_t Port);
+    void LayOut();
+    QString SettingsPath() const;
 
     TOptions FOptions;
     TMessageSink FMessage;

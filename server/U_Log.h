@@ -27,10 +27,7 @@ public:
     // One line, without a line end; an event.
     virtual void Add(std::string_view Line) = 0;
 
-    void Add(std::string_view Line, TKind Kind) {
-        if (Wants(Kind))
-            Add(Line);
-    }
+    void Add(std::string_view Line, TKind Kind) { AddOfKind(Line, Kind); }
     // A warning or an error: an event, kept at every level. A sink that can
     // mark lines (standard output read by the journal) overrides it.
     virtual void Report(std::string_view Line, TPriority Priority) {
@@ -40,6 +37,13 @@ public:
     // Lets a writer skip building a line that would be dropped.
     bool Wants(TKind Kind) const { return Kind == TKind::Event || FLevel == TLevel::All; }
     void SetLevel(TLevel Level) { FLevel = Level; }
+
+protected:
+    // A sink that tells kinds apart itself overrides this; the default drops what the level does not want.
+    virtual void AddOfKind(std::string_view Line, TKind Kind) {
+        if (Wants(Kind))
+            Add(Line);
+    }
 
 private:
     TLevel FLevel = TLevel::All;

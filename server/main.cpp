@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 
 int main(int argc, char** argv) {
-    const Protokoll::TKommandozeile options(Protokoll::TProgramm::Server, argc, argv);
+    // Qt's own options (-platform, -style, -reverse, ...) go to QApplication.
+    const Protokoll::TKommandozeile options(Protokoll::TProgramm::Server,
+                                            Protokoll::WithoutQtOptions(argc, argv));
     if (const auto status = options.EarlyExit())
         return *status;
     if (options.Has("--headless")) {

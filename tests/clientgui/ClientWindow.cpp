@@ -48,7 +48,8 @@ void TScriptedServer::CloseClient() {
 }
 
 TWindow::TWindow(std::uint16_t Port, const std::string& CourseDir, int TimeoutMs)
-    : Form(TForm1::TOptions{Port, CourseDir, TimeoutMs, {}, {}, {}, GameRoom}) {
+    : Form(TForm1::TOptions{
+          Port, CourseDir, TimeoutMs, {}, {}, {}, GameRoom, Config.filePath("Puttpartie.conf")}) {
     Form.ShowMessage = [this](const QString& Message) { Messages.push_back(Message); };
     Form.show();
 }
@@ -75,6 +76,7 @@ TForm1::TOptions TTwinWindow::Options(const std::string& CourseDir,
     options.CourseFallbackDir = CourseDir;
     options.Passwords = std::move(Passwords);
     options.ScreenRoom = GameRoom;
+    options.SettingsFile = Config.filePath("Puttpartie.conf");
     options.Factory = [this](const std::string&, std::uint16_t) {
         auto twin = std::make_unique<TPuttpartie>(TClient::TInProcess{}, [this](std::string_view Bytes) {
             Wire.append(Bytes);

@@ -7,6 +7,7 @@
 #include "U_Gui_Client.h"
 
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -50,6 +51,7 @@ struct TWindow {
     bool WaitReadyToShoot();
     int State() const { return Form.Client() ? int(Form.Client()->GetState()) : -1; }
 
+    QTemporaryDir Config; // the window's own settings, fresh for each window
     TForm1 Form;
     std::vector<QString> Messages;
 };
@@ -73,6 +75,7 @@ struct TTwinWindow {
     std::string Wire;  // sent, not yet answered
     std::string Fresh; // sent, not yet taken
     std::function<std::string(const std::string&)> Reply = AnnaReply;
+    QTemporaryDir Config; // the window's own settings, fresh for each window
     TForm1 Form;
     std::vector<QString> Messages;
 

@@ -1,11 +1,13 @@
 // The client window against the real server core and a scripted server.
 #include "ClientWindow.h"
 #include "TestCourse.h"
+#include "TestLines.h"
 #include "TestNet.h"
 #include "TestServer.h"
 #include "U_Punktetafel.h"
 #include "U_Spielflaeche.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QFrame>
@@ -16,7 +18,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -699,8 +703,12 @@ TEST(GuiJoin, NicknameBoxTakesTwentyLatin1Characters) {
     EXPECT_EQ(w.Form.T_Nickname->maxLength(), 20);
     QTest::mouseClick(w.Form.B_Anmelden, Qt::LeftButton);
     w.Form.T_Nickname->clear();
+    EXPECT_FALSE(w.Form.L_NicknameCut->isVisible());
     QTest::keyClicks(w.Form.T_Nickname, QString(25, 'x'));
     EXPECT_EQ(w.Form.T_Nickname->text(), QString(20, 'x'));
+    EXPECT_TRUE(w.Form.L_NicknameCut->isVisible()) << "the cut is told";
+    QTest::keyClick(w.Form.T_Nickname, Qt::Key_Backspace);
+    EXPECT_FALSE(w.Form.L_NicknameCut->isVisible()) << "and the hint goes once the name fits";
     w.Form.T_Nickname->setText(QString::fromUtf8("J\u00f6rg\U0001F600"));
     QTest::mouseClick(w.Form.B_Join, Qt::LeftButton);
     Settle();
@@ -710,6 +718,87 @@ TEST(GuiJoin, NicknameBoxTakesTwentyLatin1Characters) {
     w.Form.T_Nickname->setText(QString::fromUtf8("J\u00f6rg"));
     QTest::mouseClick(w.Form.B_Join, Qt::LeftButton);
     EXPECT_TRUE(WaitUntil([&] { return s.Count("JOIN J\xf6rg") == 1; }));
+}
+
+// The address and nickname used are there at the next start, as is the game
+// window's size for a course of the same size; the title names the server.
+TEST(GuiSettings, AddressNicknameAndWindowSizeAreRemembered) {
+    TCourseDir course;
+    QTemporaryDir config;
+    TForm1::TOptions options;
+    options.CourseFallbackDir = course.Path();
+    options.ScreenRoom = GameRoom;
+    options.SettingsFile = config.filePath("Puttpartie.conf");
+    std::int64_t now = 1000;
+    options.Clock = [&] { return now; };
+    TPuttpartie* client = nullptr;
+    std::string wire;
+    options.Factory = [&](const std::string&, std::uint16_t) {
+        auto twin =
+            std::make_unique<TPuttpartie>(TClient::TInProcess{}, [&](std::string_view B) { wire.append(B); });
+        client = twin.get();
+        return twin;
+    };
+    const auto answer = [&] {
+        std::string bytes;
+        for (const std::string& l : SplitLines(wire))
+            bytes += AnnaReply(l) + "\r\n";
+        wire.clear();
+        client->Receive(bytes);
+    };
+    {
+        TForm1 form(options);
+        form.ShowMessage = [](const QString&) {};
+        form.show();
+        EXPECT_EQ(form.windowTitle(), "Puttpartie");
+        EXPECT_TRUE(form.T_Server->hasFocus() || QApplication::focusWidget() == nullptr);
+        EXPECT_EQ(form.focusProxy(), form.T_Server);
+        form.T_Server->setText("spielplatz:4000");
+        form.T_Nickname->setText("Anna");
+        QTest::mouseClick(form.B_Anmelden, Qt::LeftButton);
+        EXPECT_EQ(form.windowTitle(), "Puttpartie \u2014 spielplatz:4000");
+        client->Establish();
+        QTest::mouseClick(form.B_Join, Qt::LeftButton);
+        answer();
+        answer();
+        QTest::mouseClick(form.B_Start, Qt::LeftButton);
+        answer();
+        ASSERT_TRUE(form.InGame());
+        form.resize(700, 350);
+        form.close();
+    }
+    TForm1 again(options);
+    EXPECT_EQ(again.T_Server->text(), "spielplatz:4000");
+    EXPECT_EQ(again.T_Nickname->text(), "Anna");
+    again.show();
+    QTest::mouseClick(again.B_Anmelden, Qt::LeftButton);
+    client->Establish();
+    QTest::mouseClick(again.B_Join, Qt::LeftButton);
+    answer();
+    answer();
+    QTest::mouseClick(again.B_Start, Qt::LeftButton);
+    answer();
+    ASSERT_TRUE(again.InGame());
+    EXPECT_EQ(again.size(), QSize(700, 350));
+}
+
+// Every control has a name for screen readers.
+TEST(GuiLayout, EveryControlHasAnAccessibleName) {
+    TForm1 form;
+    int named = 0;
+    for (const QWidget* w : form.findChildren<QWidget*>()) {
+        const bool control = qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+                             qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTableWidget*>(w);
+        // A table's own headers and corner button are its parts, not controls of ours.
+        bool part = false;
+        for (const QObject* p = w->parent(); p && !part; p = p->parent())
+            part = qobject_cast<const QAbstractItemView*>(p) != nullptr;
+        if (!control || part)
+            continue;
+        EXPECT_FALSE(w->accessibleName().isEmpty()) << w->metaObject()->className();
+        ++named;
+    }
+    EXPECT_GE(named, 8);
 }
 
 namespace {

@@ -44,6 +44,25 @@ TEST(Optionen, ReadsValuesAndRefusesWhatItDoesNotKnow) {
     }
 }
 
+// Qt's own options are left to QApplication; ours, and anything unknown, stay.
+TEST(Optionen, QtOptionsAreLeftOut) {
+    struct TCase {
+        std::vector<const char*> Argv;
+        std::vector<std::string> Rest;
+    } cases[] = {
+        {{"p", "-platform", "offscreen", "--port", "4000"}, {"--port", "4000"}},
+        {{"p", "-style=fusion", "-reverse", "--headless"}, {"--headless"}},
+        {{"p", "--port", "-platform"}, {"--port"}}, // a Qt option takes its value even at the end
+        {{"p", "-reverse=1", "-platformx", "--style"}, {"-reverse=1", "-platformx", "--style"}},
+        {{"p"}, {}},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(Protokoll::WithoutQtOptions(int(c.Argv.size()), c.Argv.data()), c.Rest) << c.Argv.size();
+    // What is left reads as before.
+    const char* argv[] = {"p", "-platform", "offscreen", "--port", "4000"};
+    EXPECT_EQ(TKommandozeile(TProgramm::Server, Protokoll::WithoutQtOptions(5, argv)).Number("--port"), 4000);
+}
+
 TEST(Optionen, DefaultsComeFromTheTable) {
     const TKommandozeile none(TProgramm::Server, std::vector<std::string>{});
     EXPECT_FALSE(none.Has("--headless"));

@@ -2,9 +2,11 @@
 // timer, failing starts and the bounded log.
 #include "TestCourse.h"
 #include "TestNet.h"
+#include "U_Formular.h"
 #include "U_Gui_Server.h"
 #include "U_Puttzentrale.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
@@ -394,12 +396,48 @@ TEST(ServerGuiLayout, CaptionsFitAndControlsStayInside) {
     EXPECT_FALSE(form.B_ResetServer->geometry().intersects(form.M_Protokoll->geometry()));
 }
 
+// The title names the port; the list grows with the window, which keeps
+// its size for the next start; "Nur Ereignisse" hides the polls and brings
+// them back, with nothing lost.
+TEST_F(TServerGui, TitleGrowingLogEventsOnlyAndRememberedSize) {
+    EXPECT_EQ(FForm->windowTitle(), "Puttzentrale \u2014 freier Port");
+    FForm->show();
+    Start();
+    ASSERT_NE(FForm->Server(), nullptr);
+    EXPECT_EQ(FForm->windowTitle(), QStringLiteral("Puttzentrale \u2014 Port %1").arg(Port()));
+    const QSize small = FForm->M_Protokoll->size();
+    FForm->resize(700, 500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FForm->M_Protokoll->width(), small.width() + 700 - Protokoll::ClientSize(311, 271).width());
+    EXPECT_GT(FForm->M_Protokoll->height(), small.height() + 200);
+    EXPECT_TRUE(FForm->rect().contains(FForm->M_Protokoll->geometry()));
+
+    TTestConnection client(Port());
+    ASSERT_TRUE(client.Connected());
+    client.Ask("HELLO 1.0");
+    client.Ask("ISSTARTED");
+    client.Ask("ISSTARTED");
+    ASSERT_TRUE(WaitUntil([&] { return LogLines(*FForm).filter("ISSTARTED").size() >= 2; }));
+    const int all = int(LogLines(*FForm).size());
+    FForm->C_NurEreignisse->setChecked(true);
+    EXPECT_TRUE(LogLines(*FForm).filter("ISSTARTED").isEmpty());
+    EXPECT_FALSE(LogLines(*FForm).filter("HELLO").isEmpty()) << "events stay";
+    FForm->C_NurEreignisse->setChecked(false);
+    EXPECT_EQ(int(LogLines(*FForm).size()), all);
+
+    FForm->close();
+    MakeForm(0);
+    EXPECT_EQ(FForm->size(), QSize(700, 500));
+}
+
 TEST(ServerGuiLayout, TabGoesStartLogReset) {
     TForm1 form;
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     form.B_StartServer->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(form.C_NurEreignisse));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), form.M_Protokoll);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

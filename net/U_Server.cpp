@@ -56,6 +56,7 @@ struct TServer::TPeer final : TSchleife::TQuelle {
     bool Gone = false;                          // disconnect already reported
     bool InReceive = false;                     // replies are written once per chunk
     bool Backlogged = false;                    // in FBacklog
+    bool Corked = false;                        // in FCorkedPeers
     std::uint64_t Round = 0;                    // the wake-up of its last turn
     TPeerTimes Times;
 };
@@ -596,15 +597,36 @@ void TServer::Send(TPeerId Id, std::string_view Line) {
     peer->Out.append(Line);
     peer->Out.append(Protokoll::LineEnd);
     FUnsentTotal += Line.size() + Protokoll::LineEnd.size();
-    if (!peer->InReceive || Grenzen::OverUnsent(FLimits, peer->Out.size()))
+    if (Grenzen::OverUnsent(FLimits, peer->Out.size())) {
         Flush(*peer);
+    } else if (peer->InReceive) {
+        // written once the chunk is handled
+    } else if (FCorked) {
+        if (!peer->Corked) {
+            peer->Corked = true;
+            FCorkedPeers.push_back(Id);
+        }
+    } else {
+        Flush(*peer);
+    }
+}
+
+void TServer::Uncork() {
+    FCorked = false;
+    for (const TPeerId id : FCorkedPeers)
+        if (TPeer* peer = Find(id)) {
+            peer->Corked = false;
+            Flush(*peer);
+        }
+    FCorkedPeers.clear();
 }
 
 void TServer::SendLatest(TPeerId Id, std::string_view Line) {
     TPeer* peer = Find(Id);
     if (!peer || peer->Gone)
         return;
-    if (peer->Fd < 0 || peer->Out.empty()) {
+    // Only a connection whose kernel buffer is full keeps the line aside.
+    if (peer->Fd < 0 || !(peer->Watched & EPOLLOUT)) {
         Send(Id, Line);
         return;
     }

@@ -125,6 +125,10 @@ public:
     void SendLatest(TPeerId Peer, std::string_view Line);
     // Bytes waiting for the peer (the slot included).
     std::size_t Unsent(TPeerId Peer) const;
+    // Between Cork and Uncork sent lines only collect, so that each
+    // connection's lines of one moment leave in one write at Uncork.
+    void Cork() { FCorked = true; }
+    void Uncork();
     // Closes the connection with Reason in its error line.
     void Close(TPeerId Peer, std::string_view Reason);
 
@@ -201,6 +205,8 @@ private:
     std::map<TPeerId, TPeer*> FByAge;                           // ids grow with age
     std::unordered_map<std::string, TPeerId> FByName;
     std::vector<TPeerId> FBacklog; // peers whose buffer holds lines not yet handled
+    bool FCorked = false;
+    std::vector<TPeerId> FCorkedPeers; // lines collected while corked
     // Peers dropped while something still holds them (a handler, the rest of
     // the loop's batch) wait here; cleared once nothing can.
     std::vector<std::unique_ptr<TPeer>> FGraveyard;

@@ -101,6 +101,13 @@ bool TAbo::BuildPositions(const TPlayerTable& Table) {
 
 void TAbo::Step(const TPlayerTable& Table, std::string_view RoundWord, int SpectatorCount) {
     ++FStep;
+    // One write a subscriber for the step's lines.
+    FServer.Cork();
+    StepLines(Table, RoundWord, SpectatorCount);
+    FServer.Uncork();
+}
+
+void TAbo::StepLines(const TPlayerTable& Table, std::string_view RoundWord, int SpectatorCount) {
     CatchUp();
     BuildLists(Table, RoundWord, SpectatorCount);
     for (int i = 0; i < Lists; ++i) {

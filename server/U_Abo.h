@@ -73,6 +73,7 @@ private:
     bool BuildPositions(const TPlayerTable& Table);
     void PushEvent(const std::string& Line);
     void CatchUp();
+    void StepLines(const TPlayerTable& Table, std::string_view RoundWord, int SpectatorCount);
 
     TServer& FServer;
     std::unordered_map<TPeerId, TSubscriber> FSubscribers;

@@ -292,6 +292,8 @@ private:
                 Lose(Index, std::string("recv: ") + std::strerror(errno));
             return;
         }
+        if (FPhase == TPhase::Measure)
+            FResult.BytesIn += n;
         const bool ok = c.Buffer.Feed(std::string_view(FReadBuf, std::size_t(n)), [&](std::string_view line) {
             OnReply(Index, line);
             return !c.Closed;
@@ -302,6 +304,12 @@ private:
 
     void OnReply(int Index, std::string_view Line) {
         TConnection& c = FConnections[std::size_t(Index)];
+        if (c.Session->Pushed(Line)) {
+            if (FPhase == TPhase::Measure)
+                ++FResult.Pushed;
+            Advance(Index);
+            return;
+        }
         const std::int64_t now = NowNs();
         if (!c.Outstanding) {
             ++FResult.Wrong;
@@ -367,6 +375,8 @@ private:
                 Lose(Index, std::string("send: ") + std::strerror(errno));
             return;
         }
+        if (FPhase == TPhase::Measure)
+            FResult.BytesOut += n;
         c.Out.erase(0, std::size_t(n));
         WantWrite(Index, !c.Out.empty());
     }
@@ -442,6 +452,9 @@ TLoadResult Merge(std::vector<TLoadResult> Results) {
         all.Late += r.Late;
         all.Unanswered += r.Unanswered;
         all.Lost += r.Lost;
+        all.Pushed += r.Pushed;
+        all.BytesIn += r.BytesIn;
+        all.BytesOut += r.BytesOut;
         all.Latency.Merge(r.Latency);
         if (r.Seconds > 0.0)
             rate += double(r.Requests) / r.Seconds;

@@ -2,6 +2,7 @@
 
 #include "U_Antwort.h"
 #include "U_Protokoll.h"
+#include "U_Zahlen.h"
 
 #include <charconv>
 #include <cmath>
@@ -27,6 +28,20 @@ void Complain(std::string& Complaint, std::string_view Request, std::string_view
 
 std::string HelloLine() {
     return std::string(CmdHello) + " " + std::string(Version);
+}
+
+// A random aim of length 10 to 200, its components truncated toward zero like the client's.
+std::string ShotLine(std::mt19937_64& Random) {
+    std::uniform_real_distribution<double> angle(0.0, 2.0 * std::numbers::pi);
+    std::uniform_real_distribution<double> length(10.0, 200.0);
+    const double a = angle(Random);
+    const double l = length(Random);
+    std::string line(CmdShot);
+    line += ' ';
+    line += std::to_string(int(std::trunc(l * std::cos(a))));
+    line += ' ';
+    line += std::to_string(int(std::trunc(l * std::sin(a))));
+    return line;
 }
 
 // The game client's pattern: hello, join, the waiting room until one
@@ -190,19 +205,7 @@ private:
                      std::make_move_iterator(Steps.end()));
     }
 
-    // A random aim of length 10 to 200, its components truncated toward zero like the client's.
-    std::string ShotLine() {
-        std::uniform_real_distribution<double> angle(0.0, 2.0 * std::numbers::pi);
-        std::uniform_real_distribution<double> length(10.0, 200.0);
-        const double a = angle(FRandom);
-        const double l = length(FRandom);
-        std::string line(CmdShot);
-        line += ' ';
-        line += std::to_string(int(std::trunc(l * std::cos(a))));
-        line += ' ';
-        line += std::to_string(int(std::trunc(l * std::sin(a))));
-        return line;
-    }
+    std::string ShotLine() { return ::ShotLine(FRandom); }
 
     std::string FNick;
     bool FStarter;
@@ -291,6 +294,138 @@ private:
     std::size_t FAnswered = 0;
 };
 
+// A game client on the pushed table: hello, join, subscribe, start; then it
+// asks nothing and shoots whenever the pushed ball states let its own ball
+// go, and starts the next round when one is over.
+class TSubscribeSession : public TSession {
+public:
+    TSubscribeSession(const TLoadOptions& Options, int Index, std::mt19937_64& Random)
+        : FNick(Options.NickPrefix + std::to_string(Index + 1)), FShoot(Options.Shoot), FRandom(Random) {
+        FPlan = {HelloLine(), std::string(CmdJoin) + " " + FNick, std::string(CmdSubscribe),
+                 std::string(CmdStart)};
+    }
+
+    std::optional<std::string_view> Next() override {
+        if (FAt < FPlan.size()) {
+            FAsked = FPlan[FAt++];
+            return std::string_view(FAsked);
+        }
+        if (FWantStart) {
+            FWantStart = false;
+            FAsked = CmdStart;
+            return std::string_view(FAsked);
+        }
+        if (FWantShot && FShoot) {
+            FWantShot = false;
+            FAsked = ShotLine(FRandom);
+            return std::string_view(FAsked);
+        }
+        return std::nullopt;
+    }
+    bool Ticking() const override { return false; }
+    bool Ready() const override { return FAnswered >= 4; }
+
+    bool Check(std::string_view Reply, std::string& Complaint) override {
+        ++FAnswered;
+        const char* why = nullptr;
+        if (FAsked.rfind(CmdHello, 0) == 0)
+            why = Reply == ReplyOk ? nullptr : "erwartet \"00 OK\"";
+        else if (FAsked.rfind(CmdJoin, 0) == 0)
+            why = Antwort::IsJoined(Reply) ? nullptr : "erwartet \"01 <Farbe> <Kurs>\"";
+        else if (FAsked == CmdSubscribe)
+            why = Reply.rfind("13 ", 0) == 0 ? nullptr : "erwartet \"13 <Schritt>\"";
+        else if (FAsked == CmdStart)
+            why = Reply == ReplyOk || Reply == ReplyGameStarted ? nullptr : "erwartet \"00 OK\" oder \"52\"";
+        else
+            // A shot after "S" may meet the round's end on its way.
+            why = Reply == ReplyOk || Reply == ReplyBallInAction ? nullptr : "erwartet \"00 OK\" oder \"53\"";
+        if (!why)
+            return true;
+        Complain(Complaint, FAsked, Reply, why);
+        return false;
+    }
+
+    bool Pushed(std::string_view Line) override {
+        const auto code = ReplyCode(Line);
+        if (!code || !IsPushed(*code))
+            return false;
+        const std::string_view rest = Line.size() > 3 ? Line.substr(3) : std::string_view();
+        if (*code == CodePushPlayers)
+            FOwn = EntryOf(rest, FNick);
+        else if (*code == CodePushBalls && FOwn >= 0 && std::size_t(2 * FOwn) < rest.size())
+            FWantShot = rest[std::size_t(2 * FOwn)] == BallMayShoot;
+        else if (*code == CodePushRound && rest == RoundOver)
+            FWantStart = true;
+        return true;
+    }
+
+private:
+    // The entry of Name in a list of names; -1 when it is not there.
+    static int EntryOf(std::string_view List, std::string_view Name) {
+        int index = 0;
+        while (!List.empty()) {
+            const std::size_t space = List.find(' ');
+            if (List.substr(0, space) == Name)
+                return index;
+            if (space == std::string_view::npos)
+                break;
+            List.remove_prefix(space + 1);
+            ++index;
+        }
+        return -1;
+    }
+
+    std::string FNick;
+    bool FShoot;
+    std::mt19937_64& FRandom;
+    std::vector<std::string> FPlan;
+    std::size_t FAt = 0;
+    std::string FAsked;
+    std::size_t FAnswered = 0;
+    int FOwn = -1;
+    bool FWantShot = false;
+    bool FWantStart = false;
+};
+
+// A publish-subscribe server with inline commands: connection 0 publishes a
+// payload every tick, every other connection subscribes once and then only
+// reads what is delivered.
+class TPublishSession : public TSession {
+public:
+    TPublishSession(const TLoadOptions& Options, int Index) : FPublisher(Index == 0) {
+        if (FPublisher)
+            FLine = "PUBLISH " + Options.Channel + " " + std::string(std::size_t(Options.PublishBytes), 'x');
+        else
+            FLine = "SUBSCRIBE " + Options.Channel;
+    }
+    std::optional<std::string_view> Next() override {
+        if (!FDue)
+            return std::nullopt;
+        FDue = false;
+        return std::string_view(FLine);
+    }
+    void Tick() override { FDue = true; }
+    bool Ticking() const override { return FPublisher; }
+    bool Ready() const override { return FPublisher || FSubscribed; }
+    bool Check(std::string_view Reply, std::string& Complaint) override {
+        FSubscribed = !FPublisher;
+        if (FPublisher ? Reply.rfind(':', 0) == 0 : Reply.rfind('*', 0) == 0)
+            return true;
+        Complain(Complaint, FLine.substr(0, 20), Reply, FPublisher ? "erwartet \":<n>\"" : "erwartet \"*3\"");
+        return false;
+    }
+    bool Pushed(std::string_view Line) override {
+        (void)Line;
+        return FSubscribed;
+    }
+
+private:
+    bool FPublisher;
+    std::string FLine;
+    bool FDue = true;
+    bool FSubscribed = false;
+};
+
 } // namespace
 
 std::unique_ptr<TSession> MakeSession(const TLoadOptions& Options, int Index, std::mt19937_64& Random) {
@@ -301,6 +436,10 @@ std::unique_ptr<TSession> MakeSession(const TLoadOptions& Options, int Index, st
         return std::make_unique<TPollSession>(Options);
     case TLoadOptions::TMode::Saturate:
         return std::make_unique<TSaturateSession>(Options, Index);
+    case TLoadOptions::TMode::Subscribe:
+        return std::make_unique<TSubscribeSession>(Options, Index, Random);
+    case TLoadOptions::TMode::Publish:
+        return std::make_unique<TPublishSession>(Options, Index);
     }
     return nullptr;
 }

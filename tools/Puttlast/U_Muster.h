@@ -26,6 +26,12 @@ public:
     virtual bool Ticking() const = 0;
     // Done with connecting and joining: measurement may begin.
     virtual bool Ready() const = 0;
+    // A line the server sent unasked: true when it was one (it answers no
+    // request); false hands it to Check as the reply it is.
+    virtual bool Pushed(std::string_view Line) {
+        (void)Line;
+        return false;
+    }
 };
 
 // The session of connection Index (0 to Connections - 1). Random must outlive it.

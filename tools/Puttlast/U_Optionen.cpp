@@ -30,16 +30,20 @@ bool Positive(double Value) {
 } // namespace
 
 const char* Usage() {
-    return "Aufruf: Puttlast [--mode players|poll|saturate] [--host ADRESSE] [--port N]\n"
+    return "Aufruf: Puttlast [--mode players|poll|saturate|subscribe|publish] [--host ADRESSE] [--port N]\n"
            "                [--connections N] [--duration SEKUNDEN] [--tick-requests A,B,...]\n"
            "                [--tick-ms MIN,MAX] [--no-shots] [--request ZEILE] [--expect ZEILE]\n"
            "                [--join] [--nick-prefix TEXT] [--late-ms N] [--setup-seconds N]\n"
-           "                [--threads N] [--watch-pid PID] [--seed N]\n"
+           "                [--threads N] [--watch-pid PID] [--seed N] [--publish-bytes N]\n"
            "       Puttlast --free-port\n"
            "players:  HELLO, JOIN, Warteraum bis START, dann je Takt die --tick-requests\n"
            "          und SHOT nach \"06 YES\"; jede Antwort wird geprüft.\n"
            "poll:     je Takt die --tick-requests, Antwort gleich --expect (falls gesetzt).\n"
            "saturate: immer eine Anfrage --request offen, Antwort gleich --expect (falls gesetzt).\n"
+           "subscribe: HELLO, JOIN, SUBSCRIBE, START; dann nur SHOT, sobald die geschobene\n"
+           "          Tabelle es erlaubt; gezählt werden die geschobenen Zeilen.\n"
+           "publish:  Verbindung 0 sendet je Takt PUBLISH mit --publish-bytes Bytes, alle\n"
+           "          anderen abonnieren den Kanal (SUBSCRIBE, Inline-Befehle).\n"
            "Exit-Status 1 bei falschen Antworten oder verlorenen Verbindungen.\n";
 }
 
@@ -61,6 +65,10 @@ std::optional<TLoadOptions> ParseOptions(const std::vector<std::string>& Args, s
                 o.Mode = TLoadOptions::TMode::Poll;
             else if (value == "saturate")
                 o.Mode = TLoadOptions::TMode::Saturate;
+            else if (value == "subscribe")
+                o.Mode = TLoadOptions::TMode::Subscribe;
+            else if (value == "publish")
+                o.Mode = TLoadOptions::TMode::Publish;
             else
                 ok = false;
         } else if (name == "--host") {
@@ -102,6 +110,8 @@ std::optional<TLoadOptions> ParseOptions(const std::vector<std::string>& Args, s
             ok = ReadNumber(value, o.WatchPid) && o.WatchPid > 0;
         } else if (name == "--seed") {
             ok = ReadNumber(value, o.Seed);
+        } else if (name == "--publish-bytes") {
+            ok = ReadNumber(value, o.PublishBytes) && o.PublishBytes > 0 && o.PublishBytes <= 60000;
         } else {
             Error = "unbekannte Option " + name;
             return std::nullopt;

@@ -8,9 +8,11 @@
 
 struct TLoadOptions {
     enum class TMode {
-        Players,  // the game client's own pattern
-        Poll,     // fixed request lines every tick, for any line-based server
-        Saturate, // one request after another, as fast as the replies come
+        Players,   // the game client's own pattern
+        Poll,      // fixed request lines every tick, for any line-based server
+        Saturate,  // one request after another, as fast as the replies come
+        Subscribe, // game players that subscribe and shoot when the pushed table lets them
+        Publish,   // connection 0 publishes every tick, the others subscribe (a publish-subscribe server)
     };
 
     TMode Mode = TMode::Players;
@@ -32,6 +34,8 @@ struct TLoadOptions {
     int Threads = 1;            // connections are spread over this many threads
     int WatchPid = 0;           // a process whose CPU time and memory are reported
     std::uint64_t Seed = 0;     // 0: from the clock
+    int PublishBytes = 1500;    // publish: the payload of each message
+    std::string Channel = "tisch";
 };
 
 // The options of Args (without the program name); none and a German message

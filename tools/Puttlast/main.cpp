@@ -55,6 +55,12 @@ void Report(const TLoadOptions& Options, const TLoadResult& R) {
         std::printf("watched peak kB: %ld\n", R.WatchEnd->PeakKb);
     }
     std::printf("req/s: %.1f\n", R.Seconds > 0.0 ? double(R.Requests) / R.Seconds : 0.0);
+    if (R.Seconds > 0.0) {
+        const double perConnection = R.Seconds * Options.Connections;
+        std::printf("pushed/s: %.1f\n", double(R.Pushed) / R.Seconds);
+        std::printf("bytes in/s per connection: %.0f\n", double(R.BytesIn) / perConnection);
+        std::printf("bytes out/s per connection: %.0f\n", double(R.BytesOut) / perConnection);
+    }
     std::printf("p50: %.3f ms\n", Ms(R.Latency.Percentile(0.50)));
     std::printf("p99: %.3f ms\n", Ms(R.Latency.Percentile(0.99)));
     std::printf("max: %.3f ms\n", Ms(R.Latency.Max()));

@@ -480,6 +480,11 @@ void TForm1::DrawFrame() {
 }
 
 QString TForm1::OwnResultText(const TTisch& Table) {
+    if (Table.OwnLiftedStrokes) {
+        const int written = *Table.OwnLiftedStrokes;
+        return written == 1 ? QStringLiteral("Aufgenommen nach 1 Schlag")
+                            : QStringLiteral("Aufgenommen nach %1 Schl\u00e4gen").arg(written);
+    }
     if (!Table.OwnHoledStrokes)
         return {};
     const int strokes = *Table.OwnHoledStrokes;

@@ -57,6 +57,9 @@ public:
     };
 
     static constexpr int FrameMs = 16;
+    // "Eingelocht mit N Schlägen!" once the own ball dropped, "Aufgenommen
+    // nach N Schlägen" once the own player was lifted; empty before.
+    static QString OwnResultText(const TTisch& Table);
     static constexpr QSize MinimumGameSize{320, 240};
 
     // The window's size in the game: the course at 1:1 with the score panel
@@ -142,8 +145,6 @@ private:
     TBallPos OwnIn(const TTisch& Table) const;
     // The aim from the own ball as drawn (Own) to the pointer.
     void UpdateAim(TBallPos Own);
-    // "Eingelocht mit N Schlägen!" once the own ball dropped; empty before.
-    static QString OwnResultText(const TTisch& Table);
 
     TOptions FOptions;
     TSitzung::TClock FClock;

@@ -225,11 +225,12 @@ void TErgebnistafel::PlaceIn(QSize Size) {
 void TErgebnistafel::SetResult(const TTisch& Table_, const QString& Result) {
     OwnResult->setText(Result);
     OwnResult->setVisible(!Result.isEmpty());
-    std::vector<TRank> ranks = Ranking(Table_.Players, Table_.Holed);
+    std::vector<TRank> ranks = Ranking(Table_.Players, Table_.Holed, Table_.Lifted);
     const bool same =
         ranks.size() == FRanks.size() && FOwn == Table_.Own &&
         std::equal(ranks.begin(), ranks.end(), FRanks.begin(), [](const TRank& A, const TRank& B) {
-            return A.Place == B.Place && A.Name == B.Name && A.Shots == B.Shots && A.Index == B.Index;
+            return A.Place == B.Place && A.Name == B.Name && A.Shots == B.Shots && A.Index == B.Index &&
+                   A.Lifted == B.Lifted;
         });
     if (same)
         return;
@@ -242,9 +243,10 @@ void TErgebnistafel::SetResult(const TTisch& Table_, const QString& Result) {
     for (int r = 0; r < int(FRanks.size()); ++r) {
         const TRank& rank = FRanks[std::size_t(r)];
         const bool own = rank.Index == FOwn;
-        const QString cells[] = {rank.Place > 0 ? QString::number(rank.Place) + '.'
-                                                : QStringLiteral("\u2013"),
-                                 Latin1(rank.Name), QString::number(rank.Shots)};
+        const QString cells[] = {
+            rank.Place > 0 ? QString::number(rank.Place) + '.' : QStringLiteral("\u2013"),
+            rank.Lifted ? Latin1(rank.Name) + QStringLiteral(" (aufgenommen)") : Latin1(rank.Name),
+            QString::number(rank.Shots)};
         for (int c = 0; c < 3; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             item->setTextAlignment(c == 1 ? Qt::AlignLeft | Qt::AlignVCenter

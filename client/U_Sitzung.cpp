@@ -538,12 +538,16 @@ void TSitzung::PollHole() {
     if (!FGame->GetCourse().HasHole() || FConn.GameTicks++ % HolePollTicks != 0)
         return;
     const int own = FGame->GetOwnIndex();
-    bool anyHoled = FGame->GetRoundOver();
+    bool anyHoled = FGame->GetRoundOver() || FGame->GetFinished();
     for (int i = 1; i <= FGame->GetPlayerCount() && !anyHoled; ++i)
         anyHoled = IsHoled(i);
     const TBallPos pos = FGame->GetOwnPos();
-    if (own != 0 && !FGame->GetFinished() && FGame->GetCourse().IsHoleAt(pos.X, pos.Y) &&
-        !FGame->IsOutstanding(TRequest::IsFinished))
+    // A ball at rest whose player may not shoot: lifted where it lies, most likely.
+    const bool stuck = !FGame->GetCanShoot() && own <= int(FConn.Rest.size()) && own > 0 &&
+                       FConn.Rest[std::size_t(own - 1)].Since != 0 &&
+                       FClock() - FConn.Rest[std::size_t(own - 1)].Since >= HoleRestMs;
+    const bool mayBeFinished = FGame->GetCourse().IsHoleAt(pos.X, pos.Y) || stuck;
+    if (own != 0 && !FGame->GetFinished() && mayBeFinished && !FGame->IsOutstanding(TRequest::IsFinished))
         FGame->RequestIsFinished();
     if (anyHoled && !FGame->IsOutstanding(TRequest::IsStarted))
         FGame->RequestIsStarted();
@@ -587,14 +591,27 @@ void TSitzung::HoleRepliesRead() {
     FConn.WasRoundOver = over;
 }
 
+bool TSitzung::OnHole(TBallPos Pos) const {
+    const TSpielfeld& course = FGame->GetCourse();
+    if (!Pushed())
+        return course.IsHoleAt(Pos.X, Pos.Y); // whole pixels, as the server truncates
+    // Pushed places are rounded to hundredths: the ball lies within half of one of them.
+    constexpr double half = 0.005;
+    for (const double dx : {-half, half})
+        for (const double dy : {-half, half})
+            if (course.IsHoleAt(Pos.X + dx, Pos.Y + dy))
+                return true;
+    return false;
+}
+
 bool TSitzung::IsHoled(int Index) const {
     if (!FGame || Index < 1 || Index > FGame->GetPlayerCount() || !FGame->GetCourse().HasHole())
         return false;
+    const TBallPos pos = FGame->GetPlayer(Index).Pos;
+    if (!OnHole(pos))
+        return false;
     if (Pushed())
         return FGame->GetPlayer(Index).Ball == Protokoll::BallHoled;
-    const TBallPos pos = FGame->GetPlayer(Index).Pos;
-    if (!FGame->GetCourse().IsHoleAt(pos.X, pos.Y))
-        return false;
     // The server ends a round only when every joined player has holed out,
     // whichever of the confirmations below has not come in yet.
     if (FGame->GetRoundOver())
@@ -605,6 +622,25 @@ bool TSitzung::IsHoled(int Index) const {
         return false;
     const TRest& rest = FConn.Rest[std::size_t(Index - 1)];
     return rest.Since != 0 && FClock() - rest.Since >= HoleRestMs;
+}
+
+bool TSitzung::IsLifted(int Index) const {
+    if (!FGame || Index < 1 || Index > FGame->GetPlayerCount() || !FGame->GetCourse().HasHole())
+        return false;
+    const TMitspieler p = FGame->GetPlayer(Index);
+    if (OnHole(p.Pos))
+        return false;
+    if (Pushed())
+        return p.Ball == Protokoll::BallHoled;
+    if (Index == FGame->GetOwnIndex())
+        return FGame->GetFinished();
+    return FGame->GetRoundOver() && p.Shots > 0;
+}
+
+std::optional<int> TSitzung::OwnLiftedStrokes() const {
+    if (!FGame || !(FConn.FinishedStrokesRead || Pushed()) || !IsLifted(FGame->GetOwnIndex()))
+        return std::nullopt;
+    return FGame->GetOwnPlayer().Shots;
 }
 
 std::optional<int> TSitzung::OwnHoledStrokes() const {
@@ -625,11 +661,13 @@ TTisch TSitzung::Table() const {
     const std::vector<TBallPos> drawn = FVerlauf.At(FClock());
     table.Players.reserve(drawn.size());
     table.Holed.reserve(drawn.size());
+    table.Lifted.reserve(drawn.size());
     for (std::size_t i = 0; i < drawn.size(); ++i) {
         TMitspieler player = FGame->GetPlayer(int(i) + 1);
         player.Pos = drawn[i];
         table.Players.push_back(std::move(player));
         table.Holed.push_back(IsHoled(int(i) + 1));
+        table.Lifted.push_back(IsLifted(int(i) + 1));
     }
     if (FGame->HasOwnPlayer()) {
         table.Own = FGame->GetOwnIndex() - 1;
@@ -643,6 +681,7 @@ TTisch TSitzung::Table() const {
     }
     table.MayShoot = MayShoot();
     table.OwnHoledStrokes = OwnHoledStrokes();
+    table.OwnLiftedStrokes = OwnLiftedStrokes();
     table.RoundOver = RoundOver();
     return table;
 }

@@ -36,11 +36,15 @@
 // whatever the server says): the own ball is holed once ISFINISHED says so
 // while the ball lies on a hole pixel; any other ball once it has rested on a
 // hole pixel for HoleRestMs (the server leaves a holed ball where it dropped,
-// and a ball on a hole pixel that is slow enough to stay there drops). The
-// round is over when ISSTARTED says "55 NO" in the game. ISFINISHED goes out
-// every HolePollTicks ticks while the own ball lies on a hole pixel,
-// ISSTARTED as often while some ball is holed or the round is over, so a
-// round's play costs nothing extra.
+// and a ball on a hole pixel that is slow enough to stay there drops). A
+// player who is finished with the ball off the hole was lifted (stroke limit
+// or shot clock): the own one when ISFINISHED says so there, the others once
+// the round is over (everyone has finished then; only a newcomer who has not
+// played has no strokes). The round is over when ISSTARTED says "55 NO" in
+// the game. ISFINISHED goes out every HolePollTicks ticks while the own ball
+// lies on a hole pixel or rests without the right to shoot, ISSTARTED as often while the own
+// player or some ball is finished or the round is over, so a round's play
+// costs little extra.
 //
 // Pushed table: right after the JOIN the session sends SUBSCRIBE. Once the
 // server answers it, the session polls nothing at all: names, colours,
@@ -152,8 +156,12 @@ public:
     int TicksInFlight() const;
     // Whether entry Index (1 to the player count) is drawn as holed.
     bool IsHoled(int Index) const;
+    // Whether entry Index is finished with the ball off the hole.
+    bool IsLifted(int Index) const;
     // The own ball is holed and the strokes read since: how many it took.
     std::optional<int> OwnHoledStrokes() const;
+    // The own player was lifted and the strokes read since: how many are written.
+    std::optional<int> OwnLiftedStrokes() const;
     // The round is over and the strokes were read since: the result may be shown.
     bool RoundOver() const;
     // The table as a frame at the clock's time shows it: each ball where it
@@ -211,6 +219,8 @@ private:
     // This tick's ISFINISHED and ISSTARTED, on a course with a hole.
     void PollHole();
     void PositionsRead();
+    // Whether a ball at Pos lies on a hole pixel, allowing for the rounding of pushed places.
+    bool OnHole(TBallPos Pos) const;
     void PositionsArrived();
     void HoleRepliesRead();
     // The tick's requests went out: its last one marks the tick's end.

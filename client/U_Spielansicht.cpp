@@ -444,7 +444,8 @@ void RenderGame(QImage& Buffer, const TSpielfeld& Course, const TTisch& Table, c
     PaintGame(p, scene, QRegion(Buffer.rect()), Cache);
 }
 
-std::vector<TRank> Ranking(const std::vector<TMitspieler>& Players, const std::vector<bool>& Holed) {
+std::vector<TRank> Ranking(const std::vector<TMitspieler>& Players, const std::vector<bool>& Holed,
+                           const std::vector<bool>& Lifted) {
     std::vector<TRank> in;
     std::vector<TRank> out;
     for (std::size_t i = 0; i < Players.size(); ++i) {
@@ -452,7 +453,8 @@ std::vector<TRank> Ranking(const std::vector<TMitspieler>& Players, const std::v
         if (p.Name == Protokoll::FreeName)
             continue;
         const bool holed = i < Holed.size() && Holed[i];
-        (holed ? in : out).push_back({0, p.Name, p.Shots, holed, int(i)});
+        const bool lifted = !holed && i < Lifted.size() && Lifted[i];
+        (holed || lifted ? in : out).push_back({0, p.Name, p.Shots, holed, lifted, int(i)});
     }
     std::stable_sort(in.begin(), in.end(), [](const TRank& A, const TRank& B) { return A.Shots < B.Shots; });
     for (std::size_t i = 0; i < in.size(); ++i)

@@ -76,17 +76,19 @@ TFit FitCourse(QSize Course, QSize View, qreal Dpr = 1.0);
 
 // One row of the result table.
 struct TRank {
-    int Place = 0; // 0: not holed out, no place
+    int Place = 0; // 0: not finished, no place
     std::string Name;
     std::int32_t Shots = 0;
     bool Holed = false;
-    int Index = -1; // the entry's index in the player list
+    bool Lifted = false; // finished off the hole, placed by the strokes written
+    int Index = -1;      // the entry's index in the player list
 };
 
-// The result: players who holed out by strokes, best first, equal strokes
-// sharing a place (1, 1, 3); after them those still out on the course, in
-// list order, without a place. Free slots are left out.
-std::vector<TRank> Ranking(const std::vector<TMitspieler>& Players, const std::vector<bool>& Holed);
+// The result: players who holed out or were lifted by strokes, best first,
+// equal strokes sharing a place (1, 1, 3); after them those still out on the
+// course, in list order, without a place. Free slots are left out.
+std::vector<TRank> Ranking(const std::vector<TMitspieler>& Players, const std::vector<bool>& Holed,
+                           const std::vector<bool>& Lifted = {});
 
 // The course's size in pixels.
 inline QSize CourseSize(const TSpielfeld& Course) {

@@ -24,13 +24,17 @@ struct TMitspieler {
 struct TTisch {
     // The list's entries in order (entry 1 first), each at its drawn position.
     std::vector<TMitspieler> Players;
-    std::vector<bool> Holed; // by index in Players
-    int Own = -1;            // index in Players of the own entry; -1: none
+    std::vector<bool> Holed;  // by index in Players
+    std::vector<bool> Lifted; // finished off the hole (stroke limit, shot clock); by index in Players
+    int Own = -1;             // index in Players of the own entry; -1: none
     bool MayShoot = false;
     // The own ball is holed and its strokes read: how many it took.
     std::optional<int> OwnHoledStrokes;
+    // The own player was lifted and the strokes read: how many are written.
+    std::optional<int> OwnLiftedStrokes;
     // The round is over and the result may be shown.
     bool RoundOver = false;
 
     bool IsHoled(std::size_t Index) const { return Index < Holed.size() && Holed[Index]; }
+    bool IsLifted(std::size_t Index) const { return Index < Lifted.size() && Lifted[Index]; }
 };

@@ -113,6 +113,25 @@ TEST(Push, HoledAndRoundOverFromPushes) {
     EXPECT_EQ(t.Take(), Lines{});
 }
 
+// Rule: a finished ball off the hole was lifted; pushed places are rounded, so
+// one a hair beside the hole's pixel counts as in it.
+TEST(Push, FinishedOffTheHoleIsLifted) {
+    TPushSession t;
+    WriteHoleCourse(t.Dir.filePath("test.bmp"));
+    t.ToPushedGame();
+    // The hole's disc reaches x 144 on row 100: 143.995 may have been in it.
+    t.Push("31 Anna Bert\r\n32 clRed clBlue\r\n33 11 4\r\n34 H H\r\n35 OVER\r\n"
+           "30 20 60.00,40.00 144.00,100.00\r\n");
+    EXPECT_TRUE(t.Session.IsLifted(1));
+    EXPECT_FALSE(t.Session.IsHoled(1));
+    EXPECT_EQ(t.Session.OwnLiftedStrokes(), 11);
+    EXPECT_EQ(t.Session.OwnHoledStrokes(), std::nullopt);
+    EXPECT_TRUE(t.Session.IsHoled(2));
+    EXPECT_FALSE(t.Session.IsLifted(2));
+    const TTisch table = t.Session.Table();
+    EXPECT_EQ(table.Lifted, (std::vector<bool>{true, false}));
+}
+
 // Rule: against a server that does not know SUBSCRIBE the session polls as it always did.
 TEST(Push, OldServerIsPolled) {
     TTwinSession t; // AnnaReply: "98" to SUBSCRIBE

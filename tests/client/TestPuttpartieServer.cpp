@@ -1,11 +1,16 @@
 // The client's game state against the real server core on a loopback port:
-// whole exchanges, from the greeting to a shot that comes back.
+// whole exchanges, from the greeting to a shot that comes back, and the
+// session's way back to the login panel.
 #include "RecordedGame.h"
 #include "TestNet.h"
 #include "TestServer.h"
+#include "U_Sitzung.h"
+
+#include <QDateTime>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using P = TPuttpartie;
@@ -144,3 +149,53 @@ TEST_F(TPuttpartieServer, ShotComesBackAfterTheBallStops) {
     EXPECT_EQ((*beta)->GetOwnPlayer().Shots, 1);
     EXPECT_EQ(beta->Errors, std::vector<std::string>{});
 }
+
+namespace {
+
+// Rule: a course that cannot be loaded is told once, the connection closed and
+// the login panel shown again, so the server frees the slot; in the waiting
+// room and in a running round alike.
+TEST(SitzungServer, CourseThatFailsToLoadReturnsToLoginAndFreesTheSlot) {
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running ? "round running" : "waiting room");
+        TServerFixture::TOptions options;
+        options.Course = HoleCourse();
+        TServerFixture s(options);
+        QTemporaryDir empty; // the client's working directory holds no course
+        TWorkingDir cd(empty.path());
+        TTestConnection bert(s.Port());
+        EXPECT_EQ(bert.Ask("JOIN Bert"), "01 clBlue test.bmp");
+        if (running) {
+            EXPECT_EQ(bert.Ask("START"), "00 OK");
+        }
+
+        std::vector<std::string> told;
+        std::vector<TSitzung::TPhase> phases;
+        TSitzung session(
+            {},
+            [](const std::string& Host, std::uint16_t Port) {
+                return std::make_unique<TPuttpartie>(Host, Port);
+            },
+            [] { return std::int64_t(QDateTime::currentMSecsSinceEpoch()); });
+        session.OnMessage = [&](const std::string& Message) { told.push_back(Message); };
+        session.OnPhase = [&](TSitzung::TPhase Phase) { phases.push_back(Phase); };
+        session.Connect("127.0.0.1:" + std::to_string(s.Port()));
+        ASSERT_TRUE(WaitUntil([&] { return session.Game() && session.Game()->IsConnected(); }));
+        session.Join("Anna");
+        ASSERT_TRUE(WaitUntil([&] {
+            session.OnTick();
+            return session.GetPhase() == TSitzung::TPhase::Login;
+        }));
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("test.bmp"), std::string::npos) << told[0];
+        EXPECT_EQ(std::count(phases.begin(), phases.end(), TSitzung::TPhase::Login), 1);
+        EXPECT_TRUE(WaitUntil([&] { return bert.Ask("GETPLAYERS") == "04 Bert"; }));
+        EXPECT_EQ(s.Server->FindByName("Anna"), TPuttzentrale::NoSlot);
+        // Nothing more is told later.
+        for (int i = 0; i < 10; ++i)
+            session.OnTick();
+        EXPECT_EQ(told.size(), 1u);
+    }
+}
+
+} // namespace

@@ -456,6 +456,7 @@ struct THoleGame {
     std::string Finished = "55 NO";
     std::string Started = "06 YES";
     std::string Shots = "07 0 0";
+    std::string CanShoot = "06 YES";
 
     explicit THoleGame(const char* Course = "loch.bmp") {
         WriteHoleCourse(T.Dir.filePath("loch.bmp"));
@@ -475,6 +476,8 @@ struct THoleGame {
                 return T.Session.GetPhase() == TPhase::Game ? Started : std::string("55 NO");
             if (l == "GETSHOTS")
                 return Shots;
+            if (l == "CANSHOOT")
+                return CanShoot;
             return AnnaReply(l);
         };
         T.ToGame();
@@ -550,6 +553,43 @@ TEST(SitzungLoch, BallsDropTheRoundEndsAndTheNextBegins) {
     Play(t, TSitzung::HolePollTicks * TSitzung::TickMs + 50);
     EXPECT_FALSE(t.Session.RoundOver());
     EXPECT_FALSE(t.Session.IsHoled(1));
+    EXPECT_EQ(t.Messages, Lines{});
+}
+
+// Lifted: finished with the ball off the hole. The own player learns it from
+// ISFINISHED once the ball rests without the right to shoot; the others are
+// known once the round is over, except a newcomer who has no strokes.
+TEST(SitzungLoch, LiftedPlayersAreFinishedOffTheHole) {
+    THoleGame g;
+    TTwinSession& t = g.T;
+    g.Positions = "05 40,40 60,60";
+    Play(t, 500);
+    t.Take();
+    EXPECT_EQ(g.Count("ISFINISHED"), 0) << "may shoot: nothing to ask";
+
+    g.CanShoot = "55 NO";
+    Play(t, TSitzung::HoleRestMs + 2 * TSitzung::HolePollTicks * TSitzung::TickMs);
+    t.Take();
+    EXPECT_GE(g.Count("ISFINISHED"), 1);
+    EXPECT_FALSE(t.Session.IsLifted(1)) << "ISFINISHED still says no: the ball rolls or waits";
+
+    g.Finished = "06 YES";
+    g.Shots = "07 11 3";
+    Play(t, TSitzung::HolePollTicks * TSitzung::TickMs + 50);
+    EXPECT_TRUE(t.Session.IsLifted(1));
+    EXPECT_FALSE(t.Session.IsHoled(1));
+    EXPECT_EQ(t.Session.OwnLiftedStrokes(), std::optional<int>(11));
+    EXPECT_EQ(t.Session.OwnHoledStrokes(), std::nullopt);
+    EXPECT_FALSE(t.Session.IsLifted(2)) << "Bert may still be playing";
+
+    // Only the own player was out with a ball off the hole; the round ends.
+    g.Started = "55 NO";
+    Play(t, TSitzung::HolePollTicks * TSitzung::TickMs + 50);
+    EXPECT_TRUE(t.Session.RoundOver());
+    EXPECT_TRUE(t.Session.IsLifted(2));
+    g.Shots = "07 11 0"; // a newcomer after the round: no strokes, no lift
+    Play(t, 1000);
+    EXPECT_FALSE(t.Session.IsLifted(2));
     EXPECT_EQ(t.Messages, Lines{});
 }
 

@@ -156,3 +156,30 @@ TEST(Ergebnistafel, HundredPlayersOwnRowMarkedAndPlaceNamed) {
     EXPECT_EQ(result.OwnPlace->text(), "Du hast nicht eingelocht.");
     EXPECT_FALSE(result.OwnResult->isVisible());
 }
+
+namespace {
+
+// A lifted player gets a place by the strokes written and is marked as lifted;
+// the own result says so instead of "Eingelocht".
+TEST(Ergebnistafel, LiftedPlayersAreMarked) {
+    QWidget view;
+    view.resize(600, 400);
+    TErgebnistafel result(new QPushButton("N\u00e4chste Runde"), &view);
+    TTisch t = Players(2, 1);
+    t.Players[0].Shots = 3;
+    t.Players[1].Shots = 11;
+    t.Holed = {true, false};
+    t.Lifted = {false, true};
+    t.OwnLiftedStrokes = 11;
+    result.SetResult(t, TForm1::OwnResultText(t));
+    ASSERT_EQ(result.Table->rowCount(), 2);
+    EXPECT_EQ(result.Table->item(1, 0)->text(), "2.");
+    EXPECT_EQ(result.Table->item(1, 1)->text(), "Spieler2 (aufgenommen)");
+    EXPECT_EQ(result.Table->item(0, 1)->text(), "Spieler1");
+    EXPECT_EQ(result.OwnResult->text(), "Aufgenommen nach 11 Schl\u00e4gen");
+    EXPECT_EQ(result.OwnPlace->text(), "Dein Platz: 2 von 2");
+    t.OwnLiftedStrokes = 1;
+    EXPECT_EQ(TForm1::OwnResultText(t), "Aufgenommen nach 1 Schlag");
+}
+
+} // namespace

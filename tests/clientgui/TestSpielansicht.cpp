@@ -202,6 +202,21 @@ TEST(Ranking, BestFirstTiesShareAPlaceThoseStillOutLast) {
                                              "0 Dora 9 #3", "0 Fritz 1 #6"}));
 }
 
+// Lifted players are placed by the strokes written for them, among those who holed out.
+TEST(Ranking, LiftedPlayersArePlacedByTheirStrokes) {
+    std::vector<TMitspieler> players;
+    for (const auto& [name, shots] : {std::pair{"Anna", 3}, {"Ben", 11}, {"Cem", 5}, {"Dora", 0}}) {
+        players.push_back(Player(name, 0, 0, 0));
+        players.back().Shots = shots;
+    }
+    const auto ranks =
+        Spielansicht::Ranking(players, {true, false, false, false}, {false, true, true, false});
+    std::vector<std::string> got;
+    for (const auto& r : ranks)
+        got.push_back(std::to_string(r.Place) + " " + r.Name + (r.Lifted ? " lifted" : ""));
+    EXPECT_EQ(got, (std::vector<std::string>{"1 Anna", "2 Cem lifted", "3 Ben lifted", "0 Dora"}));
+}
+
 // The course fills the view with its aspect kept and centred; a point in the
 // view maps back to the course pixel under it, at every size and ratio.
 TEST(FitCourse, ScalesCentresAndMapsBack) {

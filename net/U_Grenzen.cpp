@@ -82,4 +82,77 @@ std::string Seconds(std::int64_t Ms) {
     return text;
 }
 
+bool IsLoopback(std::string_view Address) {
+    return Address.rfind("127.", 0) == 0 || Address == "::1";
+}
+
+namespace {
+
+double Refilled(const TBucket& Bucket, double Rate, double Burst, std::int64_t Now) {
+    if (Bucket.Tokens < 0.0)
+        return Burst;
+    const double elapsed = double(std::max<std::int64_t>(Now - Bucket.At, 0)) / 1000.0;
+    return std::min(Burst, Bucket.Tokens + elapsed * Rate);
+}
+
+} // namespace
+
+bool Take(TBucket& Bucket, double Rate, double Burst, std::int64_t Now) {
+    if (Rate <= 0.0)
+        return true;
+    const double tokens = Refilled(Bucket, Rate, Burst, Now);
+    Bucket.At = Now;
+    if (tokens < 1.0) {
+        Bucket.Tokens = tokens;
+        return false;
+    }
+    Bucket.Tokens = tokens - 1.0;
+    return true;
+}
+
+bool Full(const TBucket& Bucket, double Rate, double Burst, std::int64_t Now) {
+    return Rate <= 0.0 || Refilled(Bucket, Rate, Burst, Now) >= Burst;
+}
+
+TAddressAdmission AdmitFromAddress(const TLimits& Limits, bool Loopback, std::size_t Count, TBucket& Bucket,
+                                   std::int64_t Now) {
+    if ((!Loopback || Limits.LoopbackRateLimited) &&
+        !Take(Bucket, Limits.ConnectRatePerAddress, Limits.ConnectBurstPerAddress, Now))
+        return TAddressAdmission::TooFast;
+    if ((!Loopback || Limits.LoopbackConnectionsLimited) && Limits.MaxConnectionsPerAddress > 0 &&
+        Count >= Limits.MaxConnectionsPerAddress)
+        return TAddressAdmission::TooMany;
+    return TAddressAdmission::Take;
+}
+
+std::optional<std::string> TTally::Add(std::string_view Address, std::int64_t Now, std::string_view What) {
+    if (FLastLine == INT64_MIN || Now - FLastLine >= 1000) {
+        if (FCount == 0) {
+            FLastLine = Now;
+            return std::string(What) + " (" + std::string(Address) + ")";
+        }
+    }
+    ++FCount;
+    if (auto it = FByAddress.find(std::string(Address)); it != FByAddress.end())
+        ++it->second;
+    else if (FByAddress.size() < MaxAddresses)
+        FByAddress.emplace(std::string(Address), 1);
+    return Due(Now, What);
+}
+
+std::optional<std::string> TTally::Due(std::int64_t Now, std::string_view What) {
+    if (FCount == 0 || Now - FLastLine < 1000)
+        return std::nullopt;
+    const auto worst = std::max_element(FByAddress.begin(), FByAddress.end(),
+                                        [](const auto& a, const auto& b) { return a.second < b.second; });
+    std::string line = std::string(What) + ": " + std::to_string(FCount) + " in " +
+                       Seconds(FLastLine == INT64_MIN ? 0 : Now - FLastLine);
+    if (worst != FByAddress.end())
+        line += ", die meisten von " + worst->first + " (" + std::to_string(worst->second) + ")";
+    FLastLine = Now;
+    FCount = 0;
+    FByAddress.clear();
+    return line;
+}
+
 } // namespace Grenzen

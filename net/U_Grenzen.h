@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 // Every time-out is in milliseconds; 0 turns it off.
 struct TLimits {
@@ -25,6 +27,13 @@ struct TLimits {
     // For the game, not the transport: subscribed connections without a
     // player; they count as connections too.
     std::int64_t MaxSpectators = Protokoll::DefaultMaxSpectators;
+    // Per remote address, 0 off. Loopback addresses are held to them only
+    // when the Loopback... switch says so (the option was given explicitly).
+    std::size_t MaxConnectionsPerAddress = Protokoll::DefaultMaxConnectionsPerAddress;
+    double ConnectRatePerAddress = double(Protokoll::DefaultConnectRatePerAddress); // a second
+    double ConnectBurstPerAddress = 2.0 * double(Protokoll::DefaultConnectRatePerAddress);
+    bool LoopbackConnectionsLimited = false;
+    bool LoopbackRateLimited = false;
 };
 
 // A connection's clock times (ms) and state as the time-outs read them.
@@ -79,5 +88,41 @@ TDescriptorCap CapForDescriptors(std::size_t Asked, std::uint64_t DescriptorLimi
 
 // "3 s", "0.25 s": time-outs as the log names them.
 std::string Seconds(std::int64_t Ms);
+
+// 127.0.0.0/8 and ::1, as the transport names addresses.
+bool IsLoopback(std::string_view Address);
+
+// A token bucket: at most Burst tokens, Rate tokens back a second. A fresh
+// bucket is full.
+struct TBucket {
+    double Tokens = -1.0; // below 0: never used, full
+    std::int64_t At = 0;  // clock time of Tokens
+};
+// Takes one token; false when there is none. Rate 0: no limit, always true.
+bool Take(TBucket& Bucket, double Rate, double Burst, std::int64_t Now);
+// Whether the bucket is full again (it may be forgotten).
+bool Full(const TBucket& Bucket, double Rate, double Burst, std::int64_t Now);
+
+// What a new connection from an address gets, with Count connections open
+// from it already and its bucket of new connections.
+enum class TAddressAdmission { Take, TooFast, TooMany };
+TAddressAdmission AdmitFromAddress(const TLimits& Limits, bool Loopback, std::size_t Count, TBucket& Bucket,
+                                   std::int64_t Now);
+
+// Log lines of one kind, summarised: the first at once, then at most one a
+// second with how many came since and the address most of them came from.
+class TTally {
+public:
+    // One more event from Address; the line to log now, if one is due.
+    std::optional<std::string> Add(std::string_view Address, std::int64_t Now, std::string_view What);
+    // The summary of the events since the last line, once a second has passed.
+    std::optional<std::string> Due(std::int64_t Now, std::string_view What);
+
+private:
+    static constexpr std::size_t MaxAddresses = 256; // beyond, only counted
+    std::int64_t FLastLine = INT64_MIN;
+    std::size_t FCount = 0;
+    std::unordered_map<std::string, std::size_t> FByAddress;
+};
 
 } // namespace Grenzen

@@ -357,33 +357,89 @@ void TServer::WatchListeners(bool On) {
         FLoop.Modify(l->Fd, On ? EPOLLIN : 0u, l.get());
 }
 
-// At the cap the oldest connection without a player goes; with none of those
-// the newcomer is refused.
-bool TServer::MakeRoom(const std::string& Name) {
+namespace {
+
+const char* const EvictedText = "Verbindungsgrenze erreicht, älteste Verbindung ohne Spieler geschlossen";
+const char* const TooFastText = "Verbindung abgewiesen: zu viele neue Verbindungen von einer Adresse";
+const char* const TooManyText = "Verbindung abgewiesen: zu viele Verbindungen von einer Adresse";
+const char* const FullText = "Verbindung abgewiesen: 51 SERVER FULL";
+
+} // namespace
+
+// At the cap the oldest connection without a player goes, of the address
+// that holds the most of those: a flood from one host evicts its own. With
+// none of those the newcomer is refused.
+bool TServer::MakeRoom() {
     if (Grenzen::Admit(FLimits, FPeers.size(), true) == Grenzen::TAdmission::Take)
         return true;
-    // Those that only sit there go before those that watch.
+    // Those that only sit there go before those that watch; of either, the
+    // oldest of the address that holds the most.
     TPeer* oldest = nullptr;
-    TPeer* oldestWatching = nullptr;
-    for (auto& [id, peer] : FByAge)
-        if (!FEvents.HoldsPlayer(id)) {
-            if (!FEvents.Watches(id)) {
-                oldest = peer;
-                break;
+    for (const bool watching : {false, true}) {
+        std::unordered_map<std::string_view, std::pair<std::size_t, TPeer*>> idle; // count, oldest
+        std::size_t most = 0;
+        for (auto& [id, peer] : FByAge) {
+            if (FEvents.HoldsPlayer(id) || FEvents.Watches(id) != watching)
+                continue;
+            auto& [count, first] = idle[peer->Address];
+            if (count++ == 0)
+                first = peer;
+            if (count > most) {
+                most = count;
+                oldest = first;
             }
-            if (!oldestWatching)
-                oldestWatching = peer;
         }
-    if (!oldest)
-        oldest = oldestWatching;
+        if (oldest)
+            break;
+    }
     if (Grenzen::Admit(FLimits, FPeers.size(), oldest != nullptr) == Grenzen::TAdmission::EvictOldest) {
-        CloseNow(*oldest, "Verbindungsgrenze " + std::to_string(FLimits.MaxConnections) +
-                              " erreicht, älteste Verbindung ohne Spieler geschlossen");
+        const std::string address = oldest->Address;
+        Drop(*oldest);
+        Tally(FTallies.Evicted, address, EvictedText);
         return true;
     }
-    FEvents.Notice("Verbindung von " + Name + " abgewiesen: " + std::string(Protokoll::ReplyServerFull) +
-                   " (" + std::to_string(FPeers.size()) + " Spieler verbunden)");
+    Tally(FTallies.Full, "alle " + std::to_string(FPeers.size()) + " Verbindungen Spieler", FullText);
     return false;
+}
+
+bool TServer::AdmitAddress(int Fd, const std::string& Address) {
+    TAddressState& state = FAddresses[Address];
+    const Grenzen::TAddressAdmission admission = Grenzen::AdmitFromAddress(
+        FLimits, Grenzen::IsLoopback(Address), state.Connections, state.Bucket, Now());
+    if (admission == Grenzen::TAddressAdmission::Take)
+        return true;
+    if (admission == Grenzen::TAddressAdmission::TooMany) {
+        std::string line(Protokoll::ReplyTooManyFromAddress);
+        line.append(Protokoll::LineEnd);
+        [[maybe_unused]] const ssize_t n = ::send(Fd, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    Tally(admission == Grenzen::TAddressAdmission::TooMany ? FTallies.TooMany : FTallies.TooFast, Address,
+          admission == Grenzen::TAddressAdmission::TooMany ? TooManyText : TooFastText);
+    return false;
+}
+
+void TServer::Tally(Grenzen::TTally& Tally, const std::string& Address, std::string_view What) {
+    if (const auto line = Tally.Add(Address, Now(), What))
+        FEvents.Notice(*line);
+}
+
+void TServer::FlushTallies() {
+    const std::int64_t now = Now();
+    const std::pair<Grenzen::TTally*, const char*> tallies[] = {{&FTallies.Evicted, EvictedText},
+                                                                {&FTallies.TooFast, TooFastText},
+                                                                {&FTallies.TooMany, TooManyText},
+                                                                {&FTallies.Full, FullText}};
+    for (const auto& [tally, what] : tallies)
+        if (const auto line = tally->Due(now, what))
+            FEvents.Notice(*line);
+}
+
+bool TServer::Spend(TPeerId Id) {
+    const TPeer* peer = Find(Id);
+    if (!peer || (Grenzen::IsLoopback(peer->Address) && !FLimits.LoopbackRateLimited))
+        return true;
+    return Grenzen::Take(FAddresses[peer->Address].Bucket, FLimits.ConnectRatePerAddress,
+                         FLimits.ConnectBurstPerAddress, Now());
 }
 
 void TServer::Adopt(int Fd) {
@@ -393,8 +449,12 @@ void TServer::Adopt(int Fd) {
         ::close(Fd);
         return;
     }
+    if (!AdmitAddress(Fd, address)) {
+        ::close(Fd);
+        return;
+    }
     auto owned = std::make_unique<TPeer>(*this, FNextId++, address, port, Now());
-    if (!MakeRoom(owned->Name)) {
+    if (!MakeRoom()) {
         std::string line(Protokoll::ReplyServerFull);
         line.append(Protokoll::LineEnd);
         [[maybe_unused]] const ssize_t n = ::send(Fd, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -428,6 +488,7 @@ TServer::TPeer& TServer::Insert(std::unique_ptr<TPeer> Owned) {
     }
     FByAge[peer.Id] = &peer;
     FByName[peer.Name] = peer.Id;
+    ++FAddresses[peer.Address].Connections;
     FPeers[peer.Id] = std::move(Owned);
     return peer;
 }
@@ -539,11 +600,13 @@ std::size_t TServer::Deliver(TPeer& Peer, std::string_view Bytes, bool Whole) {
     TPeer* const outer = FCurrent;
     FCurrent = &Peer;
     Peer.InReceive = true;
+    bool heard = false;
     while (fed < Bytes.size() && (Whole || Grenzen::MayHandle(FLimits, lines, Peer.Out.size()))) {
         const std::size_t lf = Bytes.find('\n', fed);
         const std::size_t end = lf == std::string_view::npos ? Bytes.size() : lf + 1;
         ok = Peer.Buffer.Feed(Bytes.substr(fed, end - fed), [&](std::string_view line) {
             ++lines;
+            heard = heard || !line.empty();
             FEvents.LineReceived(Peer.Id, line);
             return !Peer.Gone;
         });
@@ -555,18 +618,21 @@ std::size_t TServer::Deliver(TPeer& Peer, std::string_view Bytes, bool Whole) {
     FCurrent = outer;
     if (Peer.Gone)
         return fed;
-    NoteBytes(Peer, Bytes.substr(0, fed), Now());
+    NoteBytes(Peer, Bytes.substr(0, fed), heard, Now());
     Flush(Peer);
     if (!ok && Peer.Buffer.Overflowed() && !Peer.Gone)
         CloseNow(Peer, OverlongText());
     return fed;
 }
 
-void TServer::NoteBytes(TPeer& Peer, std::string_view Bytes, std::int64_t At) {
+// Only a line with something in it is a sign of life: an empty line a
+// minute would keep an idle connection for ever.
+void TServer::NoteBytes(TPeer& Peer, std::string_view Bytes, bool Heard, std::int64_t At) {
     if (Bytes.empty())
         return;
     TPeerTimes& t = Peer.Times;
-    t.HeardAt = At;
+    if (Heard)
+        t.HeardAt = At;
     if (Bytes.back() == '\n') {
         t.LineOpen = false;
     } else if (!t.LineOpen || Bytes.find('\n') != std::string_view::npos) {
@@ -722,6 +788,13 @@ void TServer::Sweep() {
     for (auto& [peer, reason] : closing)
         if (!peer->Gone)
             CloseNow(*peer, reason + ", Verbindung geschlossen");
+    FlushTallies();
+    // Addresses with nothing open and a full bucket are forgotten.
+    std::erase_if(FAddresses, [&](const auto& Entry) {
+        return Entry.second.Connections == 0 &&
+               Grenzen::Full(Entry.second.Bucket, FLimits.ConnectRatePerAddress,
+                             FLimits.ConnectBurstPerAddress, now);
+    });
 }
 
 void TServer::Close(TPeerId Id, std::string_view Reason) {
@@ -758,6 +831,8 @@ void TServer::Drop(TPeer& Peer) {
     FByAge.erase(Peer.Id);
     if (auto it = FByName.find(Peer.Name); it != FByName.end() && it->second == Peer.Id)
         FByName.erase(it);
+    if (auto it = FAddresses.find(Peer.Address); it != FAddresses.end() && it->second.Connections > 0)
+        --it->second.Connections;
     auto it = FPeers.find(Peer.Id);
     if (it == FPeers.end())
         return;

@@ -9,7 +9,12 @@
 // time-outs, a cap on a peer's unsent replies and a budget over all of them,
 // and a bounded number of lines per peer and wake-up, so that one peer that
 // pipelines thousands of requests cannot starve the others. Replies still go
-// out in the order of the requests.
+// out in the order of the requests. Per remote address: a cap on its
+// connections and a token bucket of new ones; at the global cap the one that
+// goes is the oldest connection without a player of the address that holds
+// the most of those. Refusals and evictions are logged summarised, at most a
+// line a second for each kind. An empty line is no sign of life for the idle
+// time-out.
 //
 // Sockets and timers live in a TSchleife (U_Schleife.h) of the server's own:
 // the headless program runs it, a window drives it from its toolkit.
@@ -144,10 +149,14 @@ public:
     // Bytes of replies waiting for all peers.
     std::size_t UnsentTotal() const { return FUnsentTotal; }
 
-    // Closes every connection whose time is up, one log line each. Runs on
-    // the loop's timer while listening; tests with their own clock call it
-    // directly.
+    // Closes every connection whose time is up, one log line each, and writes
+    // the summaries that are due. Runs on the loop's timer while listening;
+    // tests with their own clock call it directly.
     void Sweep();
+
+    // One attempt that counts against the peer's address as a new connection
+    // does (a wrong secret); false when the address has none left.
+    bool Spend(TPeerId Peer);
 
     // In-process twin of a connection. Sink gets every byte sent to the peer.
     // A live peer of the same address and port is stale and dropped first.
@@ -171,12 +180,12 @@ private:
     void AcceptAll(int Listener);
     void PauseAccepting();
     void WatchListeners(bool On);
-    bool MakeRoom(const std::string& Name);
+    bool MakeRoom();
     void PeerReady(TPeer& Peer, unsigned Events);
     void Turn(TPeer& Peer);
     void ReadSocket(TPeer& Peer);
     std::size_t Deliver(TPeer& Peer, std::string_view Bytes, bool Whole);
-    void NoteBytes(TPeer& Peer, std::string_view Bytes, std::int64_t At);
+    void NoteBytes(TPeer& Peer, std::string_view Bytes, bool Heard, std::int64_t At);
     void WriteSocket(TPeer& Peer);
     void Flush(TPeer& Peer);
     void Watch(TPeer& Peer, unsigned Events);
@@ -187,6 +196,18 @@ private:
     void Release(TPeer& Peer);
     void Bury(std::unique_ptr<TPeer> Peer);
     TPeer& Insert(std::unique_ptr<TPeer> Owned);
+    bool AdmitAddress(int Fd, const std::string& Address);
+    void Tally(Grenzen::TTally& Tally, const std::string& Address, std::string_view What);
+    void FlushTallies();
+
+    // What the transport knows of one remote address.
+    struct TAddressState {
+        std::size_t Connections = 0;
+        Grenzen::TBucket Bucket; // new connections
+    };
+    struct TTallies {
+        Grenzen::TTally Evicted, TooFast, TooMany, Full;
+    };
 
     TServerEvents& FEvents;
     TLimits FLimits;
@@ -204,6 +225,8 @@ private:
     std::unordered_map<TPeerId, std::unique_ptr<TPeer>> FPeers; // by id
     std::map<TPeerId, TPeer*> FByAge;                           // ids grow with age
     std::unordered_map<std::string, TPeerId> FByName;
+    std::unordered_map<std::string, TAddressState> FAddresses;
+    TTallies FTallies;
     std::vector<TPeerId> FBacklog; // peers whose buffer holds lines not yet handled
     bool FCorked = false;
     std::vector<TPeerId> FCorkedPeers; // lines collected while corked

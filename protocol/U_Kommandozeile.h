@@ -21,6 +21,10 @@ inline constexpr std::int64_t DefaultIdleTimeoutS = 60;
 inline constexpr std::int64_t DefaultMaxSpectators = 100;
 inline constexpr std::int64_t DefaultMaxStrokes = 10;
 inline constexpr std::int64_t DefaultShotClockS = 60;
+// Per remote address; loopback addresses only when the option is given.
+inline constexpr std::int64_t DefaultMaxPlayersPerAddress = 16;
+inline constexpr std::int64_t DefaultMaxConnectionsPerAddress = 32;
+inline constexpr std::int64_t DefaultConnectRatePerAddress = 10; // a second, with a burst of twice that
 
 enum class TProgramm { Server, Client };
 

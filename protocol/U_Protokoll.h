@@ -11,7 +11,7 @@
 //   JOIN <nickname> [<token>]  01 <colour> <course file>
 //                              | 51 INVALID NICKNAME | 51 NICKNAME TAKEN | 51 SERVER FULL
 //                              | 51 PASSWORD REQUIRED | 51 TOO MANY FROM YOUR ADDRESS
-//   GETTOKEN                   12 <token>           the joined player's rejoin secret
+//   GETTOKEN                   12 <token> | 55 NO   the joined player's rejoin secret
 //   PASSWORD <secret>          00 OK | 51 WRONG PASSWORD
 //   GETMAP                     02 <course file>
 //   GETCOLORS                  03 { <colour> }      one entry per occupied slot

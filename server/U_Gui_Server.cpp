@@ -247,6 +247,7 @@ void TForm1::B_StartServerClick() {
     options.RejoinGrace = FOptions.RejoinGrace;
     options.Rules = FOptions.Rules;
     options.Limits = FOptions.Limits;
+    options.Access = FOptions.Access;
     try {
         FServer = std::make_unique<TPuttzentrale>(FLog.get(), options);
     } catch (const std::exception& e) {

@@ -96,7 +96,8 @@ public:
         std::int64_t RejoinGrace = TPuttzentrale::DefaultRejoinGrace; // seconds; 0: nobody is kept
         TRoundRules Rules{};                                          // --max-strokes, --shot-clock
         TServer::TLimits Limits{};                                    // the transport's limits for each Start
-        QString SettingsFile; // where the window's size is remembered; empty: the user's settings
+        QString SettingsFile;            // where the window's size is remembered; empty: the user's settings
+        TPuttzentrale::TAccess Access{}; // players per address, password file
     };
     // Shows a failure to the operator; the default opens a message box.
     using TMessageSink = std::function<void(const QString& Text)>;

@@ -166,7 +166,21 @@ TServer::TLimits ServerLimits(const Protokoll::TKommandozeile& Options) {
     limits.JoinTimeoutMs = Options.Number("--join-timeout") * 1000;
     limits.LineTimeoutMs = Options.Number("--line-timeout") * 1000;
     limits.IdleTimeoutMs = Options.Number("--idle-timeout") * 1000;
+    // Loopback is held to a limit per address only when it is asked for.
+    limits.MaxConnectionsPerAddress = std::size_t(Options.Number("--max-connections-per-address"));
+    limits.LoopbackConnectionsLimited = Options.Has("--max-connections-per-address");
+    limits.ConnectRatePerAddress = double(Options.Number("--connect-rate-per-address"));
+    limits.ConnectBurstPerAddress = 2.0 * limits.ConnectRatePerAddress;
+    limits.LoopbackRateLimited = Options.Has("--connect-rate-per-address");
     return limits;
+}
+
+TPuttzentrale::TAccess ServerAccess(const Protokoll::TKommandozeile& Options) {
+    TPuttzentrale::TAccess access;
+    access.MaxPlayersPerAddress = std::size_t(Options.Number("--max-players-per-address"));
+    access.LoopbackPlayersLimited = Options.Has("--max-players-per-address");
+    access.PasswordFile = Options.Word("--password-file");
+    return access;
 }
 
 int RunHeadless(const Protokoll::TKommandozeile& Options) {
@@ -196,6 +210,7 @@ int RunHeadless(const Protokoll::TKommandozeile& Options) {
         options.Rules = RoundRules(Options);
         options.Limits = ServerLimits(Options);
         options.ListenOn = Options.Words("--listen");
+        options.Access = ServerAccess(Options);
         server = std::make_unique<TPuttzentrale>(&log, options);
     } catch (const std::exception& e) {
         log.Flush();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "U_Kommandozeile.h"
+#include "U_Puttzentrale.h"
 #include "U_Server.h"
 
 // Runs the headless server with the options already read; returns the
@@ -11,3 +12,6 @@ int RunHeadless(const Protokoll::TKommandozeile& Options);
 // The transport's limits as the command line sets them (seconds there,
 // milliseconds in the limits); used by the window too.
 TServer::TLimits ServerLimits(const Protokoll::TKommandozeile& Options);
+
+// Who may sit at the table as the command line sets it; used by the window too.
+TPuttzentrale::TAccess ServerAccess(const Protokoll::TKommandozeile& Options);

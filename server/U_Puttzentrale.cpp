@@ -24,7 +24,17 @@ TPuttzentrale::TPuttzentrale(TLog* Log, const TOptions& Options)
     : FLog(Log), FMaxStrokes(std::int32_t(std::clamp<std::int64_t>(Options.Rules.MaxStrokes, 0, INT32_MAX))),
       FGrace(std::clamp<std::int64_t>(Options.RejoinGrace, 0, INT32_MAX) * 1000),
       FMaxSpectators(int(std::clamp<std::int64_t>(Options.Limits.MaxSpectators, 0, INT32_MAX))),
-      FRules(Options.Rules), FShotClock(Options.Rules.ShotClock), FServer(*this) {
+      FRules(Options.Rules), FShotClock(Options.Rules.ShotClock),
+      FMaxPlayersPerAddress(Options.Access.MaxPlayersPerAddress),
+      FLoopbackPlayersLimited(Options.Access.LoopbackPlayersLimited), FServer(*this) {
+    // Read before the port opens: a private table must not start open.
+    if (!Options.Access.PasswordFile.empty()) {
+        try {
+            FPassword = Ausweis::ReadPasswordFile(Options.Access.PasswordFile);
+        } catch (const std::exception& e) {
+            throw TServerError(e.what());
+        }
+    }
     if (Options.Clock)
         FServer.SetClock(Options.Clock);
     FServer.SetLimits(Options.Limits);
@@ -65,6 +75,7 @@ void TPuttzentrale::MoveBalls() {
             Changed();
             break;
         }
+    FlushTallies();
     const bool dropped = MoveAllBalls(FPlayers, FCourse);
     if (LiftAtStrokeLimit() || dropped)
         CheckRoundOver();
@@ -123,6 +134,7 @@ void TPuttzentrale::Dropped(TPeerId Peer) {
     Leave(Peer);
     FAbo.Forget(Peer);
     UpdateShotClock();
+    FAdmitted.erase(Peer);
 }
 
 void TPuttzentrale::Error(TPeerId Peer, std::string_view Message) {
@@ -163,6 +175,8 @@ std::span<const TPuttzentrale::TCommand> TPuttzentrale::Commands() {
         {CmdGetCourse, &P::GetCourse, false},
         {CmdGetChunk, &P::GetChunk, true},
         {CmdGetCard, &P::GetCard, true},
+        {CmdGetToken, &P::GetToken, true},
+        {CmdPassword, &P::Password, false},
     };
     return commands;
 }
@@ -196,7 +210,9 @@ void TPuttzentrale::LineReceived(TPeerId Peer, std::string_view Line) {
                space != std::string_view::npos,
                SlotOf(Peer),
                FReply,
-               c && c->Poll};
+               c && c->Poll,
+               {},
+               {}};
     if (c)
         (this->*c->Handler)(r);
     else
@@ -206,11 +222,12 @@ void TPuttzentrale::LineReceived(TPeerId Peer, std::string_view Line) {
 
     // Logged once the reply is known: an accepted shot is an event, a refused one is not.
     const TLog::TKind kind = r.Poll ? TLog::TKind::Poll : TLog::TKind::Event;
-    Log(Line, " from ", r.From, kind);
+    Log(r.LogLine.empty() ? Line : r.LogLine, " from ", r.From, kind);
     FServer.Send(Peer, FReply);
     // A chunk of a download is no reading for the log.
     constexpr std::size_t logged = 1024;
-    Log(std::string_view(FReply).substr(0, logged), FReply.size() > logged ? " … to " : " to ", r.From, kind);
+    const std::string_view shown = r.LogReply.empty() ? std::string_view(FReply) : r.LogReply;
+    Log(shown.substr(0, logged), shown.size() > logged ? " … to " : " to ", r.From, kind);
     if (FRefreshAfterReply != NoPeer) {
         FAbo.Refresh(FRefreshAfterReply, false);
         FRefreshAfterReply = NoPeer;
@@ -289,24 +306,58 @@ void TPuttzentrale::IsStarted(TRequest& R) {
 }
 
 void TPuttzentrale::Join(TRequest& R) {
-    const std::string_view Nickname = R.Arg;
-    if (!ValidNickname(Nickname)) {
+    std::string_view nickname = R.Arg;
+    std::string_view token;
+    if (const std::size_t space = R.Arg.find(' '); space != std::string_view::npos) {
+        nickname = R.Arg.substr(0, space);
+        token = R.Arg.substr(space + 1);
+        FLogLine.assign(CmdJoin);
+        FLogLine.push_back(' ');
+        FLogLine.append(nickname);
+        FLogLine.append(" (Token)");
+        R.LogLine = FLogLine;
+    }
+    if (!FPassword.empty() && !FAdmitted.count(R.Peer)) {
+        FReply.assign(ReplyPasswordRequired);
+        return;
+    }
+    // A token only ever reclaims; with a space a name was never valid.
+    if (!ValidNickname(nickname) || (!token.empty() && (!IsToken(token) || R.Slot != NoSlot))) {
         FReply.assign(ReplyInvalidNickname);
         return;
     }
-    const int holder = FindByName(Nickname);
+    const int holder = FindByName(nickname);
     if (holder != NoSlot && holder != R.Slot) {
         FReply.assign(ReplyNicknameTaken);
         return;
     }
     const auto kept =
-        std::find_if(FKept.begin(), FKept.end(), [&](const TKept& k) { return k.Name == Nickname; });
+        std::find_if(FKept.begin(), FKept.end(), [&](const TKept& k) { return k.Name == nickname; });
+    const bool tokenHeld = kept != FKept.end() && !kept->Token.empty();
+    if (!token.empty() && !tokenHeld) {
+        FReply.assign(ReplyInvalidNickname);
+        return;
+    }
+    if (!token.empty() && !Ausweis::SameSecret(token, kept->Token)) {
+        WrongToken(R);
+        return;
+    }
     if (R.Slot != NoSlot) {
         if (kept != FKept.end()) {
             FReply.assign(ReplyNicknameTaken);
             return;
         }
-        Rename(R.Slot, Nickname);
+        Rename(R.Slot, nickname);
+        return;
+    }
+    if (tokenHeld && token.empty()) {
+        FReply.assign(ReplyNicknameTaken); // the name alone is no longer who they are
+        return;
+    }
+    const std::string& address = FServer.Address(R.Peer);
+    if (TooManyFrom(address)) {
+        FReply.assign(ReplyTooManyFromAddress);
+        Tally(FTooManyTally, address, "JOIN abgewiesen: zu viele Spieler von einer Adresse");
         return;
     }
     int slot = NoSlot;
@@ -321,10 +372,92 @@ void TPuttzentrale::Join(TRequest& R) {
     if (kept != FKept.end()) {
         const TKept back = *kept;
         FKept.erase(kept);
-        Seat(R.Peer, slot, Nickname, &back);
+        Seat(R.Peer, slot, nickname, &back);
     } else {
-        Seat(R.Peer, slot, Nickname, nullptr);
+        Seat(R.Peer, slot, nickname, nullptr);
     }
+}
+
+void TPuttzentrale::WrongToken(TRequest& R) {
+    FReply.assign(ReplyNicknameTaken);
+    const std::string& address = FServer.Address(R.Peer);
+    Tally(FWrongTokenTally, address, "JOIN mit falschem Token");
+    if (!FServer.Spend(R.Peer))
+        FServer.Close(R.Peer, "zu viele falsche Tokens von dieser Adresse, Verbindung geschlossen");
+}
+
+bool TPuttzentrale::PlayersLimited(const std::string& Address) const {
+    return FMaxPlayersPerAddress > 0 && (FLoopbackPlayersLimited || !Grenzen::IsLoopback(Address));
+}
+
+bool TPuttzentrale::TooManyFrom(const std::string& Address) const {
+    if (!PlayersLimited(Address))
+        return false;
+    std::size_t seated = 0;
+    for (int i = 1; i <= MaxPlayers; ++i)
+        if (const TPeerId peer = FHolder[std::size_t(i)]; peer != NoPeer && FServer.Address(peer) == Address)
+            ++seated;
+    return seated >= FMaxPlayersPerAddress;
+}
+
+void TPuttzentrale::Tally(Grenzen::TTally& Tally, const std::string& Address, std::string_view What) {
+    if (const auto line = Tally.Add(Address, Now(), What); line && FLog)
+        FLog->Add(*line);
+}
+
+void TPuttzentrale::FlushTallies() {
+    const std::int64_t now = Now();
+    const std::pair<Grenzen::TTally*, const char*> tallies[] = {
+        {&FTooManyTally, "JOIN abgewiesen: zu viele Spieler von einer Adresse"},
+        {&FWrongTokenTally, "JOIN mit falschem Token"},
+        {&FWrongPasswordTally, "falsches Passwort"}};
+    for (const auto& [tally, what] : tallies)
+        if (const auto line = tally->Due(now, what); line && FLog)
+            FLog->Add(*line);
+    FGuesses.Prune(now);
+}
+
+void TPuttzentrale::GetToken(TRequest& R) {
+    if (R.Slot == NoSlot) {
+        R.Reply.assign(ReplyNo);
+        return;
+    }
+    std::string& token = FToken[std::size_t(R.Slot)];
+    try {
+        if (token.empty())
+            token = Ausweis::NewToken();
+    } catch (const std::exception& e) {
+        R.Reply.assign(ReplyNo);
+        Note({}, std::string("GETTOKEN: ") + e.what());
+        return;
+    }
+    R.Reply.assign(ReplyToken);
+    R.Reply.push_back(' ');
+    R.Reply.append(token);
+    FLogLine.assign(ReplyToken);
+    FLogLine.append(" (Token)");
+    R.LogReply = FLogLine;
+}
+
+void TPuttzentrale::Password(TRequest& R) {
+    R.LogLine = "PASSWORD (Passwort)";
+    if (FPassword.empty()) {
+        R.Reply.assign(ReplyOk); // an open table: nothing to check
+        return;
+    }
+    const std::string& address = FServer.Address(R.Peer);
+    const std::int64_t now = Now();
+    // Without guesses left the secret is not even compared: a guess then tells nothing.
+    const bool may = FGuesses.May(address, now);
+    if (may && Ausweis::SameSecret(R.Arg, FPassword)) {
+        FAdmitted.insert(R.Peer);
+        R.Reply.assign(ReplyOk);
+        return;
+    }
+    if (may)
+        FGuesses.Wrong(address, now);
+    R.Reply.assign(ReplyWrongPassword);
+    Tally(FWrongPasswordTally, address, "falsches Passwort");
 }
 
 void TPuttzentrale::Rename(int Slot, std::string_view Nickname) {
@@ -350,6 +483,7 @@ void TPuttzentrale::Seat(TPeerId Peer, int Slot, std::string_view Nickname, cons
     p.Holed = Back && Back->Holed;
     p.Lifted = Back && Back->Lifted;
     p.CanShoot = FPhase == TPhase::Playing && !p.Finished();
+    FToken[std::size_t(Slot)] = Back ? Back->Token : std::string();
     FSlotOf[Peer] = Slot;
     FHolder[std::size_t(Slot)] = Peer;
     p.Name = Nickname;
@@ -374,7 +508,8 @@ void TPuttzentrale::Leave(TPeerId Peer) {
     FHolder[std::size_t(slot)] = NoPeer;
     const bool kept = FPhase != TPhase::Waiting && FGrace > 0;
     if (kept)
-        Keep(p, slot);
+        Keep(p, slot, FToken[std::size_t(slot)], FServer.Address(Peer));
+    FToken[std::size_t(slot)].clear();
     Note(p.Name, kept ? " ist gegangen; Kugel und Schläge bleiben " + std::to_string(FGrace / 1000) +
                             " s für die Rückkehr"
                       : std::string(" ist gegangen"));
@@ -387,10 +522,9 @@ void TPuttzentrale::Leave(TPeerId Peer) {
         CheckRoundOver(); // the last one still out on the course may have gone for good
 }
 
-void TPuttzentrale::Keep(const TPlayer& Player, int Slot) {
-    if (FKept.size() >= std::size_t(MaxPlayers))
-        FKept.erase(std::min_element(FKept.begin(), FKept.end(),
-                                     [](const TKept& a, const TKept& b) { return a.Until < b.Until; }));
+void TPuttzentrale::Keep(const TPlayer& Player, int Slot, const std::string& Token,
+                         const std::string& Address) {
+    MakeKeepRoom(!Token.empty(), Address);
     // A rolling ball rests where it was; at rest on a hole pixel it drops,
     // elsewhere its last allowed stroke lifts its player.
     TPlayer rest = Player;
@@ -398,8 +532,46 @@ void TPuttzentrale::Keep(const TPlayer& Player, int Slot) {
     DropIntoHole(rest, FCourse);
     if (FPhase == TPhase::Playing && FCourse.HasHole() && !rest.Finished() && FRules.OverLimit(rest.Shots))
         Lift(rest.Name, rest.Shots, rest.Lifted, "Schlaglimit");
-    FKept.push_back(TKept{Player.Name, Slot, rest.Pos, rest.Shots, rest.Holed, rest.Lifted, Now() + FGrace});
+    FKept.push_back(TKept{Player.Name, Slot, rest.Pos, rest.Shots, rest.Holed, rest.Lifted, Now() + FGrace,
+                          Token, Address});
     Schedule();
+}
+
+// Join-and-drop bots must not push out someone who took a token: those go
+// only for their own address's bound, or when the list is full of tokens.
+void TPuttzentrale::MakeKeepRoom(bool Token, const std::string& Address) {
+    const auto oldestOf = [&](auto&& Which) {
+        auto oldest = FKept.end();
+        for (auto it = FKept.begin(); it != FKept.end(); ++it)
+            if (Which(*it) && (oldest == FKept.end() || it->Until < oldest->Until))
+                oldest = it;
+        return oldest;
+    };
+    const auto tokenless = [](const TKept& k) { return k.Token.empty(); };
+    const auto countOf = [&](auto&& Which) {
+        return std::size_t(std::count_if(FKept.begin(), FKept.end(), Which));
+    };
+    if (!Token) {
+        if (countOf(tokenless) >= std::size_t(MaxPlayers))
+            FKept.erase(oldestOf(tokenless));
+    } else if (PlayersLimited(Address)) {
+        const auto mine = [&](const TKept& k) { return !k.Token.empty() && k.Address == Address; };
+        if (countOf(mine) >= FMaxPlayersPerAddress)
+            FKept.erase(oldestOf(mine));
+    }
+    if (FKept.size() < MaxKept)
+        return;
+    auto victim = oldestOf(tokenless);
+    if (victim == FKept.end()) {
+        // Only tokens: the oldest of the address that holds the most of them.
+        std::unordered_map<std::string_view, std::size_t> per;
+        std::string_view most;
+        for (const TKept& k : FKept)
+            if (++per[k.Address] > per[most])
+                most = k.Address;
+        victim = oldestOf([&](const TKept& k) { return k.Address == most; });
+    }
+    FKept.erase(victim);
 }
 
 bool TPuttzentrale::TableEmpty() const {
@@ -533,8 +705,15 @@ void TPuttzentrale::Start(TRequest& R) {
     if (FPhase == TPhase::RoundOver)
         NextHole();
     FPhase = TPhase::Playing;
-    FKept.clear();
     const TBallPos tee = FCourse.GetStartPos();
+    // Who took a token stays kept for the next round, on the tee like everyone.
+    std::erase_if(FKept, [](const TKept& k) { return k.Token.empty(); });
+    for (TKept& k : FKept) {
+        k.Pos = tee;
+        k.Shots = 0;
+        k.Holed = false;
+        k.Lifted = false;
+    }
     for (int i = 1; i <= MaxPlayers; ++i)
         if (TPlayer& p = FPlayers[std::size_t(i)]; p.Occupied()) {
             p.Pos = tee;

@@ -25,11 +25,31 @@
 //   not at all) with ball position, strokes and whether they holed out. A
 //   ball that was rolling rests where it was, and drops when that is a hole
 //   pixel. A JOIN with a kept nickname from a connection without a slot is
-//   that player coming back (names are the identity): the old slot when it
-//   is free, else the lowest free one; the ball where it lay, at rest; they
-//   may shoot unless they holed out or the round is over. At most 100
-//   players are kept; beyond that the one kept longest is forgotten. In the
-//   waiting phase a lost connection just frees its slot.
+//   that player coming back: the old slot when it is free, else the lowest
+//   free one; the ball where it lay, at rest; they may shoot unless they
+//   holed out or the round is over. In the waiting phase a lost connection
+//   just frees its slot.
+// - Tokens: GETTOKEN from a connection with a slot answers the player's
+//   token, made on the first GETTOKEN and kept with the player and their
+//   kept state. A kept player who took one comes back only with
+//   "JOIN <nickname> <token>"; the name alone, or a wrong token, is
+//   "51 NICKNAME TAKEN", and a wrong token counts against its address as a
+//   new connection does (with none left, the connection is closed). A token
+//   in any other JOIN (a malformed one, a rename, a name nobody kept with a
+//   token) is "51 INVALID NICKNAME". A kept player who never took a token is
+//   reclaimed by name, as old clients do. Kept players with a token stay for
+//   their whole grace period (START puts them back on the tee), at most
+//   MaxPlayersPerAddress of one address where that limit holds, and MaxKept
+//   in all; without a token at most MaxPlayers, the one kept longest going.
+// - Per address: a JOIN that would seat more than MaxPlayersPerAddress
+//   players of one address gets "51 TOO MANY FROM YOUR ADDRESS" (loopback
+//   only when the option was given; 0: no limit).
+// - A private table (TAccess::PasswordFile): every JOIN of a connection before its
+//   PASSWORD with the file's first line gets "51 PASSWORD REQUIRED".
+//   PASSWORD answers "00 OK" or "51 WRONG PASSWORD"; an address that
+//   guessed wrong too often is not even compared for a while
+//   (Ausweis::TGuesses). Without a password PASSWORD always answers "00 OK".
+//   Tokens and passwords never reach the log.
 // - The hole: after its motion step a ball at most 5 px/step fast on a hole
 //   pixel drops (U_Bewegung.h). A player who finished (holed out or was
 //   lifted) may not shoot (CANSHOOT "55 NO", SHOT "53"). ISFINISHED says
@@ -77,6 +97,7 @@
 
 #include "U_Abo.h"
 #include "U_Aufnahme.h"
+#include "U_Ausweis.h"
 #include "U_Karten.h"
 #include "U_Kursdienst.h"
 #include "U_Kurssatz.h"
@@ -95,6 +116,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // The two numbers of a SHOT argument; none when they do not read.
@@ -111,6 +133,13 @@ public:
     static constexpr std::int64_t DefaultRejoinGrace = Protokoll::DefaultRejoinGraceS; // seconds
     using TClock = TServer::TClock;
 
+    // Who may sit at the table, as the command line sets it.
+    struct TAccess {
+        std::size_t MaxPlayersPerAddress = Protokoll::DefaultMaxPlayersPerAddress; // 0: any number
+        bool LoopbackPlayersLimited = false; // the option was given: loopback addresses too
+        std::string PasswordFile;            // empty: an open table
+    };
+
     struct TOptions {
         std::uint16_t Port = Protokoll::ServerPort;    // 0 picks a free port
         std::string CoursePath{Protokoll::CourseFile}; // a BMP file or a folder of holes (U_Kurssatz.h)
@@ -120,7 +149,10 @@ public:
         TClock Clock;     // empty: the steady clock; the transport's time-outs run on it too
         TLimits Limits{}; // connection cap, time-outs, reply budget
         std::vector<std::string> ListenOn{}; // --listen; empty: every address, IPv6 and IPv4
+        TAccess Access{};
     };
+    // Kept players with a token, in all.
+    static constexpr std::size_t MaxKept = 10 * std::size_t(Protokoll::MaxPlayers);
 
     enum class TPhase { Waiting, Playing, RoundOver };
 
@@ -132,7 +164,9 @@ public:
         std::int32_t Shots;
         bool Holed;
         bool Lifted;
-        std::int64_t Until; // clock time at which they are forgotten
+        std::int64_t Until;  // clock time at which they are forgotten
+        std::string Token;   // empty: never took one, reclaimed by name
+        std::string Address; // where they played from
     };
 
     // One request line as its handler sees it. The handler writes the one
@@ -146,6 +180,9 @@ public:
         int Slot;                // the peer's slot, NoSlot when it holds none
         std::string& Reply;
         bool Poll;
+        // What the log shows instead of the line or the reply, when they hold a secret.
+        std::string_view LogLine;
+        std::string_view LogReply;
     };
     using THandler = void (TPuttzentrale::*)(TRequest& Request);
     // The one list of requests: dispatch, the log's kinds and the README's
@@ -232,11 +269,21 @@ private:
     void GetCourse(TRequest& R);
     void GetChunk(TRequest& R);
     void GetCard(TRequest& R);
+    void GetToken(TRequest& R);
+    void Password(TRequest& R);
 
+    // A wrong token from the peer: counted, and the connection closed once its address has none left.
+    void WrongToken(TRequest& R);
+    bool TooManyFrom(const std::string& Address) const;
+    bool PlayersLimited(const std::string& Address) const;
+    void Tally(Grenzen::TTally& Tally, const std::string& Address, std::string_view What);
+    void FlushTallies();
     void Rename(int Slot, std::string_view Nickname);
     void Seat(TPeerId Peer, int Slot, std::string_view Nickname, const TKept* Back);
     void Leave(TPeerId Peer);
-    void Keep(const TPlayer& Player, int Slot);
+    void Keep(const TPlayer& Player, int Slot, const std::string& Token, const std::string& Address);
+    // Makes room in the kept list for one more of Address (with a token or without).
+    void MakeKeepRoom(bool Token, const std::string& Address);
     void CheckRoundOver();
     // The round of this hole is over: scores on the cards, the next hole's course.
     void NextHole();
@@ -293,5 +340,13 @@ private:
     TShotClock FShotClock;
     TPeerId FRefreshAfterReply = NoPeer; // SUBSCRIBE's table goes out after its reply
     TAbo FAbo{FServer};                  // holds the transport by reference; never uses it on destruction
-    TServer FServer;                     // last: it goes first, and closing reports to nobody
+    std::array<std::string, MaxPlayers + 1> FToken; // each slot's token, empty before GETTOKEN
+    std::string FPassword;                          // empty: an open table
+    std::unordered_set<TPeerId> FAdmitted;          // connections that gave the password
+    Ausweis::TGuesses FGuesses;
+    std::size_t FMaxPlayersPerAddress;
+    bool FLoopbackPlayersLimited;
+    Grenzen::TTally FTooManyTally, FWrongTokenTally, FWrongPasswordTally;
+    std::string FLogLine; // a request line with its secret left out
+    TServer FServer;      // last: it goes first, and closing reports to nobody
 };

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     formOptions.RejoinGrace = options.Number("--rejoin-grace");
     formOptions.Rules = RoundRules(options);
     formOptions.Limits = ServerLimits(options);
+    formOptions.Access = ServerAccess(options);
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("de.puttpartie.Puttzentrale"));
     TForm1 form(formOptions);

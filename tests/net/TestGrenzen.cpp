@@ -122,4 +122,80 @@ TEST(Grenzen, CapFitsTheDescriptorLimit) {
     }
 }
 
+// Loopback is what local bots, load tests and a local proxy come from.
+TEST(Grenzen, LoopbackIsThe127NetAndColonColonOne) {
+    for (const char* a : {"127.0.0.1", "127.0.0.2", "127.255.255.254", "::1"})
+        EXPECT_TRUE(Grenzen::IsLoopback(a)) << a;
+    for (const char* a : {"10.0.0.1", "128.0.0.1", "1.127.0.0", "::2", "[::1]", "::ffff:127.0.0.1", ""})
+        EXPECT_FALSE(Grenzen::IsLoopback(a)) << a;
+}
+
+// A burst at once, then the rate; a bucket never holds more than its burst.
+TEST(Grenzen, BucketTakesABurstThenTheRate) {
+    Grenzen::TBucket b;
+    EXPECT_TRUE(Grenzen::Full(b, 10, 20, 0));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(Grenzen::Take(b, 10, 20, 1000)) << i;
+    EXPECT_FALSE(Grenzen::Take(b, 10, 20, 1000));
+    EXPECT_FALSE(Grenzen::Take(b, 10, 20, 1099)) << "a token comes back every 100 ms";
+    EXPECT_TRUE(Grenzen::Take(b, 10, 20, 1100));
+    EXPECT_FALSE(Grenzen::Take(b, 10, 20, 1100));
+    EXPECT_FALSE(Grenzen::Full(b, 10, 20, 2000));
+    EXPECT_TRUE(Grenzen::Full(b, 10, 20, 3100));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(Grenzen::Take(b, 10, 20, 100000)) << "a long pause refills to the burst only";
+    EXPECT_FALSE(Grenzen::Take(b, 10, 20, 100000));
+    Grenzen::TBucket off;
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_TRUE(Grenzen::Take(off, 0, 0, 0)) << "rate 0: no limit";
+}
+
+// Per address: the rate, then the count; loopback only when asked for, 0 off.
+TEST(Grenzen, AddressAdmissionHoldsLoopbackOnlyWhenAsked) {
+    using A = Grenzen::TAddressAdmission;
+    struct TCase {
+        const char* Name;
+        bool Loopback;
+        bool LoopbackLimited; // both options given
+        std::size_t Max;
+        std::size_t Count;
+        bool BucketEmpty;
+        A Want;
+    };
+    const TCase cases[] = {
+        {"room", false, false, 32, 31, false, A::Take},
+        {"the 33rd", false, false, 32, 32, false, A::TooMany},
+        {"too fast", false, false, 32, 0, true, A::TooFast},
+        {"limit off", false, false, 0, 5000, false, A::Take},
+        {"loopback by default", true, false, 32, 5000, true, A::Take},
+        {"loopback when asked", true, true, 32, 32, false, A::TooMany},
+        {"loopback too fast when asked", true, true, 32, 0, true, A::TooFast},
+    };
+    for (const TCase& c : cases) {
+        TLimits l;
+        l.MaxConnectionsPerAddress = c.Max;
+        l.LoopbackConnectionsLimited = l.LoopbackRateLimited = c.LoopbackLimited;
+        Grenzen::TBucket b;
+        if (c.BucketEmpty)
+            b = {0.0, 1000};
+        EXPECT_EQ(Grenzen::AdmitFromAddress(l, c.Loopback, c.Count, b, 1000), c.Want) << c.Name;
+    }
+}
+
+// The first line at once; then one a second at most, with the count and the
+// address most came from; nothing when nothing came.
+TEST(Grenzen, TallySummarisesAtMostOnceASecond) {
+    Grenzen::TTally t;
+    EXPECT_EQ(t.Add("10.0.0.1", 0, "abgewiesen"), std::optional<std::string>("abgewiesen (10.0.0.1)"));
+    int lines = 0;
+    for (int i = 1; i <= 500; ++i)
+        lines += t.Add(i % 5 == 0 ? "10.0.0.2" : "10.0.0.3", i, "abgewiesen").has_value();
+    EXPECT_EQ(lines, 0);
+    EXPECT_EQ(t.Due(999, "abgewiesen"), std::nullopt);
+    EXPECT_EQ(t.Due(1000, "abgewiesen"),
+              std::optional<std::string>("abgewiesen: 500 in 1 s, die meisten von 10.0.0.3 (400)"));
+    EXPECT_EQ(t.Due(5000, "abgewiesen"), std::nullopt);
+    EXPECT_EQ(t.Add("10.0.0.4", 5000, "abgewiesen"), std::optional<std::string>("abgewiesen (10.0.0.4)"));
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "TestServer.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTcpServer>
 
@@ -177,6 +178,28 @@ TEST(Headless, StartFailureExitsWithTheCause) {
         ASSERT_TRUE(p.waitForFinished(5000));
         EXPECT_EQ(p.exitCode(), 2);
     }
+}
+
+// --password-file reaches the server: JOIN needs the password, and neither it
+// nor a guess is ever on standard output.
+TEST(Headless, PasswordFileFromTheCommandLine) {
+    QTemporaryDir secrets;
+    const QString path = secrets.filePath("passwort");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Sesam\n");
+    file.close();
+    THeadless h(true, {"--password-file", path});
+    ASSERT_TRUE(h.Listening());
+    TTestConnection c(h.Port);
+    EXPECT_EQ(c.Ask("JOIN Anna"), "51 PASSWORD REQUIRED");
+    EXPECT_EQ(c.Ask("PASSWORD Sesan"), "51 WRONG PASSWORD");
+    EXPECT_EQ(c.Ask("PASSWORD Sesam"), "00 OK");
+    EXPECT_EQ(c.Ask("JOIN Anna"), "01 clBlue test.bmp");
+    const std::string out =
+        h.ReadUntil([](const std::string& o) { return o.find("01 clBlue") != std::string::npos; });
+    EXPECT_NE(out.find("PASSWORD (Passwort) from"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Sesa"), std::string::npos) << out;
 }
 
 // Anything a client sends reaches the operator's terminal escaped and bounded.

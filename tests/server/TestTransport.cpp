@@ -237,15 +237,13 @@ TEST(Transport, CapClosesTheOldestWithoutAPlayerThenRefuses) {
     ASSERT_EQ(player.Ask("JOIN Anna"), "01 clBlue test.bmp");
     ASSERT_EQ(oldest.Ask("HELLO 1.0"), "00 OK");
     ASSERT_EQ(younger.Ask("HELLO 1.0"), "00 OK");
-    const std::string oldestId = oldest.Id();
 
     TTestConnection newcomer(f.Port());
     EXPECT_TRUE(oldest.WaitClosed());
     EXPECT_EQ(newcomer.Ask("JOIN Bea"), "01 clYellow test.bmp");
     EXPECT_EQ(younger.Ask("JOIN Cleo"), "01 clLime test.bmp");
-    EXPECT_TRUE(
-        f.Log.Contains("Fehler bei " + oldestId +
-                       ": Verbindungsgrenze 3 erreicht, älteste Verbindung ohne Spieler geschlossen"));
+    EXPECT_TRUE(f.Log.Contains(
+        "Verbindungsgrenze erreicht, älteste Verbindung ohne Spieler geschlossen (127.0.0.1)"));
 
     TTestConnection refused(f.Port());
     std::string line;

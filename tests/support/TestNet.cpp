@@ -29,8 +29,10 @@ bool Accepts(const std::string& Host, std::uint16_t Port) {
     return socket.waitForConnected(2000);
 }
 
-TTestConnection::TTestConnection(std::uint16_t Port, const std::string& Host)
+TTestConnection::TTestConnection(std::uint16_t Port, const std::string& Host, const char* From)
     : FHost(Host), FSocket(std::make_unique<QTcpSocket>()) {
+    if (From)
+        FSocket->bind(QHostAddress(QString::fromLatin1(From)), 0);
     FSocket->connectToHost(QHostAddress(QString::fromStdString(Host)), Port);
     // A server that answers and closes at once may have done both before we look.
     WaitUntil([this] {

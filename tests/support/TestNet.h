@@ -25,7 +25,9 @@ std::string PeerId(std::uint16_t LocalPort);
 // lines end with CR LF.
 class TTestConnection {
 public:
-    explicit TTestConnection(std::uint16_t Port, const std::string& Host = "127.0.0.1");
+    // From: the local address to connect from (any of 127.0.0.0/8 can be bound).
+    explicit TTestConnection(std::uint16_t Port, const std::string& Host = "127.0.0.1",
+                             const char* From = nullptr);
     bool Connected() const;
     // Sends raw bytes as they are.
     void SendRaw(const std::string& Bytes);

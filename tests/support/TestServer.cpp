@@ -54,6 +54,7 @@ TServerFixture::TServerFixture(const TOptions& Options) {
     options.RejoinGrace = Options.RejoinGrace;
     options.Rules = Options.Rules;
     options.Limits = Options.Limits;
+    options.Access = Options.Access;
     if (!Options.RealClock)
         options.Clock = [this] { return Now; };
     Server = std::make_unique<TPuttzentrale>(&Log, options);

@@ -53,6 +53,7 @@ struct TServerFixture {
         bool RealClock = false;        // the steady clock instead of Now
         bool Motion = false;           // balls moved every 50 ms, as the window does
         TServer::TLimits Limits{};
+        TPuttzentrale::TAccess Access{};
         std::function<bool(std::string_view Line)> LogKeeps; // the log's Keep
     };
 

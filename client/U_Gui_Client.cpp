@@ -72,6 +72,7 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     session.Port = Options.Port;
     session.Passwords = Options.Passwords ? Options.Passwords : std::make_shared<TPasswortAblage>();
     session.CourseFallbackDir = Options.CourseFallbackDir;
+    session.CourseCacheDir = Options.CourseCacheDir;
     session.ReplyTimeoutMs = Options.ReplyTimeoutMs;
     FSession = std::make_unique<TSitzung>(
         session, Options.Factory ? Options.Factory : TSitzung::TFactory(TcpClient), FClock);
@@ -146,6 +147,11 @@ void TForm1::BuildControls() {
     W_Seite = new QWidget(W_Spiel);
     auto* side = new QVBoxLayout(W_Seite);
     side->setContentsMargins(0, 0, 0, 0);
+    L_Bahn = new QLabel(W_Seite);
+    L_Bahn->setAlignment(Qt::AlignCenter);
+    L_Bahn->setAccessibleName(QStringLiteral("Bahn und Par"));
+    L_Bahn->hide();
+    side->addWidget(L_Bahn);
     W_Punkte = new TPunktetafel(W_Seite);
     side->addWidget(W_Punkte, 1);
     F_Chat = new TChatfeld(W_Seite);
@@ -155,6 +161,9 @@ void TForm1::BuildControls() {
     B_NaechsteRunde = new QPushButton("N\u00e4chste Runde");
     W_Ergebnis = new TErgebnistafel(B_NaechsteRunde, W_Feld);
     W_Ergebnis->hide();
+    W_Karte = new TScorekarte(W_Feld);
+    W_Karte->hide();
+    W_Fortschritt = new TKursfortschritt(W_Feld);
 
     Ti_Refresh = new QTimer(this);
     Ti_Refresh->setInterval(TSitzung::TickMs);
@@ -175,6 +184,7 @@ void TForm1::BuildControls() {
     connect(B_Zuschauen, &QPushButton::clicked, this, &TForm1::B_ZuschauenClick);
     connect(B_Start, &QPushButton::clicked, this, &TForm1::B_StartClick);
     connect(B_NaechsteRunde, &QPushButton::clicked, this, &TForm1::B_NaechsteRundeClick);
+    connect(W_Karte->Next, &QPushButton::clicked, this, &TForm1::B_NaechsteRundeClick);
     // Enter presses the box's button; a disabled button ignores it.
     connect(T_Server, &QLineEdit::returnPressed, B_Anmelden, &QPushButton::click);
     connect(T_Nickname, &QLineEdit::returnPressed, B_Join, &QPushButton::click);
@@ -268,8 +278,10 @@ void TForm1::PhaseChanged(TSitzung::TPhase Phase) {
         T_Nickname->setFocus();
         T_Nickname->selectAll();
     }
-    if (!game)
+    if (!game) {
         W_Ergebnis->hide();
+        W_Karte->hide();
+    }
     if (Phase != TPhase::Joining && FPasswordDialog) {
         FPasswordDialog->OnCancelled = nullptr; // the session has moved on already
         FPasswordDialog->close();
@@ -358,6 +370,7 @@ void TForm1::LayOutGame() {
     W_Feld->setGeometry(0, 0, width() - side, height());
     W_Seite->setGeometry(width() - side, 0, side, height());
     W_Ergebnis->PlaceIn(W_Feld->size());
+    W_Karte->PlaceIn(W_Feld->size());
 }
 
 void TForm1::resizeEvent(QResizeEvent* Event) {
@@ -465,7 +478,27 @@ void TForm1::DrawFrame() {
     const Spielansicht::TAimLine aim{aiming, own, FAim.Vector, FAim.Strength};
     const QString result = OwnResultText(table);
     W_Punkte->SetTable(table);
-    if (table.RoundOver) {
+    const TPuttpartie& game = *FSession->Game();
+    W_Fortschritt->Follow(game, W_Feld->size());
+    // The next hole's course replaces the last one's pixels.
+    if (game.GetCourse().SharedBitmap().get() != FShownCourse) {
+        FShownCourse = game.GetCourse().SharedBitmap().get();
+        W_Feld->SetCourse(&game.GetCourse());
+    }
+    const std::optional<TKarte>& card = game.GetCard();
+    const QString caption = card ? HoleCaption(*card) : QString();
+    L_Bahn->setText(caption);
+    L_Bahn->setVisible(!caption.isEmpty());
+    if (table.RoundOver && card && card->Holes > 1) {
+        W_Ergebnis->hide();
+        W_Karte->SetCard(*card, game.GetNickname());
+        if (!W_Karte->isVisible()) {
+            W_Karte->PlaceIn(W_Feld->size());
+            W_Karte->show();
+            W_Karte->raise();
+        }
+    } else if (table.RoundOver) {
+        W_Karte->hide();
         W_Ergebnis->SetResult(table, result);
         if (!W_Ergebnis->isVisible()) {
             W_Ergebnis->PlaceIn(W_Feld->size());
@@ -474,9 +507,11 @@ void TForm1::DrawFrame() {
         }
     } else {
         W_Ergebnis->hide();
+        W_Karte->hide();
     }
     // The own result stands in the table once that shows.
-    W_Feld->ShowFrame(std::move(table), aim, W_Ergebnis->isVisible() ? QString() : result);
+    W_Feld->ShowFrame(std::move(table), aim,
+                      W_Ergebnis->isVisible() || W_Karte->isVisible() ? QString() : result);
 }
 
 QString TForm1::OwnResultText(const TTisch& Table) {

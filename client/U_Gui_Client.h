@@ -10,6 +10,7 @@
 // TBallVerlauf places it at that moment. Nothing here waits for a reply.
 #pragma once
 
+#include "U_Scorekarte.h"
 #include "U_Sitzung.h"
 #include "U_Spielansicht.h"
 
@@ -54,6 +55,8 @@ public:
         QSize ScreenRoom;
         // Where the address, nickname, sound and window size are remembered; empty: the user's settings.
         QString SettingsFile;
+        // Where courses fetched from servers are kept; empty: none are fetched.
+        std::string CourseCacheDir;
     };
 
     static constexpr int FrameMs = 16;
@@ -96,9 +99,12 @@ public:
     QWidget* W_Seite; // the column right of the course: the score panel, room for more below it
     TPunktetafel* W_Punkte;
     TErgebnistafel* W_Ergebnis;
-    TChatfeld* F_Chat;  // in W_Seite, below the scores
-    QTimer* Ti_Refresh; // the session's tick
-    QTimer* Ti_Frame;   // one game frame
+    TChatfeld* F_Chat;               // in W_Seite, below the scores
+    TScorekarte* W_Karte;            // over the course when a hole of a set is over
+    TKursfortschritt* W_Fortschritt; // while a course comes in
+    QLabel* L_Bahn;                  // "Bahn n/N · Par p" above the scores
+    QTimer* Ti_Refresh;              // the session's tick
+    QTimer* Ti_Frame;                // one game frame
 
     TSitzung& Session() { return *FSession; }
     TPuttpartie* Client() const { return FSession->Game(); }
@@ -155,7 +161,8 @@ private:
     // The game view saw the press before this one: a double click whose
     // first half went to "Spiel starten" does not shoot.
     bool FSawPress = false;
-    QString FAddress; // as typed at Anmelden, for the title
+    QString FAddress;                   // as typed at Anmelden, for the title
+    const void* FShownCourse = nullptr; // the course pixels the view was last given
     QPointer<QMessageBox> FMessageBox;
     QPointer<TPasswortDialog> FPasswordDialog;
 };

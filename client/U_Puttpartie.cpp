@@ -309,16 +309,24 @@ bool TPuttpartie::Answer(const TAsked& Asked, int Code, std::string_view Rest) {
         FState = StGame;
         FRoundOver = false;
         FFinished = false;
+        RoundBegan();
         return true;
     case TRequest::IsStarted:
         if (Code != CodeYes && Code != CodeNo)
             return false;
         if (FState == StGame) {
+            const bool was = FRoundOver;
             if (Code == CodeYes && FRoundOver)
                 FFinished = false; // someone else began the next round
             FRoundOver = Code == CodeNo;
-        } else if (Code == CodeYes)
+            if (was && !FRoundOver)
+                RoundBegan();
+            else if (!was && FRoundOver)
+                RoundEnded();
+        } else if (Code == CodeYes) {
             FState = StGame;
+            RoundBegan();
+        }
         return true;
     case TRequest::IsFinished:
         if (Code != CodeYes && Code != CodeNo)
@@ -379,6 +387,43 @@ bool TPuttpartie::Answer(const TAsked& Asked, int Code, std::string_view Rest) {
         if (Code != CodeToken || !IsToken(Rest))
             return false;
         FToken = Rest;
+        return true;
+    case TRequest::Course:
+        if (Code == CodeCourse) {
+            TKursabruf::TKurs described;
+            if (TKursabruf::ParseCourse(Rest, described) && described.Digest == FCourseDigest &&
+                FCourseLoaded)
+                return true; // the same hole as before
+            FError = Fetched(FAbruf.Begin(Rest));
+        } else if (Code == CodeUnknownCommand) {
+            FCourseUnknown = true;
+            FError = LoadCourseFile();
+        } else {
+            return false;
+        }
+        return true;
+    case TRequest::Chunk:
+        if (!GetFetching() && (Code == CodeChunk || Code == CodeNoSuchCourse || Code == CodeNoSuchChunk)) {
+            return true; // the download already ended: its error was told once
+        } else if (Code == CodeChunk) {
+            FError = Fetched(FAbruf.Chunk(Rest));
+        } else if (Code == CodeNoSuchCourse || Code == CodeNoSuchChunk) {
+            FAbruf.Fail("Der Server kann die Bahn nicht mehr senden (" + std::to_string(Code) + ").");
+            FError = FAbruf.Error();
+        } else {
+            return false;
+        }
+        return true;
+    case TRequest::Card:
+        if (Code == CodeCard) {
+            FCard = ParseKarte(Rest);
+            if (!FCard)
+                FError = "Unlesbare Punktekarte des Servers.";
+        } else if (Code == CodeUnknownCommand) {
+            FCardUnknown = true;
+        } else {
+            return false;
+        }
         return true;
     case TRequest::Password:
         if (Code == CodeOk)
@@ -490,12 +535,16 @@ std::string TPuttpartie::PushedRound(std::string_view Rest) {
         return "kein Rundenzustand";
     if (FState == StWaiting && FRound == TRound::Playing) {
         FState = StGame;
+        RoundBegan();
     } else if (FState == StGame) {
-        if (FRound != TRound::Playing)
+        if (FRound != TRound::Playing) {
+            if (!FRoundOver)
+                RoundEnded();
             FRoundOver = true;
-        else if (FRoundOver) {
+        } else if (FRoundOver) {
             FRoundOver = false; // someone else began the next round
             FFinished = false;
+            RoundBegan();
         }
     }
     return {};
@@ -521,7 +570,61 @@ std::string TPuttpartie::Joined(std::string_view Rest) {
     // A spectator who joins while a round runs plays it at once.
     if (FSubscribed && FRound == TRound::Playing)
         FState = StGame;
+    if (!FCourseUnknown && !FAbruf.CacheDir().empty()) {
+        RequestCourse();
+        RequestCard();
+        return {};
+    }
     return LoadCourseFile();
+}
+
+bool TPuttpartie::RequestCourse() {
+    if (FCourseUnknown || FAbruf.CacheDir().empty() || GetFetching() || IsOutstanding(TRequest::Course) ||
+        !(FState == StWaiting || FState == StGame))
+        return false;
+    return Ask(TRequest::Course, CmdGetCourse);
+}
+
+bool TPuttpartie::RequestCard() {
+    if (FCardUnknown || FAbruf.CacheDir().empty() || IsOutstanding(TRequest::Card) ||
+        !(FState == StWaiting || FState == StGame))
+        return false;
+    return Ask(TRequest::Card, CmdGetCard);
+}
+
+std::string TPuttpartie::Fetched(TKursabruf::TStatus Status) {
+    switch (Status) {
+    case TKursabruf::TStatus::Fetching:
+        for (const std::string& line : FAbruf.NextRequests())
+            Ask(TRequest::Chunk, line);
+        return {};
+    case TKursabruf::TStatus::Ready:
+        FCourseFile = FAbruf.Course().File;
+        try {
+            FCourse.LoadCourse(FAbruf.Path());
+        } catch (const TCourseError& e) {
+            FCourseLoaded = false;
+            return e.what();
+        }
+        FCourseDigest = FAbruf.Course().Digest;
+        FCourseLoaded = true;
+        return {};
+    case TKursabruf::TStatus::Failed:
+        FCourseLoaded = false;
+        return FAbruf.Error();
+    case TKursabruf::TStatus::Idle:
+        break;
+    }
+    return {};
+}
+
+void TPuttpartie::RoundBegan() {
+    RequestCourse();
+    RequestCard();
+}
+
+void TPuttpartie::RoundEnded() {
+    RequestCard();
 }
 
 std::string TPuttpartie::LoadCourseFile() {
@@ -537,8 +640,10 @@ std::string TPuttpartie::LoadCourseFile() {
     try {
         FCourse.LoadCourse(path);
     } catch (const TCourseError& e) {
+        FCourseLoaded = false;
         return e.what();
     }
+    FCourseLoaded = true;
     return {};
 }
 

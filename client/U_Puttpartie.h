@@ -21,6 +21,8 @@
 #pragma once
 
 #include "U_Client.h"
+#include "U_Karte.h"
+#include "U_Kursabruf.h"
 #include "U_Protokoll.h"
 #include "U_Spielfeld.h"
 #include "U_Tisch.h"
@@ -74,7 +76,10 @@ public:
         Subscribe,
         Chat,
         Token,
-        Password
+        Password,
+        Course,
+        Chunk,
+        Card
     };
 
     // The round as the server pushes it.
@@ -191,6 +196,26 @@ public:
     // for as well (empty: nowhere).
     void SetCourseFallbackDir(const std::string& Dir) { FCourseFallbackDir = Dir; }
 
+    // Courses from the server (U_Kursabruf.h): with a cache folder set, the
+    // JOIN's course is fetched with GETCOURSE, and again at every new round,
+    // where a new digest means the next hole. A server that does not know
+    // GETCOURSE ("98") names the file to load from the folders as before.
+    void SetCourseCacheDir(const std::string& Dir) { FAbruf.SetCacheDir(Dir); }
+    // Asks for the current hole's course; does nothing while one comes in.
+    bool RequestCourse();
+    // A course is coming in: the download's progress.
+    bool GetFetching() const { return FAbruf.Status() == TKursabruf::TStatus::Fetching; }
+    const TKursabruf& GetDownload() const { return FAbruf; }
+    // The course of the current hole has been loaded (from a file or the server).
+    bool GetCourseLoaded() const { return FCourseLoaded; }
+    bool GetCourseUnknown() const { return FCourseUnknown; }
+    // The score card (GETCARD), asked for on joining and at the start and the
+    // end of every round, with a cache folder set; none from a server that
+    // does not know it.
+    bool RequestCard();
+    const std::optional<TKarte>& GetCard() const { return FCard; }
+    bool GetCardUnknown() const { return FCardUnknown; }
+
     // The one error path: a German message for the user.
     std::function<void(const std::string& Message)> OnError;
     // The connection was established, failed or was lost (GetLink and
@@ -217,6 +242,11 @@ private:
     std::string Handle(const TAsked& Asked, std::string_view Line);
     std::string Joined(std::string_view Rest);
     std::string LoadCourseFile();
+    // The download moved on: more chunks, or the course to load.
+    std::string Fetched(TKursabruf::TStatus Status);
+    // A round began or ended: the hole's course and the card may have changed.
+    void RoundBegan();
+    void RoundEnded();
     std::string ReadList(int Code, std::string_view Rest);
     std::string StoreEntry(int Code, int Index, std::string_view Entry);
     void Pushed(std::string_view Line, int Code);
@@ -276,6 +306,12 @@ private:
     std::deque<TChatLine> FChat;
     std::string FChatRefusal;
     std::string FSubscribeRefusal;
+    TKursabruf FAbruf;
+    std::string FCourseDigest; // of the course loaded from the server
+    bool FCourseLoaded = false;
+    bool FCourseUnknown = false;
+    std::optional<TKarte> FCard;
+    bool FCardUnknown = false;
 
 public:
     ~TPuttpartie() override { *FAlive = false; }

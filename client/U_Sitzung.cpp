@@ -77,6 +77,7 @@ void TSitzung::Open() {
     }
     FGame->SetClock(FClock);
     FGame->SetCourseFallbackDir(FOptions.CourseFallbackDir);
+    FGame->SetCourseCacheDir(FOptions.CourseCacheDir);
     // A server that sends what cannot be read or was not asked for gets no second chance.
     FGame->OnError = [this](const std::string& Message) { GiveUp(Message); };
     FGame->OnLinkChanged = [this] { LinkChanged(); };
@@ -683,7 +684,25 @@ TTisch TSitzung::Table() const {
     table.OwnHoledStrokes = OwnHoledStrokes();
     table.OwnLiftedStrokes = OwnLiftedStrokes();
     table.RoundOver = RoundOver();
+    AddTotals(table);
     return table;
+}
+
+// A set of more than one hole: each total is the card's holes before this
+// one and the strokes on this one as the table has them.
+void TSitzung::AddTotals(TTisch& Table) const {
+    const std::optional<TKarte>& card = FGame->GetCard();
+    if (!card || card->Holes < 2)
+        return;
+    for (TMitspieler& p : Table.Players) {
+        const TKarte::TZeile* row = card->Row(p.Name);
+        std::int64_t sum = p.Shots;
+        if (row)
+            for (int h = 0; h + 1 < card->Hole && h < int(row->Strokes.size()); ++h)
+                if (row->Strokes[std::size_t(h)] != TKarte::Unplayed)
+                    sum += row->Strokes[std::size_t(h)];
+        p.Total = std::int32_t(std::min<std::int64_t>(sum, std::numeric_limits<std::int32_t>::max()));
+    }
 }
 
 void TSitzung::EndTick(std::uint64_t SentBefore) {

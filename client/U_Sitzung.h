@@ -95,6 +95,7 @@ public:
         std::uint16_t Port = Protokoll::ServerPort;
         std::shared_ptr<TPasswortSpeicher> Passwords; // empty: nothing is kept beyond this run
         std::string CourseFallbackDir;
+        std::string CourseCacheDir; // courses fetched from the server (empty: none are fetched)
         int ReplyTimeoutMs = 5000;
         // Enough ticks for a 250 ms round trip at one tick every 25 ms.
         int MaxTicksInFlight = 12;
@@ -225,6 +226,7 @@ private:
     void HoleRepliesRead();
     // The tick's requests went out: its last one marks the tick's end.
     void EndTick(std::uint64_t SentBefore);
+    void AddTotals(TTisch& Table) const;
     void CheckTimeOut();
     // Tells the user, closes the connection and returns to phase Login.
     void GiveUp(const std::string& Message);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 int main(int argc, char** argv) {
     // Qt's own options (-platform, -style, -reverse, ...) go to QApplication.
@@ -22,6 +23,10 @@ int main(int argc, char** argv) {
     const std::string installed = InstalledCoursePath(QCoreApplication::applicationDirPath().toStdString());
     if (!installed.empty())
         options.CourseFallbackDir = QFileInfo(QString::fromStdString(installed)).path().toStdString();
+    // Courses fetched from servers, by digest: $XDG_CACHE_HOME/puttpartie/kurse.
+    options.CourseCacheDir = (QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                              QStringLiteral("/puttpartie/kurse"))
+                                 .toStdString();
     TForm1 form(options);
     form.show();
     return app.exec();

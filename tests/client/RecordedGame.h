@@ -95,6 +95,14 @@ inline void Ask(TPuttpartie& Game, TPuttpartie::TRequest Which) {
     case R::Password:
         Game.SendPassword("geheim");
         break;
+    case R::Course:
+        Game.RequestCourse();
+        break;
+    case R::Chunk:
+        break; // only ever sent by a download
+    case R::Card:
+        Game.RequestCard();
+        break;
     }
 }
 

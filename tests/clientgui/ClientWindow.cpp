@@ -49,7 +49,7 @@ void TScriptedServer::CloseClient() {
 
 TWindow::TWindow(std::uint16_t Port, const std::string& CourseDir, int TimeoutMs)
     : Form(TForm1::TOptions{
-          Port, CourseDir, TimeoutMs, {}, {}, {}, GameRoom, Config.filePath("Puttpartie.conf")}) {
+          Port, CourseDir, TimeoutMs, {}, {}, {}, GameRoom, Config.filePath("Puttpartie.conf"), {}}) {
     Form.ShowMessage = [this](const QString& Message) { Messages.push_back(Message); };
     Form.show();
 }

@@ -39,7 +39,7 @@ TEST(GuiHostile, VaryingGarbageOpensOneBoxAndClosesTheConnection) {
         const std::string k = std::to_string(++n);
         return "05 x" + k + ",y\r\nUnsinn " + k + "\r\n77 " + std::string(std::size_t(n % 50), '?');
     };
-    TForm1 form(TForm1::TOptions{s.Port(), course.Path(), 5000, {}, {}, {}, GameRoom, {}});
+    TForm1 form(TForm1::TOptions{s.Port(), course.Path(), 5000, {}, {}, {}, GameRoom, {}, {}});
     form.show();
     form.T_Nickname->setText("Anna");
     QTest::mouseClick(form.B_Anmelden, Qt::LeftButton);

@@ -1,0 +1,82 @@
+// Fetching a course from the server into the cache folder.
+//
+// GETCOURSE's reply names the current hole's digest, sizes and picture; a
+// file of that digest in the cache is used as it is (once its bytes have
+// the digest). Otherwise the chunks are asked for, a few at a time ahead of
+// the replies, and once all are in, the stream is unpacked, checked against
+// the size and digest and stored under the digest. The cache holds only
+// names made from a digest: a name the server sends is never opened.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TKursabruf {
+public:
+    // What the client accepts to decode.
+    static constexpr std::int64_t MaxSide = 8192;
+    static constexpr std::int64_t MaxDecodedBytes = 256LL << 20;
+    // Chunks asked for ahead of their replies.
+    static constexpr int Ahead = 8;
+
+    struct TKurs {
+        std::string Digest;
+        std::int64_t Bytes = 0;
+        std::int64_t Packed = 0;
+        std::int64_t Chunk = 0;
+        std::int64_t Width = 0;
+        std::int64_t Height = 0;
+        std::string File; // as the server names it; only ever shown
+    };
+
+    enum class TStatus {
+        Idle, // nothing asked for
+        Fetching,
+        Ready, // Path() holds the course
+        Failed // Error() says why
+    };
+
+    explicit TKursabruf(std::string CacheDir = {}) : FCacheDir(std::move(CacheDir)) {}
+    void SetCacheDir(std::string Dir) { FCacheDir = std::move(Dir); }
+    const std::string& CacheDir() const { return FCacheDir; }
+
+    // Reads GETCOURSE's reply text (after "08 "). Ready at once on a cache
+    // hit, Fetching when chunks are needed, Failed for a course the client
+    // refuses or a reply that does not read.
+    TStatus Begin(std::string_view Rest);
+    // GETCHUNK lines to send now, keeping Ahead chunks asked for.
+    std::vector<std::string> NextRequests();
+    // Reads a chunk reply's text (after "09 "); Ready when it was the last.
+    TStatus Chunk(std::string_view Rest);
+    // Ends a fetch (the connection went, or the server refused a chunk).
+    void Fail(const std::string& Error);
+
+    TStatus Status() const { return FStatus; }
+    const TKurs& Course() const { return FKurs; }
+    const std::string& Path() const { return FPath; }
+    const std::string& Error() const { return FError; }
+    // Bytes of the stream received and expected, for a progress bar.
+    std::int64_t Received() const { return std::int64_t(FData.size()); }
+    std::int64_t Expected() const { return FKurs.Packed; }
+    // Whether the digest's file is in the cache with the digest's bytes.
+    bool Cached(const std::string& Digest) const;
+
+    static bool ParseCourse(std::string_view Rest, TKurs& Out);
+
+private:
+    TStatus Finish();
+    std::string CachePath(const std::string& Digest) const;
+    std::string Named() const;
+
+    std::string FCacheDir;
+    TStatus FStatus = TStatus::Idle;
+    TKurs FKurs;
+    std::string FData; // the stream so far
+    std::int64_t FCount = 0;
+    std::int64_t FAsked = 0; // chunks asked for
+    std::int64_t FGot = 0;   // chunks received, in order
+    std::string FPath;
+    std::string FError;
+};

@@ -79,7 +79,11 @@ constexpr std::int64_t GraceSeconds = 2; // 40 motion steps
 class TScript {
 public:
     explicit TScript(const std::string& Course)
-        : FServer(&FLog, TPuttzentrale::TOptions{0, Course, false, GraceSeconds, [this] { return FNow; }}) {}
+        : FServer(&FLog, TPuttzentrale::TOptions{.Port = 0,
+                                                 .CoursePath = Course,
+                                                 .Listen = false,
+                                                 .RejoinGrace = GraceSeconds,
+                                                 .Clock = [this] { return FNow; }}) {}
 
     void Run(TFuzzReader& In);
 

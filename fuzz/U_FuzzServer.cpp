@@ -14,10 +14,15 @@
 // - every ball position and speed is finite;
 // - nicknames are unique over the slots and the players kept for rejoining,
 //   nobody is kept while no game is on, and at most 100 are;
-// - a player who holed out lies still and may not shoot.
+// - a player who finished (holed out or lifted) lies still and may not shoot;
+//   nobody is both; with a stroke limit nobody has more strokes than it,
+//   except a lifted player, who has exactly one more.
 //
 // The server's clock moves only with the motion steps (50 ms each), and the
-// grace period is short, so scripts reach rejoining and its end.
+// grace period and the shot clock are short, so scripts reach rejoining and
+// its end, and lifts by the clock. The input's length picks the stroke limit
+// and whether the shot clock runs, so the bytes mean the same for every
+// combination.
 #include "U_FuzzSupport.h"
 
 #include "U_Puttzentrale.h"
@@ -76,14 +81,20 @@ public:
 constexpr std::int64_t StepMs = Protokoll::StepMs;
 constexpr std::int64_t GraceSeconds = 2; // 40 motion steps
 
+// Limits of 3 strokes and none; a shot clock of 1 s (20 motion steps) and none.
+TRoundRules RulesFor(std::size_t Size) {
+    return {Size % 2 == 0 ? 3 : 0, (Size / 2) % 2 == 0 ? 1 : 0};
+}
+
 class TScript {
 public:
-    explicit TScript(const std::string& Course)
-        : FServer(&FLog, TPuttzentrale::TOptions{.Port = 0,
-                                                 .CoursePath = Course,
-                                                 .Listen = false,
-                                                 .RejoinGrace = GraceSeconds,
-                                                 .Clock = [this] { return FNow; }}) {}
+    TScript(const std::string& Course, TRoundRules Rules)
+        : FRules(Rules), FServer(&FLog, TPuttzentrale::TOptions{.Port = 0,
+                                                                .CoursePath = Course,
+                                                                .Listen = false,
+                                                                .RejoinGrace = GraceSeconds,
+                                                                .Rules = Rules,
+                                                                .Clock = [this] { return FNow; }}) {}
 
     void Run(TFuzzReader& In);
 
@@ -100,6 +111,7 @@ private:
 
     TNullLog FLog;
     std::int64_t FNow = 0;
+    TRoundRules FRules;
     TFuzzServer FServer;
     std::array<TModelPeer, PeerCount> FPeers{};
 };
@@ -202,7 +214,10 @@ void TScript::Check() {
         if (!p.Occupied())
             continue;
         FUZZ_CHECK(names.insert(p.Name).second);
-        FUZZ_CHECK(!p.Holed || (!p.CanShoot && p.Speed == 0.0));
+        FUZZ_CHECK(!p.Finished() || (!p.CanShoot && p.Speed == 0.0));
+        FUZZ_CHECK(!(p.Holed && p.Lifted));
+        if (FRules.MaxStrokes > 0)
+            FUZZ_CHECK(p.Lifted ? p.Shots == FRules.MaxStrokes + 1 : p.Shots <= FRules.MaxStrokes);
         const auto it = live.find(p.Id);
         FUZZ_CHECK(it != live.end());                // no slot left behind by a gone connection
         FUZZ_CHECK(FServer.SlotOf(it->second) == s); // and none held twice
@@ -308,7 +323,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     TFuzzReader in(Data, Size);
-    TScript script(CoursePath);
+    TScript script(CoursePath, RulesFor(Size));
     script.Run(in);
     return 0;
 }

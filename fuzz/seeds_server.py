@@ -52,6 +52,12 @@ SEEDS = {
     + line(3, "CANSHOOT") + line(1, "SHOT 40 0") + move(20) + detach(2) + move(63) + line(1, "ISSTARTED")
     + line(4, "JOIN gamma") + line(4, "JOIN alpha") + line(1, "START") + line(3, "SHOT 40 0") + move(20)
     + line(1, "GETPOSITIONS"),
+    # Stroke limit and shot clock (the length picks them; this one has both):
+    # alpha's third short stroke lifts her, the clock lifts beta, who stays out.
+    "lifts": line(0, "JOIN alpha") + line(1, "JOIN beta") + line(0, "START") + line(0, "SHOT 4 0") + move(5)
+    + line(0, "SHOT 4 0") + move(5) + line(0, "SHOT 4 0") + move(5) + line(0, "ISFINISHED") + move(30)
+    + line(1, "CANSHOOT") + detach(1) + line(2, "JOIN beta") + line(2, "GETSHOTS") + line(0, "START")
+    + line(0, "ISSTARTED") + line(2, "GETPLAYERS") + line(2, "GETPLAYERS"),
     "chunk_many": bytes([9, 8, 7] + [CANNED.index(n) for n in [
         "HELLO 1.0", "JOIN alpha", "START", "SHOT 10000 -10000", "SHOT 1 1", "SHOT 0.2 0", "CANSHOOT",
         "GETPOSITIONS"]]) + move(63) + move(63),

@@ -15,7 +15,7 @@ TChatfeld::TChatfeld(QWidget* Parent) : QFrame(Parent) {
     M_Chat->setMaximumBlockCount(int(TPuttpartie::ChatKept));
     T_Chat = new QLineEdit(this);
     T_Chat->setMaxLength(int(Protokoll::MaxChatBytes)); // Latin-1: a character is a byte
-    T_Chat->setPlaceholderText(QStringLiteral("Nachricht, Enter sendet"));
+    T_Chat->setPlaceholderText(tr("Nachricht, Enter sendet"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
@@ -33,9 +33,8 @@ void TChatfeld::Show(const std::deque<TPuttpartie::TChatLine>& Lines) {
         if (line.Name.empty())
             text << QStringLiteral("\u2013 ") + QString::fromStdString(line.Text); // our own note, UTF-8
         else
-            text << Protokoll::FromWire(line.Name) +
-                        (line.Spectator ? QStringLiteral(" (Zuschauer)") : QString()) + QStringLiteral(": ") +
-                        Protokoll::FromWire(line.Text);
+            text << Protokoll::FromWire(line.Name) + (line.Spectator ? tr(" (Zuschauer)") : QString()) +
+                        QStringLiteral(": ") + Protokoll::FromWire(line.Text);
     }
     M_Chat->setPlainText(text.join('\n'));
     M_Chat->moveCursor(QTextCursor::End);

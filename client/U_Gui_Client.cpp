@@ -105,19 +105,19 @@ void TForm1::BuildControls() {
     P_Spielstart->setGeometry(8, 8, 257, 113);
     P_Spielstart->setFrameStyle(QFrame::Panel | QFrame::Raised);
     P_Spielstart->setAutoFillBackground(true); // over the course while watching
-    B_Anmelden = new QPushButton("Anmelden", P_Spielstart);
+    B_Anmelden = new QPushButton(tr("Anmelden"), P_Spielstart);
     B_Anmelden->setGeometry(16, 8, 75, 25);
     T_Server = new QLineEdit("127.0.0.1", P_Spielstart);
     T_Server->setGeometry(104, 8, 121, 21);
-    B_Join = new QPushButton("Join", P_Spielstart);
+    B_Join = new QPushButton(tr("Join"), P_Spielstart);
     B_Join->setGeometry(16, 40, 75, 25);
-    T_Nickname = new QLineEdit("Gast", P_Spielstart);
+    T_Nickname = new QLineEdit(tr("Gast"), P_Spielstart);
     T_Nickname->setGeometry(104, 40, 121, 21);
     T_Nickname->setMaxLength(int(Protokoll::MaxNicknameBytes)); // Latin-1: a character is a byte
-    B_Zuschauen = new QPushButton("Zuschauen", P_Spielstart);
+    B_Zuschauen = new QPushButton(tr("Zuschauen"), P_Spielstart);
     B_Zuschauen->setGeometry(16, 72, 75, 25);
-    L_NicknameCut = new QLabel(
-        QStringLiteral("Höchstens %1 Zeichen: gekürzt.").arg(Protokoll::MaxNicknameBytes), P_Spielstart);
+    L_NicknameCut =
+        new QLabel(tr("Höchstens %1 Zeichen: gekürzt.").arg(Protokoll::MaxNicknameBytes), P_Spielstart);
     L_NicknameCut->setGeometry(104, 62, 150, 15);
     L_NicknameCut->hide();
     // The box cuts a longer name: say so instead of cutting without a word.
@@ -130,14 +130,14 @@ void TForm1::BuildControls() {
     P_Warten = new QFrame(this);
     P_Warten->setGeometry(8, 128, 257, 241);
     P_Warten->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Label1 = new QLabel("Bisher eingeloggt:", P_Warten);
+    Label1 = new QLabel(tr("Bisher eingeloggt:"), P_Warten);
     // A label grows to its caption, as on the form it came from.
     const QFontMetrics metrics(font);
     Label1->setGeometry(16, 8, std::max(84, metrics.horizontalAdvance(Label1->text())),
                         std::max(13, metrics.height()));
     M_Players = new QPlainTextEdit(P_Warten);
     M_Players->setGeometry(8, 24, 225, 161);
-    B_Start = new QPushButton("Spiel starten", P_Warten);
+    B_Start = new QPushButton(tr("Spiel starten"), P_Warten);
     B_Start->setGeometry(80, 200, 97, 33);
     W_Spiel = new QWidget(this);
     W_Spiel->hide();
@@ -158,7 +158,7 @@ void TForm1::BuildControls() {
     F_Chat->setFixedHeight(170);
     F_Chat->OnSend = [this](const QString& Text) { return FSession->Chat(Text); };
     side->addWidget(F_Chat);
-    B_NaechsteRunde = new QPushButton("N\u00e4chste Runde");
+    B_NaechsteRunde = new QPushButton(tr("Nächste Runde"));
     W_Ergebnis = new TErgebnistafel(B_NaechsteRunde, W_Feld);
     W_Ergebnis->hide();
     W_Karte = new TScorekarte(W_Feld);
@@ -192,24 +192,24 @@ void TForm1::BuildControls() {
     connect(Ti_Frame, &QTimer::timeout, this, &TForm1::DrawFrame);
 
     // For screen readers: what each control is.
-    B_Anmelden->setAccessibleName(QStringLiteral("Anmelden"));
-    T_Server->setAccessibleName(QStringLiteral("Serveradresse"));
-    T_Server->setAccessibleDescription(QStringLiteral("Name oder Adresse des Servers, auch mit :Port"));
-    B_Join->setAccessibleName(QStringLiteral("Join"));
-    B_Zuschauen->setAccessibleName(QStringLiteral("Zuschauen"));
-    F_Chat->M_Chat->setAccessibleName(QStringLiteral("Chat"));
-    F_Chat->T_Chat->setAccessibleName(QStringLiteral("Chatzeile"));
-    T_Nickname->setAccessibleName(QStringLiteral("Spitzname"));
+    B_Anmelden->setAccessibleName(tr("Anmelden"));
+    T_Server->setAccessibleName(tr("Serveradresse"));
+    T_Server->setAccessibleDescription(tr("Name oder Adresse des Servers, auch mit :Port"));
+    B_Join->setAccessibleName(tr("Join"));
+    B_Zuschauen->setAccessibleName(tr("Zuschauen"));
+    F_Chat->M_Chat->setAccessibleName(tr("Chat"));
+    F_Chat->T_Chat->setAccessibleName(tr("Chatzeile"));
+    T_Nickname->setAccessibleName(tr("Spitzname"));
     T_Nickname->setAccessibleDescription(
-        QStringLiteral("Höchstens %1 Zeichen, ohne Leerzeichen").arg(Protokoll::MaxNicknameBytes));
-    L_NicknameCut->setAccessibleName(QStringLiteral("Hinweis zum Spitznamen"));
-    P_Spielstart->setAccessibleName(QStringLiteral("Anmeldung"));
-    P_Warten->setAccessibleName(QStringLiteral("Warteraum"));
+        tr("Höchstens %1 Zeichen, ohne Leerzeichen").arg(Protokoll::MaxNicknameBytes));
+    L_NicknameCut->setAccessibleName(tr("Hinweis zum Spitznamen"));
+    P_Spielstart->setAccessibleName(tr("Anmeldung"));
+    P_Warten->setAccessibleName(tr("Warteraum"));
     Label1->setBuddy(M_Players);
-    M_Players->setAccessibleName(QStringLiteral("Bisher eingeloggt"));
-    B_Start->setAccessibleName(QStringLiteral("Spiel starten"));
-    B_NaechsteRunde->setAccessibleName(QStringLiteral("Nächste Runde"));
-    W_Spiel->setAccessibleName(QStringLiteral("Spiel"));
+    M_Players->setAccessibleName(tr("Bisher eingeloggt"));
+    B_Start->setAccessibleName(tr("Spiel starten"));
+    B_NaechsteRunde->setAccessibleName(tr("Nächste Runde"));
+    W_Spiel->setAccessibleName(tr("Spiel"));
 }
 
 QString TForm1::SettingsPath() const {
@@ -523,8 +523,7 @@ QString TForm1::OwnResultText(const TTisch& Table) {
     if (!Table.OwnHoledStrokes)
         return {};
     const int strokes = *Table.OwnHoledStrokes;
-    return strokes == 1 ? QStringLiteral("Eingelocht mit 1 Schlag!")
-                        : QStringLiteral("Eingelocht mit %1 Schl\u00e4gen!").arg(strokes);
+    return strokes == 1 ? tr("Eingelocht mit 1 Schlag!") : tr("Eingelocht mit %1 Schlägen!").arg(strokes);
 }
 
 void TForm1::FormMouseMove(double X, double Y) {

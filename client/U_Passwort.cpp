@@ -70,19 +70,19 @@ void TPasswortAblage::Restrict() const {
 }
 
 TPasswortDialog::TPasswortDialog(const QString& Server, bool Wrong, QWidget* Parent) : QDialog(Parent) {
-    setWindowTitle(QStringLiteral("Passwort"));
+    setWindowTitle(tr("Passwort"));
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(
-        QStringLiteral("Der Server \u201e%1\u201c verlangt ein Passwort:").arg(Server.toHtmlEscaped()), this);
+    auto* label =
+        new QLabel(tr("Der Server \u201e%1\u201c verlangt ein Passwort:").arg(Server.toHtmlEscaped()), this);
     layout->addWidget(label);
-    L_Fehler = new QLabel(QStringLiteral("Das Passwort war falsch."), this);
+    L_Fehler = new QLabel(tr("Das Passwort war falsch."), this);
     L_Fehler->setVisible(Wrong);
     layout->addWidget(L_Fehler);
     E_Passwort = new QLineEdit(this);
     E_Passwort->setEchoMode(QLineEdit::Password);
     label->setBuddy(E_Passwort);
     layout->addWidget(E_Passwort);
-    C_Merken = new QCheckBox(QStringLiteral("Passwort f\u00fcr diesen Server merken"), this);
+    C_Merken = new QCheckBox(tr("Passwort für diesen Server merken"), this);
     layout->addWidget(C_Merken);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
@@ -97,8 +97,8 @@ void TPasswortDialog::done(int Result) {
         const bool usable =
             wire && !wire->empty() && wire->find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
         if (!usable) {
-            L_Fehler->setText(QStringLiteral("Das Passwort darf nicht leer sein und nur Zeichen aus Latin-1 "
-                                             "enthalten."));
+            L_Fehler->setText(tr("Das Passwort darf nicht leer sein und nur Zeichen aus Latin-1 "
+                                 "enthalten."));
             L_Fehler->setVisible(true);
             return;
         }

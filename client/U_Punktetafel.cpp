@@ -45,9 +45,9 @@ std::vector<TPunktetafel::TShown> TPunktetafel::ShownRows(int Count, int Own, in
 }
 
 TPunktetafel::TPunktetafel(QWidget* Parent) : QWidget(Parent), FScroll(new QScrollBar(Qt::Vertical, this)) {
-    setAccessibleName(QStringLiteral("Spielstand"));
+    setAccessibleName(tr("Spielstand"));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    FScroll->setAccessibleName(QStringLiteral("Spielstand blättern"));
+    FScroll->setAccessibleName(tr("Spielstand blättern"));
     FScroll->hide();
     connect(FScroll, &QScrollBar::valueChanged, this, [this] { update(); });
 }
@@ -121,9 +121,8 @@ void TPunktetafel::paintEvent(QPaintEvent*) {
     bold.setBold(true);
     const QFontMetrics boldMetrics(bold);
     // The columns as wide as their bold headers.
-    const int shotsWidth =
-        std::max(ShotsWidth, boldMetrics.horizontalAdvance(QStringLiteral("Schl\u00e4ge")) + 4);
-    const int totalWidth = std::max(TotalWidth, boldMetrics.horizontalAdvance(QStringLiteral("Gesamt")) + 6);
+    const int shotsWidth = std::max(ShotsWidth, boldMetrics.horizontalAdvance(tr("Schläge")) + 4);
+    const int totalWidth = std::max(TotalWidth, boldMetrics.horizontalAdvance(tr("Gesamt")) + 6);
     const int right = width() - (FScroll->isVisible() ? FScroll->width() : 0) - 4;
     const int shotsRight = FTotals ? right - totalWidth : right;
     const int nameRight = shotsRight - shotsWidth - 4;
@@ -140,8 +139,7 @@ void TPunktetafel::paintEvent(QPaintEvent*) {
                        Total);
     };
     p.setFont(bold);
-    texts(0, QStringLiteral("Name"), QStringLiteral("Schl\u00e4ge"), QStringLiteral("Gesamt"),
-          palette().text().color());
+    texts(0, tr("Name"), tr("Schläge"), tr("Gesamt"), palette().text().color());
     p.setPen(palette().mid().color());
     p.drawLine(0, h - 1, width(), h - 1);
     int top = h;
@@ -171,18 +169,17 @@ TErgebnistafel::TErgebnistafel(QPushButton* NextRound, QWidget* Parent)
       OwnPlace(new QLabel(this)) {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setAutoFillBackground(true);
-    setAccessibleName(QStringLiteral("Ergebnis"));
+    setAccessibleName(tr("Ergebnis"));
     QFont title(font());
     title.setBold(true);
     title.setPixelSize(std::max(1, font().pixelSize()) + 3);
     Title->setFont(title);
-    Title->setText(QStringLiteral("Runde beendet"));
+    Title->setText(tr("Runde beendet"));
     Title->setAlignment(Qt::AlignCenter);
     OwnResult->setAlignment(Qt::AlignCenter);
     OwnPlace->setAlignment(Qt::AlignCenter);
     Table->setColumnCount(3);
-    Table->setHorizontalHeaderLabels(
-        {QStringLiteral("Platz"), QStringLiteral("Name"), QStringLiteral("Schl\u00e4ge")});
+    Table->setHorizontalHeaderLabels({tr("Platz"), tr("Name"), tr("Schläge")});
     Table->verticalHeader()->hide();
     Table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     Table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
@@ -190,7 +187,7 @@ TErgebnistafel::TErgebnistafel(QPushButton* NextRound, QWidget* Parent)
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Table->setSelectionMode(QAbstractItemView::NoSelection);
     Table->setFocusPolicy(Qt::NoFocus);
-    Table->setAccessibleName(QStringLiteral("Ergebnisliste"));
+    Table->setAccessibleName(tr("Ergebnisliste"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 8);
     layout->addWidget(Title);
@@ -262,9 +259,8 @@ void TErgebnistafel::SetResult(const TTisch& Table_, const QString& Result) {
     }
     if (ownRow >= 0) {
         const TRank& rank = FRanks[std::size_t(ownRow)];
-        OwnPlace->setText(rank.Place > 0
-                              ? QStringLiteral("Dein Platz: %1 von %2").arg(rank.Place).arg(FRanks.size())
-                              : QStringLiteral("Du hast nicht eingelocht."));
+        OwnPlace->setText(rank.Place > 0 ? tr("Dein Platz: %1 von %2").arg(rank.Place).arg(FRanks.size())
+                                         : tr("Du hast nicht eingelocht."));
     } else {
         OwnPlace->clear();
     }

@@ -10,7 +10,7 @@ TSpielflaeche::TSpielflaeche(QWidget* Parent) : QWidget(Parent) {
     setMouseTracking(true);
     // Every pixel is painted here: Qt need not clear the background first.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setAccessibleName(QStringLiteral("Spielfeld"));
+    setAccessibleName(tr("Spielfeld"));
 }
 
 void TSpielflaeche::SetCourse(const TSpielfeld* Course) {

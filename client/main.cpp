@@ -1,3 +1,4 @@
+#include "U_Formular.h"
 #include "U_Gui_Client.h"
 #include "U_Kommandozeile.h"
 #include "U_Kurs.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     if (const auto status = arguments.EarlyExit())
         return *status;
     QApplication app(argc, argv);
+    Protokoll::LoadTranslations(app, QStringLiteral("Puttpartie"), Protokoll::UiLanguage());
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("de.puttpartie.Puttpartie"));
     TForm1::TOptions options;

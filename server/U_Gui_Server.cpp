@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -40,22 +41,24 @@ void FitCaptions(QWidget& Form, std::initializer_list<QPushButton*> Buttons) {
 // The port the next Start listens on, or, while running, the one it does.
 QString StartCaption(std::uint16_t Port) {
     if (Port == 0)
-        return QStringLiteral("Starte Server (freier Port)");
-    return QStringLiteral("Starte Server (Port %1)").arg(Port);
+        return QCoreApplication::translate("TForm1", "Starte Server (freier Port)");
+    return QCoreApplication::translate("TForm1", "Starte Server (Port %1)").arg(Port);
 }
 
 QString StartFailure(const std::exception& Error, std::uint16_t Port, const std::string& Course) {
     const QString detail = QString::fromStdString(Error.what());
     if (dynamic_cast<const TServerError*>(&Error))
-        return QStringLiteral("Der Server kann nicht gestartet werden: Port %1 ist belegt oder "
-                              "kann nicht geöffnet werden.\n\n%2")
+        return QCoreApplication::translate("TForm1",
+                                           "Der Server kann nicht gestartet werden: Port %1 ist belegt oder "
+                                           "kann nicht geöffnet werden.\n\n%2")
             .arg(Port)
             .arg(detail);
     if (dynamic_cast<const TCourseError*>(&Error))
-        return QStringLiteral("Der Server kann nicht gestartet werden: Der Kurs \"%1\" fehlt oder "
-                              "kann nicht gelesen werden.\n\n%2")
+        return QCoreApplication::translate(
+                   "TForm1", "Der Server kann nicht gestartet werden: Der Kurs \u201e%1\u201c fehlt oder "
+                             "kann nicht gelesen werden.\n\n%2")
             .arg(QString::fromStdString(Course), detail);
-    return QStringLiteral("Der Server kann nicht gestartet werden.\n\n%1").arg(detail);
+    return QCoreApplication::translate("TForm1", "Der Server kann nicht gestartet werden.\n\n%1").arg(detail);
 }
 
 } // namespace
@@ -181,8 +184,8 @@ TForm1::TForm1(QWidget* Parent) : TForm1(TOptions{}, Parent) {}
 
 TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     : QWidget(Parent), B_StartServer(new QPushButton(StartCaption(Options.Port), this)),
-      B_ResetServer(new QPushButton(QStringLiteral("Reset"), this)), M_Protokoll(new QPlainTextEdit(this)),
-      C_NurEreignisse(new QCheckBox(QStringLiteral("Nur Ereignisse"), this)), FOptions(Options),
+      B_ResetServer(new QPushButton(tr("Reset"), this)), M_Protokoll(new QPlainTextEdit(this)),
+      C_NurEreignisse(new QCheckBox(tr("Nur Ereignisse"), this)), FOptions(Options),
       FLog(std::make_unique<TLogList>(M_Protokoll)) {
     FLog->SetLevel(Options.Log);
     ShowTitle(Options.Port);
@@ -207,10 +210,10 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     C_NurEreignisse->setEnabled(Options.Log != TLog::TLevel::Events);
     FLog->ShowEventsOnly(C_NurEreignisse->isChecked());
     connect(C_NurEreignisse, &QCheckBox::toggled, this, [this](bool On) { FLog->ShowEventsOnly(On); });
-    B_StartServer->setAccessibleName(QStringLiteral("Server starten"));
-    B_ResetServer->setAccessibleName(QStringLiteral("Server zurücksetzen"));
-    M_Protokoll->setAccessibleName(QStringLiteral("Protokoll"));
-    C_NurEreignisse->setAccessibleName(QStringLiteral("Nur Ereignisse zeigen"));
+    B_StartServer->setAccessibleName(tr("Server starten"));
+    B_ResetServer->setAccessibleName(tr("Server zurücksetzen"));
+    M_Protokoll->setAccessibleName(tr("Protokoll"));
+    C_NurEreignisse->setAccessibleName(tr("Nur Ereignisse zeigen"));
     M_Protokoll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     M_Protokoll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     M_Protokoll->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -276,8 +279,8 @@ void TForm1::B_ResetServerClick() {
 }
 
 void TForm1::ShowTitle(std::uint16_t Port) {
-    setWindowTitle(Port == 0 ? QStringLiteral("Puttzentrale \u2014 freier Port")
-                             : QStringLiteral("Puttzentrale \u2014 Port %1").arg(Port));
+    setWindowTitle(Port == 0 ? tr("Puttzentrale \u2014 freier Port")
+                             : tr("Puttzentrale \u2014 Port %1").arg(Port));
 }
 
 QString TForm1::SettingsPath() const {

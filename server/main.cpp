@@ -1,3 +1,4 @@
+#include "U_Formular.h"
 #include "U_Gui_Server.h"
 #include "U_Headless.h"
 #include "U_Kommandozeile.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     formOptions.Limits = ServerLimits(options);
     formOptions.Access = ServerAccess(options);
     QApplication app(argc, argv);
+    Protokoll::LoadTranslations(app, QStringLiteral("Puttzentrale"), Protokoll::UiLanguage());
     QGuiApplication::setDesktopFileName(QStringLiteral("de.puttpartie.Puttzentrale"));
     TForm1 form(formOptions);
     form.show();

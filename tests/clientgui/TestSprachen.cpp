@@ -1,0 +1,135 @@
+// Both windows' texts in English: every text marked for translation has an
+// English translation, and an English window shows them.
+#include "ClientWindow.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTranslator>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace {
+
+QString Read(const QString& Path) {
+    QFile file(Path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << Path.toStdString();
+    return QString::fromUtf8(file.readAll());
+}
+
+// A C++ string literal's text: the escapes our sources use.
+QString Unescape(const QString& Literal) {
+    QString out;
+    for (qsizetype i = 0; i < Literal.size(); ++i) {
+        if (Literal[i] != '\\' || i + 1 == Literal.size()) {
+            out += Literal[i];
+            continue;
+        }
+        const QChar c = Literal[++i];
+        if (c == 'n')
+            out += '\n';
+        else if (c == 'u' && i + 4 < Literal.size()) {
+            out += QChar(Literal.mid(i + 1, 4).toUShort(nullptr, 16));
+            i += 4;
+        } else
+            out += c;
+    }
+    return out;
+}
+
+// Source text to translation, and the sources whose translation is unfinished or empty.
+struct TTs {
+    std::map<QString, QString> Translated;
+    std::set<QString> Unfinished;
+};
+
+TTs ReadTs(const QString& Path) {
+    TTs ts;
+    QXmlStreamReader xml(Read(Path));
+    QString source;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("source")) {
+            source = xml.readElementText();
+        } else if (xml.name() == QLatin1String("translation")) {
+            const bool unfinished = !xml.attributes().value("type").isEmpty();
+            const QString text = xml.readElementText();
+            if (unfinished || text.isEmpty())
+                ts.Unfinished.insert(source);
+            else
+                ts.Translated[source] = text;
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << Path.toStdString();
+    return ts;
+}
+
+// Every text a source file marks with tr() or translate("…", …).
+std::set<QString> Marked(const QString& Path) {
+    static const QRegularExpression call(
+        R"re((?:\btr|QCoreApplication::translate)\(\s*(?:"[A-Za-z0-9_]+"\s*,\s*)?((?:"(?:[^"\\]|\\.)*"\s*)+))re");
+    static const QRegularExpression literal(R"re("((?:[^"\\]|\\.)*)")re");
+    std::set<QString> texts;
+    for (auto m = call.globalMatch(Read(Path)); m.hasNext();) {
+        QString text;
+        for (auto l = literal.globalMatch(m.next().captured(1)); l.hasNext();)
+            text += Unescape(l.next().captured(1));
+        texts.insert(text);
+    }
+    return texts;
+}
+
+} // namespace
+
+TEST(Sprachen, EveryMarkedTextHasAnEnglishTranslation) {
+    const QDir source(PUTT_SOURCE_DIR);
+    const struct {
+        const char* Ts;
+        std::vector<const char*> Files;
+    } programs[] = {
+        {"translations/Puttpartie_en.ts",
+         {"client/U_Gui_Client.cpp", "client/U_Punktetafel.cpp", "client/U_Spielflaeche.cpp", "client/U_Chatfeld.cpp",
+          "client/U_Passwort.cpp"}},
+        {"translations/Puttzentrale_en.ts", {"server/U_Gui_Server.cpp"}},
+    };
+    for (const auto& program : programs) {
+        SCOPED_TRACE(program.Ts);
+        const TTs ts = ReadTs(source.filePath(program.Ts));
+        EXPECT_TRUE(ts.Unfinished.empty()) << ts.Unfinished.begin()->toStdString();
+        int marked = 0;
+        for (const char* file : program.Files)
+            for (const QString& text : Marked(source.filePath(file))) {
+                ++marked;
+                EXPECT_TRUE(ts.Translated.count(text)) << file << ": \"" << text.toStdString() << "\"";
+            }
+        EXPECT_GE(marked, 10);
+    }
+}
+
+// With the English texts loaded the window speaks English; without, German as ever.
+TEST(Sprachen, TheEnglishWindow) {
+    QTranslator english;
+    ASSERT_TRUE(english.load(PUTT_CLIENT_QM));
+    QCoreApplication::installTranslator(&english);
+    {
+        TForm1 form;
+        EXPECT_EQ(form.B_Anmelden->text(), "Connect");
+        EXPECT_EQ(form.B_Start->text(), "Start game");
+        EXPECT_EQ(form.Label1->text(), "Logged in so far:");
+        EXPECT_EQ(form.T_Server->accessibleName(), "Server address");
+        EXPECT_EQ(form.windowTitle(), "Puttpartie");
+    }
+    QCoreApplication::removeTranslator(&english);
+    TForm1 german;
+    EXPECT_EQ(german.B_Anmelden->text(), "Anmelden");
+}

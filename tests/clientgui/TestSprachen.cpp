@@ -98,8 +98,8 @@ TEST(Sprachen, EveryMarkedTextHasAnEnglishTranslation) {
         std::vector<const char*> Files;
     } programs[] = {
         {"translations/Puttpartie_en.ts",
-         {"client/U_Gui_Client.cpp", "client/U_Punktetafel.cpp", "client/U_Spielflaeche.cpp", "client/U_Chatfeld.cpp",
-          "client/U_Passwort.cpp"}},
+         {"client/U_Gui_Client.cpp", "client/U_Punktetafel.cpp", "client/U_Spielflaeche.cpp",
+          "client/U_Chatfeld.cpp", "client/U_Passwort.cpp"}},
         {"translations/Puttzentrale_en.ts", {"server/U_Gui_Server.cpp"}},
     };
     for (const auto& program : programs) {

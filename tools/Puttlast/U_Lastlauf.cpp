@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <queue>
@@ -40,15 +41,23 @@ std::int64_t SecondsToNs(double Seconds) {
     return std::int64_t(Seconds * 1e9);
 }
 
+// A request on its way: when it was sent, whether inside the measured
+// window, and the tick it belongs to.
+struct TSent {
+    std::int64_t At;
+    bool InWindow;
+    std::uint64_t Tick;
+};
+
 struct TConnection {
     int Fd = -1;
     bool Connecting = true;
     bool Closed = false;
-    bool Outstanding = false;
-    bool SentInWindow = false;
     bool ReadyCounted = false;
     bool WantWrite = false;
-    std::int64_t SentAt = 0;
+    bool TickChain = false;    // pipelined: the ticks reschedule themselves
+    std::deque<TSent> Pending; // unanswered requests, oldest first
+    std::uint64_t Ticks = 0;   // ticks begun
     std::int64_t TickStart = -1;
     std::int64_t TickNs = 0;
     std::unique_ptr<TSession> Session;
@@ -242,11 +251,28 @@ private:
 
     void RunDueTicks(std::int64_t Now) {
         while (!FTicks.empty() && FTicks.top().first <= Now) {
-            const int index = FTicks.top().second;
+            const auto [due, index] = FTicks.top();
             FTicks.pop();
             TConnection& c = FConnections[std::size_t(index)];
-            if (c.Closed || c.Outstanding)
+            if (c.Closed)
                 continue;
+            if (FOptions.Pipeline > 0) {
+                // Every tick on time, as the client's timer; a tick is skipped
+                // while Pipeline ticks wait for their replies.
+                std::int64_t next = due + c.TickNs;
+                if (next <= Now)
+                    next = Now + c.TickNs;
+                FTicks.push({next, index});
+                const std::uint64_t inFlight = c.Pending.empty() ? 0 : c.Ticks - c.Pending.front().Tick + 1;
+                if (inFlight >= std::uint64_t(FOptions.Pipeline)) {
+                    if (FPhase == TPhase::Measure)
+                        ++FResult.SkippedTicks;
+                    continue;
+                }
+            } else if (!c.Pending.empty()) {
+                continue;
+            }
+            ++c.Ticks;
             c.TickStart = Now;
             c.Session->Tick();
             Advance(index);
@@ -311,17 +337,18 @@ private:
             return;
         }
         const std::int64_t now = NowNs();
-        if (!c.Outstanding) {
+        if (c.Pending.empty()) {
             ++FResult.Wrong;
             Complain("Antwort ohne Anfrage: \"" + std::string(Line) + "\"");
             return;
         }
-        c.Outstanding = false;
+        const TSent sent = c.Pending.front();
+        c.Pending.pop_front();
         --FOutstanding;
-        const std::int64_t latency = now - c.SentAt;
+        const std::int64_t latency = now - sent.At;
         if (latency > FLateNs)
             ++FResult.Late;
-        if (c.SentInWindow) {
+        if (sent.InWindow) {
             ++FResult.Requests;
             FResult.Latency.Add(latency);
         }
@@ -339,26 +366,38 @@ private:
             c.ReadyCounted = true;
             ++FReadyCount;
         }
-        if (c.Closed || c.Outstanding || FPhase == TPhase::Drain || FPhase == TPhase::Done)
+        const bool pipelined = FOptions.Pipeline > 0;
+        if (c.Closed || (!pipelined && !c.Pending.empty()) || FPhase == TPhase::Drain ||
+            FPhase == TPhase::Done)
             return;
-        if (const auto line = c.Session->Next()) {
-            Send(Index, *line);
-        } else if (c.Session->Ticking()) {
+        // Pipelined, everything the session has goes out in one write.
+        bool queued = false;
+        while (const auto line = c.Session->Next()) {
+            Queue(c, *line);
+            queued = true;
+            if (!pipelined)
+                break;
+        }
+        if (queued) {
+            if (FPhase == TPhase::Measure)
+                ++FResult.Writes;
+            Write(Index);
+        } else if (c.Session->Ticking() && !c.TickChain) {
             const std::int64_t now = NowNs();
-            const std::int64_t due = c.TickStart >= 0 ? c.TickStart + c.TickNs : now + c.TickNs;
+            std::int64_t due = c.TickStart >= 0 ? c.TickStart + c.TickNs : now + c.TickNs;
+            // Clients start at their own moments: the pipelined ticks begin at a random phase.
+            if (pipelined)
+                due = now + std::uniform_int_distribution<std::int64_t>(0, c.TickNs)(FRandom);
             FTicks.push({std::max(due, now), Index});
+            c.TickChain = pipelined;
         }
     }
 
-    void Send(int Index, std::string_view Line) {
-        TConnection& c = FConnections[std::size_t(Index)];
-        c.Out.assign(Line);
-        c.Out.append(Protokoll::LineEnd);
-        c.Outstanding = true;
+    void Queue(TConnection& C, std::string_view Line) {
+        C.Out.append(Line);
+        C.Out.append(Protokoll::LineEnd);
+        C.Pending.push_back({NowNs(), FPhase == TPhase::Measure, C.Ticks});
         ++FOutstanding;
-        c.SentInWindow = FPhase == TPhase::Measure;
-        c.SentAt = NowNs();
-        Write(Index);
     }
 
     void Write(int Index) {
@@ -397,10 +436,8 @@ private:
         if (c.Closed)
             return;
         c.Closed = true;
-        if (c.Outstanding) {
-            c.Outstanding = false;
-            --FOutstanding;
-        }
+        FOutstanding -= std::int64_t(c.Pending.size());
+        c.Pending.clear();
         if (c.Fd >= 0) {
             epoll_ctl(FEpoll, EPOLL_CTL_DEL, c.Fd, nullptr);
             ::close(c.Fd);
@@ -455,6 +492,8 @@ TLoadResult Merge(std::vector<TLoadResult> Results) {
         all.Pushed += r.Pushed;
         all.BytesIn += r.BytesIn;
         all.BytesOut += r.BytesOut;
+        all.SkippedTicks += r.SkippedTicks;
+        all.Writes += r.Writes;
         all.Latency.Merge(r.Latency);
         if (r.Seconds > 0.0)
             rate += double(r.Requests) / r.Seconds;

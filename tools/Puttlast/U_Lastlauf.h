@@ -19,13 +19,15 @@
 #include <vector>
 
 struct TLoadResult {
-    bool Ready = false;          // every connection got ready within the setup time
-    std::int64_t Requests = 0;   // replies to requests sent in the measurement window
-    std::int64_t Wrong = 0;      // replies of the wrong form, or without a request
-    std::int64_t Late = 0;       // replies later than the limit, and requests left unanswered
-    std::int64_t Unanswered = 0; // requests without a reply at the end of the grace period
-    std::int64_t Lost = 0;       // connections that failed or that the server closed
-    double Seconds = 0.0;        // length of the measurement window
+    bool Ready = false;            // every connection got ready within the setup time
+    std::int64_t Requests = 0;     // replies to requests sent in the measurement window
+    std::int64_t Wrong = 0;        // replies of the wrong form, or without a request
+    std::int64_t Late = 0;         // replies later than the limit, and requests left unanswered
+    std::int64_t Unanswered = 0;   // requests without a reply at the end of the grace period
+    std::int64_t Lost = 0;         // connections that failed or that the server closed
+    std::int64_t SkippedTicks = 0; // pipelined: ticks not sent while too many were unanswered
+    std::int64_t Writes = 0;       // writes that carried requests, in the measurement window
+    double Seconds = 0.0;          // length of the measurement window
     TLatencies Latency;
     std::vector<std::string> Complaints; // the first few wrong replies and lost connections
     double OwnCpuSeconds = 0.0;          // the generator's CPU time in the window

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <deque>
 #include <numbers>
 #include <vector>
 
@@ -60,8 +61,12 @@ public:
     std::optional<std::string_view> Next() override {
         if (FAt >= FPlan.size())
             return std::nullopt;
-        FAsked = FAt++;
-        return std::string_view(FPlan[FAsked].Line);
+        const TStep& step = FPlan[FAt++];
+        ++FSerial;
+        if (step.Ask == TAsk::Shot)
+            FShotSerial = FSerial;
+        FAsked.push_back({step, FSerial});
+        return std::string_view(FAsked.back().first.Line);
     }
 
     void Tick() override {
@@ -77,11 +82,15 @@ public:
     bool Ticking() const override { return FJoined; }
     bool Ready() const override { return FInGame && FPlayers >= 0; }
 
+    // Replies answer the requests in the order they were asked.
     bool Check(std::string_view Reply, std::string& Complaint) override {
-        const char* why = Judge(FPlan[FAsked].Ask, Reply); // may insert after FAsked
+        const auto [step, serial] = std::move(FAsked.front());
+        FAsked.pop_front();
+        FAnswering = serial;
+        const char* why = Judge(step.Ask, Reply); // may insert steps not yet sent
         if (!why)
             return true;
-        Complain(Complaint, FPlan[FAsked].Line, Reply, why);
+        Complain(Complaint, step.Line, Reply, why);
         return false;
     }
 
@@ -180,7 +189,8 @@ private:
         case TAsk::CanShoot:
             if (!Antwort::IsYesNo(Reply))
                 return "erwartet \"06 YES\" oder \"55 NO\"";
-            if (Reply == ReplyYes && FShoot)
+            // As the client does: a yes asked before our last shot speaks of the ball before it.
+            if (Reply == ReplyYes && FShoot && FAnswering > FShotSerial)
                 Then({{TAsk::Shot, ShotLine()}});
             return nullptr;
         case TAsk::Shot:
@@ -215,7 +225,10 @@ private:
     std::vector<TStep> FTickPlan;
     std::vector<TStep> FPlan;
     std::size_t FAt = 0;
-    std::size_t FAsked = 0;
+    std::deque<std::pair<TStep, std::uint64_t>> FAsked; // sent, not yet answered; with their serials
+    std::uint64_t FSerial = 0;                          // requests sent so far
+    std::uint64_t FShotSerial = 0;                      // the last SHOT's serial
+    std::uint64_t FAnswering = 0;                       // the serial of the request Check judges
     bool FJoined = false;
     bool FStartSent = false;
     bool FInGame = false;
@@ -232,16 +245,18 @@ public:
     std::optional<std::string_view> Next() override {
         if (FAt >= FLines.size())
             return std::nullopt;
-        FAsked = FAt++;
-        return std::string_view(FLines[FAsked]);
+        FAsked.push_back(FAt);
+        return std::string_view(FLines[FAt++]);
     }
     void Tick() override { FAt = 0; }
     bool Ticking() const override { return true; }
     bool Ready() const override { return true; }
     bool Check(std::string_view Reply, std::string& Complaint) override {
+        const std::size_t asked = FAsked.front();
+        FAsked.pop_front();
         if (!FExpect || Reply == *FExpect)
             return true;
-        Complain(Complaint, FLines[FAsked], Reply, "erwartet \"" + *FExpect + "\"");
+        Complain(Complaint, FLines[asked], Reply, "erwartet \"" + *FExpect + "\"");
         return false;
     }
 
@@ -249,7 +264,7 @@ private:
     std::vector<std::string> FLines;
     std::optional<std::string> FExpect;
     std::size_t FAt = 0;
-    std::size_t FAsked = 0;
+    std::deque<std::size_t> FAsked; // indexes of the lines sent, not yet answered
 };
 
 // One request after another; optionally hello and join first, so that list

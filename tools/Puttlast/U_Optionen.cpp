@@ -35,6 +35,7 @@ const char* Usage() {
            "                [--tick-ms MIN,MAX] [--no-shots] [--request ZEILE] [--expect ZEILE]\n"
            "                [--join] [--nick-prefix TEXT] [--late-ms N] [--setup-seconds N]\n"
            "                [--threads N] [--watch-pid PID] [--seed N] [--publish-bytes N]\n"
+           "                [--pipeline N]\n"
            "       Puttlast --free-port\n"
            "players:  HELLO, JOIN, Warteraum bis START, dann je Takt die --tick-requests\n"
            "          und SHOT nach \"06 YES\"; jede Antwort wird geprüft.\n"
@@ -44,6 +45,7 @@ const char* Usage() {
            "          Tabelle es erlaubt; gezählt werden die geschobenen Zeilen.\n"
            "publish:  Verbindung 0 sendet je Takt PUBLISH mit --publish-bytes Bytes, alle\n"
            "          anderen abonnieren den Kanal (SUBSCRIBE, Inline-Befehle).\n"
+           "--pipeline N: je Takt alle Zeilen in einem Schreiben, pünktlich, höchstens N Takte offen.\n"
            "Exit-Status 1 bei falschen Antworten oder verlorenen Verbindungen.\n";
 }
 
@@ -88,6 +90,8 @@ std::optional<TLoadOptions> ParseOptions(const std::vector<std::string>& Args, s
             ok = parts.size() == 2 && ReadNumber(std::string_view(parts[0]), o.MinTickMs) &&
                  ReadNumber(std::string_view(parts[1]), o.MaxTickMs) && o.MinTickMs > 0 &&
                  o.MinTickMs <= o.MaxTickMs && o.MaxTickMs <= 60000;
+        } else if (name == "--pipeline") {
+            ok = ReadNumber(value, o.Pipeline) && o.Pipeline >= 0 && o.Pipeline <= 1000;
         } else if (name == "--no-shots") {
             o.Shoot = false;
         } else if (name == "--request") {

@@ -24,6 +24,10 @@ struct TLoadOptions {
     std::vector<std::string> TickRequests = {"CANSHOOT", "GETPOSITIONS", "GETSHOTS"};
     int MinTickMs = 20; // every connection draws its tick once, like the client
     int MaxTickMs = 39;
+    // Players and poll mode: 0 sends one request after the other, each after
+    // the reply to the last; N > 0 writes each tick's lines at once, every
+    // tick on time, with at most N ticks unanswered (the client keeps 12).
+    int Pipeline = 0;
     bool Shoot = true;                  // players: SHOT whenever CANSHOOT said yes
     std::string Request = "ISFINISHED"; // saturate
     std::optional<std::string> Expect;  // poll and saturate: the only right reply

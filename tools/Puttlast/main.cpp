@@ -45,10 +45,13 @@ void Report(const TLoadOptions& Options, const TLoadResult& R) {
     std::printf("late: %lld (unanswered %lld)\n", static_cast<long long>(R.Late),
                 static_cast<long long>(R.Unanswered));
     std::printf("lost connections: %lld\n", static_cast<long long>(R.Lost));
+    if (Options.Pipeline > 0)
+        std::printf("skipped ticks: %lld\n", static_cast<long long>(R.SkippedTicks));
+    std::printf("writes: %lld\n", static_cast<long long>(R.Writes));
     if (R.Seconds > 0.0)
         std::printf("generator cpu: %.1f %%\n", 100.0 * R.OwnCpuSeconds / R.Seconds);
     if (R.WatchStart && R.WatchEnd && R.Seconds > 0.0) {
-        std::printf("watched cpu: %.1f %%\n",
+        std::printf("watched cpu: %.2f %%\n",
                     100.0 * (R.WatchEnd->CpuSeconds - R.WatchStart->CpuSeconds) / R.Seconds);
         std::printf("watched rss kB: %ld start, %ld end, %ld highest\n", R.WatchStart->RssKb,
                     R.WatchEnd->RssKb, R.WatchMaxRssKb);

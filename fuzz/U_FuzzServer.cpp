@@ -13,7 +13,8 @@
 //   the limit;
 // - every ball position and speed is finite;
 // - nicknames are unique over the slots and the players kept for rejoining,
-//   nobody is kept while no game is on, and at most 100 are;
+//   nobody is kept while no game is on, at most 100 without a token, and
+//   every token kept and handed out is of the token's form;
 // - a player who finished (holed out or lifted) lies still and may not shoot;
 //   nobody is both; with a stroke limit nobody has more strokes than it,
 //   except a lifted player, who has exactly one more.
@@ -22,13 +23,16 @@
 // grace period and the shot clock are short, so scripts reach rejoining and
 // its end, and lifts by the clock. The input's length picks the stroke limit
 // and whether the shot clock runs, so the bytes mean the same for every
-// combination.
+// combination; the length also picks a private table (password "geheim").
+// "$TOKEN" in a canned line is the token last handed out, so scripts reach
+// the rejoin with it.
 #include "U_FuzzSupport.h"
 
 #include "U_Puttzentrale.h"
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -48,6 +52,8 @@ const char* const CannedLines[] = {
     "GETPOSITIONS", "CANSHOOT",    "ISFINISHED",  "GETSHOTS",      "ISSTARTED",    "",
     "shot 1 1",     "JOIN alpha\r", "SHOT  1 1",  "SHOT 1 1 ",     "SHOT 0.2 0",   "SHOT 40 0",
     "JOIN gamma",   "JOIN Alpha",
+    "GETTOKEN",     "PASSWORD geheim", "PASSWORD falsch", "PASSWORD",
+    "JOIN alpha 0123456789abcdefghijABCDEFGHIJkl", "JOIN alpha $TOKEN", "JOIN beta $TOKEN", "JOIN alpha x",
 };
 // clang-format on
 constexpr std::size_t CannedCount = sizeof CannedLines / sizeof CannedLines[0];
@@ -86,15 +92,28 @@ TRoundRules RulesFor(std::size_t Size) {
     return {Size % 2 == 0 ? 3 : 0, (Size / 2) % 2 == 0 ? 1 : 0};
 }
 
+// "$TOKEN" in a canned line stands for the token some peer was last given.
+constexpr std::string_view TokenMark = "$TOKEN";
+
 class TScript {
 public:
-    TScript(const std::string& Course, TRoundRules Rules)
-        : FRules(Rules), FServer(&FLog, TPuttzentrale::TOptions{.Port = 0,
-                                                                .CoursePath = Course,
-                                                                .Listen = false,
-                                                                .RejoinGrace = GraceSeconds,
-                                                                .Rules = Rules,
-                                                                .Clock = [this] { return FNow; }}) {}
+    // Password: a private table whose password is "geheim", read from that file.
+    TScript(const std::string& Course, TRoundRules Rules, const std::string& Password)
+        : FRules(Rules), FServer(&FLog, Options(Course, Rules, Password, [this] { return FNow; })) {}
+
+    static TPuttzentrale::TOptions Options(const std::string& Course, TRoundRules Rules,
+                                           const std::string& Password, TPuttzentrale::TClock Clock) {
+        TPuttzentrale::TOptions o{.Port = 0,
+                                  .CoursePath = Course,
+                                  .Listen = false,
+                                  .RejoinGrace = GraceSeconds,
+                                  .Rules = Rules,
+                                  .Clock = std::move(Clock)};
+        // The model expects closings for overlong lines only: wrong tokens cost nothing here.
+        o.Limits.ConnectRatePerAddress = 0;
+        o.Access.PasswordFile = Password;
+        return o;
+    }
 
     void Run(TFuzzReader& In);
 
@@ -109,9 +128,13 @@ private:
     void Model(TModelPeer& M, std::string_view Bytes);
     void Check();
 
+    // A canned line, with the last token given in place of TokenMark.
+    std::string Canned(std::uint8_t Byte) const;
+
     TNullLog FLog;
     std::int64_t FNow = 0;
     TRoundRules FRules;
+    std::string FToken; // the last token any peer was given
     TFuzzServer FServer;
     std::array<TModelPeer, PeerCount> FPeers{};
 };
@@ -125,6 +148,10 @@ void TScript::Attach(int K) {
         // Every reply is one whole line ending in CR LF, with no other LF.
         FUZZ_CHECK(Bytes.size() >= 2 && Bytes.substr(Bytes.size() - 2) == "\r\n");
         FUZZ_CHECK(Bytes.find('\n') == Bytes.size() - 1);
+        if (Bytes.rfind("12 ", 0) == 0) {
+            FToken = Bytes.substr(3, Bytes.size() - 5);
+            FUZZ_CHECK(Protokoll::IsToken(FToken));
+        }
         ++FPeers[std::size_t(K)].Replies;
     });
     // The same address and port again replaces the stale connection.
@@ -164,6 +191,13 @@ void TScript::Model(TModelPeer& M, std::string_view Bytes) {
         M.Overflow = true;
 }
 
+std::string TScript::Canned(std::uint8_t Byte) const {
+    std::string line = CannedLines[Byte % CannedCount];
+    if (const std::size_t at = line.find(TokenMark); at != std::string::npos)
+        line.replace(at, TokenMark.size(), FToken);
+    return line;
+}
+
 void TScript::Send(int K, std::string_view Bytes) {
     TModelPeer& m = FPeers[std::size_t(K)];
     if (!m.Peer)
@@ -201,11 +235,15 @@ void TScript::Check() {
     }
     FUZZ_CHECK(FServer.Transport().ConnectionCount() == count);
     std::set<std::string> names;
+    std::size_t tokenless = 0;
     for (const auto& k : FServer.Kept()) {
         FUZZ_CHECK(names.insert(k.Name).second);
         FUZZ_CHECK(Protokoll::ValidNickname(k.Name));
+        FUZZ_CHECK(k.Token.empty() || Protokoll::IsToken(k.Token));
+        tokenless += k.Token.empty();
     }
-    FUZZ_CHECK(names.size() <= std::size_t(MaxPlayers));
+    FUZZ_CHECK(tokenless <= std::size_t(MaxPlayers));
+    FUZZ_CHECK(names.size() <= TPuttzentrale::MaxKept);
     FUZZ_CHECK(names.empty() || FServer.Phase() != TPuttzentrale::TPhase::Waiting);
     for (int s = 1; s <= MaxPlayers; ++s) {
         const TPlayer& p = FServer.Player(s);
@@ -235,7 +273,7 @@ void TScript::Run(TFuzzReader& In) {
             break;
         case 1:
         case 2:
-            chunk = CannedLines[In.Byte() % CannedCount];
+            chunk = Canned(In.Byte());
             chunk += op == 1 ? "\r\n" : "\n";
             Send(k, chunk);
             break;
@@ -253,7 +291,7 @@ void TScript::Run(TFuzzReader& In) {
             break;
         case 6: {
             // One line a byte at a time.
-            chunk = CannedLines[In.Byte() % CannedCount];
+            chunk = Canned(In.Byte());
             chunk += "\r\n";
             for (const char c : chunk) {
                 Send(k, std::string_view(&c, 1));
@@ -285,7 +323,7 @@ void TScript::Run(TFuzzReader& In) {
             // Several lines in one chunk.
             chunk.clear();
             for (int n = In.Byte() % 8 + 1; n > 0; --n) {
-                chunk += CannedLines[In.Byte() % CannedCount];
+                chunk += Canned(In.Byte());
                 chunk += "\r\n";
             }
             Send(k, chunk);
@@ -303,6 +341,7 @@ void TScript::Run(TFuzzReader& In) {
 }
 
 std::string CoursePath;
+std::string PasswordPath;
 
 // The small course with a hole at x 22 to 24, y 3 to 7: "SHOT 40 0" from the
 // start point (5, 5) drops into it.
@@ -318,12 +357,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzInitQt();
     CoursePath = FuzzTempDir() + "/test.bmp";
     WriteBmp24(CoursePath, 48, 32, HoleCourseColor);
+    PasswordPath = FuzzTempDir() + "/passwort";
+    std::FILE* f = std::fopen(PasswordPath.c_str(), "wb");
+    std::fputs("geheim\n", f);
+    std::fclose(f);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     TFuzzReader in(Data, Size);
-    TScript script(CoursePath, RulesFor(Size));
+    TScript script(CoursePath, RulesFor(Size), (Size / 4) % 2 == 1 ? PasswordPath : std::string());
     script.Run(in);
     return 0;
 }

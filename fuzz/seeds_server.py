@@ -8,7 +8,9 @@ CANNED = ["HELLO 1.0", "HELLO 0.9", "HELLO", "JOIN alpha", "JOIN beta", "JOIN ",
           "SHOT 4 0", "SHOT 10000 -10000", "SHOT 1e3 2", "SHOT nan 1", "SHOT 3", "SHOT 300 0.5",
           "SHOT -9999.9 9999.9", "GETPOSITIONS", "CANSHOOT", "ISFINISHED", "GETSHOTS", "ISSTARTED", "",
           "shot 1 1", "JOIN alpha\r", "SHOT  1 1", "SHOT 1 1 ", "SHOT 0.2 0", "SHOT 40 0",
-          "JOIN gamma", "JOIN Alpha"]
+          "JOIN gamma", "JOIN Alpha",
+          "GETTOKEN", "PASSWORD geheim", "PASSWORD falsch", "PASSWORD",
+          "JOIN alpha 0123456789abcdefghijABCDEFGHIJkl", "JOIN alpha $TOKEN", "JOIN beta $TOKEN", "JOIN alpha x"]
 
 
 def line(k, name, op=1):
@@ -61,7 +63,18 @@ SEEDS = {
     "chunk_many": bytes([9, 8, 7] + [CANNED.index(n) for n in [
         "HELLO 1.0", "JOIN alpha", "START", "SHOT 10000 -10000", "SHOT 1 1", "SHOT 0.2 0", "CANSHOOT",
         "GETPOSITIONS"]]) + move(63) + move(63),
+    # A kept player who took a token: the name alone and a wrong token are
+    # refused, the token brings the player back.
+    "token_rejoin": line(0, "JOIN alpha") + line(0, "START") + line(0, "GETTOKEN") + line(0, "SHOT 40 0")
+    + move(5) + detach(0) + line(1, "JOIN alpha") + line(1, "JOIN alpha 0123456789abcdefghijABCDEFGHIJkl")
+    + line(1, "JOIN beta $TOKEN") + line(1, "JOIN alpha x") + line(1, "JOIN alpha $TOKEN") + line(1, "GETTOKEN"),
 }
+# A length whose bit 2 is set plays at a private table.
+SEEDS["private_table"] = (line(0, "JOIN alpha") + line(0, "PASSWORD falsch") + line(0, "PASSWORD")
+                          + line(0, "PASSWORD geheim") + line(0, "JOIN alpha") + line(1, "PASSWORD geheim")
+                          + line(1, "JOIN alpha"))
+while (len(SEEDS["private_table"]) // 4) % 2 == 0:
+    SEEDS["private_table"] += move(1)[:1]
 
 out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "server")
 os.makedirs(out, exist_ok=True)

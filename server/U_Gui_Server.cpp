@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -185,7 +186,7 @@ TForm1::TForm1(QWidget* Parent) : TForm1(TOptions{}, Parent) {}
 TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     : QWidget(Parent), B_StartServer(new QPushButton(StartCaption(Options.Port), this)),
       B_ResetServer(new QPushButton(tr("Reset"), this)), M_Protokoll(new QPlainTextEdit(this)),
-      C_NurEreignisse(new QCheckBox(tr("Nur Ereignisse"), this)), FOptions(Options),
+      C_NurEreignisse(new QCheckBox(tr("Nur Ereignisse"), this)), L_Bahn(new QLabel(this)), FOptions(Options),
       FLog(std::make_unique<TLogList>(M_Protokoll)) {
     FLog->SetLevel(Options.Log);
     ShowTitle(Options.Port);
@@ -214,6 +215,11 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     B_ResetServer->setAccessibleName(tr("Server zurücksetzen"));
     M_Protokoll->setAccessibleName(tr("Protokoll"));
     C_NurEreignisse->setAccessibleName(tr("Nur Ereignisse zeigen"));
+    L_Bahn->setAccessibleName(tr("Kurs und Bahn"));
+    // The hole changes with a START from any player: looked at a few times a second.
+    auto* holeTimer = new QTimer(this);
+    connect(holeTimer, &QTimer::timeout, this, &TForm1::ShowHole);
+    holeTimer->start(250);
     M_Protokoll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     M_Protokoll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     M_Protokoll->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -265,6 +271,7 @@ void TForm1::B_StartServerClick() {
     B_StartServer->setEnabled(false);
     B_ResetServer->setEnabled(true);
     FTakt.Start(*FServer);
+    ShowHole();
 }
 
 void TForm1::B_ResetServerClick() {
@@ -276,6 +283,17 @@ void TForm1::B_ResetServerClick() {
     B_ResetServer->setEnabled(false);
     B_StartServer->setEnabled(true);
     FLog->Clear();
+    ShowHole();
+}
+
+void TForm1::ShowHole() {
+    const QString text = FServer ? tr("Kurs \u201E%1\u201C \u00B7 %2")
+                                       .arg(QString::fromStdString(FServer->Set().Title()),
+                                            QString::fromStdString(FServer->HoleTitle()))
+                                 : tr("Kurs: wird beim Start geladen");
+    if (L_Bahn->text() != text)
+        L_Bahn->setText(text);
+    L_Bahn->setToolTip(text);
 }
 
 void TForm1::ShowTitle(std::uint16_t Port) {
@@ -290,7 +308,10 @@ QString TForm1::SettingsPath() const {
 
 void TForm1::LayOut() {
     // The list takes what the buttons leave, as wide and as high as the window.
-    M_Protokoll->setGeometry(16, 100, std::max(1, width() - 32), std::max(1, height() - 100 - 12));
+    // A line for the course set between the check box and the list.
+    const int top = 100 + L_Bahn->sizeHint().height() + 4;
+    L_Bahn->setGeometry(16, 100, std::max(1, width() - 32), L_Bahn->sizeHint().height());
+    M_Protokoll->setGeometry(16, top, std::max(1, width() - 32), std::max(1, height() - top - 12));
     C_NurEreignisse->setGeometry(16, 80, std::max(1, width() - 32), 18);
 }
 

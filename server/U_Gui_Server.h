@@ -28,6 +28,7 @@
 #include <string>
 
 class QCheckBox;
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -118,6 +119,7 @@ public:
     QPushButton* B_ResetServer;
     QPlainTextEdit* M_Protokoll; // grows with the window
     QCheckBox* C_NurEreignisse;  // the list shows events only
+    QLabel* L_Bahn;              // the course set and "Bahn 3 von 9 · Par 2 · Name"
 
     void B_StartServerClick();
     void B_ResetServerClick();
@@ -130,6 +132,8 @@ private:
     void ShowMessage(const QString& Text);
     void ShowTitle(std::uint16_t Port);
     void LayOut();
+    // The set and the current hole as the running server has them.
+    void ShowHole();
     QString SettingsPath() const;
 
     TOptions FOptions;

@@ -67,5 +67,17 @@
         <source>Puttzentrale — Port %1</source>
         <translation>Puttzentrale — port %1</translation>
     </message>
+    <message>
+        <source>Kurs und Bahn</source>
+        <translation>Course and hole</translation>
+    </message>
+    <message>
+        <source>Kurs „%1“ · %2</source>
+        <translation>Course “%1” · %2</translation>
+    </message>
+    <message>
+        <source>Kurs: wird beim Start geladen</source>
+        <translation>Course: loaded at start</translation>
+    </message>
 </context>
 </TS>

@@ -16,7 +16,7 @@
 namespace {
 
 struct TShot {
-    double X, Y; // as SHOT sends them
+    double X, Y; // as SHOT sends them: the client sends whole numbers
 };
 
 struct TNode {
@@ -111,8 +111,8 @@ int Search(const TSpielfeld& Course, int MaxStrokes, const TSearch& S, std::vect
             for (int d = 0; d < S.Directions; ++d) {
                 const double a = 2.0 * M_PI * d / S.Directions;
                 for (const double v : S.Speeds) {
-                    const TShot shot{std::round(v * 10.0 * std::cos(a) * 100.0) / 100.0,
-                                     std::round(v * 10.0 * std::sin(a) * 100.0) / 100.0};
+                    // Whole numbers, truncated: what the client sends.
+                    const TShot shot{std::trunc(v * 10.0 * std::cos(a)), std::trunc(v * 10.0 * std::sin(a))};
                     TBallPos rest;
                     if (Roll(Course, n.Pos, shot, rest)) {
                         Found = n.Shots;

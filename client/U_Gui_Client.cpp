@@ -9,6 +9,7 @@
 #include "U_Text.h"
 #include "U_Uhr.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFontMetrics>
@@ -158,6 +159,15 @@ void TForm1::BuildControls() {
     F_Chat->setFixedHeight(170);
     F_Chat->OnSend = [this](const QString& Text) { return FSession->Chat(Text); };
     side->addWidget(F_Chat);
+    C_Ton = new QCheckBox(tr("Ton"), W_Seite);
+    C_Ton->setChecked(true);
+    C_Ton->setAccessibleName(tr("Ton an"));
+    side->addWidget(C_Ton);
+    FKlaenge = std::make_unique<TKlaenge>();
+    connect(C_Ton, &QCheckBox::toggled, this, [this](bool On) {
+        FKlaenge->SetMuted(!On);
+        QSettings(SettingsPath(), QSettings::IniFormat).setValue(QStringLiteral("Ton/Stumm"), !On);
+    });
     B_NaechsteRunde = new QPushButton(tr("Nächste Runde"));
     W_Ergebnis = new TErgebnistafel(B_NaechsteRunde, W_Feld);
     W_Ergebnis->hide();
@@ -219,6 +229,8 @@ QString TForm1::SettingsPath() const {
 
 void TForm1::LoadSettings() {
     const QSettings settings(SettingsPath(), QSettings::IniFormat);
+    C_Ton->setChecked(!settings.value(QStringLiteral("Ton/Stumm"), false).toBool());
+    FKlaenge->SetMuted(!C_Ton->isChecked());
     T_Server->setText(settings.value(QStringLiteral("Anmeldung/Server"), T_Server->text()).toString());
     T_Nickname->setText(settings.value(QStringLiteral("Anmeldung/Spitzname"), T_Nickname->text())
                             .toString()
@@ -509,6 +521,9 @@ void TForm1::DrawFrame() {
         W_Ergebnis->hide();
         W_Karte->hide();
     }
+    FLastSounds = FKlangfolge.Next(table, FClock());
+    for (const TKlang k : FLastSounds)
+        FKlaenge->Play(k);
     // The own result stands in the table once that shows.
     W_Feld->ShowFrame(std::move(table), aim,
                       W_Ergebnis->isVisible() || W_Karte->isVisible() ? QString() : result);
@@ -539,7 +554,8 @@ void TForm1::FormMouseDown() {
     // A shot of length 0 would never come back to the player.
     if (FAim.Vector.X == 0.0 && FAim.Vector.Y == 0.0)
         return;
-    FSession->Shoot(FAim.Vector);
+    if (FSession->Shoot(FAim.Vector))
+        FKlaenge->Play(TKlang::Putt);
 }
 
 void TForm1::closeEvent(QCloseEvent* Event) {

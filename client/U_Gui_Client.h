@@ -10,6 +10,7 @@
 // TBallVerlauf places it at that moment. Nothing here waits for a reply.
 #pragma once
 
+#include "U_Klang.h"
 #include "U_Scorekarte.h"
 #include "U_Sitzung.h"
 #include "U_Spielansicht.h"
@@ -27,7 +28,9 @@
 
 class TChatfeld;
 class TPasswortDialog;
+class QCheckBox;
 class QFrame;
+class TKlaenge;
 class TErgebnistafel;
 class TPunktetafel;
 class TSpielflaeche;
@@ -100,6 +103,7 @@ public:
     TPunktetafel* W_Punkte;
     TErgebnistafel* W_Ergebnis;
     TChatfeld* F_Chat;               // in W_Seite, below the scores
+    QCheckBox* C_Ton;                // in W_Seite: sound on or off, remembered
     TScorekarte* W_Karte;            // over the course when a hole of a set is over
     TKursfortschritt* W_Fortschritt; // while a course comes in
     QLabel* L_Bahn;                  // "Bahn n/N · Par p" above the scores
@@ -110,6 +114,8 @@ public:
     TPuttpartie* Client() const { return FSession->Game(); }
     TBallPos Aim() const { return FAim.Vector; }
     double Strength() const { return FAim.Strength; }
+    // The sounds the last frame played (tests); the window plays them unless muted.
+    const std::vector<TKlang>& LastSounds() const { return FLastSounds; }
     // The game view as painted now; null outside the game.
     QImage BackBuffer() const;
     bool InGame() const { return FSession->GetPhase() == TSitzung::TPhase::Game; }
@@ -155,13 +161,16 @@ private:
     TOptions FOptions;
     TSitzung::TClock FClock;
     std::unique_ptr<TSitzung> FSession;
+    std::unique_ptr<TKlaenge> FKlaenge;
+    TKlangfolge FKlangfolge;
     Spielansicht::TAim FAim{10.0, {0.0, 0.0}};
     TBallPos FPointer;
     bool FHasPointer = false;
     // The game view saw the press before this one: a double click whose
     // first half went to "Spiel starten" does not shoot.
     bool FSawPress = false;
-    QString FAddress;                   // as typed at Anmelden, for the title
+    QString FAddress; // as typed at Anmelden, for the title
+    std::vector<TKlang> FLastSounds;
     const void* FShownCourse = nullptr; // the course pixels the view was last given
     QPointer<QMessageBox> FMessageBox;
     QPointer<TPasswortDialog> FPasswordDialog;

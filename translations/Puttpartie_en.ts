@@ -133,6 +133,14 @@
         <source>Eingelocht mit %1 Schlägen!</source>
         <translation>Holed out with %1 strokes!</translation>
     </message>
+    <message>
+        <source>Ton</source>
+        <translation>Sound</translation>
+    </message>
+    <message>
+        <source>Ton an</source>
+        <translation>Sound on</translation>
+    </message>
 </context>
 <context>
     <name>TPasswortDialog</name>

@@ -869,6 +869,41 @@ TEST(GuiRound, TwoPlayersToTheEndAndTheNextRound) {
     EXPECT_EQ(s.Log.Requests("START"), 2);
 }
 
+// Rule: a player whose last allowed stroke rests off the hole is lifted; the
+// window says so, and every result table places and marks them.
+TEST(GuiRound, LiftedPlayerIsToldAndMarkedInTheResult) {
+    TServerFixture::TOptions options = TServerFixture::Running();
+    options.Rules = {2, 0};
+    TServerFixture s{options};
+    TWindow anna(s.Port(), s.Dir.path().toStdString());
+    TWindow bert(s.Port(), s.Dir.path().toStdString());
+    anna.Join("Anna");
+    bert.Join("Bert");
+    QTest::mouseClick(anna.Form.B_Start, Qt::LeftButton);
+    ASSERT_TRUE(anna.WaitReadyToShoot());
+    ASSERT_TRUE(bert.WaitReadyToShoot());
+    ASSERT_TRUE(PlayTheHole(anna)); // holed with the last allowed stroke: not lifted
+    for (const TBallPos shot : {TBallPos{30, 0}, TBallPos{-30, 0}}) {
+        ASSERT_TRUE(WaitUntil([&] { return bert.Form.Session().MayShoot(); }, 20000));
+        ASSERT_TRUE(bert.Form.Session().Shoot(shot));
+        WaitUntil([&] { return !bert.Form.Session().MayShoot(); }, 2000);
+    }
+    ASSERT_TRUE(
+        WaitUntil([&] { return bert.Form.Session().OwnLiftedStrokes() == std::optional<int>(3); }, 20000));
+    for (TWindow* w : {&anna, &bert}) {
+        ASSERT_TRUE(WaitUntil([&] { return w->Form.B_NaechsteRunde->isVisible(); }, 5000));
+        const QTableWidget& table = *w->Form.W_Ergebnis->Table;
+        ASSERT_EQ(table.rowCount(), 2);
+        EXPECT_EQ(table.item(0, 1)->text(), "Anna");
+        EXPECT_EQ(table.item(1, 0)->text(), "2.");
+        EXPECT_EQ(table.item(1, 1)->text(), "Bert (aufgenommen)");
+        EXPECT_EQ(table.item(1, 2)->text(), "3");
+        EXPECT_TRUE(w->Messages.empty());
+    }
+    EXPECT_EQ(bert.Form.W_Ergebnis->OwnResult->text(), "Aufgenommen nach 3 Schl\u00e4gen");
+    EXPECT_EQ(anna.Form.W_Ergebnis->OwnResult->text(), "Eingelocht mit 2 Schl\u00e4gen!");
+}
+
 // The own ball and row are marked, also when every ball lies on the tee.
 TEST(GuiTwin, OwnBallAndRowAreMarkedOnTheTee) {
     TCourseDir course;

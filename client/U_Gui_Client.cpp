@@ -532,8 +532,8 @@ void TForm1::DrawFrame() {
 QString TForm1::OwnResultText(const TTisch& Table) {
     if (Table.OwnLiftedStrokes) {
         const int written = *Table.OwnLiftedStrokes;
-        return written == 1 ? QStringLiteral("Aufgenommen nach 1 Schlag")
-                            : QStringLiteral("Aufgenommen nach %1 Schl\u00e4gen").arg(written);
+        return written == 1 ? tr("Aufgenommen nach 1 Schlag")
+                            : tr("Aufgenommen nach %1 Schlägen").arg(written);
     }
     if (!Table.OwnHoledStrokes)
         return {};

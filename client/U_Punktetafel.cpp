@@ -242,7 +242,7 @@ void TErgebnistafel::SetResult(const TTisch& Table_, const QString& Result) {
         const bool own = rank.Index == FOwn;
         const QString cells[] = {
             rank.Place > 0 ? QString::number(rank.Place) + '.' : QStringLiteral("\u2013"),
-            rank.Lifted ? Latin1(rank.Name) + QStringLiteral(" (aufgenommen)") : Latin1(rank.Name),
+            rank.Lifted ? tr("%1 (aufgenommen)").arg(Latin1(rank.Name)) : Latin1(rank.Name),
             QString::number(rank.Shots)};
         for (int c = 0; c < 3; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);

@@ -46,6 +46,10 @@
         <source>Du hast nicht eingelocht.</source>
         <translation>You did not hole out.</translation>
     </message>
+    <message>
+        <source>%1 (aufgenommen)</source>
+        <translation>%1 (picked up)</translation>
+    </message>
 </context>
 <context>
     <name>TForm1</name>
@@ -132,6 +136,14 @@
     <message>
         <source>Eingelocht mit %1 Schlägen!</source>
         <translation>Holed out with %1 strokes!</translation>
+    </message>
+    <message>
+        <source>Aufgenommen nach 1 Schlag</source>
+        <translation>Picked up after 1 stroke</translation>
+    </message>
+    <message>
+        <source>Aufgenommen nach %1 Schlägen</source>
+        <translation>Picked up after %1 strokes</translation>
     </message>
     <message>
         <source>Ton</source>

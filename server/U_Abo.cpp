@@ -121,17 +121,32 @@ void TAbo::StepLines(const TPlayerTable& Table, std::string_view RoundWord, int 
     if (!BuildPositions(Table))
         return;
     FPositions.swap(FNextPositions);
-    for (const auto& [peer, s] : FSubscribers)
-        if (!s.Behind)
+    for (const TPeerId peer : Snapshot())
+        if (const TSubscriber* s = Find(peer); s && !s->Behind)
             FServer.SendLatest(peer, FPositions);
 }
 
+// A send may close a connection, and its subscription goes with it: the
+// loops walk a copy of the ids.
+const std::vector<TPeerId>& TAbo::Snapshot() {
+    FIds.clear();
+    for (const auto& [peer, s] : FSubscribers)
+        FIds.push_back(peer);
+    return FIds;
+}
+
+TAbo::TSubscriber* TAbo::Find(TPeerId Peer) {
+    const auto it = FSubscribers.find(Peer);
+    return it == FSubscribers.end() ? nullptr : &it->second;
+}
+
 void TAbo::PushEvent(const std::string& Line) {
-    for (auto& [peer, s] : FSubscribers) {
-        if (s.Behind)
+    for (const TPeerId peer : Snapshot()) {
+        TSubscriber* s = Find(peer);
+        if (!s || s->Behind)
             continue;
         if (FServer.Unsent(peer) + Line.size() > EventBacklog) {
-            s.Behind = true;
+            s->Behind = true;
             continue;
         }
         FServer.Send(peer, Line);
@@ -140,9 +155,9 @@ void TAbo::PushEvent(const std::string& Line) {
 
 // A subscriber that fell behind and has caught up gets the whole table.
 void TAbo::CatchUp() {
-    for (auto& [peer, s] : FSubscribers)
-        if (s.Behind && FServer.Unsent(peer) <= EventBacklog / 4) {
-            s.Behind = false;
+    for (const TPeerId peer : Snapshot())
+        if (TSubscriber* s = Find(peer); s && s->Behind && FServer.Unsent(peer) <= EventBacklog / 4) {
+            s->Behind = false;
             Refresh(peer, true);
         }
 }

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class TAbo {
 public:
@@ -74,6 +75,8 @@ private:
     void PushEvent(const std::string& Line);
     void CatchUp();
     void StepLines(const TPlayerTable& Table, std::string_view RoundWord, int SpectatorCount);
+    const std::vector<TPeerId>& Snapshot();
+    TSubscriber* Find(TPeerId Peer);
 
     TServer& FServer;
     std::unordered_map<TPeerId, TSubscriber> FSubscribers;
@@ -83,6 +86,7 @@ private:
     std::string FPositions;                            // the last position line
     std::string FNextPositions;
     std::string FLine;
+    std::vector<TPeerId> FIds; // Snapshot's
     std::int64_t FStep = 0;
     std::uint64_t FPositionBuilds = 0;
     bool FBallsDue = false;

@@ -87,6 +87,46 @@ TEST(PushLimits, StalledSubscriberGetsTheNewestPositionsAndARefresh) {
     EXPECT_EQ(lines.back().substr(0, 3), "30 ");
 }
 
+// Rule: a push that closes one subscriber (its unsent lines over the cap)
+// leaves the push to the others going; the closed one is no subscriber.
+TEST(PushLimits, SubscribersClosedByAPushLeaveTheOthersServed) {
+    TServer::TLimits limits;
+    limits.StallTimeoutMs = 0;
+    limits.MaxUnsent = 1024; // below the event bound: the cap closes them first
+    TFaultServer f(limits);
+    std::vector<std::unique_ptr<TRawConnection>> stalled;
+    for (int i = 0; i < 3; ++i) {
+        stalled.push_back(std::make_unique<TRawConnection>(f.Port(), 4096));
+        ASSERT_TRUE(stalled.back()->SendAll("SUBSCRIBE\r\n"));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return f.Server->Abo().Count() == 3; }));
+    std::vector<std::unique_ptr<TLine>> players;
+    for (int i = 0; i < 100; ++i) {
+        players.push_back(std::make_unique<TLine>(*f.Server, 2000 + i));
+        players.back()->Ask("JOIN Spieler" + std::to_string(i));
+    }
+    TLine watcher(*f.Server, 3000);
+    watcher.Ask("SUBSCRIBE Zoe");
+    players[0]->Ask("START");
+    int steps = 0;
+    for (int step = 0; step < 400 && f.Server->Abo().Count() > 1; ++step, ++steps) {
+        for (int i = 0; i < 100; ++i)
+            if (f.Server->Player(i + 1).CanShoot)
+                players[std::size_t(i)]->Ask("SHOT 100 " + std::to_string(i % 40 - 20));
+        f.Server->MoveBalls();
+        Settle(0);
+    }
+    EXPECT_EQ(f.Server->Abo().Count(), 1u);
+    for (auto& s : stalled)
+        EXPECT_TRUE(s->WaitClosed());
+    // The one that reads got a position line every step.
+    const std::string pushed = watcher.Pushed();
+    std::size_t lines = 0;
+    for (std::size_t at = pushed.find("30 "); at != std::string::npos; at = pushed.find("|30 ", at + 1))
+        ++lines;
+    EXPECT_GE(lines, std::size_t(steps));
+}
+
 // Spectators count as connections; at the cap the idle connection goes,
 // not the older one that watches.
 TEST(PushLimits, EvictionTakesIdleConnectionsBeforeSpectators) {

@@ -6,15 +6,18 @@
 // to the in-process twin as bytes. After every line:
 // - the state is one of the client's states, and a final state never ends;
 // - a line answers the oldest outstanding request, if any, and ends it;
+//   once subscribed, a pushed line (codes 30-39) answers none;
 // - the game (3) never leaves, the waiting room (2) only into the game, and
 //   only a refused nickname or a password asked for goes back to the greeted
 //   state (1);
 // - a token kept is always of the token's form;
 // - the round is over only in the game;
-// - the player count and the own entry stay inside the table.
+// - the player count and the own entry stay inside the table, the chat
+//   kept inside its bound.
 #include "U_FuzzSupport.h"
 
 #include "U_Puttpartie.h"
+#include "U_Zahlen.h"
 
 #include <cmath>
 #include <string>
@@ -63,7 +66,7 @@ void CheckTable(const TPuttpartie& Client) {
 
 // Calls the request operation that Which names; most do nothing in the wrong state.
 void Request(TPuttpartie& Client, std::uint8_t Which) {
-    switch (Which % 18) {
+    switch (Which % 22) {
     case 1:
         Client.SendHello();
         break;
@@ -112,6 +115,18 @@ void Request(TPuttpartie& Client, std::uint8_t Which) {
     case 16:
         Client.SendJoin("alpha", "0123456789abcdefghijABCDEFGHIJkl");
         break;
+    case 17:
+        Client.SendSubscribe();
+        break;
+    case 18:
+        Client.SendSubscribe("zoe");
+        break;
+    case 19:
+        Client.RequestMap();
+        break;
+    case 20:
+        Client.SendChat("hallo");
+        break;
     default:
         break; // no request: the line arrives unasked
     }
@@ -121,12 +136,15 @@ void Request(TPuttpartie& Client, std::uint8_t Which) {
 void Feed(TPuttpartie& Client, std::string_view Line) {
     const TState before = Client.GetState();
     const std::size_t outstanding = Client.GetOutstanding();
+    const auto code = Protokoll::ReplyCode(Line);
+    const bool pushed = Client.GetSubscribed() && code && Protokoll::IsPushed(*code);
     std::string bytes(Line);
     bytes += "\r\n";
     Client.Receive(bytes);
     const TState after = Client.GetState();
     CheckTable(Client);
-    FUZZ_CHECK(Client.GetOutstanding() == (outstanding > 0 ? outstanding - 1 : 0));
+    FUZZ_CHECK(Client.GetOutstanding() == (pushed ? outstanding : outstanding > 0 ? outstanding - 1 : 0));
+    FUZZ_CHECK(Client.GetChat().size() <= TPuttpartie::ChatKept && Client.GetSpectatorCount() >= 0);
     FUZZ_CHECK(Client.GetAnsweredCount() + Client.GetOutstanding() == Client.GetSentCount());
     if (FinalState(before))
         FUZZ_CHECK(after == before);
@@ -170,6 +188,9 @@ const TPath Paths[] = {
     {{1, 2, 14},
      {"00 OK", "01 clBlue test.bmp", "12 0123456789abcdefghijABCDEFGHIJkl"},
      TPuttpartie::StWaiting},
+    {{1, 2, 17}, {"00 OK", "01 clBlue test.bmp", "13 0"}, TPuttpartie::StWaiting},
+    {{1, 2, 17, 0}, {"00 OK", "01 clBlue test.bmp", "13 0", "35 PLAYING"}, TPuttpartie::StGame},
+    {{1, 19, 18}, {"00 OK", "02 test.bmp", "13 0"}, TPuttpartie::StGreeted},
 };
 constexpr std::size_t PathCount = sizeof Paths / sizeof Paths[0];
 

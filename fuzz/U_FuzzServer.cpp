@@ -8,7 +8,8 @@
 //   occupied slot of its own;
 // - every complete request line got exactly one reply line, counted against
 //   an independent model of the framing (lines cut off by an overlong line
-//   close the connection and get none);
+//   close the connection and get none); pushed lines (codes 30-39, after
+//   SUBSCRIBE) are told apart by their code and carry no control byte;
 // - the server closes a connection exactly when its unfinished line passes
 //   the limit;
 // - every ball position and speed is finite;
@@ -29,6 +30,7 @@
 #include "U_FuzzSupport.h"
 
 #include "U_Puttzentrale.h"
+#include "U_Zahlen.h"
 
 #include <array>
 #include <cmath>
@@ -54,6 +56,8 @@ const char* const CannedLines[] = {
     "JOIN gamma",   "JOIN Alpha",
     "GETTOKEN",     "PASSWORD geheim", "PASSWORD falsch", "PASSWORD",
     "JOIN alpha 0123456789abcdefghijABCDEFGHIJkl", "JOIN alpha $TOKEN", "JOIN beta $TOKEN", "JOIN alpha x",
+    "SUBSCRIBE",    "SUBSCRIBE zoe", "SUBSCRIBE a b", "SUBSCRIBE ---",
+    "CHAT hallo",   "CHAT",        "CHAT ",       "CHAT a\x85\x62",   "CHAT \xe4\xf6\xfc", "CHAT a\tb",
 };
 // clang-format on
 constexpr std::size_t CannedCount = sizeof CannedLines / sizeof CannedLines[0];
@@ -148,6 +152,14 @@ void TScript::Attach(int K) {
         // Every reply is one whole line ending in CR LF, with no other LF.
         FUZZ_CHECK(Bytes.size() >= 2 && Bytes.substr(Bytes.size() - 2) == "\r\n");
         FUZZ_CHECK(Bytes.find('\n') == Bytes.size() - 1);
+        const auto code = Protokoll::ReplyCode(Bytes);
+        if (code && Protokoll::IsPushed(*code)) {
+            for (const char c : Bytes.substr(0, Bytes.size() - 2)) {
+                const auto b = static_cast<unsigned char>(c);
+                FUZZ_CHECK(b >= 0x20 && b != 0x7F && !(b >= 0x80 && b < 0xA0));
+            }
+            return;
+        }
         if (Bytes.rfind("12 ", 0) == 0) {
             FToken = Bytes.substr(3, Bytes.size() - 5);
             FUZZ_CHECK(Protokoll::IsToken(FToken));
@@ -234,6 +246,14 @@ void TScript::Check() {
         }
     }
     FUZZ_CHECK(FServer.Transport().ConnectionCount() == count);
+    // Subscribers are live connections; spectators are those of them without a slot.
+    std::size_t subscribers = 0;
+    FServer.Abo().ForEach([&](TPeerId Peer) {
+        FUZZ_CHECK(FServer.Transport().Has(Peer));
+        ++subscribers;
+    });
+    FUZZ_CHECK(subscribers == FServer.Abo().Count());
+    FUZZ_CHECK(FServer.Spectators() >= 0 && std::size_t(FServer.Spectators()) <= subscribers);
     std::set<std::string> names;
     std::size_t tokenless = 0;
     for (const auto& k : FServer.Kept()) {

@@ -31,10 +31,10 @@ namespace {
 constexpr int ClientCount = 6;
 
 const char* const CannedLines[] = {
-    "HELLO 1.0\r\n",    "JOIN alpha\r\n", "JOIN beta\r\n", "GETPLAYERS\r\n",
-    "GETPOSITIONS\r\n", "GETCOLORS\r\n",  "START\r\n",     "SHOT 50 -30\r\n",
-    "CANSHOOT\r\n",     "ISFINISHED\r\n", "GETMAP\r\n",    "GETSHOTS\r\n",
-    "ISSTARTED\r\n",    "JOIN\r\n",       "\r\n",          "GETPLA",
+    "HELLO 1.0\r\n", "JOIN alpha\r\n", "JOIN beta\r\n",     "GETPLAYERS\r\n", "GETPOSITIONS\r\n",
+    "GETCOLORS\r\n", "START\r\n",      "SHOT 50 -30\r\n",   "CANSHOOT\r\n",   "ISFINISHED\r\n",
+    "GETMAP\r\n",    "GETSHOTS\r\n",   "ISSTARTED\r\n",     "JOIN\r\n",       "\r\n",
+    "GETPLA",        "SUBSCRIBE\r\n",  "SUBSCRIBE zoe\r\n", "CHAT hallo\r\n",
 };
 constexpr std::size_t CannedCount = sizeof CannedLines / sizeof CannedLines[0];
 

@@ -10,7 +10,9 @@ CANNED = ["HELLO 1.0", "HELLO 0.9", "HELLO", "JOIN alpha", "JOIN beta", "JOIN ",
           "shot 1 1", "JOIN alpha\r", "SHOT  1 1", "SHOT 1 1 ", "SHOT 0.2 0", "SHOT 40 0",
           "JOIN gamma", "JOIN Alpha",
           "GETTOKEN", "PASSWORD geheim", "PASSWORD falsch", "PASSWORD",
-          "JOIN alpha 0123456789abcdefghijABCDEFGHIJkl", "JOIN alpha $TOKEN", "JOIN beta $TOKEN", "JOIN alpha x"]
+          "JOIN alpha 0123456789abcdefghijABCDEFGHIJkl", "JOIN alpha $TOKEN", "JOIN beta $TOKEN", "JOIN alpha x",
+          "SUBSCRIBE", "SUBSCRIBE zoe", "SUBSCRIBE a b", "SUBSCRIBE ---",
+          "CHAT hallo", "CHAT", "CHAT ", "CHAT a\x85b", "CHAT \xe4\xf6\xfc", "CHAT a\tb"]
 
 
 def line(k, name, op=1):
@@ -60,6 +62,11 @@ SEEDS = {
     + line(0, "SHOT 4 0") + move(5) + line(0, "SHOT 4 0") + move(5) + line(0, "ISFINISHED") + move(30)
     + line(1, "CANSHOOT") + detach(1) + line(2, "JOIN beta") + line(2, "GETSHOTS") + line(0, "START")
     + line(0, "ISSTARTED") + line(2, "GETPLAYERS") + line(2, "GETPLAYERS"),
+    # Players and a spectator subscribed through a round, chat and its refusals, a later join.
+    "subscribe_chat": line(0, "JOIN alpha") + line(0, "SUBSCRIBE") + line(1, "SUBSCRIBE zoe")
+    + line(2, "SUBSCRIBE a b") + line(0, "START") + line(0, "SHOT 40 0") + move(5) + line(0, "CHAT hallo")
+    + line(0, "CHAT hallo") + line(1, "CHAT a\x85b") + line(1, "CHAT \xe4\xf6\xfc") + move(30)
+    + line(1, "JOIN beta") + line(1, "SHOT 40 0") + move(20) + detach(0) + move(5) + line(2, "CHAT"),
     "chunk_many": bytes([9, 8, 7] + [CANNED.index(n) for n in [
         "HELLO 1.0", "JOIN alpha", "START", "SHOT 10000 -10000", "SHOT 1 1", "SHOT 0.2 0", "CANSHOOT",
         "GETPOSITIONS"]]) + move(63) + move(63),

@@ -86,19 +86,26 @@ TFit FitCourse(QSize Course, QSize View, qreal Dpr) {
     return fit;
 }
 
-const QImage& TSpriteCache::Ball(QRgb Color, int Width, int Height) {
-    const QString key =
-        QString::number(Color, 16) + ' ' + QString::number(Width) + ' ' + QString::number(Height);
+const QImage& TSpriteCache::Ball(QRgb Color, int Width, int Height, int PhaseX, int PhaseY) {
+    const QString key = QString::number(Color, 16) + ' ' + QString::number(Width) + ' ' +
+                        QString::number(Height) + ' ' + QString::number(PhaseX) + QString::number(PhaseY);
     if (const auto it = FBalls.constFind(key); it != FBalls.constEnd())
         return *it;
     if (FBalls.size() >= MaxEntries)
         FBalls.clear();
-    QImage image(Width + 1, Height + 1, QImage::Format_ARGB32_Premultiplied);
+    // One pixel more each way for the shifted outline.
+    QImage image(Width + 2, Height + 2, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(QColor(Color));
-    p.drawEllipse(QRect(0, 0, Width, Height));
+    if (PhaseX == 0 && PhaseY == 0) {
+        p.drawEllipse(QRect(0, 0, Width, Height)); // on whole pixels: crisp, as ever
+    } else {
+        p.setRenderHint(QPainter::Antialiasing);
+        // The aliased outline runs through pixel centres; so does this one, shifted.
+        p.drawEllipse(QRectF(0.5 + PhaseX / double(Phases), 0.5 + PhaseY / double(Phases), Width, Height));
+    }
     p.end();
     return *FBalls.insert(key, std::move(image));
 }
@@ -167,7 +174,17 @@ void DrawBall(QPainter& P, const TFit& Fit, const QRegion& Dirty, TSpriteCache& 
         return;
     // Down in the hole: smaller and in the hole's shadow.
     const QRgb drawn = Holed ? QColor(color).darker(160).rgb() : color;
-    P.drawImage(box.topLeft(), Cache.Ball(drawn, box.width() - 1, box.height() - 1));
+    // The box starts at the truncated corner; the rest of the way goes into the sprite's shift.
+    const QPointF c = ToDevice(Fit, Player.Pos);
+    const double r = (box.width() - 1) / 2.0;
+    const auto phase = [](double Corner, int Whole) {
+        const double rest = Corner - Whole;
+        return std::isfinite(rest) ? std::clamp(int(rest * TSpriteCache::Phases), 0, TSpriteCache::Phases - 1)
+                                   : 0;
+    };
+    const int px = phase(c.x() - r, box.left());
+    const int py = phase(c.y() - r, box.top());
+    P.drawImage(box.topLeft(), Cache.Ball(drawn, box.width() - 1, box.height() - 1, px, py));
 }
 
 void DrawOwnRing(QPainter& P, const TFit& Fit, TBallPos Pos) {

@@ -106,8 +106,12 @@ int Pixel(double Value);
 // on. Bounded; it forgets the balls when full.
 class TSpriteCache {
 public:
-    // A ball filling the box (0, 0) to (Width, Height) device pixels with a 1 pixel black outline.
-    const QImage& Ball(QRgb Color, int Width, int Height);
+    // Quarter pixels a ball's sprite may be shifted by, on each axis.
+    static constexpr int Phases = 4;
+    // A ball filling the box (0, 0) to (Width, Height) device pixels with a 1 pixel black outline,
+    // shifted right and down by PhaseX and PhaseY quarter pixels (0 to Phases - 1). Shifted
+    // sprites are antialiased, so a ball between two pixels is drawn between them.
+    const QImage& Ball(QRgb Color, int Width, int Height, int PhaseX = 0, int PhaseY = 0);
     // CoursePicture scaled to the fit's device rectangle, made again only
     // when the course image or the size changes.
     const QPixmap& Course(const TSpielfeld& Course, const TFit& Fit);

@@ -91,8 +91,8 @@ QImage View(const Spielansicht::TScene& S, QSize View, qreal Dpr = 1.0) {
 
 TEST(RenderGame, BallsInListOrderOverTheAimLine) {
     const TSpielfeld course = Course();
-    const TTisch table = Table(
-        {Player("", 0xFF0000, 100, 50), Player("", 0x0000FF, 100, 50), Player("", 0xFFFF00, 160.9, 60.9)});
+    const TTisch table =
+        Table({Player("", 0xFF0000, 100, 50), Player("", 0x0000FF, 100, 50), Player("", 0xFFFF00, 160, 60)});
     const QImage buffer = Render(course, table, {true, {100, 50}, {40, 0}, 4.0});
     ASSERT_EQ(buffer.size(), QSize(200, 100));
 
@@ -103,7 +103,7 @@ TEST(RenderGame, BallsInListOrderOverTheAimLine) {
     };
     const TRow rows[] = {
         {100, 50, 0xFF0000FF, "the later ball covers the earlier one"},
-        {160, 60, 0xFFFFFF00, "centre, position truncated"},
+        {160, 60, 0xFFFFFF00, "centre"},
         {165, 60, 0xFF000000, "outline right"},
         {155, 60, 0xFF000000, "outline left"},
         {160, 55, 0xFF000000, "outline top"},
@@ -142,6 +142,33 @@ TSpielfeld HoleCourse(int Width = 200, int Height = 100) {
 }
 
 } // namespace
+
+// A ball between two pixels is drawn between them, not at the truncated one:
+// the picture's weight moves with the position by quarter pixels.
+TEST(RenderGame, SubPixelPositionsMoveTheBallBetweenPixels) {
+    const TSpielfeld course = Course();
+    const auto centre = [&](double X) {
+        const QImage b = Render(course, Table({Player("", 0xFFFF00, X, 50)}));
+        double weight = 0.0, sum = 0.0;
+        for (int y = 40; y <= 60; ++y)
+            for (int x = X - 10; x <= X + 10; ++x) {
+                const QRgb c = At(b, x, y);
+                const double w = std::abs(qRed(c) - qRed(Grass)) + std::abs(qGreen(c) - qGreen(Grass));
+                weight += w;
+                sum += w * x;
+            }
+        return sum / weight;
+    };
+    const double at100 = centre(100.0);
+    EXPECT_NEAR(centre(101.0) - at100, 1.0, 1e-9) << "whole pixels: the same sprite one further";
+    double before = at100;
+    for (const double x : {100.25, 100.5, 100.75}) {
+        const double c = centre(x);
+        EXPECT_NEAR(c - at100, x - 100.0, 0.15) << x;
+        EXPECT_GT(c, before) << x;
+        before = c;
+    }
+}
 
 // Hole pixels are drawn dark with a light rim, never magenta; a holed ball
 // lies smaller and darker in the hole.
@@ -294,9 +321,10 @@ TEST(PaintGame, WholeCourseAtEverySizeAndRatio) {
         }
         const QPointF ball = s.Fit.ToView({100, 50}) * row.Dpr;
         EXPECT_EQ(At(v, int(ball.x()), int(ball.y())), 0xFF0000FFu);
-        // The ball's outline lies its radius away in device pixels: drawn there, not enlarged.
+        // The ball's outline lies its radius away in device pixels: drawn there, not enlarged
+        // (between two pixels it is shared by both).
         const double r = Spielansicht::BallRadius * d.width() / 200.0;
-        EXPECT_EQ(At(v, int(ball.x() + r), int(ball.y())), 0xFF000000u);
+        EXPECT_LT(qGray(At(v, int(ball.x() + r), int(ball.y()))), 100);
     }
 }
 

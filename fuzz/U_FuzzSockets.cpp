@@ -95,19 +95,36 @@ private:
 void TScript::Connect(int K, bool SmallBuffer) {
     if (FFds[std::size_t(K)] >= 0)
         return; // a new connection costs the kernel most of an input's time
-    // Non-blocking from the start: a full backlog must not hang the fuzzer.
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    // Odd clients come over IPv6 where the machine has it: the server's one
+    // socket takes both families.
+    sockaddr_storage storage{};
+    socklen_t size = sizeof(sockaddr_in);
+    int fd = -1;
+    if (K % 2 == 1) {
+        fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
+        in6->sin6_family = AF_INET6;
+        in6->sin6_port = htons(Server().Transport().ListeningPort());
+        in6->sin6_addr = in6addr_loopback;
+        size = sizeof *in6;
+    }
+    if (fd < 0) {
+        // Non-blocking from the start: a full backlog must not hang the fuzzer.
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        storage = {};
+        auto* in = reinterpret_cast<sockaddr_in*>(&storage);
+        in->sin_family = AF_INET;
+        in->sin_port = htons(Server().Transport().ListeningPort());
+        in->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        size = sizeof *in;
+    }
     if (fd < 0)
         return;
     if (SmallBuffer) {
-        const int size = 2048;
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        const int buffer = 2048;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
     }
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(Server().Transport().ListeningPort());
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 && errno != EINPROGRESS) {
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&storage), size) != 0 && errno != EINPROGRESS) {
         ::close(fd);
         return;
     }

@@ -546,7 +546,7 @@ void TSitzung::PollHole() {
     // A ball at rest whose player may not shoot: lifted where it lies, most likely.
     const bool stuck = !FGame->GetCanShoot() && own <= int(FConn.Rest.size()) && own > 0 &&
                        FConn.Rest[std::size_t(own - 1)].Since != 0 &&
-                       FClock() - FConn.Rest[std::size_t(own - 1)].Since >= HoleRestMs;
+                       FClock() - FConn.Rest[std::size_t(own - 1)].Since >= LiftRestMs;
     const bool mayBeFinished = FGame->GetCourse().IsHoleAt(pos.X, pos.Y) || stuck;
     if (own != 0 && !FGame->GetFinished() && mayBeFinished && !FGame->IsOutstanding(TRequest::IsFinished))
         FGame->RequestIsFinished();
@@ -633,8 +633,9 @@ bool TSitzung::IsLifted(int Index) const {
         return false;
     if (Pushed())
         return p.Ball == Protokoll::BallHoled;
+    // A lifted player never gets the right to shoot back.
     if (Index == FGame->GetOwnIndex())
-        return FGame->GetFinished();
+        return FGame->GetFinished() && !FGame->GetCanShoot();
     return FGame->GetRoundOver() && p.Shots > 0;
 }
 

@@ -106,6 +106,10 @@ public:
     static constexpr int TickMs = 25;
     // Longer than one server step, so a ball rolling over the hole is not taken as holed.
     static constexpr std::int64_t HoleRestMs = 150;
+    // Longer than a rolling ball keeps one whole pixel (its last steps cover
+    // under 2.5 pixels in at most five), so an old server, whose ISFINISHED
+    // always says yes, is never asked for a ball that merely rolls slowly.
+    static constexpr std::int64_t LiftRestMs = 500;
     static constexpr int HolePollTicks = 8;
 
     using TClock = TPuttpartie::TClock;

@@ -567,8 +567,12 @@ TEST(SitzungLoch, LiftedPlayersAreFinishedOffTheHole) {
     t.Take();
     EXPECT_EQ(g.Count("ISFINISHED"), 0) << "may shoot: nothing to ask";
 
-    g.CanShoot = "55 NO";
-    Play(t, TSitzung::HoleRestMs + 2 * TSitzung::HolePollTicks * TSitzung::TickMs);
+    g.CanShoot = "55 NO"; // shot: the ball moves, then lies still
+    g.Positions = "05 45,40 60,60";
+    Play(t, TSitzung::LiftRestMs - 100);
+    t.Take();
+    EXPECT_EQ(g.Count("ISFINISHED"), 0) << "it may still be rolling within its pixel";
+    Play(t, 100 + 2 * TSitzung::HolePollTicks * TSitzung::TickMs);
     t.Take();
     EXPECT_GE(g.Count("ISFINISHED"), 1);
     EXPECT_FALSE(t.Session.IsLifted(1)) << "ISFINISHED still says no: the ball rolls or waits";
@@ -590,6 +594,11 @@ TEST(SitzungLoch, LiftedPlayersAreFinishedOffTheHole) {
     g.Shots = "07 11 0"; // a newcomer after the round: no strokes, no lift
     Play(t, 1000);
     EXPECT_FALSE(t.Session.IsLifted(2));
+    // A finished player never shoots again: a yes to CANSHOOT (an old server's
+    // ISFINISHED says yes always) is no lift.
+    g.CanShoot = "06 YES";
+    Play(t, 100);
+    EXPECT_FALSE(t.Session.IsLifted(1));
     EXPECT_EQ(t.Messages, Lines{});
 }
 

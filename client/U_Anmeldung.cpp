@@ -98,7 +98,7 @@ TNickname ParseNickname(const QString& Text) {
         n.Error = "Der Spitzname darf keine Leerzeichen enthalten.";
         break;
     case C::Reserved:
-        n.Error = "Der Spitzname \"" + std::string(Protokoll::FreeName) + "\" ist nicht erlaubt.";
+        n.Error = "Der Spitzname \u201e" + std::string(Protokoll::FreeName) + "\u201c ist nicht erlaubt.";
         break;
     }
     return n;

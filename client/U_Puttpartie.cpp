@@ -20,11 +20,11 @@ namespace {
 // Server text in a message to the user: quoted, and short even when the line is 1 MiB.
 std::string Quote(std::string_view Text) {
     constexpr std::size_t Max = 60;
-    std::string out = "\"";
+    std::string out = "\u201e";
     out.append(Text.substr(0, Max));
     if (Text.size() > Max)
         out.append("...");
-    out.push_back('"');
+    out.append("\u201c");
     return out;
 }
 

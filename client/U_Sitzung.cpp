@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 using P = TPuttpartie;
 using TRequest = TPuttpartie::TRequest;
@@ -442,6 +443,8 @@ void TSitzung::JoinAnswered() {
     if (state == P::StWaiting || state == P::StGame) {
         if (state == P::StWaiting)
             SetPhase(TPhase::WaitingRoom);
+        if (std::exchange(FConn.KeptBallGone, false) && OnMessage)
+            OnMessage("Neu auf dem Platz: Die Schonfrist war vorbei, dein Ball liegt wieder am Abschlag.");
         FGame->Hold();
         FGame->RequestToken();
         if (!FGame->GetSubscribed() && !FGame->GetPushUnknown())
@@ -459,6 +462,7 @@ void TSitzung::JoinAnswered() {
             // An old server reads the token as part of the name, or the kept
             // player is gone: the name alone, as a newcomer.
             FTokens.erase(Server() + " " + FNickname);
+            FConn.KeptBallGone = true;
             FConn.AnsweredAtJoin = FGame->GetAnsweredCount();
             FGame->SendJoin(FNickname);
             return;

@@ -278,6 +278,7 @@ private:
         bool RoundStrokesRead = false;      // strokes read after the round was over
         std::uint64_t ShotsTakenAtRead = 0; // the client's taken SHOTs when the strokes were last read
         std::uint64_t AnsweredAtJoin = 0;   // replies read when Join was pressed
+        bool KeptBallGone = false;          // the token's player was no longer kept: joined anew
         bool PasswordSent = false;
         bool PasswordWrong = false;
     };

@@ -102,7 +102,7 @@ bool IsKnownHeaderSize(std::uint32_t Size) {
 void CheckSignature(const TBytes& B, std::string_view Bytes) {
     const std::string_view sig = Bytes.substr(0, 2);
     if (sig != std::string_view("BM").substr(0, sig.size()))
-        Reject("keine Bitmap-Datei (Kennung \"BM\" fehlt)");
+        Reject("keine Bitmap-Datei (Kennung \u201eBM\u201c fehlt)");
     if (!B.Has(0, FileHeaderSize + 4))
         Reject(TooShort);
 }

@@ -19,11 +19,11 @@ constexpr qint64 MaxHoleFileBytes = 4096LL * 4096 * 4 + 64 * 1024;
 }
 
 std::string SetText(const std::string& Path) {
-    return "Kurs \"" + Path + "\"";
+    return "Kurs \u201e" + Path + "\u201c";
 }
 
 std::string ListText(const std::string& Path) {
-    return "Bahnenliste \"" + Path + "\"";
+    return "Bahnenliste \u201e" + Path + "\u201c";
 }
 
 // A regular file read whole, at most Max bytes; Name says what it is in messages.
@@ -73,7 +73,7 @@ std::string BaseName(std::string_view File) {
 TBahn LoadHole(const QDir& Dir, const TBahnEintrag& Entry, bool Check) {
     const QString path = Dir.filePath(QString::fromStdString(Entry.File));
     const std::string shown = path.toStdString();
-    const std::string what = "Bahn \"" + shown + "\"";
+    const std::string what = "Bahn \u201e" + shown + "\u201c";
     TBahn hole;
     hole.File = Entry.File;
     hole.Par = Entry.Par;
@@ -123,8 +123,9 @@ std::vector<TBahnEintrag> TKurssatz::ParseList(std::string_view Text, const std:
         TBahnEintrag e;
         const std::string_view file = NextWord(line);
         if (!SafeFileName(file))
-            Fail(where, "\"" + std::string(file) +
-                            "\" ist kein erlaubter Dateiname (Buchstaben, Ziffern, \".\", \"_\", \"-\", "
+            Fail(where, "\u201e" + std::string(file) +
+                            "\u201c ist kein erlaubter Dateiname (Buchstaben, Ziffern, \u201e.\u201c, "
+                            "\u201e_\u201c, \u201e-\u201c, "
                             "Endung .bmp)");
         e.File = file;
         const std::string_view par = NextWord(line);
@@ -139,8 +140,8 @@ std::vector<TBahnEintrag> TKurssatz::ParseList(std::string_view Text, const std:
             value = value * 10 + (c - '0');
         }
         if (value < 1 || value > MaxPar)
-            Fail(where,
-                 "Par \"" + std::string(par) + "\" ist keine ganze Zahl von 1 bis " + std::to_string(MaxPar));
+            Fail(where, "Par \u201e" + std::string(par) + "\u201c ist keine ganze Zahl von 1 bis " +
+                            std::to_string(MaxPar));
         e.Par = value;
         const std::string_view name = Trim(line);
         QStringDecoder utf8(QStringDecoder::Utf8);
@@ -172,7 +173,8 @@ TKurssatz TKurssatz::Load(const std::string& Path) {
     if (!info.isDir()) {
         const std::string file = info.fileName().toStdString();
         if (!SafeFileName(file))
-            Fail(SetText(Path), "der Dateiname ist nicht erlaubt (Buchstaben, Ziffern, \".\", \"_\", \"-\", "
+            Fail(SetText(Path), "der Dateiname ist nicht erlaubt (Buchstaben, Ziffern, \u201e.\u201c, "
+                                "\u201e_\u201c, \u201e-\u201c, "
                                 "Endung .bmp)");
         // One file plays as it always did: no checks beyond loading it.
         set.FHoles.push_back(LoadHole(info.absoluteDir(), TBahnEintrag{file, DefaultPar, {}}, false));
@@ -195,8 +197,9 @@ TKurssatz TKurssatz::Load(const std::string& Path) {
         files.erase(std::unique(files.begin(), files.end()), files.end());
         for (const std::string& f : files) {
             if (!SafeFileName(f))
-                Fail("Bahn \"" + dir.filePath(QString::fromStdString(f)).toStdString() + "\"",
-                     "der Dateiname ist nicht erlaubt (Buchstaben, Ziffern, \".\", \"_\", \"-\", Endung "
+                Fail("Bahn \u201e" + dir.filePath(QString::fromStdString(f)).toStdString() + "\u201c",
+                     "der Dateiname ist nicht erlaubt (Buchstaben, Ziffern, \u201e.\u201c, \u201e_\u201c, "
+                     "\u201e-\u201c, Endung "
                      ".bmp)");
             entries.push_back(TBahnEintrag{f, DefaultPar, {}});
         }

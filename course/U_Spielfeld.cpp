@@ -16,7 +16,7 @@ namespace {
 constexpr qint64 MaxCourseFileSize = BmpMaxPixels * 4 + 64 * 1024;
 
 [[noreturn]] void Fail(const std::string& FileName, const std::string& Reason) {
-    throw TCourseError("Spielfeld \"" + FileName + "\" kann nicht geladen werden: " + Reason);
+    throw TCourseError("Spielfeld \u201e" + FileName + "\u201c kann nicht geladen werden: " + Reason);
 }
 
 } // namespace

@@ -12,7 +12,7 @@ namespace {
 constexpr qint64 ReadChunk = 64 * 1024;
 
 std::string Quoted(const std::string& Host) {
-    return "\"" + Host + "\"";
+    return "\u201e" + Host + "\u201c";
 }
 
 } // namespace

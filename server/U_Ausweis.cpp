@@ -56,7 +56,8 @@ bool SameSecret(std::string_view A, std::string_view B) {
 
 std::string ReadPasswordFile(const std::string& Path) {
     const auto fail = [&](const std::string& Reason) {
-        throw std::runtime_error("Passwortdatei \"" + Path + "\" kann nicht gelesen werden: " + Reason);
+        throw std::runtime_error("Passwortdatei \u201e" + Path +
+                                 "\u201c kann nicht gelesen werden: " + Reason);
     };
     std::string error;
     const int fd = OpenRegularFile(Path, error);

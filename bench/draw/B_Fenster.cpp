@@ -3,10 +3,12 @@
 // answered at once by a stand-in server whose balls move every 50 ms.
 // Prints the process's CPU time over the run as a share of one core.
 //
-//   bench_fenster [seconds] [large]   (run it on a real display or under Xvfb)
+//   bench_fenster [seconds] [large|over]   (run it on a real display or under Xvfb)
 //
 // "large" plays a 2500x1600 course (the default one scaled up), written to a
-// temporary folder first; the balls roll over the same share of it.
+// temporary folder first; the balls roll over the same share of it. "over"
+// ends the round after a second with every third ball in the hole, for a
+// look at the result table.
 #include "U_Gui_Client.h"
 
 #include <QApplication>
@@ -38,13 +40,17 @@ class TStandIn {
 public:
     std::string Course = "test.bmp";
     double Scale = 1.0;
+    bool Over = false;
+    TBallPos Hole;
     std::string Reply(const std::string& Line) const {
         if (Line.rfind("HELLO", 0) == 0 || Line == "START" || Line.rfind("SHOT", 0) == 0)
             return "00 OK";
         if (Line.rfind("JOIN", 0) == 0)
             return "01 clRed " + Course;
         if (Line == "ISSTARTED")
-            return "06 YES";
+            return Over ? "55 NO" : "06 YES";
+        if (Line == "ISFINISHED")
+            return Over ? "06 YES" : "55 NO";
         if (Line == "CANSHOOT")
             return "55 NO";
         std::string out;
@@ -58,9 +64,11 @@ public:
         else if (Line == "GETCOLORS")
             list("03", [](int i) { return std::string(i % 2 ? "clYellow" : "clBlue"); });
         else if (Line == "GETSHOTS")
-            list("07", [](int i) { return std::to_string(i % 10); });
+            list("07", [](int i) { return std::to_string(i == 0 ? 5 : i % 10); });
         else if (Line == "GETPOSITIONS")
             list("05", [this](int i) {
+                if (Over && i % 3 == 0)
+                    return std::to_string(int(Hole.X)) + "," + std::to_string(int(Hole.Y));
                 const double a = FStep * 0.05 + i;
                 return std::to_string(int(Scale * (300 + 150 * std::cos(a)))) + "," +
                        std::to_string(int(Scale * (200 + 120 * std::sin(a))));
@@ -94,6 +102,20 @@ int main(int argc, char** argv) {
             return 1;
         server.Course = "gross.bmp";
         options.CourseFallbackDir = dir.path().toStdString();
+    }
+    if (argc > 2 && std::string(argv[2]) == "over") {
+        TSpielfeld course;
+        course.LoadCourse(std::string(PUTT_COURSE_DIR) + "/test.bmp");
+        double x = 0, y = 0, n = 0;
+        for (int cy = 0; cy < course.Height(); ++cy)
+            for (int cx = 0; cx < course.Width(); ++cx)
+                if (course.IsHole(cx, cy)) {
+                    x += cx;
+                    y += cy;
+                    ++n;
+                }
+        server.Hole = {x / std::max(1.0, n), y / std::max(1.0, n)};
+        QTimer::singleShot(1000, [&] { server.Over = true; });
     }
     options.Factory = [&](const std::string&, std::uint16_t) {
         auto twin = std::make_unique<TPuttpartie>(TClient::TInProcess{}, [&](std::string_view Bytes) {

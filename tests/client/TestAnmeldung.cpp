@@ -74,7 +74,7 @@ TEST(Anmeldung, NicknameFollowsTheProtocolRule) {
         {"Anna Lena", "", "Leerzeichen"},
         {"Anna\nSTART", "", "Steuerzeichen"},
         {QString("A") + QChar(0x7F), "", "Steuerzeichen"},
-        {"---", "", "\"---\""},
+        {"---", "", "\u201e---\u201c"},
         {QString::fromUtf8("Max\U0001F600"), "", "Latin-1"},
         {QString::fromUtf8("\u0416enja"), "", "Latin-1"},
     };

@@ -87,9 +87,10 @@ TEST(SitzungAnmeldung, TokenGoesWithTheNextJoinOfThatNameOnThatServer) {
     EXPECT_EQ(t.Messages, Lines{});
 }
 
-// An old server answers GETTOKEN "98" and reads a JOIN with a token as a bad
-// name: the session joins by name alone, without a word. A wrong or stale
-// token ("51 NICKNAME TAKEN") is told like a taken name.
+// An old server answers GETTOKEN "98", and one that kept the player no longer
+// reads a JOIN with a token as a bad name: the session joins by name alone
+// and says the ball starts afresh. A wrong or stale token ("51 NICKNAME
+// TAKEN") is told like a taken name.
 TEST(SitzungAnmeldung, OldServerGetsTheNameAlone) {
     {
         TTwinSession t;
@@ -120,7 +121,11 @@ TEST(SitzungAnmeldung, OldServerGetsTheNameAlone) {
         EXPECT_EQ(Count(t.Sent, "JOIN Anna"), old ? 2 : 1);
         EXPECT_EQ(t.Session.GetPhase(), old ? TPhase::WaitingRoom : TPhase::Connected);
         EXPECT_EQ(t.Session.TokenFor("Anna"), old ? "" : Token);
-        EXPECT_EQ(t.Messages.size(), old ? 0u : 1u);
+        ASSERT_EQ(t.Messages.size(), 1u);
+        if (old) {
+            EXPECT_EQ(t.Messages[0].rfind("Neu auf dem Platz: Die Schonfrist war vorbei", 0), 0u)
+                << t.Messages[0];
+        }
     }
 }
 

@@ -418,7 +418,7 @@ TEST(GuiJoin, BadNicknameOrEmptyAddressIsRefusedWithoutSending) {
     };
     const TRow rows[] = {
         {"127.0.0.1", "", "Spitznamen eingeben"},  {"127.0.0.1", "Anna Lena", "Leerzeichen"},
-        {"127.0.0.1", " ", "Leerzeichen"},         {"127.0.0.1", "---", "\"---\""},
+        {"127.0.0.1", " ", "Leerzeichen"},         {"127.0.0.1", "---", "\u201e---\u201c"},
         {"", "Anna", "Adresse des Servers"},       {"  ", "Anna", "Adresse des Servers"},
         {"127.0.0. 1", "Anna", "Leerzeichen"},     {"127.0.0.1:0", "Anna", "1 bis 65535"},
         {"127.0.0.1", "Anna\tX", "Steuerzeichen"},

@@ -87,11 +87,14 @@ TEST_F(TKurssatzTest, ABadSetIsRefusedNamingTheFileAndTheReason) {
         std::string Reason; // in the message
     };
     const std::vector<TCase> cases = {
-        {"a.bmp 0 Null\n", {"a.bmp"}, "bahnen.txt\", Zeile 1", "Par \"0\" ist keine ganze Zahl von 1 bis 20"},
+        {"a.bmp 0 Null\n",
+         {"a.bmp"},
+         "bahnen.txt\u201c, Zeile 1",
+         "Par \u201e0\u201c ist keine ganze Zahl von 1 bis 20"},
         {"a.bmp 21\n", {"a.bmp"}, "Zeile 1", "von 1 bis 20"},
-        {"a.bmp 3\na.bmp x\n", {"a.bmp"}, "Zeile 2", "Par \"x\""},
+        {"a.bmp 3\na.bmp x\n", {"a.bmp"}, "Zeile 2", "Par \u201ex\u201c"},
         {"\n\na.bmp\n", {"a.bmp"}, "Zeile 3", "das Par fehlt"},
-        {"../a.bmp 3\n", {"a.bmp"}, "Zeile 1", "\"../a.bmp\" ist kein erlaubter Dateiname"},
+        {"../a.bmp 3\n", {"a.bmp"}, "Zeile 1", "\u201e../a.bmp\u201c ist kein erlaubter Dateiname"},
         {"a.png 3\n", {"a.bmp"}, "Zeile 1", "kein erlaubter Dateiname"},
         {"a.bmp 3 \xff\xfe\n", {"a.bmp"}, "Zeile 1", "kein gültiges UTF-8"},
         {"a.bmp 3 " + QByteArray(41, 'x') + "\n", {"a.bmp"}, "Zeile 1", "länger als 40 Zeichen"},
@@ -137,7 +140,7 @@ TEST_F(TKurssatzTest, APathThatIsNothingIsRefused) {
         TKurssatz::Load(Path("fehlt").toStdString());
         ADD_FAILURE() << "loaded";
     } catch (const TCourseError& e) {
-        EXPECT_NE(std::string(e.what()).find("fehlt\": nicht gefunden"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("fehlt\u201c: nicht gefunden"), std::string::npos) << e.what();
     }
 }
 

@@ -39,11 +39,13 @@ std::string ReadFile(const QString& Path, qint64 Max, const std::string& Name) {
     QFile file(Path);
     if (!file.open(QIODevice::ReadOnly))
         Fail(Name, "Datei kann nicht geöffnet werden");
-    const QByteArray data = file.read(Max + 1);
+    // read(n) reserves n bytes at once: ask for what the file holds, one more
+    // to see it grow, never the whole cap.
+    const QByteArray data = file.read(info.size() + 1);
     if (file.error() != QFileDevice::NoError)
         Fail(Name, "Datei kann nicht gelesen werden");
-    if (data.size() > Max)
-        Fail(Name, "Datei zu groß");
+    if (data.size() > info.size())
+        Fail(Name, "Datei ändert sich beim Lesen");
     return data.toStdString();
 }
 

@@ -361,6 +361,8 @@ void TSitzung::Subscribed() {
         return; // a player without pushes polls as before
     if (FGame->GetPushUnknown())
         GiveUp("Dieser Server bietet kein Zuschauen an.");
+    else if (FGame->GetSubscribeRefusal() == Protokoll::ReplySpectatorPassword)
+        AskPassword();
     else if (FGame->GetSubscribeRefusal() == Protokoll::ReplyTooManySpectators)
         GiveUp("Der Server hat keinen Platz f\u00fcr weitere Zuschauer. Bitte sp\u00e4ter noch einmal "
                "versuchen.");
@@ -451,11 +453,7 @@ void TSitzung::JoinAnswered() {
             FGame->SendSubscribe();
         FGame->Release();
     } else if (FGame->GetPasswordRequired()) {
-        FAwaitingPassword = true;
-        if (OnPassword)
-            OnPassword(FConn.PasswordWrong);
-        else
-            GiveUp("Der Server verlangt ein Passwort.");
+        AskPassword();
     } else if (FGame->GetNicknameRefused()) {
         if (!FGame->GetJoinToken().empty() &&
             "51 " + FGame->GetRefusal() == Protokoll::ReplyInvalidNickname) {
@@ -472,6 +470,14 @@ void TSitzung::JoinAnswered() {
         if (OnMessage)
             OnMessage(NicknameMessage());
     }
+}
+
+void TSitzung::AskPassword() {
+    FAwaitingPassword = true;
+    if (OnPassword)
+        OnPassword(FConn.PasswordWrong);
+    else
+        GiveUp("Der Server verlangt ein Passwort.");
 }
 
 void TSitzung::PasswordAnswered() {

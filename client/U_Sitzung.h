@@ -203,6 +203,8 @@ private:
     // The next step of the login on this connection: HELLO, PASSWORD, JOIN.
     void Proceed();
     void JoinAnswered();
+    // The server wants a password for JOIN or SUBSCRIBE: OnPassword, then GivePassword.
+    void AskPassword();
     void PasswordAnswered();
     // A loss that is not told: nothing of the login was lost with it.
     bool QuietLoss() const;

@@ -106,8 +106,8 @@
 //   "JOIN <nickname> <token>"; without it, or with a wrong one, the name is
 //   taken. A token with any other JOIN is "51 INVALID NICKNAME".
 // - A server with a password answers every JOIN before an accepted PASSWORD on
-//   that connection with "51 PASSWORD REQUIRED"; the secret is the whole rest
-//   of the line.
+//   that connection with "51 PASSWORD REQUIRED", and a spectator's SUBSCRIBE
+//   with "60 PASSWORD REQUIRED"; the secret is the whole rest of the line.
 //
 // What the client builds on:
 // - "51 NICKNAME TAKEN" and "51 INVALID NICKNAME" leave the connection as it
@@ -233,6 +233,8 @@ inline constexpr std::string_view ReplyUnknownCommand = "98 UNKNOWN-COMMAND";
 inline constexpr std::string_view ReplySubscribed = "13"; // + " " step
 inline constexpr std::string_view ReplySpectatorNickname = "60 INVALID NICKNAME";
 inline constexpr std::string_view ReplyTooManySpectators = "60 TOO MANY SPECTATORS";
+// A private table shows itself to nobody who did not give the password.
+inline constexpr std::string_view ReplySpectatorPassword = "60 PASSWORD REQUIRED";
 inline constexpr std::string_view ReplyChatTooLong = "61 CHAT TOO LONG";
 inline constexpr std::string_view ReplyChatInvalid = "61 CHAT INVALID";
 inline constexpr std::string_view ReplyChatTooFast = "62 CHAT TOO FAST";

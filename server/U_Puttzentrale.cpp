@@ -238,6 +238,10 @@ void TPuttzentrale::LineReceived(TPeerId Peer, std::string_view Line) {
 // it need not be unique.
 void TPuttzentrale::Subscribe(TRequest& R) {
     const bool spectator = R.Slot == NoSlot;
+    if (spectator && !FPassword.empty() && !FAdmitted.count(R.Peer)) {
+        R.Reply.assign(ReplySpectatorPassword);
+        return;
+    }
     if (spectator && R.HasArg && !ValidNickname(R.Arg)) {
         R.Reply.assign(ReplySpectatorNickname);
         return;

@@ -239,6 +239,37 @@ TEST(SitzungAnmeldung, TickedPasswordIsKeptUntilRefused) {
     }
 }
 
+// A spectator at a private table is asked for the password too; it goes
+// before GETMAP and SUBSCRIBE.
+TEST(SitzungAnmeldung, SpectatorAtAPrivateTableGivesThePassword) {
+    TTwinSession t;
+    bool open = false;
+    t.Reply = [&](const std::string& l) {
+        if (l == "HELLO 1.0")
+            return std::string("00 OK");
+        if (l == "PASSWORD Sesam") {
+            open = true;
+            return std::string("00 OK");
+        }
+        if (l == "GETMAP")
+            return std::string("02 test.bmp");
+        if (l.rfind("SUBSCRIBE", 0) == 0)
+            return std::string(open ? "13 0" : "60 PASSWORD REQUIRED");
+        return AnnaReply(l);
+    };
+    t.Connect();
+    t.Session.Watch("Zoe");
+    t.Answer();
+    t.Answer();
+    EXPECT_EQ(t.Asked, std::vector<bool>{false});
+    t.Take();
+    t.Session.GivePassword("Sesam", false);
+    EXPECT_EQ(t.Take(), (Lines{"PASSWORD Sesam", "GETMAP", "SUBSCRIBE Zoe"}));
+    t.Answer();
+    EXPECT_EQ(t.Session.GetPhase(), TPhase::Watching);
+    EXPECT_EQ(t.Messages, Lines{});
+}
+
 // Rule: a course the server names that is a FIFO is refused at once: one
 // message, back to the login panel, and nothing waits for a writer.
 TEST(SitzungAnmeldung, CourseThatIsAFifoIsRefusedWithoutWaiting) {

@@ -296,6 +296,8 @@ TEST(Password, RequiredWrongRightAndNeverLogged) {
               "00 OK"},
              {"JOIN Anna", "01 clBlue test.bmp"}});
     EXPECT_EQ(b.Ask("JOIN Bert"), "51 PASSWORD REQUIRED") << "each connection gives it";
+    EXPECT_EQ(b.Ask("SUBSCRIBE Zoe"), "60 PASSWORD REQUIRED") << "nor does anyone watch without it";
+    EXPECT_EQ(a.Ask("SUBSCRIBE").substr(0, 2), "13") << "a player gave it";
     EXPECT_FALSE(LogMentions(f.Log, "Sesam"));
     EXPECT_TRUE(LogMentions(f.Log, "PASSWORD (Passwort) from "));
 }

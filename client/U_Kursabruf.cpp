@@ -1,5 +1,6 @@
 #include "U_Kursabruf.h"
 
+#include "U_Datei.h"
 #include "U_Kurspaket.h"
 #include "U_Zahlen.h"
 
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <unistd.h>
 
 namespace {
 
@@ -61,9 +64,14 @@ bool TKursabruf::Cached(const std::string& Digest) const {
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > MaxDecodedBytes)
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    std::string refusal;
+    const int fd = OpenRegularFile(path.toStdString(), refusal); // never blocks, whatever sits there
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         return false;
+    }
     return Kurspaket::Digest(file.readAll().toStdString()) == Digest;
 }
 

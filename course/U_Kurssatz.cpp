@@ -1,5 +1,6 @@
 #include "U_Kurssatz.h"
 
+#include "U_Datei.h"
 #include "U_Kurspaket.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <unistd.h>
 
 namespace {
 
@@ -36,9 +38,16 @@ std::string ReadFile(const QString& Path, qint64 Max, const std::string& Name) {
         Fail(Name, "keine gewöhnliche Datei");
     if (info.size() > Max)
         Fail(Name, "Datei zu groß");
-    QFile file(Path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened without blocking and checked again: a FIFO put in its place meanwhile is refused too.
+    std::string refusal;
+    const int fd = OpenRegularFile(Path.toStdString(), refusal);
+    if (fd < 0)
+        Fail(Name, refusal);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         Fail(Name, "Datei kann nicht geöffnet werden");
+    }
     // read(n) reserves n bytes at once: ask for what the file holds, one more
     // to see it grow, never the whole cap.
     const QByteArray data = file.read(info.size() + 1);

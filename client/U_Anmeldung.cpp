@@ -4,6 +4,8 @@
 #include "U_Text.h"
 #include "U_Zahlen.h"
 
+#include <QtGlobal>
+
 namespace Anmeldung {
 
 namespace {
@@ -42,20 +44,22 @@ TAddress WithPort(std::string_view Host, std::string_view Port) {
 TAddress ParseAddress(std::string_view Text, std::uint16_t DefaultPort) {
     const std::string_view text = Trim(Text);
     if (text.empty())
-        return Refused("Bitte die Adresse des Servers eingeben.");
+        return Refused(QT_TRANSLATE_NOOP("Meldung", "Bitte die Adresse des Servers eingeben."));
     for (const char c : text)
         if (IsBlank(c))
-            return Refused("Die Adresse darf keine Leerzeichen enthalten.");
+            return Refused(QT_TRANSLATE_NOOP("Meldung", "Die Adresse darf keine Leerzeichen enthalten."));
     if (text.front() == '[') {
         const std::size_t close = text.find(']');
         if (close == std::string_view::npos || close == 1)
-            return Refused("Eine IPv6-Adresse steht in eckigen Klammern, zum Beispiel [::1]:3000.");
+            return Refused(QT_TRANSLATE_NOOP(
+                "Meldung", "Eine IPv6-Adresse steht in eckigen Klammern, zum Beispiel [::1]:3000."));
         const std::string_view host = text.substr(1, close - 1);
         const std::string_view rest = text.substr(close + 1);
         if (rest.empty())
             return {std::string(host), DefaultPort, {}};
         if (rest.front() != ':')
-            return Refused("Nach der IPv6-Adresse in Klammern darf nur \u201e:Port\u201c folgen.");
+            return Refused(QT_TRANSLATE_NOOP(
+                "Meldung", "Nach der IPv6-Adresse in Klammern darf nur \u201e:Port\u201c folgen."));
         return WithPort(host, rest.substr(1));
     }
     const std::size_t colon = text.find(':');
@@ -63,11 +67,13 @@ TAddress ParseAddress(std::string_view Text, std::uint16_t DefaultPort) {
         return {std::string(text), DefaultPort, {}};
     if (text.find(':', colon + 1) != std::string_view::npos) {
         if (text.find_first_of("[]") != std::string_view::npos)
-            return Refused("Eine IPv6-Adresse steht in eckigen Klammern, zum Beispiel [::1]:3000.");
+            return Refused(QT_TRANSLATE_NOOP(
+                "Meldung", "Eine IPv6-Adresse steht in eckigen Klammern, zum Beispiel [::1]:3000."));
         return {std::string(text), DefaultPort, {}}; // IPv6 without a port
     }
     if (colon == 0)
-        return Refused("Vor dem Port fehlt der Name oder die Adresse des Servers.");
+        return Refused(
+            QT_TRANSLATE_NOOP("Meldung", "Vor dem Port fehlt der Name oder die Adresse des Servers."));
     return WithPort(text.substr(0, colon), text.substr(colon + 1));
 }
 
@@ -75,8 +81,9 @@ TNickname ParseNickname(const QString& Text) {
     TNickname n;
     const std::optional<std::string> wire = Protokoll::ToWire(Text);
     if (!wire) {
-        n.Error = "Der Spitzname darf nur Zeichen aus Latin-1 enthalten (Buchstaben mit Akzenten ja, Emojis "
-                  "und andere Schriften nein).";
+        n.Error =
+            QT_TRANSLATE_NOOP("Meldung", "Der Spitzname darf nur Zeichen aus Latin-1 enthalten (Buchstaben "
+                                         "mit Akzenten ja, Emojis und andere Schriften nein).");
         return n;
     }
     using C = Protokoll::TNicknameCheck;
@@ -85,17 +92,17 @@ TNickname ParseNickname(const QString& Text) {
         n.Wire = *wire;
         break;
     case C::Empty:
-        n.Error = "Bitte einen Spitznamen eingeben.";
+        n.Error = QT_TRANSLATE_NOOP("Meldung", "Bitte einen Spitznamen eingeben.");
         break;
     case C::TooLong:
         n.Error = "Der Spitzname darf h\u00f6chstens " + std::to_string(Protokoll::MaxNicknameBytes) +
                   " Zeichen lang sein.";
         break;
     case C::BadByte:
-        n.Error = "Der Spitzname darf keine Steuerzeichen enthalten.";
+        n.Error = QT_TRANSLATE_NOOP("Meldung", "Der Spitzname darf keine Steuerzeichen enthalten.");
         break;
     case C::Space:
-        n.Error = "Der Spitzname darf keine Leerzeichen enthalten.";
+        n.Error = QT_TRANSLATE_NOOP("Meldung", "Der Spitzname darf keine Leerzeichen enthalten.");
         break;
     case C::Reserved:
         n.Error = "Der Spitzname \u201e" + std::string(Protokoll::FreeName) + "\u201c ist nicht erlaubt.";

@@ -2,6 +2,7 @@
 
 #include "U_Text.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -31,7 +32,8 @@ void TChatfeld::Show(const std::deque<TPuttpartie::TChatLine>& Lines) {
     QStringList text;
     for (const auto& line : Lines) {
         if (line.Name.empty())
-            text << QStringLiteral("\u2013 ") + QString::fromStdString(line.Text); // our own note, UTF-8
+            text << QStringLiteral("\u2013 ") +
+                        QCoreApplication::translate("Meldung", line.Text.c_str()); // our own note, UTF-8
         else
             text << Protokoll::FromWire(line.Name) + (line.Spectator ? tr(" (Zuschauer)") : QString()) +
                         QStringLiteral(": ") + Protokoll::FromWire(line.Text);

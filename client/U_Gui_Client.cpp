@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -80,9 +81,7 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     FSession->OnPhase = [this](TSitzung::TPhase Phase) { PhaseChanged(Phase); };
     FSession->OnRoomNames = [this] { ShowRoomNames(); };
     FSession->OnChat = [this] { F_Chat->Show(FSession->ChatLines()); };
-    FSession->OnMessage = [this](const std::string& Message) {
-        ShowMessage(QString::fromStdString(Message));
-    };
+    FSession->OnMessage = [this](const std::string& Message) { ShowMessage(Meldung(Message)); };
     FSession->OnPassword = [this](bool Wrong) { AskPassword(Wrong); };
     BuildControls();
     FormCreate();
@@ -328,6 +327,26 @@ void TForm1::PhaseChanged(TSitzung::TPhase Phase) {
     update();
 }
 
+QString TForm1::Meldung(const std::string& Text) {
+    const QString whole = QCoreApplication::translate("Meldung", Text.c_str());
+    if (whole != QString::fromStdString(Text))
+        return whole;
+    // Messages made of a fixed beginning and a detail from elsewhere.
+    static const char* const Beginnings[] = {
+        QT_TRANSLATE_NOOP("Meldung", "Der Server ist nicht erreichbar: "),
+        QT_TRANSLATE_NOOP("Meldung", "Die Verbindung zum Server ist abgebrochen: "),
+        QT_TRANSLATE_NOOP("Meldung", "Die Verbindung zum Server kann nicht aufgebaut werden: "),
+        QT_TRANSLATE_NOOP("Meldung", "Der Server hat die Anmeldung abgelehnt: "),
+        QT_TRANSLATE_NOOP("Meldung", "Unlesbare Antwort des Servers: "),
+        QT_TRANSLATE_NOOP("Meldung", "Unerwartete Antwort des Servers: "),
+    };
+    for (const char* beginning : Beginnings)
+        if (Text.rfind(beginning, 0) == 0)
+            return QCoreApplication::translate("Meldung", beginning) +
+                   QString::fromStdString(Text.substr(std::strlen(beginning)));
+    return whole;
+}
+
 QSize TForm1::GameSize(QSize Course, QSize Available) {
     if (Course.isEmpty())
         Course = {600, 400};
@@ -413,7 +432,7 @@ void TForm1::B_JoinClick() {
         return;
     const Anmeldung::TNickname nickname = Anmeldung::ParseNickname(T_Nickname->text());
     if (!nickname.Error.empty()) {
-        ShowMessage(QString::fromStdString(nickname.Error));
+        ShowMessage(Meldung(nickname.Error));
         return;
     }
     QSettings settings(SettingsPath(), QSettings::IniFormat);
@@ -426,7 +445,7 @@ void TForm1::B_ZuschauenClick() {
         return;
     const Anmeldung::TNickname nickname = Anmeldung::ParseNickname(T_Nickname->text());
     if (!nickname.Error.empty()) {
-        ShowMessage(QString::fromStdString(nickname.Error));
+        ShowMessage(Meldung(nickname.Error));
         return;
     }
     FSession->Watch(nickname.Wire);

@@ -63,6 +63,10 @@ public:
     };
 
     static constexpr int FrameMs = 16;
+
+    // A German message of the session or the login rules in the window's
+    // language: the whole text, or a known beginning before its detail.
+    static QString Meldung(const std::string& Text);
     // "Eingelocht mit N Schlägen!" once the own ball dropped, "Aufgenommen
     // nach N Schlägen" once the own player was lifted; empty before.
     static QString OwnResultText(const TTisch& Table);

@@ -4,6 +4,7 @@
 #include "U_Text.h"
 
 #include <QString>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <limits>
@@ -221,7 +222,10 @@ bool TSitzung::Chat(const QString& Text) {
         return false;
     }
     if (check != Protokoll::TChatCheck::Ok) {
-        AddChat({{}, "Die Nachricht enth\u00e4lt Zeichen, die nicht gesendet werden k\u00f6nnen.", false});
+        AddChat({{},
+                 QT_TRANSLATE_NOOP(
+                     "Meldung", "Die Nachricht enth\u00e4lt Zeichen, die nicht gesendet werden k\u00f6nnen."),
+                 false});
         return false;
     }
     return FGame->SendChat(*wire);
@@ -360,12 +364,12 @@ void TSitzung::Subscribed() {
     if (!FWatch)
         return; // a player without pushes polls as before
     if (FGame->GetPushUnknown())
-        GiveUp("Dieser Server bietet kein Zuschauen an.");
+        GiveUp(QT_TRANSLATE_NOOP("Meldung", "Dieser Server bietet kein Zuschauen an."));
     else if (FGame->GetSubscribeRefusal() == Protokoll::ReplySpectatorPassword)
         AskPassword();
     else if (FGame->GetSubscribeRefusal() == Protokoll::ReplyTooManySpectators)
-        GiveUp("Der Server hat keinen Platz f\u00fcr weitere Zuschauer. Bitte sp\u00e4ter noch einmal "
-               "versuchen.");
+        GiveUp(QT_TRANSLATE_NOOP("Meldung", "Der Server hat keinen Platz f\u00fcr weitere Zuschauer. Bitte "
+                                            "sp\u00e4ter noch einmal versuchen."));
     else
         GiveUp("Der Server hat das Zuschauen abgelehnt: " + FGame->GetSubscribeRefusal().substr(3) + ".");
 }
@@ -376,15 +380,19 @@ void TSitzung::ChatAnswered() {
         return;
     std::string text;
     if (refusal == Protokoll::ReplyChatTooFast)
-        text = "Nicht so schnell: h\u00f6chstens eine Nachricht in der Sekunde. Diese wurde nicht gesendet.";
+        text = QT_TRANSLATE_NOOP(
+            "Meldung",
+            "Nicht so schnell: höchstens eine Nachricht in der Sekunde. Diese wurde nicht gesendet.");
     else if (refusal == Protokoll::ReplyChatTooLong)
-        text = "Der Server hat die Nachricht abgelehnt: sie ist zu lang.";
+        text = QT_TRANSLATE_NOOP("Meldung", "Der Server hat die Nachricht abgelehnt: sie ist zu lang.");
     else if (refusal == Protokoll::ReplyChatNoName)
-        text = "Ohne Spitznamen kann nicht geschrieben werden.";
+        text = QT_TRANSLATE_NOOP("Meldung", "Ohne Spitznamen kann nicht geschrieben werden.");
     else if (refusal == Protokoll::ReplyUnknownCommand)
-        text = "Dieser Server kennt keinen Chat.";
+        text = QT_TRANSLATE_NOOP("Meldung", "Dieser Server kennt keinen Chat.");
     else
-        text = "Der Server hat die Nachricht abgelehnt: sie enth\u00e4lt Zeichen, die nicht erlaubt sind.";
+        text = QT_TRANSLATE_NOOP(
+            "Meldung",
+            "Der Server hat die Nachricht abgelehnt: sie enth\u00e4lt Zeichen, die nicht erlaubt sind.");
     AddChat({{}, text, false});
 }
 
@@ -422,7 +430,10 @@ void TSitzung::PushArrived(int Code) {
             AddChat(FGame->GetChat().back());
         break;
     case Protokoll::CodePushRefresh:
-        AddChat({{}, "Die Verbindung kam nicht mit; was in der Zeit geschrieben wurde, fehlt.", false});
+        AddChat({{},
+                 QT_TRANSLATE_NOOP("Meldung",
+                                   "Die Verbindung kam nicht mit; was in der Zeit geschrieben wurde, fehlt."),
+                 false});
         break;
     default:
         break;
@@ -446,7 +457,9 @@ void TSitzung::JoinAnswered() {
         if (state == P::StWaiting)
             SetPhase(TPhase::WaitingRoom);
         if (std::exchange(FConn.KeptBallGone, false) && OnMessage)
-            OnMessage("Neu auf dem Platz: Die Schonfrist war vorbei, dein Ball liegt wieder am Abschlag.");
+            OnMessage(QT_TRANSLATE_NOOP(
+                "Meldung",
+                "Neu auf dem Platz: Die Schonfrist war vorbei, dein Ball liegt wieder am Abschlag."));
         FGame->Hold();
         FGame->RequestToken();
         if (!FGame->GetSubscribed() && !FGame->GetPushUnknown())
@@ -477,7 +490,7 @@ void TSitzung::AskPassword() {
     if (OnPassword)
         OnPassword(FConn.PasswordWrong);
     else
-        GiveUp("Der Server verlangt ein Passwort.");
+        GiveUp(QT_TRANSLATE_NOOP("Meldung", "Der Server verlangt ein Passwort."));
 }
 
 void TSitzung::PasswordAnswered() {
@@ -755,18 +768,20 @@ std::string TSitzung::RefusalMessage() const {
     switch (FGame->GetState()) {
     case P::StHelloRefused:
         if (FGame->GetServerVersion().empty())
-            return "Der Server hat die Begr\u00fc\u00dfung abgelehnt.";
+            return QT_TRANSLATE_NOOP("Meldung", "Der Server hat die Begr\u00fc\u00dfung abgelehnt.");
         return "Der Server spricht eine andere Protokollversion (" + FGame->GetServerVersion() + ").";
     case P::StJoinRefused:
         if ("51 " + FGame->GetRefusal() == Protokoll::ReplyServerFull)
             return "Der Server ist voll: alle " + std::to_string(Protokoll::MaxPlayers) +
                    " Pl\u00e4tze sind besetzt. Bitte sp\u00e4ter noch einmal anmelden.";
         if ("51 " + FGame->GetRefusal() == Protokoll::ReplyTooManyFromAddress)
-            return "Von dieser Adresse spielen schon so viele mit, wie der Server erlaubt. Bitte "
-                   "sp\u00e4ter noch einmal anmelden.";
+            return QT_TRANSLATE_NOOP("Meldung",
+                                     "Von dieser Adresse spielen schon so viele mit, wie der Server "
+                                     "erlaubt. Bitte sp\u00e4ter noch einmal anmelden.");
         return "Der Server hat die Anmeldung abgelehnt: " + FGame->GetRefusal() + ".";
     default:
-        return "Das Spiel l\u00e4uft bereits, ein Mitspielen ist nicht mehr m\u00f6glich.";
+        return QT_TRANSLATE_NOOP("Meldung",
+                                 "Das Spiel l\u00e4uft bereits, ein Mitspielen ist nicht mehr m\u00f6glich.");
     }
 }
 
@@ -782,7 +797,8 @@ std::string TSitzung::LinkMessage() const {
     const std::string& reason = FGame->GetLinkMessage();
     const bool failed = FGame->GetLink() == TClient::TLink::Failed;
     if (reason.empty())
-        return failed ? "Der Server ist nicht erreichbar." : "Die Verbindung zum Server ist abgebrochen.";
+        return failed ? QT_TRANSLATE_NOOP("Meldung", "Der Server ist nicht erreichbar.")
+                      : QT_TRANSLATE_NOOP("Meldung", "Die Verbindung zum Server ist abgebrochen.");
     return (failed ? "Der Server ist nicht erreichbar: " : "Die Verbindung zum Server ist abgebrochen: ") +
            reason;
 }

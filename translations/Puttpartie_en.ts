@@ -2,6 +2,133 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="de">
 <context>
+    <name>Meldung</name>
+    <message>
+        <source>Der Server ist nicht erreichbar: </source>
+        <translation>The server cannot be reached: </translation>
+    </message>
+    <message>
+        <source>Die Verbindung zum Server ist abgebrochen: </source>
+        <translation>The connection to the server was lost: </translation>
+    </message>
+    <message>
+        <source>Die Verbindung zum Server kann nicht aufgebaut werden: </source>
+        <translation>The connection to the server cannot be made: </translation>
+    </message>
+    <message>
+        <source>Der Server hat die Anmeldung abgelehnt: </source>
+        <translation>The server refused the login: </translation>
+    </message>
+    <message>
+        <source>Unlesbare Antwort des Servers: </source>
+        <translation>Unreadable reply from the server: </translation>
+    </message>
+    <message>
+        <source>Unerwartete Antwort des Servers: </source>
+        <translation>Unexpected reply from the server: </translation>
+    </message>
+    <message>
+        <source>Die Nachricht enthält Zeichen, die nicht gesendet werden können.</source>
+        <translation>The message holds characters that cannot be sent.</translation>
+    </message>
+    <message>
+        <source>Dieser Server bietet kein Zuschauen an.</source>
+        <translation>This server offers no watching.</translation>
+    </message>
+    <message>
+        <source>Der Server hat keinen Platz für weitere Zuschauer. Bitte später noch einmal versuchen.</source>
+        <translation>The server has no room for more spectators. Please try again later.</translation>
+    </message>
+    <message>
+        <source>Der Server hat die Nachricht abgelehnt: sie ist zu lang.</source>
+        <translation>The server refused the message: it is too long.</translation>
+    </message>
+    <message>
+        <source>Ohne Spitznamen kann nicht geschrieben werden.</source>
+        <translation>Without a nickname you cannot write.</translation>
+    </message>
+    <message>
+        <source>Dieser Server kennt keinen Chat.</source>
+        <translation>This server has no chat.</translation>
+    </message>
+    <message>
+        <source>Der Server hat die Nachricht abgelehnt: sie enthält Zeichen, die nicht erlaubt sind.</source>
+        <translation>The server refused the message: it holds characters that are not allowed.</translation>
+    </message>
+    <message>
+        <source>Die Verbindung kam nicht mit; was in der Zeit geschrieben wurde, fehlt.</source>
+        <translation>The connection fell behind; what was written meanwhile is missing.</translation>
+    </message>
+    <message>
+        <source>Neu auf dem Platz: Die Schonfrist war vorbei, dein Ball liegt wieder am Abschlag.</source>
+        <translation>New on the course: the grace period was over, your ball is back on the tee.</translation>
+    </message>
+    <message>
+        <source>Der Server verlangt ein Passwort.</source>
+        <translation>The server asks for a password.</translation>
+    </message>
+    <message>
+        <source>Der Server hat die Begrüßung abgelehnt.</source>
+        <translation>The server refused the greeting.</translation>
+    </message>
+    <message>
+        <source>Von dieser Adresse spielen schon so viele mit, wie der Server erlaubt. Bitte später noch einmal anmelden.</source>
+        <translation>As many players as the server allows already play from this address. Please log in again later.</translation>
+    </message>
+    <message>
+        <source>Das Spiel läuft bereits, ein Mitspielen ist nicht mehr möglich.</source>
+        <translation>The game is already running; joining is no longer possible.</translation>
+    </message>
+    <message>
+        <source>Der Server ist nicht erreichbar.</source>
+        <translation>The server cannot be reached.</translation>
+    </message>
+    <message>
+        <source>Die Verbindung zum Server ist abgebrochen.</source>
+        <translation>The connection to the server was lost.</translation>
+    </message>
+    <message>
+        <source>Bitte die Adresse des Servers eingeben.</source>
+        <translation>Please enter the server's address.</translation>
+    </message>
+    <message>
+        <source>Die Adresse darf keine Leerzeichen enthalten.</source>
+        <translation>The address must not contain spaces.</translation>
+    </message>
+    <message>
+        <source>Eine IPv6-Adresse steht in eckigen Klammern, zum Beispiel [::1]:3000.</source>
+        <translation>An IPv6 address goes in square brackets, for example [::1]:3000.</translation>
+    </message>
+    <message>
+        <source>Nach der IPv6-Adresse in Klammern darf nur „:Port“ folgen.</source>
+        <translation>Only “:port” may follow the IPv6 address in brackets.</translation>
+    </message>
+    <message>
+        <source>Vor dem Port fehlt der Name oder die Adresse des Servers.</source>
+        <translation>The server's name or address is missing before the port.</translation>
+    </message>
+    <message>
+        <source>Der Spitzname darf nur Zeichen aus Latin-1 enthalten (Buchstaben mit Akzenten ja, Emojis und andere Schriften nein).</source>
+        <translation>The nickname may hold Latin-1 characters only (accented letters yes, emojis and other scripts no).</translation>
+    </message>
+    <message>
+        <source>Bitte einen Spitznamen eingeben.</source>
+        <translation>Please enter a nickname.</translation>
+    </message>
+    <message>
+        <source>Der Spitzname darf keine Steuerzeichen enthalten.</source>
+        <translation>The nickname must not contain control characters.</translation>
+    </message>
+    <message>
+        <source>Der Spitzname darf keine Leerzeichen enthalten.</source>
+        <translation>The nickname must not contain spaces.</translation>
+    </message>
+    <message>
+        <source>Nicht so schnell: höchstens eine Nachricht in der Sekunde. Diese wurde nicht gesendet.</source>
+        <translation>Not so fast: at most one message a second. This one was not sent.</translation>
+    </message>
+</context>
+<context>
     <name>TChatfeld</name>
     <message>
         <source>Nachricht, Enter sendet</source>

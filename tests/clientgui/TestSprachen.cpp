@@ -77,7 +77,7 @@ TTs ReadTs(const QString& Path) {
 // Every text a source file marks with tr() or translate("…", …).
 std::set<QString> Marked(const QString& Path) {
     static const QRegularExpression call(
-        R"re((?:\btr|QCoreApplication::translate)\(\s*(?:"[A-Za-z0-9_]+"\s*,\s*)?((?:"(?:[^"\\]|\\.)*"\s*)+))re");
+        R"re((?:\btr\(|(?:QCoreApplication::translate|QT_TRANSLATE_NOOP)\(\s*"[A-Za-z0-9_]+"\s*,)\s*((?:"(?:[^"\\]|\\.)*"\s*)+))re");
     static const QRegularExpression literal(R"re("((?:[^"\\]|\\.)*)")re");
     std::set<QString> texts;
     for (auto m = call.globalMatch(Read(Path)); m.hasNext();) {
@@ -128,6 +128,11 @@ TEST(Sprachen, TheEnglishWindow) {
         EXPECT_EQ(form.Label1->text(), "Logged in so far:");
         EXPECT_EQ(form.T_Server->accessibleName(), "Server address");
         EXPECT_EQ(form.windowTitle(), "Puttpartie");
+        // The session's messages: whole, or their fixed beginning before a detail.
+        EXPECT_EQ(TForm1::Meldung("Bitte einen Spitznamen eingeben."), "Please enter a nickname.");
+        EXPECT_EQ(TForm1::Meldung("Der Server ist nicht erreichbar: Zeit abgelaufen"),
+                  "The server cannot be reached: Zeit abgelaufen");
+        EXPECT_EQ(TForm1::Meldung("Etwas ganz anderes"), "Etwas ganz anderes");
     }
     QCoreApplication::removeTranslator(&english);
     TForm1 german;

@@ -89,7 +89,7 @@
     </message>
     <message>
         <source>Bitte die Adresse des Servers eingeben.</source>
-        <translation>Please enter the server's address.</translation>
+        <translation>Please enter the server&apos;s address.</translation>
     </message>
     <message>
         <source>Die Adresse darf keine Leerzeichen enthalten.</source>
@@ -105,7 +105,7 @@
     </message>
     <message>
         <source>Vor dem Port fehlt der Name oder die Adresse des Servers.</source>
-        <translation>The server's name or address is missing before the port.</translation>
+        <translation>The server&apos;s name or address is missing before the port.</translation>
     </message>
     <message>
         <source>Der Spitzname darf nur Zeichen aus Latin-1 enthalten (Buchstaben mit Akzenten ja, Emojis und andere Schriften nein).</source>

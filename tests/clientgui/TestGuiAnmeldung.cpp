@@ -2,6 +2,7 @@
 // password prompt of a private table.
 #include "ClientWindow.h"
 #include "TestCourse.h"
+#include "TestServer.h"
 #include "TestWait.h"
 #include "U_Passwort.h"
 
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 std::vector<QMessageBox*> OpenBoxes(const QWidget& Form) {
@@ -22,6 +25,11 @@ std::vector<QMessageBox*> OpenBoxes(const QWidget& Form) {
         if (box->isVisible())
             open.push_back(box);
     return open;
+}
+
+bool LogHas(const TRecordingLog& Log, const std::string& Text) {
+    return std::any_of(Log.Lines.begin(), Log.Lines.end(),
+                       [&](const std::string& l) { return l.find(Text) != std::string::npos; });
 }
 
 } // namespace
@@ -107,4 +115,23 @@ TEST(GuiPassword, PromptSendsThePasswordAndTheTickKeepsIt) {
     EXPECT_FALSE(kept.readAll().contains("Sesam"));
     EXPECT_EQ(kept.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
               QFileDevice::Permissions{});
+}
+
+// Rule: the server closes the login connection of a user who takes longer
+// than its join time-out to type a name; Join then connects again and joins
+// in one go, and the user is told nothing.
+TEST(GuiLogin, JoinAfterTheServerClosedTheLoginConnectionJoinsInOneGo) {
+    TServerFixture::TOptions o = TServerFixture::Running();
+    o.Limits.JoinTimeoutMs = 600;
+    TServerFixture s(o);
+    TWindow w(s.Port(), s.Dir.path().toStdString());
+    w.Form.T_Nickname->setText("Anna");
+    QTest::mouseClick(w.Form.B_Anmelden, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return LogHas(s.Log, "nicht beigetreten"); }));
+    ASSERT_TRUE(WaitUntil([&] { return w.Form.Client() == nullptr; })) << "the loss reached the window";
+    EXPECT_TRUE(w.Form.B_Join->isEnabled());
+    QTest::mouseClick(w.Form.B_Join, Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil([&] { return w.Form.Session().GetPhase() == TSitzung::TPhase::WaitingRoom; }));
+    EXPECT_NE(s.Server->FindByName("Anna"), TPuttzentrale::NoSlot);
+    EXPECT_EQ(w.Messages, std::vector<QString>{});
 }

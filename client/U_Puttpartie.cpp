@@ -356,11 +356,17 @@ bool TPuttpartie::Answer(const TAsked& Asked, int Code, std::string_view Rest) {
         if (Code != CodeMap)
             return false;
         FCourseFile = Rest;
-        FError = LoadCourseFile();
+        // With a cache the spectator fetches the course as players do, once subscribed.
+        if (FCourseUnknown || FAbruf.CacheDir().empty())
+            FError = LoadCourseFile();
         return true;
     case TRequest::Subscribe:
         if (Code == CodeSubscribed) {
             FSubscribed = true;
+            if (FState == StGreeted && !FCourseLoaded) {
+                RequestCourse();
+                RequestCard();
+            }
         } else if (Code == CodeUnknownCommand) {
             FPushUnknown = true;
         } else if (Code == CodeSubscribeRefused) {
@@ -525,6 +531,7 @@ std::string TPuttpartie::PushedBalls(std::string_view Rest) {
 }
 
 std::string TPuttpartie::PushedRound(std::string_view Rest) {
+    const TRound before = FRound;
     if (Rest == RoundWaiting)
         FRound = TRound::Waiting;
     else if (Rest == RoundPlaying)
@@ -546,6 +553,12 @@ std::string TPuttpartie::PushedRound(std::string_view Rest) {
             FFinished = false;
             RoundBegan();
         }
+    } else if (GetSpectator() && FRound != before) {
+        // A spectator follows the holes as the players do.
+        if (FRound == TRound::Playing)
+            RoundBegan();
+        else if (before == TRound::Playing)
+            RoundEnded();
     }
     return {};
 }
@@ -580,14 +593,14 @@ std::string TPuttpartie::Joined(std::string_view Rest) {
 
 bool TPuttpartie::RequestCourse() {
     if (FCourseUnknown || FAbruf.CacheDir().empty() || GetFetching() || IsOutstanding(TRequest::Course) ||
-        !(FState == StWaiting || FState == StGame))
+        !(FState == StWaiting || FState == StGame || GetSpectator()))
         return false;
     return Ask(TRequest::Course, CmdGetCourse);
 }
 
 bool TPuttpartie::RequestCard() {
     if (FCardUnknown || FAbruf.CacheDir().empty() || IsOutstanding(TRequest::Card) ||
-        !(FState == StWaiting || FState == StGame))
+        !(FState == StWaiting || FState == StGame || GetSpectator()))
         return false;
     return Ask(TRequest::Card, CmdGetCard);
 }

@@ -100,6 +100,26 @@ TEST_F(TKursabrufTest, FetchesTheChunksAheadChecksThemAndKeepsTheCourseByDigest)
     EXPECT_TRUE(again.Errors.empty());
 }
 
+// A spectator has no JOIN reply: once subscribed it fetches the course GETMAP named, as a player would.
+TEST_F(TKursabrufTest, ASpectatorFetchesTheCourseOnceSubscribed) {
+    TRecordedGame g;
+    g->SetCourseCacheDir(Cache.path().toStdString());
+    g->SendHello();
+    g.Feed("00 OK");
+    g->RequestMap();
+    g->SendSubscribe("Zoe");
+    g.TakeSent();
+    g.Feed("02 kurs.bmp");
+    EXPECT_FALSE(g->GetCourseLoaded()) << "not from the folders while a cache is set";
+    g.Feed("13 0");
+    EXPECT_EQ(g.TakeSent(), (std::vector<std::string>{"GETCOURSE", "GETCARD"}));
+    const std::string packed = Kurspaket::Pack(Bytes);
+    Serve(g, packed, Describe(g, Describe(Kurspaket::Digest(Bytes), Bytes.size(), packed.size())));
+    EXPECT_TRUE(g->GetCourseLoaded());
+    EXPECT_EQ(g->GetCourse().Width(), 60);
+    EXPECT_TRUE(g.Errors.empty()) << g.Errors.front();
+}
+
 // What arrives is used only when it is whole and has the digest named.
 TEST_F(TKursabrufTest, ABadStreamIsRefusedAndNeverCached) {
     const std::string packed = Kurspaket::Pack(Bytes);

@@ -9,6 +9,7 @@
 // temporary folder first; the balls roll over the same share of it. "over"
 // ends the round after a second with every third ball in the hole, for a
 // look at the result table.
+#include "U_Formular.h"
 #include "U_Gui_Client.h"
 
 #include <QApplication>
@@ -87,6 +88,7 @@ private:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    Protokoll::LoadTranslations(app, QStringLiteral("Puttpartie"), Protokoll::UiLanguage());
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     TStandIn server;
     TPuttpartie* client = nullptr;

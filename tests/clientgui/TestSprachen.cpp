@@ -119,7 +119,7 @@ TEST(Sprachen, EveryMarkedTextHasAnEnglishTranslation) {
 // With the English texts loaded the window speaks English; without, German as ever.
 TEST(Sprachen, TheEnglishWindow) {
     QTranslator english;
-    ASSERT_TRUE(english.load(PUTT_CLIENT_QM));
+    ASSERT_TRUE(english.load(":/i18n/Puttpartie_en.qm")) << "built into the window library";
     QCoreApplication::installTranslator(&english);
     {
         TForm1 form;

@@ -78,6 +78,10 @@ bool TKursabruf::Cached(const std::string& Digest) const {
 TKursabruf::TStatus TKursabruf::Begin(std::string_view Rest) {
     FData.clear();
     FAsked = FGot = 0;
+    FWaiting.clear();
+    FAhead.clear();
+    FBusy.clear();
+    FHold = false;
     FPath.clear();
     FError.clear();
     if (!ParseCourse(Rest, FKurs)) {
@@ -111,27 +115,56 @@ TKursabruf::TStatus TKursabruf::Begin(std::string_view Rest) {
 
 std::vector<std::string> TKursabruf::NextRequests() {
     std::vector<std::string> out;
-    while (FStatus == TStatus::Fetching && FAsked < FCount && FAsked - FGot < Ahead)
-        out.push_back("GETCHUNK " + FKurs.Digest + " " + std::to_string(FAsked++));
+    if (FHold)
+        return out;
+    auto ask = [&](std::int64_t Index) {
+        FWaiting.push_back(Index);
+        out.push_back("GETCHUNK " + FKurs.Digest + " " + std::to_string(Index));
+    };
+    while (FStatus == TStatus::Fetching && !FBusy.empty() && FWaiting.size() < std::size_t(Ahead)) {
+        ask(FBusy.back());
+        FBusy.pop_back();
+    }
+    while (FStatus == TStatus::Fetching && FAsked < FCount &&
+           FWaiting.size() + FBusy.size() < std::size_t(Ahead))
+        ask(FAsked++);
     return out;
+}
+
+void TKursabruf::Busy() {
+    if (FStatus != TStatus::Fetching || FWaiting.empty())
+        return;
+    FBusy.push_back(FWaiting.front());
+    FWaiting.pop_front();
+    FHold = true;
+}
+
+std::vector<std::string> TKursabruf::Retry() {
+    FHold = false;
+    return NextRequests();
 }
 
 TKursabruf::TStatus TKursabruf::Chunk(std::string_view Rest) {
     if (FStatus != TStatus::Fetching)
         return FStatus;
     const auto index = Protokoll::ReadWhole<std::int64_t>(NextField(Rest));
-    if (!index || *index != FGot) {
+    if (!index || FWaiting.empty() || *index != FWaiting.front()) {
         Fail(Named() + ": ein Teil kam au\u00DFer der Reihe.");
         return FStatus;
     }
-    const auto bytes = Kurspaket::FromBase64(Rest);
-    const std::int64_t expected = std::min(FKurs.Chunk, FKurs.Packed - std::int64_t(FData.size()));
+    FWaiting.pop_front();
+    auto bytes = Kurspaket::FromBase64(Rest);
+    const std::int64_t expected = std::min(FKurs.Chunk, FKurs.Packed - *index * FKurs.Chunk);
     if (!bytes || std::int64_t(bytes->size()) != expected) {
         Fail(Named() + ": ein Teil ist besch\u00E4digt.");
         return FStatus;
     }
-    FData += *bytes;
-    ++FGot;
+    FAhead.emplace(*index, std::move(*bytes));
+    for (auto next = FAhead.find(FGot); next != FAhead.end(); next = FAhead.find(FGot)) {
+        FData += next->second;
+        FAhead.erase(next);
+        ++FGot;
+    }
     return FGot == FCount ? Finish() : FStatus;
 }
 
@@ -165,5 +198,8 @@ TKursabruf::TStatus TKursabruf::Finish() {
 void TKursabruf::Fail(const std::string& Error) {
     FError = Error;
     FData.clear();
+    FAhead.clear();
+    FWaiting.clear();
+    FBusy.clear();
     FStatus = TStatus::Failed;
 }

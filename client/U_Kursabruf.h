@@ -3,12 +3,16 @@
 // GETCOURSE's reply names the current hole's digest, sizes and picture; a
 // file of that digest in the cache is used as it is (once its bytes have
 // the digest). Otherwise the chunks are asked for, a few at a time ahead of
-// the replies, and once all are in, the stream is unpacked, checked against
+// the replies (a chunk the server is too busy for, "58", is asked for again
+// at the next Retry, and chunks may then come out of order), and once all
+// are in, the stream is unpacked, checked against
 // the size and digest and stored under the digest. The cache holds only
 // names made from a digest: a name the server sends is never opened.
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,10 +50,16 @@ public:
     // hit, Fetching when chunks are needed, Failed for a course the client
     // refuses or a reply that does not read.
     TStatus Begin(std::string_view Rest);
-    // GETCHUNK lines to send now, keeping Ahead chunks asked for.
+    // GETCHUNK lines to send now, keeping Ahead chunks asked for; none while
+    // the server was busy until the next Retry.
     std::vector<std::string> NextRequests();
-    // Reads a chunk reply's text (after "09 "); Ready when it was the last.
+    // Reads a chunk reply's text (after "09 "), the answer to the oldest
+    // chunk asked for; Ready when it was the last.
     TStatus Chunk(std::string_view Rest);
+    // The oldest chunk asked for got "58 BUSY".
+    void Busy();
+    // Called about every tick: the chunks the server was busy for, and more.
+    std::vector<std::string> Retry();
     // Ends a fetch (the connection went, or the server refused a chunk).
     void Fail(const std::string& Error);
 
@@ -73,10 +83,14 @@ private:
     std::string FCacheDir;
     TStatus FStatus = TStatus::Idle;
     TKurs FKurs;
-    std::string FData; // the stream so far
+    std::string FData; // the stream so far, chunks 0 to FGot - 1
     std::int64_t FCount = 0;
-    std::int64_t FAsked = 0; // chunks asked for
-    std::int64_t FGot = 0;   // chunks received, in order
+    std::int64_t FAsked = 0;                    // chunks asked for the first time
+    std::int64_t FGot = 0;                      // chunks in FData
+    std::deque<std::int64_t> FWaiting;          // asked for, unanswered, oldest first
+    std::map<std::int64_t, std::string> FAhead; // received beyond FGot
+    std::vector<std::int64_t> FBusy;            // to ask for again
+    bool FHold = false;                         // the server was busy: nothing new until Retry
     std::string FPath;
     std::string FError;
 };

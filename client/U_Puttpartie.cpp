@@ -409,10 +409,13 @@ bool TPuttpartie::Answer(const TAsked& Asked, int Code, std::string_view Rest) {
         }
         return true;
     case TRequest::Chunk:
-        if (!GetFetching() && (Code == CodeChunk || Code == CodeNoSuchCourse || Code == CodeNoSuchChunk)) {
+        if (!GetFetching() &&
+            (Code == CodeChunk || Code == CodeNoSuchCourse || Code == CodeNoSuchChunk || Code == CodeBusy)) {
             return true; // the download already ended: its error was told once
         } else if (Code == CodeChunk) {
             FError = Fetched(FAbruf.Chunk(Rest));
+        } else if (Code == CodeBusy) {
+            FAbruf.Busy();
         } else if (Code == CodeNoSuchCourse || Code == CodeNoSuchChunk) {
             FAbruf.Fail("Der Server kann die Bahn nicht mehr senden (" + std::to_string(Code) + ").");
             FError = FAbruf.Error();
@@ -629,6 +632,13 @@ std::string TPuttpartie::Fetched(TKursabruf::TStatus Status) {
         break;
     }
     return {};
+}
+
+void TPuttpartie::RetryChunks() {
+    if (!GetFetching())
+        return;
+    for (const std::string& line : FAbruf.Retry())
+        Ask(TRequest::Chunk, line);
 }
 
 void TPuttpartie::RoundBegan() {

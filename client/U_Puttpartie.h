@@ -205,6 +205,8 @@ public:
     bool RequestCourse();
     // A course is coming in: the download's progress.
     bool GetFetching() const { return FAbruf.Status() == TKursabruf::TStatus::Fetching; }
+    // About every tick: asks again for chunks the server was busy for.
+    void RetryChunks();
     const TKursabruf& GetDownload() const { return FAbruf; }
     // The course of the current hole has been loaded (from a file or the server).
     bool GetCourseLoaded() const { return FCourseLoaded; }

@@ -518,6 +518,8 @@ void TSitzung::OnTick() {
     if (!FGame)
         return;
     CheckTimeOut();
+    if (FGame)
+        FGame->RetryChunks(); // a course the server was too busy for a moment ago
     // Pushed: nothing to ask. Until SUBSCRIBE is answered nothing is asked either.
     if (!FGame || TicksInFlight() >= FOptions.MaxTicksInFlight || Pushed() ||
         FGame->IsOutstanding(TRequest::Subscribe))

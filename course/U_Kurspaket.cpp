@@ -32,7 +32,7 @@ std::string Pack(std::string_view Bytes) {
     std::string out(compressBound(uLong(Bytes.size())), '\0');
     uLongf size = uLongf(out.size());
     if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(Bytes.data()),
-                  uLong(Bytes.size()), Z_BEST_COMPRESSION) != Z_OK)
+                  uLong(Bytes.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
         return {};
     out.resize(size);
     return out;

@@ -6,14 +6,19 @@
 // to the in-process twin as bytes. After every line:
 // - the state is one of the client's states, and a final state never ends;
 // - a line answers the oldest outstanding request, if any, and ends it;
-//   once subscribed, a pushed line (codes 30-39) answers none;
+//   once subscribed, a pushed line (codes 30-39) answers none; a reply may
+//   send requests of its own (a download's chunks, the card);
 // - the game (3) never leaves, the waiting room (2) only into the game, and
 //   only a refused nickname or a password asked for goes back to the greeted
 //   state (1);
 // - a token kept is always of the token's form;
 // - the round is over only in the game;
 // - the player count and the own entry stay inside the table, the chat
-//   kept inside its bound.
+//   kept inside its bound;
+// - paths marked Fetch give the client a cache folder: the JOIN then asks for
+//   the course and the card, and replies 08, 09 and 10 reach the download and
+//   the card reader; a download never holds more than it was told to expect,
+//   and a card read has as many values in every row as it has holes.
 #include "U_FuzzSupport.h"
 
 #include "U_Puttpartie.h"
@@ -26,6 +31,7 @@
 namespace {
 
 std::string CourseDir;
+std::string CacheDir;
 
 using TState = TPuttpartie::TState;
 
@@ -66,7 +72,7 @@ void CheckTable(const TPuttpartie& Client) {
 
 // Calls the request operation that Which names; most do nothing in the wrong state.
 void Request(TPuttpartie& Client, std::uint8_t Which) {
-    switch (Which % 22) {
+    switch (Which % 24) {
     case 1:
         Client.SendHello();
         break;
@@ -127,6 +133,12 @@ void Request(TPuttpartie& Client, std::uint8_t Which) {
     case 20:
         Client.SendChat("hallo");
         break;
+    case 21:
+        Client.RequestCourse();
+        break;
+    case 22:
+        Client.RequestCard();
+        break;
     default:
         break; // no request: the line arrives unasked
     }
@@ -138,13 +150,22 @@ void Feed(TPuttpartie& Client, std::string_view Line) {
     const std::size_t outstanding = Client.GetOutstanding();
     const auto code = Protokoll::ReplyCode(Line);
     const bool pushed = Client.GetSubscribed() && code && Protokoll::IsPushed(*code);
+    const std::uint64_t sent = Client.GetSentCount();
     std::string bytes(Line);
     bytes += "\r\n";
     Client.Receive(bytes);
     const TState after = Client.GetState();
     CheckTable(Client);
-    FUZZ_CHECK(Client.GetOutstanding() == (pushed ? outstanding : outstanding > 0 ? outstanding - 1 : 0));
+    FUZZ_CHECK(Client.GetOutstanding() == (pushed ? outstanding : outstanding > 0 ? outstanding - 1 : 0) +
+                                                 (Client.GetSentCount() - sent));
     FUZZ_CHECK(Client.GetChat().size() <= TPuttpartie::ChatKept && Client.GetSpectatorCount() >= 0);
+    const TKursabruf& d = Client.GetDownload();
+    FUZZ_CHECK(d.Received() <= d.Expected() || !Client.GetFetching());
+    if (const auto& card = Client.GetCard()) {
+        FUZZ_CHECK(card->Hole >= 1 && card->Hole <= card->Holes && int(card->Pars.size()) == card->Holes);
+        for (const TKarte::TZeile& r : card->Rows)
+            FUZZ_CHECK(int(r.Strokes.size()) == card->Holes);
+    }
     FUZZ_CHECK(Client.GetAnsweredCount() + Client.GetOutstanding() == Client.GetSentCount());
     if (FinalState(before))
         FUZZ_CHECK(after == before);
@@ -167,6 +188,7 @@ struct TPath {
     std::vector<std::uint8_t> Requests; // request before each reply
     std::vector<const char*> Replies;
     TState State;
+    bool Fetch = false; // with a cache folder: courses and cards from the server
 };
 
 const TPath Paths[] = {
@@ -191,6 +213,11 @@ const TPath Paths[] = {
     {{1, 2, 17}, {"00 OK", "01 clBlue test.bmp", "13 0"}, TPuttpartie::StWaiting},
     {{1, 2, 17, 0}, {"00 OK", "01 clBlue test.bmp", "13 0", "35 PLAYING"}, TPuttpartie::StGame},
     {{1, 19, 18}, {"00 OK", "02 test.bmp", "13 0"}, TPuttpartie::StGreeted},
+    {{1, 2}, {"00 OK", "01 clBlue test.bmp"}, TPuttpartie::StWaiting, true},
+    {{1, 2, 0, 0, 3},
+     {"00 OK", "01 clBlue test.bmp", "98 UNKNOWN-COMMAND", "10 1 2 3,4 alpha -,-", "00 OK"},
+     TPuttpartie::StGame,
+     true},
 };
 constexpr std::size_t PathCount = sizeof Paths / sizeof Paths[0];
 
@@ -200,6 +227,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzInitQt();
     WriteSmallCourse("test.bmp");
     CourseDir = FuzzTempDir();
+    CacheDir = FuzzTempDir() + "/cache";
     return 0;
 }
 
@@ -216,6 +244,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     client.OnLinkChanged = [] {};
 
     const TPath& path = Paths[in.Byte() % PathCount];
+    if (path.Fetch)
+        client.SetCourseCacheDir(CacheDir);
     for (std::size_t i = 0; i < path.Replies.size(); ++i) {
         Request(client, path.Requests[i]);
         Feed(client, path.Replies[i]);

@@ -26,8 +26,14 @@
 // and whether the shot clock runs, so the bytes mean the same for every
 // combination; the length also picks a private table (password "geheim").
 // "$TOKEN" in a canned line is the token last handed out, so scripts reach
-// the rejoin with it.
+// the rejoin with it; "$DIGEST" is the current hole's digest, so they reach
+// the chunks of a download. The length also picks a course set of two holes
+// instead of the single course: then the hole sequence, the cards and their
+// missed holes are checked too (a card for every seated player, the current
+// hole inside the set, every value a score or unplayed).
 #include "U_FuzzSupport.h"
+
+#include <filesystem>
 
 #include "U_Puttzentrale.h"
 #include "U_Zahlen.h"
@@ -58,6 +64,8 @@ const char* const CannedLines[] = {
     "JOIN alpha 0123456789abcdefghijABCDEFGHIJkl", "JOIN alpha $TOKEN", "JOIN beta $TOKEN", "JOIN alpha x",
     "SUBSCRIBE",    "SUBSCRIBE zoe", "SUBSCRIBE a b", "SUBSCRIBE ---",
     "CHAT hallo",   "CHAT",        "CHAT ",       "CHAT a\x85\x62",   "CHAT \xe4\xf6\xfc", "CHAT a\tb",
+    "GETCOURSE",    "GETCARD",     "GETCHUNK $DIGEST 0", "GETCHUNK $DIGEST 1", "GETCHUNK $DIGEST -1",
+    "GETCHUNK 0000000000000000000000000000000000000000000000000000000000000000 0", "GETCHUNK $DIGEST",
 };
 // clang-format on
 constexpr std::size_t CannedCount = sizeof CannedLines / sizeof CannedLines[0];
@@ -98,6 +106,7 @@ TRoundRules RulesFor(std::size_t Size) {
 
 // "$TOKEN" in a canned line stands for the token some peer was last given.
 constexpr std::string_view TokenMark = "$TOKEN";
+constexpr std::string_view DigestMark = "$DIGEST";
 
 class TScript {
 public:
@@ -207,6 +216,8 @@ std::string TScript::Canned(std::uint8_t Byte) const {
     std::string line = CannedLines[Byte % CannedCount];
     if (const std::size_t at = line.find(TokenMark); at != std::string::npos)
         line.replace(at, TokenMark.size(), FToken);
+    if (const std::size_t at = line.find(DigestMark); at != std::string::npos)
+        line.replace(at, DigestMark.size(), FServer.CurrentHole().Digest);
     return line;
 }
 
@@ -254,6 +265,17 @@ void TScript::Check() {
     });
     FUZZ_CHECK(subscribers == FServer.Abo().Count());
     FUZZ_CHECK(FServer.Spectators() >= 0 && std::size_t(FServer.Spectators()) <= subscribers);
+    FUZZ_CHECK(FServer.HoleIndex() >= 0 && FServer.HoleIndex() < FServer.Set().Count());
+    FUZZ_CHECK(FServer.Cards().Holes() == FServer.Set().Count());
+    for (int s = 1; s <= MaxPlayers; ++s) {
+        const TPlayer& p = FServer.Player(s);
+        if (!p.Occupied())
+            continue;
+        const auto* card = FServer.Cards().Find(p.Name);
+        FUZZ_CHECK(card && int(card->size()) == FServer.Set().Count());
+        for (const std::int32_t v : *card)
+            FUZZ_CHECK(v >= 0 || v == TKarten::Unplayed);
+    }
     std::set<std::string> names;
     std::size_t tokenless = 0;
     for (const auto& k : FServer.Kept()) {
@@ -361,6 +383,7 @@ void TScript::Run(TFuzzReader& In) {
 }
 
 std::string CoursePath;
+std::string SetPath;
 std::string PasswordPath;
 
 // The small course with a hole at x 22 to 24, y 3 to 7: "SHOT 40 0" from the
@@ -377,6 +400,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzInitQt();
     CoursePath = FuzzTempDir() + "/test.bmp";
     WriteBmp24(CoursePath, 48, 32, HoleCourseColor);
+    SetPath = FuzzTempDir() + "/platz";
+    std::filesystem::create_directories(SetPath);
+    WriteBmp24(SetPath + "/a.bmp", 48, 32, HoleCourseColor);
+    WriteBmp24(SetPath + "/b.bmp", 40, 30, HoleCourseColor);
+    if (std::FILE* list = std::fopen((SetPath + "/bahnen.txt").c_str(), "wb")) {
+        std::fputs("a.bmp 2 Eins\nb.bmp 4 Zwei\n", list);
+        std::fclose(list);
+    }
     PasswordPath = FuzzTempDir() + "/passwort";
     std::FILE* f = std::fopen(PasswordPath.c_str(), "wb");
     std::fputs("geheim\n", f);
@@ -386,7 +417,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     TFuzzReader in(Data, Size);
-    TScript script(CoursePath, RulesFor(Size), (Size / 4) % 2 == 1 ? PasswordPath : std::string());
+    TScript script((Size / 8) % 2 == 1 ? SetPath : CoursePath, RulesFor(Size),
+                   (Size / 4) % 2 == 1 ? PasswordPath : std::string());
     script.Run(in);
     return 0;
 }

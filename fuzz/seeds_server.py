@@ -12,7 +12,9 @@ CANNED = ["HELLO 1.0", "HELLO 0.9", "HELLO", "JOIN alpha", "JOIN beta", "JOIN ",
           "GETTOKEN", "PASSWORD geheim", "PASSWORD falsch", "PASSWORD",
           "JOIN alpha 0123456789abcdefghijABCDEFGHIJkl", "JOIN alpha $TOKEN", "JOIN beta $TOKEN", "JOIN alpha x",
           "SUBSCRIBE", "SUBSCRIBE zoe", "SUBSCRIBE a b", "SUBSCRIBE ---",
-          "CHAT hallo", "CHAT", "CHAT ", "CHAT a\x85b", "CHAT \xe4\xf6\xfc", "CHAT a\tb"]
+          "CHAT hallo", "CHAT", "CHAT ", "CHAT a\x85b", "CHAT \xe4\xf6\xfc", "CHAT a\tb",
+          "GETCOURSE", "GETCARD", "GETCHUNK $DIGEST 0", "GETCHUNK $DIGEST 1", "GETCHUNK $DIGEST -1",
+          "GETCHUNK 0000000000000000000000000000000000000000000000000000000000000000 0", "GETCHUNK $DIGEST"]
 
 
 def line(k, name, op=1):
@@ -82,6 +84,17 @@ SEEDS["private_table"] = (line(0, "JOIN alpha") + line(0, "PASSWORD falsch") + l
                           + line(1, "JOIN alpha"))
 while (len(SEEDS["private_table"]) // 4) % 2 == 0:
     SEEDS["private_table"] += move(1)[:1]
+
+# A length whose bit 3 is set plays the two-hole set: two holes in turn, a
+# latecomer's card, a download's chunks and its refusals.
+SEEDS["course_set"] = (line(0, "JOIN alpha") + line(0, "GETCOURSE") + line(0, "GETCHUNK $DIGEST 0")
+                       + line(0, "GETCHUNK $DIGEST 1") + line(0, "GETCHUNK $DIGEST -1") + line(0, "GETCHUNK $DIGEST")
+                       + line(0, "START") + line(0, "SHOT 4 0") + move(5) + line(0, "SHOT 40 0") + move(20)
+                       + line(1, "JOIN beta") + line(0, "GETCARD") + line(0, "START") + line(0, "GETMAP")
+                       + line(0, "GETCOURSE") + line(0, "GETCHUNK $DIGEST 0") + line(0, "SHOT 40 0") + move(20)
+                       + line(1, "SHOT 40 0") + move(20) + line(1, "START") + line(1, "GETCARD"))
+while (len(SEEDS["course_set"]) // 8) % 2 == 0:
+    SEEDS["course_set"] += move(1)[:1]
 
 out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "server")
 os.makedirs(out, exist_ok=True)

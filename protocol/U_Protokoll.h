@@ -24,7 +24,7 @@
 //   GETSHOTS                   07 { <strokes> }
 //   ISSTARTED                  06 YES | 55 NO
 //   GETCOURSE                  08 <digest> <bytes> <packed> <chunk> <width> <height> <course file>
-//   GETCHUNK <digest> <n>      09 <n> <base64> | 56 NO SUCH COURSE | 57 NO SUCH CHUNK
+//   GETCHUNK <digest> <n>      09 <n> <base64> | 56 NO SUCH COURSE | 57 NO SUCH CHUNK | 58 BUSY
 //   GETCARD                    10 <hole> <holes> <par>{,<par>} { <name> <strokes>{,<strokes>} }
 //   SUBSCRIBE [<nickname>]     13 <step>, then the whole table pushed (below)
 //                              | 60 INVALID NICKNAME | 60 TOO MANY SPECTATORS
@@ -63,6 +63,9 @@
 // that digest (any hole of the set, so a download survives a change of
 // hole) and gets it as base64; a client may send many at once. Refusals: a
 // digest no hole has (56), an index past the end or a malformed argument (57).
+// "58 BUSY": the server's budget for downloads is spent for the moment; the
+// client asks for that chunk again a tick later. Chunks may therefore come
+// out of order.
 //
 // GETCARD is the score card of the current pass through the set: the current
 // <hole> (from 1) of <holes>, the par of each, and for each occupied slot,
@@ -197,6 +200,7 @@ inline constexpr int CodeBallInAction = 53;
 inline constexpr int CodeNo = 55;
 inline constexpr int CodeNoSuchCourse = 56;
 inline constexpr int CodeNoSuchChunk = 57;
+inline constexpr int CodeBusy = 58;
 inline constexpr int CodeSubscribeRefused = 60;
 inline constexpr int CodeChatRefused = 61;
 inline constexpr int CodeChatTooFast = 62;
@@ -219,6 +223,7 @@ inline constexpr std::string_view ReplyChunk = "09";  // + " " index + " " base6
 inline constexpr std::string_view ReplyCard = "10";   // + the fields of GETCARD
 inline constexpr std::string_view ReplyNoSuchCourse = "56 NO SUCH COURSE";
 inline constexpr std::string_view ReplyNoSuchChunk = "57 NO SUCH CHUNK";
+inline constexpr std::string_view ReplyBusy = "58 BUSY";
 inline constexpr std::string_view CardUnplayed = "-";
 inline constexpr std::string_view ReplyServerFull = "51 SERVER FULL";
 inline constexpr std::string_view ReplyInvalidNickname = "51 INVALID NICKNAME";

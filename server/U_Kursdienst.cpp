@@ -4,6 +4,7 @@
 #include "U_Protokoll.h"
 #include "U_Zahlen.h"
 
+#include <algorithm>
 #include <charconv>
 
 using namespace Protokoll;
@@ -43,7 +44,7 @@ void TKursdienst::Describe(int Index, std::string& Reply) const {
     Reply.append(h.File);
 }
 
-void TKursdienst::Chunk(std::string_view Arg, std::string& Reply) const {
+void TKursdienst::Chunk(std::string_view Arg, std::string& Reply, std::int64_t NowMs) {
     const std::size_t space = Arg.find(' ');
     const std::string_view digest = Arg.substr(0, space);
     const auto index =
@@ -59,11 +60,22 @@ void TKursdienst::Chunk(std::string_view Arg, std::string& Reply) const {
             Reply.assign(ReplyNoSuchChunk);
             return;
         }
+        const std::string& chunk = h.Chunks[std::size_t(*index)];
+        if (NowMs > FFilledAt) {
+            FTokens =
+                std::min(double(Burst), FTokens + double(NowMs - FFilledAt) * double(RateBytes) / 1000.0);
+            FFilledAt = NowMs;
+        }
+        if (FTokens < double(chunk.size())) {
+            Reply.assign(ReplyBusy);
+            return;
+        }
+        FTokens -= double(chunk.size());
         Reply.assign(ReplyChunk);
         Reply.push_back(' ');
         AppendNumber(Reply, *index);
         Reply.push_back(' ');
-        Reply.append(h.Chunks[std::size_t(*index)]);
+        Reply.append(chunk);
         return;
     }
     Reply.assign(ReplyNoSuchCourse);

@@ -864,7 +864,7 @@ void TPuttzentrale::GetCourse(TRequest& R) {
 }
 
 void TPuttzentrale::GetChunk(TRequest& R) {
-    FDownloads->Chunk(R.Arg, R.Reply);
+    FDownloads->Chunk(R.Arg, R.Reply, Now());
 }
 
 void TPuttzentrale::GetCard(TRequest& R) {

@@ -120,6 +120,27 @@ TEST_F(TKursabrufTest, ASpectatorFetchesTheCourseOnceSubscribed) {
     EXPECT_TRUE(g.Errors.empty()) << g.Errors.front();
 }
 
+// "58 BUSY": the server's download budget is spent; the chunk is asked for
+// again at the next tick, and nothing new goes out before it.
+TEST_F(TKursabrufTest, ABusyChunkIsAskedAgainAtTheNextTickAndMayComeLate) {
+    TRecordedGame g;
+    Join(g);
+    const std::string packed = Kurspaket::Pack(Bytes);
+    const std::string digest = Kurspaket::Digest(Bytes);
+    std::vector<std::string> sent = Describe(g, Describe(digest, Bytes.size(), packed.size()));
+    ASSERT_EQ(sent.size(), std::size_t(TKursabruf::Ahead));
+    g.Feed("58 BUSY"); // chunk 0
+    EXPECT_TRUE(g.TakeSent().empty()) << "nothing new while the server is busy";
+    sent.erase(sent.begin());
+    Serve(g, packed, sent); // chunks 1 to 7 come before 0
+    EXPECT_FALSE(g->GetCourseLoaded());
+    g->RetryChunks();
+    Serve(g, packed, g.TakeSent());
+    EXPECT_TRUE(g.Errors.empty()) << g.Errors.front();
+    EXPECT_TRUE(g->GetCourseLoaded());
+    EXPECT_TRUE(InCache(digest));
+}
+
 // What arrives is used only when it is whole and has the digest named.
 TEST_F(TKursabrufTest, ABadStreamIsRefusedAndNeverCached) {
     const std::string packed = Kurspaket::Pack(Bytes);

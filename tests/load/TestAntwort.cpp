@@ -43,7 +43,8 @@ TEST(Antwort, ListCountReadsOnlyWellFormedLists) {
 TEST(Antwort, SingleRepliesMatchTheirExactForm) {
     EXPECT_TRUE(Antwort::IsJoined("01 clBlue test.bmp"));
     EXPECT_FALSE(Antwort::IsJoined("01 clPink test.bmp"));
-    EXPECT_FALSE(Antwort::IsJoined("01 clBlue other.bmp"));
+    EXPECT_TRUE(Antwort::IsJoined("01 clBlue 03-tor.bmp")) << "any hole of a set";
+    EXPECT_FALSE(Antwort::IsJoined("01 clBlue ../test.bmp"));
     EXPECT_FALSE(Antwort::IsJoined("01 clBlue"));
     EXPECT_FALSE(Antwort::IsJoined("01clBlue test.bmp"));
 

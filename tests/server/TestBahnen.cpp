@@ -1,5 +1,6 @@
 // A course set over the wire: holes in turn, the score cards, downloads.
 #include "TestServer.h"
+#include "U_Kursdienst.h"
 #include "U_Kurspaket.h"
 
 #include <QDir>
@@ -7,6 +8,8 @@
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -195,6 +198,33 @@ TEST(Bahnen, TheCurrentHoleDownloadsInChunksThatReassembleToTheFile) {
              {"GETCHUNK " + digest + " 0 0", "57 NO SUCH CHUNK"},
              {"GETCHUNK ../test.bmp 0", "57 NO SUCH CHUNK"},
              {"GETCHUNK " + other + " 0", "56 NO SUCH COURSE"}});
+}
+
+// Downloads share one budget: past Burst bytes at once a chunk gets "58
+// BUSY", and the budget comes back with the clock at RateBytes a second.
+TEST(Bahnen, DownloadsShareOneBudgetThatComesBackWithTheClock) {
+    QTemporaryDir dir;
+    TServerFixture::TOptions o;
+    o.Listen = false;
+    o.CourseSet = NoiseSet(dir);
+    TServerFixture f(o);
+    TLine a(*f.Server, 1000);
+    std::string describe = a.Ask("GETCOURSE");
+    const std::string digest = describe.substr(3, 64);
+    const std::string ask = "GETCHUNK " + digest + " 0";
+    const std::size_t chunk = a.Ask(ask).size() - 5;
+    const std::size_t fit = std::size_t(TKursdienst::Burst) / chunk - 1; // one went already
+    std::vector<std::unique_ptr<TLine>> lines;
+    for (int i = 0; i < 10; ++i)
+        lines.push_back(std::make_unique<TLine>(*f.Server, 2000 + i));
+    std::size_t served = 0;
+    for (std::size_t i = 0; i < fit + 5; ++i)
+        served += lines[i % lines.size()]->Ask(ask).rfind("09 0 ", 0) == 0;
+    EXPECT_EQ(served, fit);
+    EXPECT_EQ(a.Ask(ask), "58 BUSY");
+    f.Now += 1000 * std::int64_t(chunk) / TKursdienst::RateBytes + 1;
+    EXPECT_EQ(a.Ask(ask).substr(0, 5), "09 0 ") << "the budget came back with the clock";
+    EXPECT_EQ(a.Ask(ask), "58 BUSY");
 }
 
 } // namespace

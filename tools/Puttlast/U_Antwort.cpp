@@ -88,8 +88,10 @@ bool IsJoined(std::string_view Line) {
     const std::size_t space = Line.find(' ');
     if (space == std::string_view::npos)
         return false;
-    return Protokoll::ColorValue(Line.substr(0, space)).has_value() &&
-           Line.substr(space + 1) == Protokoll::CourseFile;
+    // The course is the current hole of the server's set: any bare file name.
+    const std::string_view course = Line.substr(space + 1);
+    return Protokoll::ColorValue(Line.substr(0, space)).has_value() && !course.empty() &&
+           course.find_first_of("/\\ ") == std::string_view::npos;
 }
 
 bool IsYesNo(std::string_view Line) {

@@ -136,7 +136,7 @@ private:
             return Reply == ReplyOk ? nullptr : "erwartet \"00 OK\"";
         case TAsk::Join:
             if (!Antwort::IsJoined(Reply))
-                return "erwartet \"01 <Farbe> test.bmp\"";
+                return "erwartet \"01 <Farbe> <Bahn>.bmp\"";
             FJoined = true;
             return nullptr;
         case TAsk::IsStarted:

@@ -156,8 +156,10 @@ void Feed(TPuttpartie& Client, std::string_view Line) {
     Client.Receive(bytes);
     const TState after = Client.GetState();
     CheckTable(Client);
-    FUZZ_CHECK(Client.GetOutstanding() == (pushed ? outstanding : outstanding > 0 ? outstanding - 1 : 0) +
-                                                 (Client.GetSentCount() - sent));
+    FUZZ_CHECK(Client.GetOutstanding() == (pushed            ? outstanding
+                                           : outstanding > 0 ? outstanding - 1
+                                                             : 0) +
+                                              (Client.GetSentCount() - sent));
     FUZZ_CHECK(Client.GetChat().size() <= TPuttpartie::ChatKept && Client.GetSpectatorCount() >= 0);
     const TKursabruf& d = Client.GetDownload();
     FUZZ_CHECK(d.Received() <= d.Expected() || !Client.GetFetching());

@@ -678,7 +678,9 @@ std::optional<int> TSitzung::OwnHoledStrokes() const {
 }
 
 bool TSitzung::RoundOver() const {
-    return FGame && FPhase == TPhase::Game && FGame->GetRoundOver() && (FConn.RoundStrokesRead || Pushed());
+    // Pushed strokes are current; the score card asked for at the round's end is awaited.
+    return FGame && FPhase == TPhase::Game && FGame->GetRoundOver() &&
+           (FConn.RoundStrokesRead || (Pushed() && !FGame->IsOutstanding(TRequest::Card)));
 }
 
 TTisch TSitzung::Table() const {

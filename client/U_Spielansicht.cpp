@@ -325,9 +325,9 @@ public:
                 FDirty[std::size_t(y) * std::size_t(FColumns) + std::size_t(x)] = true;
     }
     QRegion Region() const {
-        // A quarter of the view changed: one rectangle, painted without a clip, is cheaper.
+        // Most of the view changed: one rectangle, painted without a clip, is cheaper.
         const auto dirty = std::count(FDirty.begin(), FDirty.end(), true);
-        if (dirty * 4 > qsizetype(FDirty.size())) {
+        if (dirty * 2 > qsizetype(FDirty.size())) {
             QRect box;
             for (int y = 0; y < FRows; ++y)
                 for (int x = 0; x < FColumns; ++x)

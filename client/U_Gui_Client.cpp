@@ -149,7 +149,7 @@ void TForm1::BuildControls() {
     side->setContentsMargins(0, 0, 0, 0);
     L_Bahn = new QLabel(W_Seite);
     L_Bahn->setAlignment(Qt::AlignCenter);
-    L_Bahn->setAccessibleName(QStringLiteral("Bahn und Par"));
+    L_Bahn->setAccessibleName(tr("Bahn und Par"));
     L_Bahn->hide();
     side->addWidget(L_Bahn);
     W_Punkte = new TPunktetafel(W_Seite);

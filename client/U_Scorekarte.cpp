@@ -3,6 +3,7 @@
 #include "U_Puttpartie.h"
 #include "U_Spielansicht.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -15,7 +16,7 @@
 QString HoleCaption(const TKarte& Card) {
     if (Card.Holes < 2 || Card.Hole < 1 || Card.Hole > int(Card.Pars.size()))
         return {};
-    return QStringLiteral("Bahn %1/%2 \u00B7 Par %3")
+    return QCoreApplication::translate("TScorekarte", "Bahn %1/%2 · Par %3")
         .arg(Card.Hole)
         .arg(Card.Holes)
         .arg(Card.Pars[std::size_t(Card.Hole - 1)]);
@@ -26,7 +27,7 @@ TScorekarte::TScorekarte(QWidget* Parent)
       Next(new QPushButton(this)) {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setAutoFillBackground(true);
-    setAccessibleName(QStringLiteral("Punktekarte"));
+    setAccessibleName(tr("Punktekarte"));
     QFont title(font());
     title.setBold(true);
     title.setPixelSize(std::max(1, font().pixelSize()) + 3);
@@ -37,13 +38,13 @@ TScorekarte::TScorekarte(QWidget* Parent)
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Table->setSelectionMode(QAbstractItemView::NoSelection);
     Table->setFocusPolicy(Qt::NoFocus);
-    Table->setAccessibleName(QStringLiteral("Punkte je Bahn"));
+    Table->setAccessibleName(tr("Punkte je Bahn"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 8);
     layout->addWidget(Title);
     layout->addWidget(Table, 1);
     layout->addWidget(OwnPlace);
-    Next->setAccessibleName(QStringLiteral("Weiter zur n\u00E4chsten Bahn"));
+    Next->setAccessibleName(tr("Weiter zur nächsten Bahn"));
     layout->addWidget(Next, 0, Qt::AlignHCenter);
 }
 
@@ -58,9 +59,8 @@ void TScorekarte::SetCard(const TKarte& Card, const std::string& Own) {
         return;
     FShown = key;
     const bool last = Card.LastHole();
-    Title->setText(last ? QStringLiteral("Endstand")
-                        : QStringLiteral("Bahn %1 von %2 beendet").arg(Card.Hole).arg(Card.Holes));
-    Next->setText(last ? QStringLiteral("Neue Runde") : QStringLiteral("N\u00E4chste Bahn"));
+    Title->setText(last ? tr("Endstand") : tr("Bahn %1 von %2 beendet").arg(Card.Hole).arg(Card.Holes));
+    Next->setText(last ? tr("Neue Runde") : tr("Nächste Bahn"));
 
     const std::vector<int> places = Card.Places();
     std::vector<std::size_t> order(Card.Rows.size());
@@ -71,10 +71,10 @@ void TScorekarte::SetCard(const TKarte& Card, const std::string& Own) {
     const int holes = Card.Holes;
     Table->clear();
     Table->setColumnCount(holes + 3);
-    QStringList header{QStringLiteral("Platz"), QStringLiteral("Name")};
+    QStringList header{tr("Platz"), tr("Name")};
     for (int h = 1; h <= holes; ++h)
         header << QString::number(h);
-    header << QStringLiteral("Gesamt");
+    header << tr("Gesamt");
     Table->setHorizontalHeaderLabels(header);
     Table->setRowCount(int(Card.Rows.size()) + 1);
     auto cell = [&](int Row, int Col, const QString& Text, bool Bold, bool Marked) {
@@ -89,7 +89,7 @@ void TScorekarte::SetCard(const TKarte& Card, const std::string& Own) {
     };
     // The par row first: what each hole is meant to take.
     cell(0, 0, {}, false, false);
-    cell(0, 1, QStringLiteral("Par"), true, false);
+    cell(0, 1, tr("Par"), true, false);
     for (int h = 0; h < holes; ++h)
         cell(0, h + 2, QString::number(Card.Pars[std::size_t(h)]), false, false);
     cell(0, holes + 2, QString::number(Card.ParTotal()), true, false);
@@ -110,9 +110,8 @@ void TScorekarte::SetCard(const TKarte& Card, const std::string& Own) {
     }
     Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     Table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    OwnPlace->setText(ownPlace > 0
-                          ? QStringLiteral("Du bist auf Platz %1 von %2.").arg(ownPlace).arg(Card.Rows.size())
-                          : QString());
+    OwnPlace->setText(ownPlace > 0 ? tr("Du bist auf Platz %1 von %2.").arg(ownPlace).arg(Card.Rows.size())
+                                   : QString());
     OwnPlace->setVisible(ownPlace > 0);
 }
 
@@ -126,8 +125,8 @@ void TScorekarte::PlaceIn(QSize Size) {
 }
 
 TKursfortschritt::TKursfortschritt(QWidget* Parent) : QProgressBar(Parent) {
-    setAccessibleName(QStringLiteral("Bahn wird geladen"));
-    setFormat(QStringLiteral("Bahn wird geladen \u2026 %p %"));
+    setAccessibleName(tr("Bahn wird geladen"));
+    setFormat(tr("Bahn wird geladen … %p %"));
     setTextVisible(true);
     hide();
 }

@@ -280,6 +280,10 @@
         <source>Ton an</source>
         <translation>Sound on</translation>
     </message>
+    <message>
+        <source>Bahn und Par</source>
+        <translation>Hole and par</translation>
+    </message>
 </context>
 <context>
     <name>TPasswortDialog</name>
@@ -325,6 +329,72 @@
     <message>
         <source>Name</source>
         <translation>Name</translation>
+    </message>
+</context>
+<context>
+    <name>TKursfortschritt</name>
+    <message>
+        <source>Bahn wird geladen</source>
+        <translation>Hole loading</translation>
+    </message>
+    <message>
+        <source>Bahn wird geladen … %p %</source>
+        <translation>Loading the hole … %p %</translation>
+    </message>
+</context>
+<context>
+    <name>TScorekarte</name>
+    <message>
+        <source>Bahn %1/%2 · Par %3</source>
+        <translation>Hole %1/%2 · Par %3</translation>
+    </message>
+    <message>
+        <source>Punktekarte</source>
+        <translation>Score card</translation>
+    </message>
+    <message>
+        <source>Punkte je Bahn</source>
+        <translation>Strokes per hole</translation>
+    </message>
+    <message>
+        <source>Weiter zur nächsten Bahn</source>
+        <translation>On to the next hole</translation>
+    </message>
+    <message>
+        <source>Endstand</source>
+        <translation>Final standings</translation>
+    </message>
+    <message>
+        <source>Bahn %1 von %2 beendet</source>
+        <translation>Hole %1 of %2 finished</translation>
+    </message>
+    <message>
+        <source>Neue Runde</source>
+        <translation>New round</translation>
+    </message>
+    <message>
+        <source>Nächste Bahn</source>
+        <translation>Next hole</translation>
+    </message>
+    <message>
+        <source>Platz</source>
+        <translation>Place</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Gesamt</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>Par</source>
+        <translation>Par</translation>
+    </message>
+    <message>
+        <source>Du bist auf Platz %1 von %2.</source>
+        <translation>You are in place %1 of %2.</translation>
     </message>
 </context>
 <context>

@@ -99,7 +99,7 @@ TEST(Sprachen, EveryMarkedTextHasAnEnglishTranslation) {
     } programs[] = {
         {"translations/Puttpartie_en.ts",
          {"client/U_Gui_Client.cpp", "client/U_Punktetafel.cpp", "client/U_Spielflaeche.cpp",
-          "client/U_Chatfeld.cpp", "client/U_Passwort.cpp"}},
+          "client/U_Chatfeld.cpp", "client/U_Passwort.cpp", "client/U_Scorekarte.cpp"}},
         {"translations/Puttzentrale_en.ts", {"server/U_Gui_Server.cpp"}},
     };
     for (const auto& program : programs) {

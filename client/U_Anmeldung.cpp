@@ -4,6 +4,7 @@
 #include "U_Text.h"
 #include "U_Zahlen.h"
 
+#include <QCoreApplication>
 #include <QtGlobal>
 
 namespace Anmeldung {
@@ -34,8 +35,10 @@ TAddress WithPort(std::string_view Host, std::string_view Port) {
     const bool digits = !Port.empty() && Port.find_first_not_of("0123456789") == std::string_view::npos;
     const auto value = digits && Port.size() <= 5 ? Protokoll::ReadWhole(Port) : std::nullopt;
     if (!value || *value < 1 || *value > 65535)
-        return Refused("Ung\u00fcltiger Port \u201e" + std::string(Port) +
-                       "\u201c: erlaubt sind die Zahlen 1 bis 65535.");
+        return Refused(QCoreApplication::translate(
+                           "Meldung", "Ungültiger Port „%1“: erlaubt sind die Zahlen 1 bis 65535.")
+                           .arg(QString::fromStdString(std::string(Port)))
+                           .toStdString());
     return {std::string(Host), std::uint16_t(*value), {}};
 }
 
@@ -95,8 +98,9 @@ TNickname ParseNickname(const QString& Text) {
         n.Error = QT_TRANSLATE_NOOP("Meldung", "Bitte einen Spitznamen eingeben.");
         break;
     case C::TooLong:
-        n.Error = "Der Spitzname darf h\u00f6chstens " + std::to_string(Protokoll::MaxNicknameBytes) +
-                  " Zeichen lang sein.";
+        n.Error = QCoreApplication::translate("Meldung", "Der Spitzname darf höchstens %1 Zeichen lang sein.")
+                      .arg(Protokoll::MaxNicknameBytes)
+                      .toStdString();
         break;
     case C::BadByte:
         n.Error = QT_TRANSLATE_NOOP("Meldung", "Der Spitzname darf keine Steuerzeichen enthalten.");
@@ -105,7 +109,9 @@ TNickname ParseNickname(const QString& Text) {
         n.Error = QT_TRANSLATE_NOOP("Meldung", "Der Spitzname darf keine Leerzeichen enthalten.");
         break;
     case C::Reserved:
-        n.Error = "Der Spitzname \u201e" + std::string(Protokoll::FreeName) + "\u201c ist nicht erlaubt.";
+        n.Error = QCoreApplication::translate("Meldung", "Der Spitzname „%1“ ist nicht erlaubt.")
+                      .arg(QString::fromStdString(std::string(Protokoll::FreeName)))
+                      .toStdString();
         break;
     }
     return n;

@@ -3,6 +3,7 @@
 #include "U_Uhr.h"
 #include "U_Zahlen.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
@@ -61,13 +62,13 @@ int ListCode(TPuttpartie::TRequest Request) {
 const char* ListName(int Code) {
     switch (Code) {
     case CodeColors:
-        return "Farbliste";
+        return QT_TRANSLATE_NOOP("Meldung", "Farbliste");
     case CodePlayers:
-        return "Spielerliste";
+        return QT_TRANSLATE_NOOP("Meldung", "Spielerliste");
     case CodePositions:
-        return "Positionsliste";
+        return QT_TRANSLATE_NOOP("Meldung", "Positionsliste");
     default:
-        return "Schlagliste";
+        return QT_TRANSLATE_NOOP("Meldung", "Schlagliste");
     }
 }
 
@@ -208,7 +209,9 @@ bool TPuttpartie::SendShot(TBallPos Vector) {
     if (FState != StGame || !IsConnected())
         return false;
     if (!std::isfinite(Vector.X) || !std::isfinite(Vector.Y)) {
-        Report("Ungültiger Schuss: der Schussvektor ist keine endliche Zahl.");
+        Report(QCoreApplication::translate("Meldung",
+                                           "Ungültiger Schuss: der Schussvektor ist keine endliche Zahl.")
+                   .toStdString());
         return false;
     }
     std::string line(CmdShot);
@@ -240,7 +243,9 @@ void TPuttpartie::LineReceived(std::string_view Line) {
     } catch (const std::exception& e) {
         error = e.what();
     } catch (...) {
-        error = "Unbekannter Fehler beim Lesen der Antwort " + Quote(Line) + ".";
+        error = QCoreApplication::translate("Meldung", "Unbekannter Fehler beim Lesen der Antwort %1.")
+                    .arg(QString::fromStdString(Quote(Line)))
+                    .toStdString();
     }
     // Last steps: the owner may react in any way, even by freeing this object.
     if (!error.empty() && !Report(error))
@@ -417,7 +422,10 @@ bool TPuttpartie::Answer(const TAsked& Asked, int Code, std::string_view Rest) {
         } else if (Code == CodeBusy) {
             FAbruf.Busy();
         } else if (Code == CodeNoSuchCourse || Code == CodeNoSuchChunk) {
-            FAbruf.Fail("Der Server kann die Bahn nicht mehr senden (" + std::to_string(Code) + ").");
+            FAbruf.Fail(
+                QCoreApplication::translate("Meldung", "Der Server kann die Bahn nicht mehr senden (%1).")
+                    .arg(Code)
+                    .toStdString());
             FError = FAbruf.Error();
         } else {
             return false;
@@ -427,7 +435,8 @@ bool TPuttpartie::Answer(const TAsked& Asked, int Code, std::string_view Rest) {
         if (Code == CodeCard) {
             FCard = ParseKarte(Rest);
             if (!FCard)
-                FError = "Unlesbare Punktekarte des Servers.";
+                FError = QCoreApplication::translate("Meldung", "Unlesbare Punktekarte des Servers.")
+                             .toStdString();
         } else if (Code == CodeUnknownCommand) {
             FCardUnknown = true;
         } else {
@@ -453,7 +462,10 @@ void TPuttpartie::Pushed(std::string_view Line, int Code) {
     try {
         error = HandlePush(Code, Line.size() >= 3 ? Line.substr(3) : std::string_view());
         if (!error.empty())
-            error = "Unlesbare Zeile des Servers " + Quote(Line) + ": " + error;
+            error = QCoreApplication::translate("Meldung", "Unlesbare Zeile des Servers %1: %2")
+                        .arg(QString::fromStdString(Quote(Line)),
+                             QCoreApplication::translate("Meldung", error.c_str()))
+                        .toStdString();
     } catch (const std::exception& e) {
         error = e.what();
     }
@@ -473,7 +485,7 @@ std::string TPuttpartie::HandlePush(int Code, std::string_view Rest) {
         const std::size_t space = Rest.find(' ');
         const auto step = ReadWhole<std::int64_t>(Rest.substr(0, space));
         if (!step)
-            return "keine Schrittnummer";
+            return QT_TRANSLATE_NOOP("Meldung", "keine Schrittnummer");
         FStep = *step;
         return PushedList(CodePositions,
                           space == std::string_view::npos ? std::string_view() : Rest.substr(space + 1));
@@ -494,7 +506,7 @@ std::string TPuttpartie::HandlePush(int Code, std::string_view Rest) {
     case CodePushSpectators: {
         const auto count = ReadWhole(Rest);
         if (!count || *count < 0)
-            return "keine Zuschauerzahl";
+            return QT_TRANSLATE_NOOP("Meldung", "keine Zuschauerzahl");
         FSpectators = *count;
         return {};
     }
@@ -518,7 +530,7 @@ std::string TPuttpartie::PushedBalls(std::string_view Rest) {
         const char c = Rest[i];
         if ((i + 1 < Rest.size() && Rest[i + 1] != ' ') ||
             (c != BallMayShoot && c != BallRolls && c != BallHoled && c != BallWaits))
-            return "kein Kugelzustand";
+            return QT_TRANSLATE_NOOP("Meldung", "kein Kugelzustand");
         if (count < MaxPlayers)
             FPlayers[std::size_t(++count)].Ball = c;
     }
@@ -542,7 +554,7 @@ std::string TPuttpartie::PushedRound(std::string_view Rest) {
     else if (Rest == RoundOver)
         FRound = TRound::Over;
     else
-        return "kein Rundenzustand";
+        return QT_TRANSLATE_NOOP("Meldung", "kein Rundenzustand");
     if (FState == StWaiting && FRound == TRound::Playing) {
         FState = StGame;
         RoundBegan();
@@ -569,7 +581,7 @@ std::string TPuttpartie::PushedRound(std::string_view Rest) {
 std::string TPuttpartie::PushedChat(int Code, std::string_view Rest) {
     const std::size_t space = Rest.find(' ');
     if (space == 0 || space == std::string_view::npos)
-        return "keine Chatzeile";
+        return QT_TRANSLATE_NOOP("Meldung", "keine Chatzeile");
     FChat.push_back({std::string(Rest.substr(0, space)), std::string(Rest.substr(space + 1)),
                      Code == CodePushSpectatorChat});
     if (FChat.size() > ChatKept)
@@ -652,7 +664,10 @@ void TPuttpartie::RoundEnded() {
 
 std::string TPuttpartie::LoadCourseFile() {
     if (!IsBareFileName(FCourseFile))
-        return "Spielfeld " + Quote(FCourseFile) + " kann nicht geladen werden: kein einfacher Dateiname.";
+        return QCoreApplication::translate(
+                   "Meldung", "Spielfeld %1 kann nicht geladen werden: kein einfacher Dateiname.")
+            .arg(QString::fromStdString(Quote(FCourseFile)))
+            .toStdString();
     std::string path = FCourseFile;
     if (!FCourseFallbackDir.empty() && !QFileInfo::exists(QString::fromStdString(path))) {
         const QString other =
@@ -693,14 +708,16 @@ std::string TPuttpartie::ReadList(int Code, std::string_view Rest) {
 std::string TPuttpartie::StoreEntry(int Code, int Index, std::string_view Entry) {
     TPlayer& player = FPlayers[std::size_t(Index)];
     const auto fail = [&](const char* What) {
-        return "Eintrag " + std::to_string(Index) + " der " + ListName(Code) + " ist " + What + ": " +
-               Quote(Entry) + ".";
+        return QCoreApplication::translate("Meldung", "Eintrag %1 der %2 ist %3: %4.")
+            .arg(QString::number(Index), QCoreApplication::translate("Meldung", ListName(Code)),
+                 QCoreApplication::translate("Meldung", What), QString::fromStdString(Quote(Entry)))
+            .toStdString();
     };
     switch (Code) {
     case CodeColors: {
         const auto color = ColorValue(Entry);
         if (!color)
-            return fail("keine bekannte Farbe");
+            return fail(QT_TRANSLATE_NOOP("Meldung", "keine bekannte Farbe"));
         player.Color = *color;
         return {};
     }
@@ -712,14 +729,14 @@ std::string TPuttpartie::StoreEntry(int Code, int Index, std::string_view Entry)
         const auto x = comma == std::string_view::npos ? std::nullopt : ReadDecimal(Entry.substr(0, comma));
         const auto y = comma == std::string_view::npos ? std::nullopt : ReadDecimal(Entry.substr(comma + 1));
         if (!x || !y)
-            return fail("keine Position");
+            return fail(QT_TRANSLATE_NOOP("Meldung", "keine Position"));
         player.Pos = TBallPos{*x, *y};
         return {};
     }
     default: {
         const auto shots = ReadWhole(Entry);
         if (!shots)
-            return fail("keine Schlagzahl");
+            return fail(QT_TRANSLATE_NOOP("Meldung", "keine Schlagzahl"));
         player.Shots = *shots;
         return {};
     }

@@ -3,6 +3,7 @@
 #include "U_Anmeldung.h"
 #include "U_Text.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QtGlobal>
 
@@ -216,8 +217,9 @@ bool TSitzung::Chat(const QString& Text) {
         return false;
     if (check == Protokoll::TChatCheck::TooLong) {
         AddChat({{},
-                 "Die Nachricht ist zu lang: h\u00f6chstens " + std::to_string(Protokoll::MaxChatBytes) +
-                     " Zeichen.",
+                 QCoreApplication::translate("Meldung", "Die Nachricht ist zu lang: höchstens %1 Zeichen.")
+                     .arg(Protokoll::MaxChatBytes)
+                     .toStdString(),
                  false});
         return false;
     }
@@ -371,7 +373,9 @@ void TSitzung::Subscribed() {
         GiveUp(QT_TRANSLATE_NOOP("Meldung", "Der Server hat keinen Platz f\u00fcr weitere Zuschauer. Bitte "
                                             "sp\u00e4ter noch einmal versuchen."));
     else
-        GiveUp("Der Server hat das Zuschauen abgelehnt: " + FGame->GetSubscribeRefusal().substr(3) + ".");
+        GiveUp(QCoreApplication::translate("Meldung", "Der Server hat das Zuschauen abgelehnt: %1.")
+                   .arg(QString::fromStdString(FGame->GetSubscribeRefusal().substr(3)))
+                   .toStdString());
 }
 
 void TSitzung::ChatAnswered() {
@@ -747,7 +751,8 @@ void TSitzung::CheckTimeOut() {
         FPhase == TPhase::Joining && !FGame->IsConnected() && now - FJoinPressedAt >= FOptions.ReplyTimeoutMs;
     if (replyLate || linkLate)
         GiveUp(
-            QString(
+            QCoreApplication::translate(
+                "Meldung",
                 "Der Server hat nicht innerhalb von %1 Sekunden geantwortet, die Verbindung wurde getrennt.")
                 .arg(FOptions.ReplyTimeoutMs / 1000.0)
                 .toStdString());
@@ -773,11 +778,16 @@ std::string TSitzung::RefusalMessage() const {
     case P::StHelloRefused:
         if (FGame->GetServerVersion().empty())
             return QT_TRANSLATE_NOOP("Meldung", "Der Server hat die Begr\u00fc\u00dfung abgelehnt.");
-        return "Der Server spricht eine andere Protokollversion (" + FGame->GetServerVersion() + ").";
+        return QCoreApplication::translate("Meldung", "Der Server spricht eine andere Protokollversion (%1).")
+            .arg(QString::fromStdString(FGame->GetServerVersion()))
+            .toStdString();
     case P::StJoinRefused:
         if ("51 " + FGame->GetRefusal() == Protokoll::ReplyServerFull)
-            return "Der Server ist voll: alle " + std::to_string(Protokoll::MaxPlayers) +
-                   " Pl\u00e4tze sind besetzt. Bitte sp\u00e4ter noch einmal anmelden.";
+            return QCoreApplication::translate(
+                       "Meldung",
+                       "Der Server ist voll: alle %1 Plätze sind besetzt. Bitte später noch einmal anmelden.")
+                .arg(Protokoll::MaxPlayers)
+                .toStdString();
         if ("51 " + FGame->GetRefusal() == Protokoll::ReplyTooManyFromAddress)
             return QT_TRANSLATE_NOOP("Meldung",
                                      "Von dieser Adresse spielen schon so viele mit, wie der Server "
@@ -791,10 +801,16 @@ std::string TSitzung::RefusalMessage() const {
 
 std::string TSitzung::NicknameMessage() const {
     // The nickname is Latin-1, the message UTF-8.
-    const std::string name = "\u201e" + Protokoll::FromWire(FNickname).toStdString() + "\u201c";
+    const QString name = Protokoll::FromWire(FNickname);
     if ("51 " + FGame->GetRefusal() == Protokoll::ReplyNicknameTaken)
-        return "Der Spitzname " + name + " ist schon vergeben. Bitte einen anderen w\u00e4hlen.";
-    return "Der Server erlaubt den Spitznamen " + name + " nicht. Bitte einen anderen w\u00e4hlen.";
+        return QCoreApplication::translate(
+                   "Meldung", "Der Spitzname „%1“ ist schon vergeben. Bitte einen anderen wählen.")
+            .arg(name)
+            .toStdString();
+    return QCoreApplication::translate(
+               "Meldung", "Der Server erlaubt den Spitznamen „%1“ nicht. Bitte einen anderen wählen.")
+        .arg(name)
+        .toStdString();
 }
 
 std::string TSitzung::LinkMessage() const {

@@ -127,6 +127,122 @@
         <source>Nicht so schnell: höchstens eine Nachricht in der Sekunde. Diese wurde nicht gesendet.</source>
         <translation>Not so fast: at most one message a second. This one was not sent.</translation>
     </message>
+    <message>
+        <source>Die Nachricht ist zu lang: höchstens %1 Zeichen.</source>
+        <translation>The message is too long: at most %1 characters.</translation>
+    </message>
+    <message>
+        <source>Der Server hat das Zuschauen abgelehnt: %1.</source>
+        <translation>The server refused to let you watch: %1.</translation>
+    </message>
+    <message>
+        <source>Der Server hat nicht innerhalb von %1 Sekunden geantwortet, die Verbindung wurde getrennt.</source>
+        <translation>The server did not answer within %1 seconds; the connection was closed.</translation>
+    </message>
+    <message>
+        <source>Der Server spricht eine andere Protokollversion (%1).</source>
+        <translation>The server speaks another protocol version (%1).</translation>
+    </message>
+    <message>
+        <source>Der Server ist voll: alle %1 Plätze sind besetzt. Bitte später noch einmal anmelden.</source>
+        <translation>The server is full: all %1 places are taken. Please try again later.</translation>
+    </message>
+    <message>
+        <source>Der Spitzname „%1“ ist schon vergeben. Bitte einen anderen wählen.</source>
+        <translation>The nickname “%1” is already taken. Please choose another one.</translation>
+    </message>
+    <message>
+        <source>Der Server erlaubt den Spitznamen „%1“ nicht. Bitte einen anderen wählen.</source>
+        <translation>The server does not allow the nickname “%1”. Please choose another one.</translation>
+    </message>
+    <message>
+        <source>Ungültiger Port „%1“: erlaubt sind die Zahlen 1 bis 65535.</source>
+        <translation>Invalid port “%1”: the numbers 1 to 65535 are allowed.</translation>
+    </message>
+    <message>
+        <source>Der Spitzname darf höchstens %1 Zeichen lang sein.</source>
+        <translation>The nickname may be at most %1 characters long.</translation>
+    </message>
+    <message>
+        <source>Der Spitzname „%1“ ist nicht erlaubt.</source>
+        <translation>The nickname “%1” is not allowed.</translation>
+    </message>
+    <message>
+        <source>Farbliste</source>
+        <translation>colour list</translation>
+    </message>
+    <message>
+        <source>Spielerliste</source>
+        <translation>player list</translation>
+    </message>
+    <message>
+        <source>Positionsliste</source>
+        <translation>position list</translation>
+    </message>
+    <message>
+        <source>Schlagliste</source>
+        <translation>stroke list</translation>
+    </message>
+    <message>
+        <source>Ungültiger Schuss: der Schussvektor ist keine endliche Zahl.</source>
+        <translation>Invalid shot: the shot vector is not a finite number.</translation>
+    </message>
+    <message>
+        <source>Unbekannter Fehler beim Lesen der Antwort %1.</source>
+        <translation>Unknown error while reading the reply %1.</translation>
+    </message>
+    <message>
+        <source>Der Server kann die Bahn nicht mehr senden (%1).</source>
+        <translation>The server can no longer send the hole (%1).</translation>
+    </message>
+    <message>
+        <source>Unlesbare Punktekarte des Servers.</source>
+        <translation>Unreadable score card from the server.</translation>
+    </message>
+    <message>
+        <source>Unlesbare Zeile des Servers %1: %2</source>
+        <translation>Unreadable line from the server %1: %2</translation>
+    </message>
+    <message>
+        <source>keine Schrittnummer</source>
+        <translation>no step number</translation>
+    </message>
+    <message>
+        <source>keine Zuschauerzahl</source>
+        <translation>no spectator count</translation>
+    </message>
+    <message>
+        <source>kein Kugelzustand</source>
+        <translation>no ball state</translation>
+    </message>
+    <message>
+        <source>kein Rundenzustand</source>
+        <translation>no round state</translation>
+    </message>
+    <message>
+        <source>keine Chatzeile</source>
+        <translation>no chat line</translation>
+    </message>
+    <message>
+        <source>Spielfeld %1 kann nicht geladen werden: kein einfacher Dateiname.</source>
+        <translation>The course %1 cannot be loaded: not a plain file name.</translation>
+    </message>
+    <message>
+        <source>Eintrag %1 der %2 ist %3: %4.</source>
+        <translation>Entry %1 of the %2 is %3: %4.</translation>
+    </message>
+    <message>
+        <source>keine bekannte Farbe</source>
+        <translation>no known colour</translation>
+    </message>
+    <message>
+        <source>keine Position</source>
+        <translation>no position</translation>
+    </message>
+    <message>
+        <source>keine Schlagzahl</source>
+        <translation>no stroke count</translation>
+    </message>
 </context>
 <context>
     <name>TChatfeld</name>
@@ -286,6 +402,17 @@
     </message>
 </context>
 <context>
+    <name>TKursfortschritt</name>
+    <message>
+        <source>Bahn wird geladen</source>
+        <translation>Hole loading</translation>
+    </message>
+    <message>
+        <source>Bahn wird geladen … %p %</source>
+        <translation>Loading the hole … %p %</translation>
+    </message>
+</context>
+<context>
     <name>TPasswortDialog</name>
     <message>
         <source>Passwort</source>
@@ -329,17 +456,6 @@
     <message>
         <source>Name</source>
         <translation>Name</translation>
-    </message>
-</context>
-<context>
-    <name>TKursfortschritt</name>
-    <message>
-        <source>Bahn wird geladen</source>
-        <translation>Hole loading</translation>
-    </message>
-    <message>
-        <source>Bahn wird geladen … %p %</source>
-        <translation>Loading the hole … %p %</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 // Both windows' texts in English: every text marked for translation has an
 // English translation, and an English window shows them.
 #include "ClientWindow.h"
+#include "U_Anmeldung.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -99,7 +100,8 @@ TEST(Sprachen, EveryMarkedTextHasAnEnglishTranslation) {
     } programs[] = {
         {"translations/Puttpartie_en.ts",
          {"client/U_Gui_Client.cpp", "client/U_Punktetafel.cpp", "client/U_Spielflaeche.cpp",
-          "client/U_Chatfeld.cpp", "client/U_Passwort.cpp", "client/U_Scorekarte.cpp"}},
+          "client/U_Chatfeld.cpp", "client/U_Passwort.cpp", "client/U_Scorekarte.cpp", "client/U_Sitzung.cpp",
+          "client/U_Anmeldung.cpp", "client/U_Puttpartie.cpp"}},
         {"translations/Puttzentrale_en.ts", {"server/U_Gui_Server.cpp"}},
     };
     for (const auto& program : programs) {
@@ -133,6 +135,11 @@ TEST(Sprachen, TheEnglishWindow) {
         EXPECT_EQ(TForm1::Meldung("Der Server ist nicht erreichbar: Zeit abgelaufen"),
                   "The server cannot be reached: Zeit abgelaufen");
         EXPECT_EQ(TForm1::Meldung("Etwas ganz anderes"), "Etwas ganz anderes");
+        // Messages built from values are made in the window's language.
+        EXPECT_EQ(Anmeldung::ParseNickname(QString(21, 'a')).Error,
+                  "The nickname may be at most 20 characters long.");
+        EXPECT_EQ(Anmeldung::ParseAddress("host:0", 3000).Error,
+                  "Invalid port \u201c0\u201d: the numbers 1 to 65535 are allowed.");
     }
     QCoreApplication::removeTranslator(&english);
     TForm1 german;

@@ -6,12 +6,21 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTranslator>
 
 int main(int argc, char** argv) {
     // Qt's own options (-platform, -style, -reverse, ...) go to QApplication.
     const Protokoll::TKommandozeile arguments(Protokoll::TProgramm::Client,
                                               Protokoll::WithoutQtOptions(argc, argv));
-    if (const auto status = arguments.EarlyExit())
+    // The help is printed before there is an application to install a translator in.
+    QTranslator english;
+    const bool inEnglish = Protokoll::UiLanguage() != QLatin1String("de") &&
+                           english.load(QStringLiteral(":/i18n/Puttpartie_en.qm"));
+    const auto translate = [&](const char* German) {
+        const QString text = inEnglish ? english.translate("Kommandozeile", German) : QString();
+        return text.isEmpty() ? std::string(German) : text.toStdString();
+    };
+    if (const auto status = arguments.EarlyExit(translate))
         return *status;
     QApplication app(argc, argv);
     Protokoll::LoadTranslations(app, QStringLiteral("Puttpartie"), Protokoll::UiLanguage());

@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 
+// lupdate finds the usage's texts by this name; the library itself needs no Qt.
+#ifndef QT_TRANSLATE_NOOP
+#define QT_TRANSLATE_NOOP(Context, Text) Text
+#endif
+
 namespace Protokoll {
 
 namespace {
@@ -26,43 +31,59 @@ struct TOption {
 // One row a program and meaning; --port has a row for each program because
 // only the server can ask for any free port.
 constexpr TOption Options[] = {
-    {"--help", ForBoth, "", 0, 0, 0, "", "diese Hilfe zeigen"},
-    {"--version", ForBoth, "", 0, 0, 0, "", "die Version zeigen"},
-    {"--headless", ForServer, "", 0, 0, 0, "", "ohne Fenster laufen, Log auf die Standardausgabe"},
-    {"--start", ForServer, "", 0, 0, 0, "", "mit Fenster: den Server sofort starten"},
-    {"--port", ForServer, "N", ServerPort, 0, 65535, "", "auf Port N hören (0: ein freier Port)"},
-    {"--port", ForClient, "N", ServerPort, 1, 65535, "", "Port, wenn die Adresse keinen nennt"},
+    {"--help", ForBoth, "", 0, 0, 0, "", QT_TRANSLATE_NOOP("Kommandozeile", "diese Hilfe zeigen")},
+    {"--version", ForBoth, "", 0, 0, 0, "", QT_TRANSLATE_NOOP("Kommandozeile", "die Version zeigen")},
+    {"--headless", ForServer, "", 0, 0, 0, "",
+     QT_TRANSLATE_NOOP("Kommandozeile", "ohne Fenster laufen, Log auf die Standardausgabe")},
+    {"--start", ForServer, "", 0, 0, 0, "",
+     QT_TRANSLATE_NOOP("Kommandozeile", "mit Fenster: den Server sofort starten")},
+    {"--port", ForServer, "N", ServerPort, 0, 65535, "",
+     QT_TRANSLATE_NOOP("Kommandozeile", "auf Port N hören (0: ein freier Port)")},
+    {"--port", ForClient, "N", ServerPort, 1, 65535, "",
+     QT_TRANSLATE_NOOP("Kommandozeile", "Port, wenn die Adresse keinen nennt")},
     {"--rejoin-grace", ForServer, "S", DefaultRejoinGraceS, 0, 86400, "",
-     "Ball und Schläge eines Getrennten S Sekunden aufheben (0: nie)"},
+     QT_TRANSLATE_NOOP("Kommandozeile", "Ball und Schläge eines Getrennten S Sekunden aufheben (0: nie)")},
     {"--max-strokes", ForServer, "N", DefaultMaxStrokes, 0, 1000, "",
-     "wer nach N Schlägen nicht eingelocht hat, wird aufgenommen (0: unbegrenzt)"},
+     QT_TRANSLATE_NOOP("Kommandozeile",
+                       "wer nach N Schlägen nicht eingelocht hat, wird aufgenommen (0: unbegrenzt)")},
     {"--shot-clock", ForServer, "S", DefaultShotClockS, 0, 86400, "",
-     "wer als Letzter draußen S Sekunden nicht schlägt, wird aufgenommen (0: nie)"},
+     QT_TRANSLATE_NOOP("Kommandozeile",
+                       "wer als Letzter draußen S Sekunden nicht schlägt, wird aufgenommen (0: nie)")},
     {"--max-connections", ForServer, "N", DefaultMaxConnections, 1, 1000000, "",
-     "höchstens N Verbindungen zugleich"},
+     QT_TRANSLATE_NOOP("Kommandozeile", "höchstens N Verbindungen zugleich")},
     {"--max-spectators", ForServer, "N", DefaultMaxSpectators, 0, 1000000, "",
-     "höchstens N Zuschauer zugleich (sie zählen auch als Verbindungen)"},
+     QT_TRANSLATE_NOOP("Kommandozeile", "höchstens N Zuschauer zugleich (sie zählen auch als Verbindungen)")},
     {"--join-timeout", ForServer, "S", DefaultJoinTimeoutS, 0, 86400, "",
-     "wer nach S Sekunden nicht beigetreten ist, wird getrennt (0: nie)"},
+     QT_TRANSLATE_NOOP("Kommandozeile", "wer nach S Sekunden nicht beigetreten ist, wird getrennt (0: nie)")},
     {"--line-timeout", ForServer, "S", DefaultLineTimeoutS, 0, 86400, "",
-     "eine nach S Sekunden unfertige Zeile trennt (0: nie)"},
+     QT_TRANSLATE_NOOP("Kommandozeile", "eine nach S Sekunden unfertige Zeile trennt (0: nie)")},
     {"--idle-timeout", ForServer, "S", DefaultIdleTimeoutS, 0, 86400, "",
-     "ein Spieler, der S Sekunden schweigt, wird getrennt (0: nie)"},
+     QT_TRANSLATE_NOOP("Kommandozeile", "ein Spieler, der S Sekunden schweigt, wird getrennt (0: nie)")},
     {"--max-players-per-address", ForServer, "N", DefaultMaxPlayersPerAddress, 0, 1000, "",
-     "höchstens N Spieler von einer Adresse (0: beliebig viele; 127.0.0.1 und ::1 nur, wenn angegeben)"},
+     QT_TRANSLATE_NOOP(
+         "Kommandozeile",
+         "höchstens N Spieler von einer Adresse (0: beliebig viele; 127.0.0.1 und ::1 nur, wenn angegeben)")},
     {"--max-connections-per-address", ForServer, "N", DefaultMaxConnectionsPerAddress, 0, 1000000, "",
-     "höchstens N Verbindungen von einer Adresse (0: beliebig viele; Loopback nur, wenn angegeben)"},
+     QT_TRANSLATE_NOOP(
+         "Kommandozeile",
+         "höchstens N Verbindungen von einer Adresse (0: beliebig viele; Loopback nur, wenn angegeben)")},
     {"--connect-rate-per-address", ForServer, "N", DefaultConnectRatePerAddress, 0, 100000, "",
-     "höchstens N neue Verbindungen je Sekunde und Adresse, 2N auf einmal (0: beliebig; Loopback nur, "
-     "wenn angegeben)"},
+     QT_TRANSLATE_NOOP(
+         "Kommandozeile",
+         "höchstens N neue Verbindungen je Sekunde und Adresse, 2N auf einmal (0: beliebig; Loopback nur, "
+         "wenn angegeben)")},
     {"--password-file", ForServer, "DATEI", 0, 1, 0, "",
-     "ein privater Tisch: JOIN erst nach PASSWORD mit der ersten Zeile der DATEI"},
+     QT_TRANSLATE_NOOP("Kommandozeile",
+                       "ein privater Tisch: JOIN erst nach PASSWORD mit der ersten Zeile der DATEI")},
     {"--course", ForServer, "PFAD", 0, 1, 0, "",
-     "eine BMP-Datei oder ein Ordner mit Bahnen (sonst test.bmp, dann der installierte Platz)"},
+     QT_TRANSLATE_NOOP(
+         "Kommandozeile",
+         "eine BMP-Datei oder ein Ordner mit Bahnen (sonst test.bmp, dann der installierte Platz)")},
     {"--listen", ForServer, "ADRESSE", 0, 1, 0, "",
-     "nur auf dieser Adresse hören, mehrmals möglich (sonst auf allen, IPv6 und IPv4)"},
+     QT_TRANSLATE_NOOP("Kommandozeile",
+                       "nur auf dieser Adresse hören, mehrmals möglich (sonst auf allen, IPv6 und IPv4)")},
     {"--log", ForServer, "all|events", 0, 0, 0, "all|events",
-     "alles protokollieren oder nur Ereignisse (keine Abfragen)"},
+     QT_TRANSLATE_NOOP("Kommandozeile", "alles protokollieren oder nur Ereignisse (keine Abfragen)")},
 };
 
 constexpr bool TakesText(const TOption& Option) {
@@ -219,8 +240,15 @@ std::vector<std::string> TKommandozeile::Words(std::string_view Name) const {
     return words;
 }
 
-std::string TKommandozeile::Usage() const {
-    std::string out = "Aufruf: " + std::string(ProgramName(FProgramm)) + " [Optionen]\n";
+std::string TKommandozeile::Usage(const TTranslate& Translate) const {
+    const auto text = [&](std::string_view German) {
+        const std::string german(German);
+        return Translate ? Translate(german.c_str()) : german;
+    };
+    std::string out = text(QT_TRANSLATE_NOOP("Kommandozeile", "Aufruf: %1 [Optionen]"));
+    if (const std::size_t at = out.find("%1"); at != std::string::npos)
+        out.replace(at, 2, ProgramName(FProgramm));
+    out += "\n";
     for (const auto& o : Options) {
         if (!(o.For & Bit(FProgramm)))
             continue;
@@ -233,7 +261,7 @@ std::string TKommandozeile::Usage() const {
             left.resize(26, ' ');
         else
             left += "  ";
-        out += left + std::string(o.Help);
+        out += left + text(o.Help);
         if (!o.Choices.empty())
             out += " [" + std::string(o.Choices.substr(0, o.Choices.find('|'))) + "]";
         else if (!o.Value.empty() && !TakesText(o))
@@ -248,7 +276,7 @@ std::string TKommandozeile::VersionText() const {
            ")\n";
 }
 
-std::optional<int> TKommandozeile::EarlyExit() const {
+std::optional<int> TKommandozeile::EarlyExit(const TTranslate& Translate) const {
     const std::string program(ProgramName(FProgramm));
     if (!FError.empty()) {
         std::fprintf(stderr, "%s: %s\n%s --help zeigt alle Optionen.\n", program.c_str(), FError.c_str(),
@@ -256,7 +284,7 @@ std::optional<int> TKommandozeile::EarlyExit() const {
         return 2;
     }
     if (Has("--help")) {
-        std::fputs(Usage().c_str(), stdout);
+        std::fputs(Usage(Translate).c_str(), stdout);
         return 0;
     }
     if (Has("--version")) {

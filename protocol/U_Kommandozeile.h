@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,13 +51,15 @@ public:
     // Every value of an option given more than once, in order; Word takes the last.
     std::vector<std::string> Words(std::string_view Name) const;
 
-    std::string Usage() const;
+    // A German text of the usage in the user's language; none: German.
+    using TTranslate = std::function<std::string(const char* German)>;
+    std::string Usage(const TTranslate& Translate = {}) const;
     std::string VersionText() const;
 
     // What every main does first: prints the usage (--help), the version
     // (--version) or the error with a hint; returns the exit status when the
     // program has nothing more to do (0, or 2 for a bad command line).
-    std::optional<int> EarlyExit() const;
+    std::optional<int> EarlyExit(const TTranslate& Translate = {}) const;
 
 private:
     struct TGiven {

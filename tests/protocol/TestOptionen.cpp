@@ -93,10 +93,12 @@ TEST(Optionen, ProgramsPrintUsageAndExit) {
         const char* Program;
         QStringList Args;
         int Status;
-        const char* Out; // in standard output (0) or standard error (2)
+        const char* Out;                // in standard output (0) or standard error (2)
+        const char* Language = nullptr; // PUTT_LANGUAGE; none: German
     } cases[] = {
         {PUTTZENTRALE_BIN, {"--help"}, 0, "Aufruf: Puttzentrale"},
         {PUTTPARTIE_BIN, {"--help"}, 0, "Aufruf: Puttpartie"},
+        {PUTTPARTIE_BIN, {"--help"}, 0, "Usage: Puttpartie [options]", "en"},
         {PUTTZENTRALE_BIN, {"--version"}, 0, "Puttzentrale "},
         {PUTTPARTIE_BIN, {"--version"}, 0, "Puttpartie "},
         {PUTTZENTRALE_BIN, {"--headless", "--bogus"}, 2, "unbekannte Option --bogus"},
@@ -104,6 +106,9 @@ TEST(Optionen, ProgramsPrintUsageAndExit) {
     };
     for (const auto& c : cases) {
         QProcess p;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PUTT_LANGUAGE", c.Language ? c.Language : "de");
+        p.setProcessEnvironment(environment);
         p.start(c.Program, c.Args);
         ASSERT_TRUE(p.waitForFinished(20000)) << c.Program;
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);

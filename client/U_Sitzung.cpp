@@ -23,7 +23,11 @@ bool IsDown(TClient::TLink Link) {
 } // namespace
 
 TSitzung::TSitzung(const TOptions& Options, TFactory Factory, TClock Clock)
-    : FOptions(Options), FFactory(std::move(Factory)), FClock(std::move(Clock)) {}
+    : FOptions(Options), FFactory(std::move(Factory)), FClock(std::move(Clock)) {
+    // The connection's reasons in the window's language (German without a translator).
+    TClient::SetTranslate(
+        [](const char* German) { return QCoreApplication::translate("Netz", German).toStdString(); });
+}
 
 TSitzung::~TSitzung() {
     Leave();

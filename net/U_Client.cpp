@@ -7,9 +7,39 @@
 #include <QString>
 #include <QTcpSocket>
 
+#include <initializer_list>
+
+// lupdate finds the user's texts by this name.
+#ifndef QT_TRANSLATE_NOOP
+#define QT_TRANSLATE_NOOP(Context, Text) Text
+#endif
+
 namespace {
 
 constexpr qint64 ReadChunk = 64 * 1024;
+
+TClient::TTranslate& Translator() {
+    static TClient::TTranslate translate;
+    return translate;
+}
+
+// German (a marked text) in the user's language, %1… replaced in one pass so
+// that a value holding "%2" stays as it is.
+std::string Text(const char* German, std::initializer_list<std::string> Args = {}) {
+    const std::string pattern = Translator() ? Translator()(German) : std::string(German);
+    std::string out;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9' &&
+            std::size_t(pattern[i + 1] - '1') < Args.size()) {
+            out += *(Args.begin() + (pattern[i + 1] - '1'));
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
 
 std::string Quoted(const std::string& Host) {
     return "\u201e" + Host + "\u201c";
@@ -33,7 +63,7 @@ private:
 TClient::TClient(const std::string& Host, std::uint16_t Port)
     : FBuffer(MaxLine), FHost(Host), FPort(Port), FGuard(std::make_shared<TGuard>()) {
     if (Host.empty())
-        throw TClientError("Keine Serveradresse angegeben.");
+        throw TClientError(Text(QT_TRANSLATE_NOOP("Netz", "Keine Serveradresse angegeben.")));
     FContext = std::make_unique<QObject>();
     FSocket = new QTcpSocket(FContext.get());
     QObject* context = FContext.get();
@@ -162,8 +192,9 @@ bool TClient::Take(std::string_view Data, const THandlerScope& Scope) {
     if (!Scope.Alive())
         return false;
     if (!ok) {
-        Disconnect("Die Antwort des Servers ist zu lang (mehr als " + std::to_string(MaxLine >> 20) +
-                   " MiB ohne Zeilenende); die Verbindung wurde getrennt.");
+        Disconnect(Text(QT_TRANSLATE_NOOP("Netz", "Die Antwort des Servers ist zu lang (mehr als %1 MiB ohne "
+                                                  "Zeilenende); die Verbindung wurde getrennt."),
+                        {std::to_string(MaxLine >> 20)}));
         return false;
     }
     return FLink == TLink::Connected;
@@ -197,17 +228,19 @@ void TClient::SocketError(int Error) {
         std::string message;
         switch (QAbstractSocket::SocketError(Error)) {
         case QAbstractSocket::HostNotFoundError:
-            message = "Der Server " + Quoted(FHost) + " wurde nicht gefunden.";
+            message = Text(QT_TRANSLATE_NOOP("Netz", "Der Server %1 wurde nicht gefunden."), {Quoted(FHost)});
             break;
         case QAbstractSocket::ConnectionRefusedError:
-            message = "Der Server " + Quoted(FHost) + " nimmt auf Port " + std::to_string(FPort) +
-                      " keine Verbindung an.";
+            message = Text(QT_TRANSLATE_NOOP("Netz", "Der Server %1 nimmt auf Port %2 keine Verbindung an."),
+                           {Quoted(FHost), std::to_string(FPort)});
             break;
         case QAbstractSocket::SocketTimeoutError:
-            message = "Zeitüberschreitung beim Verbinden mit " + Quoted(FHost) + ".";
+            message =
+                Text(QT_TRANSLATE_NOOP("Netz", "Zeitüberschreitung beim Verbinden mit %1."), {Quoted(FHost)});
             break;
         default:
-            message = "Keine Verbindung zu " + Quoted(FHost) + " möglich: " + reason.toStdString();
+            message = Text(QT_TRANSLATE_NOOP("Netz", "Keine Verbindung zu %1 möglich: %2"),
+                           {Quoted(FHost), reason.toStdString()});
             break;
         }
         SetLink(TLink::Failed, message);
@@ -232,7 +265,11 @@ void TClient::SocketClosed() {
         if (!scope.Alive() || FLink != TLink::Connected)
             return;
     }
-    SetLink(TLink::Lost, "Der Server hat die Verbindung beendet.");
+    SetLink(TLink::Lost, Text(QT_TRANSLATE_NOOP("Netz", "Der Server hat die Verbindung beendet.")));
+}
+
+void TClient::SetTranslate(TTranslate Translate) {
+    Translator() = std::move(Translate);
 }
 
 void TClient::SetLink(TLink Link, const std::string& Message) {

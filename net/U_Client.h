@@ -54,8 +54,13 @@ public:
 
     TLink GetLink() const { return FLink; }
     bool IsConnected() const { return FLink == TLink::Connected; }
-    // Why the connection failed or was lost (German, for the user).
+    // Why the connection failed or was lost (for the user; German unless a
+    // translation is set).
     const std::string& GetLinkMessage() const { return FLinkMessage; }
+    // Turns a marked German text into the user's language; the program sets it,
+    // so this library needs no translation machinery of its own.
+    using TTranslate = std::function<std::string(const char* German)>;
+    static void SetTranslate(TTranslate Translate);
 
     // Closes the connection; reported as lost with this message. Nothing
     // happens once the link has failed or is lost.

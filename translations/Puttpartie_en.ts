@@ -29,7 +29,7 @@
     </message>
     <message>
         <source>Ball und Schläge eines Getrennten S Sekunden aufheben (0: nie)</source>
-        <translation>keep a disconnected player's ball and strokes for S seconds (0: never)</translation>
+        <translation>keep a disconnected player&apos;s ball and strokes for S seconds (0: never)</translation>
     </message>
     <message>
         <source>wer nach N Schlägen nicht eingelocht hat, wird aufgenommen (0: unbegrenzt)</source>
@@ -333,6 +333,37 @@
     <message>
         <source>keine Schlagzahl</source>
         <translation>no stroke count</translation>
+    </message>
+</context>
+<context>
+    <name>Netz</name>
+    <message>
+        <source>Keine Serveradresse angegeben.</source>
+        <translation>No server address given.</translation>
+    </message>
+    <message>
+        <source>Die Antwort des Servers ist zu lang (mehr als %1 MiB ohne Zeilenende); die Verbindung wurde getrennt.</source>
+        <translation>The server&apos;s reply is too long (more than %1 MiB without a line end); the connection was closed.</translation>
+    </message>
+    <message>
+        <source>Der Server %1 wurde nicht gefunden.</source>
+        <translation>The server %1 was not found.</translation>
+    </message>
+    <message>
+        <source>Der Server %1 nimmt auf Port %2 keine Verbindung an.</source>
+        <translation>The server %1 accepts no connection on port %2.</translation>
+    </message>
+    <message>
+        <source>Zeitüberschreitung beim Verbinden mit %1.</source>
+        <translation>Time-out while connecting to %1.</translation>
+    </message>
+    <message>
+        <source>Keine Verbindung zu %1 möglich: %2</source>
+        <translation>Cannot connect to %1: %2</translation>
+    </message>
+    <message>
+        <source>Der Server hat die Verbindung beendet.</source>
+        <translation>The server closed the connection.</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 // English translation, and an English window shows them.
 #include "ClientWindow.h"
 #include "U_Anmeldung.h"
+#include "U_Client.h"
 #include "U_Kommandozeile.h"
 
 #include <QCoreApplication>
@@ -102,7 +103,8 @@ TEST(Sprachen, EveryMarkedTextHasAnEnglishTranslation) {
         {"translations/Puttpartie_en.ts",
          {"client/U_Gui_Client.cpp", "client/U_Punktetafel.cpp", "client/U_Spielflaeche.cpp",
           "client/U_Chatfeld.cpp", "client/U_Passwort.cpp", "client/U_Scorekarte.cpp", "client/U_Sitzung.cpp",
-          "client/U_Anmeldung.cpp", "client/U_Puttpartie.cpp", "protocol/U_Kommandozeile.cpp"}},
+          "client/U_Anmeldung.cpp", "client/U_Puttpartie.cpp", "protocol/U_Kommandozeile.cpp",
+          "net/U_Client.cpp"}},
         {"translations/Puttzentrale_en.ts", {"server/U_Gui_Server.cpp"}},
     };
     for (const auto& program : programs) {
@@ -141,6 +143,13 @@ TEST(Sprachen, TheEnglishWindow) {
                   "The nickname may be at most 20 characters long.");
         EXPECT_EQ(Anmeldung::ParseAddress("host:0", 3000).Error,
                   "Invalid port \u201c0\u201d: the numbers 1 to 65535 are allowed.");
+        // The network library's reasons, through the hook the window's session sets.
+        try {
+            TClient unnamed("", 3000);
+            ADD_FAILURE() << "an empty host is refused";
+        } catch (const TClientError& e) {
+            EXPECT_STREQ(e.what(), "No server address given.");
+        }
         // The help is printed before there is an application: the caller translates.
         const std::string usage =
             Protokoll::TKommandozeile(Protokoll::TProgramm::Client, std::vector<std::string>{})

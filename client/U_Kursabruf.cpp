@@ -4,10 +4,13 @@
 #include "U_Kurspaket.h"
 #include "U_Zahlen.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <initializer_list>
 
 #include <unistd.h>
 
@@ -26,6 +29,23 @@ std::string_view NextField(std::string_view& Rest) {
     const std::string_view field = Rest.substr(0, space);
     Rest = space == std::string_view::npos ? std::string_view() : Rest.substr(space + 1);
     return field;
+}
+
+// A marked message in the window's language (German without a translator),
+// %1… filled in one pass, so a name from the server holding "%2" stays as it is.
+std::string Text(const char* German, std::initializer_list<std::string> Args = {}) {
+    const std::string pattern = QCoreApplication::translate("Meldung", German).toStdString();
+    std::string out;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const std::size_t n = i + 1 < pattern.size() ? std::size_t(pattern[i + 1] - '1') : Args.size();
+        if (pattern[i] == '%' && n < Args.size() && n < 9) {
+            out += *(Args.begin() + n);
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -48,7 +68,7 @@ bool TKursabruf::ParseCourse(std::string_view Rest, TKurs& Out) {
 }
 
 std::string TKursabruf::Named() const {
-    return "Bahn \u201E" + Shown(FKurs.File) + "\u201C";
+    return "\u201E" + Shown(FKurs.File) + "\u201C";
 }
 
 std::string TKursabruf::CachePath(const std::string& Digest) const {
@@ -86,19 +106,21 @@ TKursabruf::TStatus TKursabruf::Begin(std::string_view Rest) {
     FError.clear();
     if (!ParseCourse(Rest, FKurs)) {
         FKurs = {};
-        Fail("Die Beschreibung der Bahn vom Server ist unlesbar.");
+        Fail(Text(QT_TRANSLATE_NOOP("Meldung", "Die Beschreibung der Bahn vom Server ist unlesbar.")));
         return FStatus;
     }
     if (FKurs.Width > MaxSide || FKurs.Height > MaxSide || FKurs.Width * FKurs.Height * 4 > MaxDecodedBytes ||
         FKurs.Bytes > MaxDecodedBytes) {
-        Fail(Named() + " ist zu gro\u00DF (" + std::to_string(FKurs.Width) + " \u00D7 " +
-             std::to_string(FKurs.Height) + " Pixel, " + std::to_string(FKurs.Bytes >> 20) +
-             " MiB): dieses Programm l\u00E4dt h\u00F6chstens 8192 \u00D7 8192 Pixel und 256 MiB.");
+        Fail(Text(QT_TRANSLATE_NOOP("Meldung",
+                                    "Bahn %1 ist zu groß (%2 × %3 Pixel, %4 MiB): dieses Programm lädt "
+                                    "höchstens 8192 × 8192 Pixel und 256 MiB."),
+                  {Named(), std::to_string(FKurs.Width), std::to_string(FKurs.Height),
+                   std::to_string(FKurs.Bytes >> 20)}));
         return FStatus;
     }
     // zlib never grows data by more than a small fraction.
     if (FKurs.Packed > FKurs.Bytes + FKurs.Bytes / 100 + 1024 || FKurs.Chunk > 64 * 1024) {
-        Fail("Die Beschreibung der Bahn vom Server ist unstimmig.");
+        Fail(Text(QT_TRANSLATE_NOOP("Meldung", "Die Beschreibung der Bahn vom Server ist unstimmig.")));
         return FStatus;
     }
     if (Cached(FKurs.Digest)) {
@@ -149,14 +171,14 @@ TKursabruf::TStatus TKursabruf::Chunk(std::string_view Rest) {
         return FStatus;
     const auto index = Protokoll::ReadWhole<std::int64_t>(NextField(Rest));
     if (!index || FWaiting.empty() || *index != FWaiting.front()) {
-        Fail(Named() + ": ein Teil kam au\u00DFer der Reihe.");
+        Fail(Text(QT_TRANSLATE_NOOP("Meldung", "Bahn %1: ein Teil kam außer der Reihe."), {Named()}));
         return FStatus;
     }
     FWaiting.pop_front();
     auto bytes = Kurspaket::FromBase64(Rest);
     const std::int64_t expected = std::min(FKurs.Chunk, FKurs.Packed - *index * FKurs.Chunk);
     if (!bytes || std::int64_t(bytes->size()) != expected) {
-        Fail(Named() + ": ein Teil ist besch\u00E4digt.");
+        Fail(Text(QT_TRANSLATE_NOOP("Meldung", "Bahn %1: ein Teil ist beschädigt."), {Named()}));
         return FStatus;
     }
     FAhead.emplace(*index, std::move(*bytes));
@@ -173,21 +195,26 @@ TKursabruf::TStatus TKursabruf::Finish() {
     FData.clear();
     FData.shrink_to_fit();
     if (!file || std::int64_t(file->size()) != FKurs.Bytes) {
-        Fail(Named() + ": die Daten sind unvollst\u00E4ndig oder besch\u00E4digt.");
+        Fail(Text(QT_TRANSLATE_NOOP("Meldung", "Bahn %1: die Daten sind unvollständig oder beschädigt."),
+                  {Named()}));
         return FStatus;
     }
     if (Kurspaket::Digest(*file) != FKurs.Digest) {
-        Fail(Named() + ": die Pr\u00FCfsumme stimmt nicht, die Bahn wird nicht verwendet.");
+        Fail(Text(QT_TRANSLATE_NOOP("Meldung",
+                                    "Bahn %1: die Prüfsumme stimmt nicht, die Bahn wird nicht verwendet."),
+                  {Named()}));
         return FStatus;
     }
     if (FCacheDir.empty() || !QDir().mkpath(QString::fromStdString(FCacheDir))) {
-        Fail(Named() + " kann nicht gespeichert werden: kein Cache-Ordner.");
+        Fail(Text(QT_TRANSLATE_NOOP("Meldung", "Bahn %1 kann nicht gespeichert werden: kein Cache-Ordner."),
+                  {Named()}));
         return FStatus;
     }
     QSaveFile out(QString::fromStdString(CachePath(FKurs.Digest)));
     if (!out.open(QIODevice::WriteOnly) ||
         out.write(file->data(), qint64(file->size())) != qint64(file->size()) || !out.commit()) {
-        Fail(Named() + " kann nicht im Cache gespeichert werden.");
+        Fail(
+            Text(QT_TRANSLATE_NOOP("Meldung", "Bahn %1 kann nicht im Cache gespeichert werden."), {Named()}));
         return FStatus;
     }
     FPath = CachePath(FKurs.Digest);

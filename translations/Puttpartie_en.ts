@@ -334,6 +334,42 @@
         <source>keine Schlagzahl</source>
         <translation>no stroke count</translation>
     </message>
+    <message>
+        <source>Die Beschreibung der Bahn vom Server ist unlesbar.</source>
+        <translation>The server&apos;s description of the hole is unreadable.</translation>
+    </message>
+    <message>
+        <source>Bahn %1 ist zu groß (%2 × %3 Pixel, %4 MiB): dieses Programm lädt höchstens 8192 × 8192 Pixel und 256 MiB.</source>
+        <translation>Hole %1 is too large (%2 × %3 pixels, %4 MiB): this program loads at most 8192 × 8192 pixels and 256 MiB.</translation>
+    </message>
+    <message>
+        <source>Die Beschreibung der Bahn vom Server ist unstimmig.</source>
+        <translation>The server&apos;s description of the hole is inconsistent.</translation>
+    </message>
+    <message>
+        <source>Bahn %1: ein Teil kam außer der Reihe.</source>
+        <translation>Hole %1: a part came out of order.</translation>
+    </message>
+    <message>
+        <source>Bahn %1: ein Teil ist beschädigt.</source>
+        <translation>Hole %1: a part is damaged.</translation>
+    </message>
+    <message>
+        <source>Bahn %1: die Daten sind unvollständig oder beschädigt.</source>
+        <translation>Hole %1: the data are incomplete or damaged.</translation>
+    </message>
+    <message>
+        <source>Bahn %1: die Prüfsumme stimmt nicht, die Bahn wird nicht verwendet.</source>
+        <translation>Hole %1: the checksum does not match; the hole is not used.</translation>
+    </message>
+    <message>
+        <source>Bahn %1 kann nicht gespeichert werden: kein Cache-Ordner.</source>
+        <translation>Hole %1 cannot be saved: no cache folder.</translation>
+    </message>
+    <message>
+        <source>Bahn %1 kann nicht im Cache gespeichert werden.</source>
+        <translation>Hole %1 cannot be saved in the cache.</translation>
+    </message>
 </context>
 <context>
     <name>Netz</name>

@@ -103,8 +103,8 @@ TEST(Sprachen, EveryMarkedTextHasAnEnglishTranslation) {
         {"translations/Puttpartie_en.ts",
          {"client/U_Gui_Client.cpp", "client/U_Punktetafel.cpp", "client/U_Spielflaeche.cpp",
           "client/U_Chatfeld.cpp", "client/U_Passwort.cpp", "client/U_Scorekarte.cpp", "client/U_Sitzung.cpp",
-          "client/U_Anmeldung.cpp", "client/U_Puttpartie.cpp", "protocol/U_Kommandozeile.cpp",
-          "net/U_Client.cpp"}},
+          "client/U_Anmeldung.cpp", "client/U_Puttpartie.cpp", "client/U_Kursabruf.cpp",
+          "protocol/U_Kommandozeile.cpp", "net/U_Client.cpp"}},
         {"translations/Puttzentrale_en.ts", {"server/U_Gui_Server.cpp"}},
     };
     for (const auto& program : programs) {

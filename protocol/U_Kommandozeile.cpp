@@ -113,20 +113,44 @@ bool IsChoice(std::string_view Choices, std::string_view Word) {
     return false;
 }
 
-std::string CheckValue(const TOption& Option, std::string_view Value) {
+// %1… in Pattern filled in one pass, so a value holding "%2" stays as it is.
+std::string Fill(const std::string& Pattern, const std::vector<std::string>& Args) {
+    std::string out;
+    for (std::size_t i = 0; i < Pattern.size(); ++i) {
+        const std::size_t n = i + 1 < Pattern.size() ? std::size_t(Pattern[i + 1] - '1') : Args.size();
+        if (Pattern[i] == '%' && n < Args.size() && n < 9) {
+            out += Args[n];
+            ++i;
+        } else {
+            out += Pattern[i];
+        }
+    }
+    return out;
+}
+
+struct TFehler {
+    const char* Pattern = "";
+    std::vector<std::string> Args;
+};
+
+TFehler CheckValue(const TOption& Option, std::string_view Value) {
     const std::string name(Option.Name);
-    if (TakesText(Option))
-        return Value.empty() ? name + " braucht einen Wert (" + std::string(Option.Value) + ")"
-                             : std::string();
+    if (TakesText(Option)) {
+        if (Value.empty())
+            return {QT_TRANSLATE_NOOP("Kommandozeile", "%1 braucht einen Wert (%2)"),
+                    {name, std::string(Option.Value)}};
+        return {};
+    }
     if (!Option.Choices.empty()) {
         if (!IsChoice(Option.Choices, Value))
-            return name + " braucht einen dieser Werte: " + std::string(Option.Choices);
+            return {QT_TRANSLATE_NOOP("Kommandozeile", "%1 braucht einen dieser Werte: %2"),
+                    {name, std::string(Option.Choices)}};
         return {};
     }
     const auto number = ReadWhole<std::int64_t>(Value);
     if (!number || *number < Option.Min || *number > Option.Max)
-        return name + " braucht eine ganze Zahl von " + std::to_string(Option.Min) + " bis " +
-               std::to_string(Option.Max);
+        return {QT_TRANSLATE_NOOP("Kommandozeile", "%1 braucht eine ganze Zahl von %2 bis %3"),
+                {name, std::to_string(Option.Min), std::to_string(Option.Max)}};
     return {};
 }
 
@@ -183,23 +207,30 @@ TKommandozeile::TKommandozeile(TProgramm Programm, const std::vector<std::string
             name.resize(eq);
             inlineValue = true;
         }
+        const auto fail = [this](TFehler Error) {
+            FErrorPattern = Error.Pattern;
+            FErrorArgs = std::move(Error.Args);
+            FError = Fill(FErrorPattern, FErrorArgs);
+        };
         const TOption* option = Lookup(Programm, name);
         if (!option) {
-            FError = "unbekannte Option " + name;
+            fail({QT_TRANSLATE_NOOP("Kommandozeile", "unbekannte Option %1"), {name}});
             break;
         }
         if (option->Value.empty()) {
             if (inlineValue)
-                FError = name + " nimmt keinen Wert";
+                fail({QT_TRANSLATE_NOOP("Kommandozeile", "%1 nimmt keinen Wert"), {name}});
         } else if (!inlineValue) {
             if (i + 1 >= Args.size()) {
-                FError = name + " braucht einen Wert (" + std::string(option->Value) + ")";
+                fail({QT_TRANSLATE_NOOP("Kommandozeile", "%1 braucht einen Wert (%2)"),
+                      {name, std::string(option->Value)}});
                 break;
             }
             value = Args[++i];
         }
         if (FError.empty() && !option->Value.empty())
-            FError = CheckValue(*option, value);
+            if (TFehler error = CheckValue(*option, value); *error.Pattern != '\0')
+                fail(std::move(error));
         FGiven.push_back({name, value}); // a later repetition wins
     }
 }
@@ -279,8 +310,13 @@ std::string TKommandozeile::VersionText() const {
 std::optional<int> TKommandozeile::EarlyExit(const TTranslate& Translate) const {
     const std::string program(ProgramName(FProgramm));
     if (!FError.empty()) {
-        std::fprintf(stderr, "%s: %s\n%s --help zeigt alle Optionen.\n", program.c_str(), FError.c_str(),
-                     program.c_str());
+        const auto text = [&](const char* German) {
+            return Translate ? Translate(German) : std::string(German);
+        };
+        const std::string error = Fill(text(FErrorPattern), FErrorArgs);
+        const std::string hint =
+            Fill(text(QT_TRANSLATE_NOOP("Kommandozeile", "%1 --help zeigt alle Optionen.")), {program});
+        std::fprintf(stderr, "%s: %s\n%s\n", program.c_str(), error.c_str(), hint.c_str());
         return 2;
     }
     if (Has("--help")) {

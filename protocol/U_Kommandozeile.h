@@ -71,6 +71,9 @@ private:
     TProgramm FProgramm;
     std::vector<TGiven> FGiven;
     std::string FError;
+    // The error's marked pattern and values, so EarlyExit can say it translated.
+    const char* FErrorPattern = "";
+    std::vector<std::string> FErrorArgs;
 };
 
 } // namespace Protokoll

@@ -91,6 +91,30 @@
         <source>Aufruf: %1 [Optionen]</source>
         <translation>Usage: %1 [options]</translation>
     </message>
+    <message>
+        <source>%1 braucht einen Wert (%2)</source>
+        <translation>%1 needs a value (%2)</translation>
+    </message>
+    <message>
+        <source>%1 braucht einen dieser Werte: %2</source>
+        <translation>%1 needs one of these values: %2</translation>
+    </message>
+    <message>
+        <source>%1 braucht eine ganze Zahl von %2 bis %3</source>
+        <translation>%1 needs a whole number from %2 to %3</translation>
+    </message>
+    <message>
+        <source>unbekannte Option %1</source>
+        <translation>unknown option %1</translation>
+    </message>
+    <message>
+        <source>%1 nimmt keinen Wert</source>
+        <translation>%1 takes no value</translation>
+    </message>
+    <message>
+        <source>%1 --help zeigt alle Optionen.</source>
+        <translation>%1 --help shows all options.</translation>
+    </message>
 </context>
 <context>
     <name>Meldung</name>

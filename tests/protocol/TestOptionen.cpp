@@ -103,6 +103,12 @@ TEST(Optionen, ProgramsPrintUsageAndExit) {
         {PUTTPARTIE_BIN, {"--version"}, 0, "Puttpartie "},
         {PUTTZENTRALE_BIN, {"--headless", "--bogus"}, 2, "unbekannte Option --bogus"},
         {PUTTPARTIE_BIN, {"--port", "x"}, 2, "--port braucht"},
+        {PUTTPARTIE_BIN,
+         {"--bogus"},
+         2,
+         "unknown option --bogus\nPuttpartie --help shows all options.",
+         "en"},
+        {PUTTZENTRALE_BIN, {"--headless", "--bogus"}, 2, "--help zeigt alle Optionen.", "en"},
     };
     for (const auto& c : cases) {
         QProcess p;

@@ -80,14 +80,14 @@ void TSchleife::Arm() {
     if (due == FArmedFor)
         return;
     FArmedFor = due;
-    itimerspec spec{};
+    itimerspec when{};
     if (due > 0) {
         // 0 would disarm: a due time already past fires at once.
         const std::int64_t ms = std::max<std::int64_t>(due, 1);
-        spec.it_value.tv_sec = time_t(ms / 1000);
-        spec.it_value.tv_nsec = long(ms % 1000) * 1000000L;
+        when.it_value.tv_sec = time_t(ms / 1000);
+        when.it_value.tv_nsec = long(ms % 1000) * 1000000L;
     }
-    ::timerfd_settime(FTimerFd, TFD_TIMER_ABSTIME, &spec, nullptr);
+    ::timerfd_settime(FTimerFd, TFD_TIMER_ABSTIME, &when, nullptr);
 }
 
 void TSchleife::RunTimers() {

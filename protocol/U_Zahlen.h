@@ -11,6 +11,14 @@
 
 namespace Protokoll {
 
+// Value in decimal.
+inline void AppendInteger(std::string& Out, std::int64_t Value) {
+    char buf[24];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, Value);
+    (void)ec;
+    Out.append(buf, end);
+}
+
 // Value truncated toward zero, in decimal, without converting to an integer
 // type (which a huge value would overflow); never "-0".
 inline void AppendWhole(std::string& Out, double Value) {
@@ -18,10 +26,7 @@ inline void AppendWhole(std::string& Out, double Value) {
     if (whole == 0.0 || std::isnan(whole))
         whole = 0.0;
     if (std::fabs(whole) < 1e15) { // every position on a course: exact as an integer, and faster
-        char small[24];
-        const auto [end, ec] = std::to_chars(small, small + sizeof small, static_cast<long long>(whole));
-        (void)ec;
-        Out.append(small, end);
+        AppendInteger(Out, static_cast<std::int64_t>(whole));
         return;
     }
     char buf[400]; // room for the largest finite double

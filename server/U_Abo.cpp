@@ -4,18 +4,9 @@
 #include "U_Protokoll.h"
 #include "U_Zahlen.h"
 
-#include <charconv>
-
 using namespace Protokoll;
 
 namespace {
-
-void AppendNumber(std::string& Out, std::int64_t Value) {
-    char buf[24];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, Value);
-    (void)ec;
-    Out.append(buf, end);
-}
 
 char BallState(const TPlayer& P, bool Playing) {
     if (P.Finished()) // a lifted ball is told from a holed one by its pixel
@@ -31,7 +22,7 @@ TAbo::TAbo(TServer& Server) : FServer(Server) {
     const int codes[Lists] = {CodePushPlayers, CodePushColors, CodePushShots,
                               CodePushBalls,   CodePushRound,  CodePushSpectators};
     for (int i = 0; i < Lists; ++i)
-        AppendNumber(FPushed[std::size_t(i)], codes[i]);
+        AppendInteger(FPushed[std::size_t(i)], codes[i]);
     FPushed[Round] += " ";
     FPushed[Round] += RoundWaiting;
     FPushed[Spectators] += " 0";
@@ -68,21 +59,21 @@ void TAbo::BuildLists(const TPlayerTable& Table, std::string_view RoundWord, int
         FBuilt[Colors] += ' ';
         FBuilt[Colors] += p.Color;
         FBuilt[Shots] += ' ';
-        AppendNumber(FBuilt[Shots], p.Shots);
+        AppendInteger(FBuilt[Shots], p.Shots);
         FBuilt[Balls] += ' ';
         FBuilt[Balls] += BallState(p, playing);
     }
     FBuilt[Round].resize(3);
     FBuilt[Round] += RoundWord;
     FBuilt[Spectators].resize(3);
-    AppendNumber(FBuilt[Spectators], SpectatorCount);
+    AppendInteger(FBuilt[Spectators], SpectatorCount);
 }
 
 // True when the balls are not where the last line put them.
 bool TAbo::BuildPositions(const TPlayerTable& Table) {
     ++FPositionBuilds;
     FNextPositions.assign("30 ");
-    AppendNumber(FNextPositions, FStep);
+    AppendInteger(FNextPositions, FStep);
     const std::size_t head = FNextPositions.size();
     for (int slot = 1; slot <= MaxPlayers; ++slot) {
         const TPlayer& p = Table[std::size_t(slot)];

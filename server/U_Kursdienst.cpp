@@ -5,20 +5,8 @@
 #include "U_Zahlen.h"
 
 #include <algorithm>
-#include <charconv>
 
 using namespace Protokoll;
-
-namespace {
-
-void AppendNumber(std::string& Out, std::int64_t Value) {
-    char buf[24];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, Value);
-    (void)ec;
-    Out.append(buf, end);
-}
-
-} // namespace
 
 TKursdienst::TKursdienst(const TKurssatz& Set) {
     for (const TBahn& h : Set.Holes()) {
@@ -38,7 +26,7 @@ void TKursdienst::Describe(int Index, std::string& Reply) const {
     for (const std::int64_t n : {h.Bytes, std::int64_t(h.Packed.size()), std::int64_t(Kurspaket::ChunkBytes),
                                  std::int64_t(h.Course.Width()), std::int64_t(h.Course.Height())}) {
         Reply.push_back(' ');
-        AppendNumber(Reply, n);
+        AppendInteger(Reply, n);
     }
     Reply.push_back(' ');
     Reply.append(h.File);
@@ -73,7 +61,7 @@ void TKursdienst::Chunk(std::string_view Arg, std::string& Reply, std::int64_t N
         FTokens -= double(chunk.size());
         Reply.assign(ReplyChunk);
         Reply.push_back(' ');
-        AppendNumber(Reply, *index);
+        AppendInteger(Reply, *index);
         Reply.push_back(' ');
         Reply.append(chunk);
         return;

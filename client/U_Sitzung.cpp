@@ -24,9 +24,12 @@ bool IsDown(TClient::TLink Link) {
 
 TSitzung::TSitzung(const TOptions& Options, TFactory Factory, TClock Clock)
     : FOptions(Options), FFactory(std::move(Factory)), FClock(std::move(Clock)) {
-    // The connection's reasons in the window's language (German without a translator).
+    // The connection's and the course loader's reasons in the window's language
+    // (German without a translator).
     TClient::SetTranslate(
         [](const char* German) { return QCoreApplication::translate("Netz", German).toStdString(); });
+    TCourseError::SetTranslate(
+        [](const char* German) { return QCoreApplication::translate("Kurs", German).toStdString(); });
 }
 
 TSitzung::~TSitzung() {

@@ -1,5 +1,7 @@
 #include "U_Bmp.h"
 
+#include "U_Kurstext.h"
+
 #include <QIODevice>
 
 #include <algorithm>
@@ -35,7 +37,7 @@ constexpr std::uint32_t Rgb(std::uint32_t Red, std::uint32_t Green, std::uint32_
     return Opaque | (Red & 0xFF) << 16 | (Green & 0xFF) << 8 | (Blue & 0xFF);
 }
 
-const std::string TooShort = "Datei kürzer als die Bitmap-Köpfe";
+const char* const TooShort = QT_TRANSLATE_NOOP("Kurs", "Datei kürzer als die Bitmap-Köpfe");
 
 // Little-endian reads; every offset is checked against the file size first.
 class TBytes {
@@ -102,9 +104,9 @@ bool IsKnownHeaderSize(std::uint32_t Size) {
 void CheckSignature(const TBytes& B, std::string_view Bytes) {
     const std::string_view sig = Bytes.substr(0, 2);
     if (sig != std::string_view("BM").substr(0, sig.size()))
-        Reject("keine Bitmap-Datei (Kennung \u201eBM\u201c fehlt)");
+        Reject(Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "keine Bitmap-Datei (Kennung „BM“ fehlt)")));
     if (!B.Has(0, FileHeaderSize + 4))
-        Reject(TooShort);
+        Reject(Kurstext::Text(TooShort));
 }
 
 void ReadCoreHeader(const TBytes& B, THeader& H) {
@@ -114,7 +116,8 @@ void ReadCoreHeader(const TBytes& B, THeader& H) {
     H.PaletteEntrySize = 3;
     H.PaletteOffset = FileHeaderSize + CoreHeaderSize;
     if (H.Bpp != 1 && H.Bpp != 4 && H.Bpp != 8 && H.Bpp != 24)
-        Reject("Farbtiefe " + std::to_string(H.Bpp) + " Bit wird nicht unterstützt");
+        Reject(Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Farbtiefe %1 Bit wird nicht unterstützt"),
+                              {std::to_string(H.Bpp)}));
 }
 
 void ReadInfoHeader(const TBytes& B, std::uint32_t HeaderSize, THeader& H) {
@@ -133,7 +136,7 @@ void ReadInfoHeader(const TBytes& B, std::uint32_t HeaderSize, THeader& H) {
         if (HeaderSize == InfoHeaderSize) {
             const std::uint64_t maskBytes = H.Compression == BiAlphaBitfields ? 16 : 12;
             if (!B.Has(at, maskBytes))
-                Reject(TooShort);
+                Reject(Kurstext::Text(TooShort));
             H.PaletteOffset += maskBytes;
         }
         for (auto& mask : H.Masks) {
@@ -159,11 +162,13 @@ void ReadInfoHeader(const TBytes& B, std::uint32_t HeaderSize, THeader& H) {
         fits = bpp == 16 || bpp == 32;
         break;
     default:
-        Reject("Kompressionsart " + std::to_string(H.Compression) + " wird nicht unterstützt");
+        Reject(Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Kompressionsart %1 wird nicht unterstützt"),
+                              {std::to_string(H.Compression)}));
     }
     if (!fits)
-        Reject("Farbtiefe " + std::to_string(bpp) + " Bit wird mit Kompressionsart " +
-               std::to_string(H.Compression) + " nicht unterstützt");
+        Reject(Kurstext::Text(
+            QT_TRANSLATE_NOOP("Kurs", "Farbtiefe %1 Bit wird mit Kompressionsart %2 nicht unterstützt"),
+            {std::to_string(bpp), std::to_string(H.Compression)}));
 
     if (!bitfields && bpp == 16) {
         H.Masks[0] = 0x7C00;
@@ -186,9 +191,10 @@ THeader ReadHeader(const TBytes& B, std::string_view Bytes) {
     CheckSignature(B, Bytes);
     const std::uint32_t headerSize = B.U32(FileHeaderSize);
     if (!IsKnownHeaderSize(headerSize))
-        Reject("Bitmap-Kopf mit " + std::to_string(headerSize) + " Bytes wird nicht unterstützt");
+        Reject(Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Bitmap-Kopf mit %1 Bytes wird nicht unterstützt"),
+                              {std::to_string(headerSize)}));
     if (!B.Has(0, FileHeaderSize + headerSize))
-        Reject(TooShort);
+        Reject(Kurstext::Text(TooShort));
 
     THeader h;
     if (headerSize == CoreHeaderSize)
@@ -199,20 +205,23 @@ THeader ReadHeader(const TBytes& B, std::string_view Bytes) {
         h.PaletteCount = std::uint64_t(1) << h.Bpp;
 
     if (h.Width <= 0 || h.Height <= 0)
-        Reject("ungültige Bildgröße " + std::to_string(h.Width) + " × " + std::to_string(h.Height));
+        Reject(Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "ungültige Bildgröße %1 × %2"),
+                              {std::to_string(h.Width), std::to_string(h.Height)}));
     if (h.Width > BmpMaxSide || h.Height > BmpMaxSide || h.Width * h.Height > BmpMaxPixels)
-        Reject("Bild zu groß (" + std::to_string(h.Width) + " × " + std::to_string(h.Height) + " Pixel)");
+        Reject(Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Bild zu groß (%1 × %2 Pixel)"),
+                              {std::to_string(h.Width), std::to_string(h.Height)}));
     if (h.TopDown && (h.Compression == BiRle8 || h.Compression == BiRle4))
-        Reject("RLE-Bitmap mit Zeilen von oben nach unten ist ungültig");
+        Reject(Kurstext::Text(
+            QT_TRANSLATE_NOOP("Kurs", "RLE-Bitmap mit Zeilen von oben nach unten ist ungültig")));
 
     h.DataOffset = B.U32(10);
     if (h.DataOffset < h.PaletteOffset)
-        Reject("Beginn der Bilddaten liegt in den Bitmap-Köpfen");
+        Reject(Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Beginn der Bilddaten liegt in den Bitmap-Köpfen")));
     // A colour table ends where the pixel data begins, whatever the header claims.
     if (h.Bpp <= 8) {
         h.PaletteCount = std::min(h.PaletteCount, (h.DataOffset - h.PaletteOffset) / h.PaletteEntrySize);
         if (h.PaletteCount == 0)
-            Reject("Farbtabelle fehlt");
+            Reject(Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Farbtabelle fehlt")));
     }
     return h;
 }
@@ -222,7 +231,7 @@ std::vector<std::uint32_t> ReadPalette(const TBytes& B, const THeader& H) {
     if (H.Bpp > 8)
         return palette;
     if (!B.Has(H.PaletteOffset, H.PaletteCount * H.PaletteEntrySize))
-        Reject("Farbtabelle abgeschnitten");
+        Reject(Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Farbtabelle abgeschnitten")));
     palette.reserve(H.PaletteCount);
     for (std::uint64_t i = 0; i < H.PaletteCount; ++i) {
         const std::uint64_t at = H.PaletteOffset + i * H.PaletteEntrySize;
@@ -233,8 +242,9 @@ std::vector<std::uint32_t> ReadPalette(const TBytes& B, const THeader& H) {
 
 std::uint32_t PaletteColour(const std::vector<std::uint32_t>& Palette, unsigned Index) {
     if (Index >= Palette.size())
-        Reject("Farbindex " + std::to_string(Index) + " außerhalb der Farbtabelle mit " +
-               std::to_string(Palette.size()) + " Einträgen");
+        Reject(Kurstext::Text(
+            QT_TRANSLATE_NOOP("Kurs", "Farbindex %1 außerhalb der Farbtabelle mit %2 Einträgen"),
+            {std::to_string(Index), std::to_string(Palette.size())}));
     return Palette[Index];
 }
 
@@ -246,8 +256,9 @@ std::uint64_t RowSize(const THeader& H) {
 void CheckPixelData(const TBytes& B, const THeader& H) {
     const std::uint64_t need = RowSize(H) * std::uint64_t(H.Height);
     if (!B.Has(H.DataOffset, need))
-        Reject("Bilddaten abgeschnitten (" + std::to_string(need) + " Bytes erwartet, " +
-               std::to_string(H.DataOffset < B.Size() ? B.Size() - H.DataOffset : 0) + " vorhanden)");
+        Reject(Kurstext::Text(
+            QT_TRANSLATE_NOOP("Kurs", "Bilddaten abgeschnitten (%1 Bytes erwartet, %2 vorhanden)"),
+            {std::to_string(need), std::to_string(H.DataOffset < B.Size() ? B.Size() - H.DataOffset : 0)}));
 }
 
 // Colour table lookups for every byte value; entries beyond the table are 0,
@@ -347,16 +358,18 @@ void CheckRleSize(const TBytes& B, const THeader& H) {
     const std::uint64_t stream = H.DataOffset < B.Size() ? B.Size() - H.DataOffset : 0;
     const std::uint64_t pixels = std::uint64_t(H.Width) * std::uint64_t(H.Height);
     if (pixels > stream / 2 * 255)
-        Reject("RLE-Daten zu kurz für ein Bild von " + std::to_string(H.Width) + " × " +
-               std::to_string(H.Height) + " Pixeln (" + std::to_string(stream) +
-               " Bytes beschreiben höchstens " + std::to_string(stream / 2 * 255) + " Pixel)");
+        Reject(Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "RLE-Daten zu kurz für ein Bild von %1 × %2 Pixeln "
+                                                        "(%3 Bytes beschreiben höchstens %4 Pixel)"),
+                              {std::to_string(H.Width), std::to_string(H.Height), std::to_string(stream),
+                               std::to_string(stream / 2 * 255)}));
 }
 
 [[noreturn]] void RleEnds(const TBytes& B, const THeader& H, std::uint64_t End) {
     if (End < B.Size())
-        Reject("RLE-Daten zu lang für ein Bild von " + std::to_string(H.Width) + " × " +
-               std::to_string(H.Height) + " Pixeln");
-    Reject("Bilddaten abgeschnitten (RLE-Daten enden vor dem Bildende)");
+        Reject(Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "RLE-Daten zu lang für ein Bild von %1 × %2 Pixeln"),
+                              {std::to_string(H.Width), std::to_string(H.Height)}));
+    Reject(Kurstext::Text(
+        QT_TRANSLATE_NOOP("Kurs", "Bilddaten abgeschnitten (RLE-Daten enden vor dem Bildende)")));
 }
 
 // The pixels of a run of Count from X that lie inside a row of Width.
@@ -463,7 +476,7 @@ TBitmap DecodeBmp(std::string_view Bytes, std::string& Error) {
         try {
             image = TBitmap(int(h.Width), int(h.Height));
         } catch (const std::bad_alloc&) {
-            Reject("nicht genug Speicher für das Bild");
+            Reject(Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "nicht genug Speicher für das Bild")));
         }
         if (rle)
             DecodeRle(b, h, palette, image);

@@ -5,7 +5,8 @@
 // pixel with a colour table (also RLE8 and RLE4), 16 and 32 bits uncompressed
 // or with BI_BITFIELDS masks, and 24 bits; bottom-up and top-down rows.
 // Anything else, and every file whose parts do not fit into its bytes, is
-// rejected with a German reason: the decoder never guesses missing data.
+// rejected with a reason (German unless a window set TCourseError::SetTranslate):
+// the decoder never guesses missing data.
 //
 // Colour indices beyond the colour table reject the file: a made-up colour
 // could turn into a wall or a start point. Pixels that an RLE stream skips

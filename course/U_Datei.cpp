@@ -1,5 +1,9 @@
 #include "U_Datei.h"
 
+#include "U_Kurstext.h"
+
+#include <QtGlobal>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +16,8 @@ std::string KindRefusal(mode_t Mode) {
     if (S_ISREG(Mode))
         return {};
     if (S_ISDIR(Mode))
-        return "ist ein Verzeichnis";
-    return "ist keine gew\u00f6hnliche Datei (FIFO, Ger\u00e4t oder Socket)";
+        return Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "ist ein Verzeichnis"));
+    return Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "ist keine gewöhnliche Datei (FIFO, Gerät oder Socket)"));
 }
 
 } // namespace
@@ -22,8 +26,9 @@ int OpenRegularFile(const std::string& Path, std::string& Error) {
     struct stat before {};
     // Looked at before opening: opening a device alone may already act on it.
     if (::stat(Path.c_str(), &before) != 0) {
-        Error = errno == ENOENT || errno == ENOTDIR ? "Datei nicht gefunden"
-                                                    : "Datei kann nicht ge\u00f6ffnet werden";
+        Error = errno == ENOENT || errno == ENOTDIR
+                    ? Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Datei nicht gefunden"))
+                    : Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Datei kann nicht geöffnet werden"));
         return -1;
     }
     if (Error = KindRefusal(before.st_mode); !Error.empty())
@@ -31,13 +36,15 @@ int OpenRegularFile(const std::string& Path, std::string& Error) {
     // O_NONBLOCK: should a FIFO take the file's place meanwhile, open() still returns.
     const int fd = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        Error = errno == ENOENT ? "Datei nicht gefunden" : "Datei kann nicht ge\u00f6ffnet werden";
+        Error = errno == ENOENT
+                    ? Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Datei nicht gefunden"))
+                    : Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Datei kann nicht geöffnet werden"));
         return -1;
     }
     struct stat opened {};
     if (::fstat(fd, &opened) != 0) {
         ::close(fd);
-        Error = "Datei kann nicht ge\u00f6ffnet werden";
+        Error = Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Datei kann nicht geöffnet werden"));
         return -1;
     }
     if (Error = KindRefusal(opened.st_mode); !Error.empty()) {

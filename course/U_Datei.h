@@ -6,6 +6,6 @@
 // Opens Path for reading only when it is a regular file, and never blocks
 // doing so: a FIFO, device, socket or directory named as a course would hang
 // open() or read() for good, or read without end. Returns the open
-// descriptor (the caller closes it), or -1 with Error set to a German reason
-// ("Datei nicht gefunden", "ist ein Verzeichnis", ...).
+// descriptor (the caller closes it), or -1 with Error set to a reason
+// ("Datei nicht gefunden", "ist ein Verzeichnis", ...) in the user's language.
 int OpenRegularFile(const std::string& Path, std::string& Error);

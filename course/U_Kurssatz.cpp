@@ -2,6 +2,7 @@
 
 #include "U_Datei.h"
 #include "U_Kurspaket.h"
+#include "U_Kurstext.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,28 +17,31 @@ namespace {
 // The largest BMP file the decoder can use, with room for headers.
 constexpr qint64 MaxHoleFileBytes = 4096LL * 4096 * 4 + 64 * 1024;
 
+const char* const NotAllowed = QT_TRANSLATE_NOOP(
+    "Kurs", "der Dateiname ist nicht erlaubt (Buchstaben, Ziffern, „.“, „_“, „-“, Endung .bmp)");
+
 [[noreturn]] void Fail(const std::string& What, const std::string& Reason) {
     throw TCourseError(What + ": " + Reason);
 }
 
 std::string SetText(const std::string& Path) {
-    return "Kurs \u201e" + Path + "\u201c";
+    return Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Kurs „%1“"), {Path});
 }
 
 std::string ListText(const std::string& Path) {
-    return "Bahnenliste \u201e" + Path + "\u201c";
+    return Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Bahnenliste „%1“"), {Path});
 }
 
 // A regular file read whole, at most Max bytes; Name says what it is in messages.
 std::string ReadFile(const QString& Path, qint64 Max, const std::string& Name) {
     const QFileInfo info(Path);
     if (!info.exists())
-        Fail(Name, "Datei nicht gefunden");
+        Fail(Name, Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Datei nicht gefunden")));
     // Only regular files: opening a FIFO or a device could block or never end.
     if (!info.isFile())
-        Fail(Name, "keine gewöhnliche Datei");
+        Fail(Name, Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "keine gewöhnliche Datei")));
     if (info.size() > Max)
-        Fail(Name, "Datei zu groß");
+        Fail(Name, Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Datei zu groß")));
     // Opened without blocking and checked again: a FIFO put in its place meanwhile is refused too.
     std::string refusal;
     const int fd = OpenRegularFile(Path.toStdString(), refusal);
@@ -46,15 +50,15 @@ std::string ReadFile(const QString& Path, qint64 Max, const std::string& Name) {
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        Fail(Name, "Datei kann nicht geöffnet werden");
+        Fail(Name, Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Datei kann nicht geöffnet werden")));
     }
     // read(n) reserves n bytes at once: ask for what the file holds, one more
     // to see it grow, never the whole cap.
     const QByteArray data = file.read(info.size() + 1);
     if (file.error() != QFileDevice::NoError)
-        Fail(Name, "Datei kann nicht gelesen werden");
+        Fail(Name, Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Datei kann nicht gelesen werden")));
     if (data.size() > info.size())
-        Fail(Name, "Datei ändert sich beim Lesen");
+        Fail(Name, Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Datei ändert sich beim Lesen")));
     return data.toStdString();
 }
 
@@ -84,7 +88,7 @@ std::string BaseName(std::string_view File) {
 TBahn LoadHole(const QDir& Dir, const TBahnEintrag& Entry, bool Check) {
     const QString path = Dir.filePath(QString::fromStdString(Entry.File));
     const std::string shown = path.toStdString();
-    const std::string what = "Bahn \u201e" + shown + "\u201c";
+    const std::string what = Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Bahn „%1“"), {shown});
     TBahn hole;
     hole.File = Entry.File;
     hole.Par = Entry.Par;
@@ -93,12 +97,13 @@ TBahn LoadHole(const QDir& Dir, const TBahnEintrag& Entry, bool Check) {
     hole.Course.LoadCourse(shown);
     if (Check) {
         if (hole.Course.Width() == 0)
-            Fail(what, "leeres Bild");
+            Fail(what, Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "leeres Bild")));
         if (!hole.Course.HasHole())
-            Fail(what, "kein Loch (kein magentafarbenes Pixel)");
+            Fail(what, Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "kein Loch (kein magentafarbenes Pixel)")));
         const TBallPos tee = hole.Course.GetStartPos();
         if (hole.Course.IsWallAt(tee.X, tee.Y))
-            Fail(what, "der Abschlag (das schwarze Pixel) fehlt oder liegt in der Wand");
+            Fail(what, Kurstext::Text(QT_TRANSLATE_NOOP(
+                           "Kurs", "der Abschlag (das schwarze Pixel) fehlt oder liegt in der Wand")));
     }
     hole.Bytes = std::int64_t(bytes.size());
     hole.Digest = Kurspaket::Digest(bytes);
@@ -130,18 +135,19 @@ std::vector<TBahnEintrag> TKurssatz::ParseList(std::string_view Text, const std:
         ++number;
         if (line.empty() || line.front() == '#')
             continue;
-        const std::string where = ListText(ListName) + ", Zeile " + std::to_string(number);
+        const std::string where = Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "%1, Zeile %2"),
+                                                 {ListText(ListName), std::to_string(number)});
         TBahnEintrag e;
         const std::string_view file = NextWord(line);
         if (!SafeFileName(file))
-            Fail(where, "\u201e" + std::string(file) +
-                            "\u201c ist kein erlaubter Dateiname (Buchstaben, Ziffern, \u201e.\u201c, "
-                            "\u201e_\u201c, \u201e-\u201c, "
-                            "Endung .bmp)");
+            Fail(where,
+                 Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "„%1“ ist kein erlaubter Dateiname (Buchstaben, "
+                                                          "Ziffern, „.“, „_“, „-“, Endung .bmp)"),
+                                {std::string(file)}));
         e.File = file;
         const std::string_view par = NextWord(line);
         if (par.empty())
-            Fail(where, "das Par fehlt");
+            Fail(where, Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "das Par fehlt")));
         int value = 0;
         for (const char c : par) {
             if (c < '0' || c > '9' || value > MaxPar) {
@@ -151,26 +157,29 @@ std::vector<TBahnEintrag> TKurssatz::ParseList(std::string_view Text, const std:
             value = value * 10 + (c - '0');
         }
         if (value < 1 || value > MaxPar)
-            Fail(where, "Par \u201e" + std::string(par) + "\u201c ist keine ganze Zahl von 1 bis " +
-                            std::to_string(MaxPar));
+            Fail(where,
+                 Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Par „%1“ ist keine ganze Zahl von 1 bis %2"),
+                                {std::string(par), std::to_string(MaxPar)}));
         e.Par = value;
         const std::string_view name = Trim(line);
         QStringDecoder utf8(QStringDecoder::Utf8);
         const QString decoded = utf8(QByteArrayView(name.data(), qsizetype(name.size())));
         if (utf8.hasError())
-            Fail(where, "der Name ist kein gültiges UTF-8");
+            Fail(where, Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "der Name ist kein gültiges UTF-8")));
         if (decoded.size() > MaxNameChars)
-            Fail(where, "der Name ist länger als " + std::to_string(MaxNameChars) + " Zeichen");
+            Fail(where, Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "der Name ist länger als %1 Zeichen"),
+                                       {std::to_string(MaxNameChars)}));
         for (const QChar c : decoded)
             if (c.category() == QChar::Other_Control)
-                Fail(where, "der Name enthält ein Steuerzeichen");
+                Fail(where, Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "der Name enthält ein Steuerzeichen")));
         e.Name = name;
         out.push_back(std::move(e));
         if (int(out.size()) > MaxHoles)
-            Fail(ListText(ListName), "mehr als " + std::to_string(MaxHoles) + " Bahnen");
+            Fail(ListText(ListName),
+                 Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "mehr als %1 Bahnen"), {std::to_string(MaxHoles)}));
     }
     if (out.empty())
-        Fail(ListText(ListName), "keine Bahn eingetragen");
+        Fail(ListText(ListName), Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "keine Bahn eingetragen")));
     return out;
 }
 
@@ -180,13 +189,11 @@ TKurssatz TKurssatz::Load(const std::string& Path) {
     TKurssatz set;
     set.FTitle = info.fileName().toStdString();
     if (!info.exists())
-        Fail(SetText(Path), "nicht gefunden");
+        Fail(SetText(Path), Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "nicht gefunden")));
     if (!info.isDir()) {
         const std::string file = info.fileName().toStdString();
         if (!SafeFileName(file))
-            Fail(SetText(Path), "der Dateiname ist nicht erlaubt (Buchstaben, Ziffern, \u201e.\u201c, "
-                                "\u201e_\u201c, \u201e-\u201c, "
-                                "Endung .bmp)");
+            Fail(SetText(Path), Kurstext::Text(NotAllowed));
         // One file plays as it always did: no checks beyond loading it.
         set.FHoles.push_back(LoadHole(info.absoluteDir(), TBahnEintrag{file, DefaultPar, {}}, false));
         return set;
@@ -208,16 +215,17 @@ TKurssatz TKurssatz::Load(const std::string& Path) {
         files.erase(std::unique(files.begin(), files.end()), files.end());
         for (const std::string& f : files) {
             if (!SafeFileName(f))
-                Fail("Bahn \u201e" + dir.filePath(QString::fromStdString(f)).toStdString() + "\u201c",
-                     "der Dateiname ist nicht erlaubt (Buchstaben, Ziffern, \u201e.\u201c, \u201e_\u201c, "
-                     "\u201e-\u201c, Endung "
-                     ".bmp)");
+                Fail(Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Bahn „%1“"),
+                                    {dir.filePath(QString::fromStdString(f)).toStdString()}),
+                     Kurstext::Text(NotAllowed));
             entries.push_back(TBahnEintrag{f, DefaultPar, {}});
         }
         if (entries.empty())
-            Fail(SetText(Path), "keine BMP-Datei und keine " + std::string(ListFile));
+            Fail(SetText(Path), Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "keine BMP-Datei und keine %1"),
+                                               {std::string(ListFile)}));
         if (int(entries.size()) > MaxHoles)
-            Fail(SetText(Path), "mehr als " + std::to_string(MaxHoles) + " Bahnen");
+            Fail(SetText(Path),
+                 Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "mehr als %1 Bahnen"), {std::to_string(MaxHoles)}));
     }
     for (const TBahnEintrag& e : entries)
         set.FHoles.push_back(LoadHole(dir, e, true));

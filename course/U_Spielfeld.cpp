@@ -2,6 +2,7 @@
 
 #include "U_Bmp.h"
 #include "U_Datei.h"
+#include "U_Kurstext.h"
 
 #include <QFile>
 
@@ -16,7 +17,8 @@ namespace {
 constexpr qint64 MaxCourseFileSize = BmpMaxPixels * 4 + 64 * 1024;
 
 [[noreturn]] void Fail(const std::string& FileName, const std::string& Reason) {
-    throw TCourseError("Spielfeld \u201e" + FileName + "\u201c kann nicht geladen werden: " + Reason);
+    throw TCourseError(Kurstext::Text(
+        QT_TRANSLATE_NOOP("Kurs", "Spielfeld „%1“ kann nicht geladen werden: %2"), {FileName, Reason}));
 }
 
 } // namespace
@@ -44,17 +46,17 @@ void TSpielfeld::LoadCourse(const std::string& FileName) {
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        Fail(FileName, "Datei kann nicht geöffnet werden");
+        Fail(FileName, Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Datei kann nicht geöffnet werden")));
     }
     // Bounded read: a huge file must not fill the memory. Its size is checked
     // first, so the buffer is only as big as the file.
     if (!file.isSequential() && file.size() > MaxCourseFileSize)
-        Fail(FileName, "Datei zu groß");
+        Fail(FileName, Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Datei zu groß")));
     const QByteArray data = ReadBmpBytes(file, MaxCourseFileSize + 1);
     if (file.error() != QFileDevice::NoError)
-        Fail(FileName, "Datei kann nicht gelesen werden");
+        Fail(FileName, Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Datei kann nicht gelesen werden")));
     if (data.size() > MaxCourseFileSize)
-        Fail(FileName, "Datei zu groß");
+        Fail(FileName, Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Datei zu groß")));
     if (data.isEmpty()) {
         FBitmap = std::make_shared<const TBitmap>();
         Bind();

@@ -7,6 +7,7 @@
 #include "U_Bitmap.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,11 @@ using TColor = std::uint32_t;
 class TCourseError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+
+    // Turns a marked German reason into the user's language. The windows set
+    // it; the library is shared with the headless server, which stays German.
+    using TTranslate = std::function<std::string(const char* German)>;
+    static void SetTranslate(TTranslate Translate);
 };
 
 class TSpielfeld {

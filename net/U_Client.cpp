@@ -1,6 +1,7 @@
 #include "U_Client.h"
 
 #include "U_Protokoll.h"
+#include "U_Uebersetzung.h"
 
 #include <QAbstractSocket>
 #include <QObject>
@@ -18,31 +19,52 @@ namespace {
 
 constexpr qint64 ReadChunk = 64 * 1024;
 
-TClient::TTranslate& Translator() {
-    static TClient::TTranslate translate;
+Protokoll::TTranslate& Translator() {
+    static Protokoll::TTranslate translate;
     return translate;
 }
 
-// German (a marked text) in the user's language, %1… replaced in one pass so
-// that a value holding "%2" stays as it is.
+// German (a marked text) in the user's language, %1… filled in.
 std::string Text(const char* German, std::initializer_list<std::string> Args = {}) {
-    const std::string pattern = Translator() ? Translator()(German) : std::string(German);
-    std::string out;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const char c = pattern[i];
-        if (c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9' &&
-            std::size_t(pattern[i + 1] - '1') < Args.size()) {
-            out += *(Args.begin() + (pattern[i + 1] - '1'));
-            ++i;
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return Protokoll::Translated(Translator(), German, Args);
 }
 
-std::string Quoted(const std::string& Host) {
-    return "\u201e" + Host + "\u201c";
+// What went wrong, from the socket's error kind: Qt's own text would be in
+// Qt's language, not the window's.
+std::string Cause(QAbstractSocket::SocketError Error) {
+    switch (Error) {
+    case QAbstractSocket::RemoteHostClosedError:
+        return Text(QT_TRANSLATE_NOOP("Netz", "Der Server hat die Verbindung beendet."));
+    case QAbstractSocket::ConnectionRefusedError:
+        return Text(QT_TRANSLATE_NOOP("Netz", "Der Server hat die Verbindung abgewiesen."));
+    case QAbstractSocket::HostNotFoundError:
+        return Text(QT_TRANSLATE_NOOP("Netz", "Der Server wurde nicht gefunden."));
+    case QAbstractSocket::SocketTimeoutError:
+        return Text(QT_TRANSLATE_NOOP("Netz", "Zeitüberschreitung."));
+    case QAbstractSocket::NetworkError:
+        return Text(QT_TRANSLATE_NOOP(
+            "Netz",
+            "Netzwerkfehler: Der Server ist von hier nicht erreichbar, oder die Verbindung wurde getrennt."));
+    case QAbstractSocket::SocketAccessError:
+        return Text(QT_TRANSLATE_NOOP("Netz", "Das System erlaubt diese Verbindung nicht."));
+    case QAbstractSocket::SocketResourceError:
+        return Text(QT_TRANSLATE_NOOP("Netz", "Dem System fehlen die Mittel für eine weitere Verbindung."));
+    case QAbstractSocket::AddressInUseError:
+    case QAbstractSocket::SocketAddressNotAvailableError:
+        return Text(QT_TRANSLATE_NOOP("Netz", "Die Adresse ist auf diesem Rechner nicht verfügbar."));
+    case QAbstractSocket::UnsupportedSocketOperationError:
+        return Text(QT_TRANSLATE_NOOP("Netz", "Diese Art Adresse unterstützt das System nicht."));
+    case QAbstractSocket::ProxyAuthenticationRequiredError:
+    case QAbstractSocket::ProxyConnectionRefusedError:
+    case QAbstractSocket::ProxyConnectionClosedError:
+    case QAbstractSocket::ProxyConnectionTimeoutError:
+    case QAbstractSocket::ProxyNotFoundError:
+    case QAbstractSocket::ProxyProtocolError:
+        return Text(QT_TRANSLATE_NOOP("Netz", "Der Proxy hat die Verbindung nicht vermittelt."));
+    default:
+        return Text(QT_TRANSLATE_NOOP("Netz", "Unbekannter Netzwerkfehler (Nummer %1)."),
+                    {std::to_string(int(Error))});
+    }
 }
 
 } // namespace
@@ -223,24 +245,24 @@ void TClient::Deliver() {
 
 void TClient::SocketError(int Error) {
     THandlerScope scope(FGuard);
-    const QString reason = FSocket->errorString();
+    const auto kind = QAbstractSocket::SocketError(Error);
     if (FLink == TLink::Connecting) {
         std::string message;
-        switch (QAbstractSocket::SocketError(Error)) {
+        switch (kind) {
         case QAbstractSocket::HostNotFoundError:
-            message = Text(QT_TRANSLATE_NOOP("Netz", "Der Server %1 wurde nicht gefunden."), {Quoted(FHost)});
+            message = Text(QT_TRANSLATE_NOOP("Netz", "Der Server „%1“ wurde nicht gefunden."), {FHost});
             break;
         case QAbstractSocket::ConnectionRefusedError:
-            message = Text(QT_TRANSLATE_NOOP("Netz", "Der Server %1 nimmt auf Port %2 keine Verbindung an."),
-                           {Quoted(FHost), std::to_string(FPort)});
+            message =
+                Text(QT_TRANSLATE_NOOP("Netz", "Der Server „%1“ nimmt auf Port %2 keine Verbindung an."),
+                     {FHost, std::to_string(FPort)});
             break;
         case QAbstractSocket::SocketTimeoutError:
-            message =
-                Text(QT_TRANSLATE_NOOP("Netz", "Zeitüberschreitung beim Verbinden mit %1."), {Quoted(FHost)});
+            message = Text(QT_TRANSLATE_NOOP("Netz", "Zeitüberschreitung beim Verbinden mit „%1“."), {FHost});
             break;
         default:
-            message = Text(QT_TRANSLATE_NOOP("Netz", "Keine Verbindung zu %1 möglich: %2"),
-                           {Quoted(FHost), reason.toStdString()});
+            message =
+                Text(QT_TRANSLATE_NOOP("Netz", "Keine Verbindung zu „%1“ möglich: %2"), {FHost, Cause(kind)});
             break;
         }
         SetLink(TLink::Failed, message);
@@ -251,7 +273,8 @@ void TClient::SocketError(int Error) {
         }
         if (FSocket->state() == QAbstractSocket::ConnectedState)
             return; // a passing error; the connection still stands
-        SetLink(TLink::Lost, "Die Verbindung zum Server ist abgebrochen: " + reason.toStdString());
+        // The session puts "Die Verbindung zum Server ist abgebrochen: " before it.
+        SetLink(TLink::Lost, Cause(kind));
     }
 }
 

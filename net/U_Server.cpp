@@ -4,6 +4,8 @@
 #include "U_Protokoll.h"
 #include "U_Uhr.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -239,7 +241,9 @@ void TServer::OpenListener(std::uint16_t& Port, const std::string& Address) {
         in4->sin_family = AF_INET;
         size = sizeof *in4;
     } else {
-        throw TServerError("„" + Address + "“ ist keine IPv4- oder IPv6-Adresse");
+        throw TServerError(QCoreApplication::translate("Server", "„%1“ ist keine IPv4- oder IPv6-Adresse")
+                               .arg(QString::fromStdString(Address))
+                               .toStdString());
     }
     const bool v6 = sa.ss_family == AF_INET6;
     int fd = ::socket(sa.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -255,8 +259,11 @@ void TServer::OpenListener(std::uint16_t& Port, const std::string& Address) {
     auto fail = [&](int Error) {
         if (fd >= 0)
             ::close(fd);
-        throw TServerError(shown + ", Port " + std::to_string(Port) +
-                           " kann nicht geöffnet werden: " + std::strerror(Error));
+        // In the window's language; the headless server loads no translation.
+        throw TServerError(QCoreApplication::translate("Server", "%1, Port %2 kann nicht geöffnet werden: %3")
+                               .arg(QString::fromStdString(shown), QString::number(Port),
+                                    QString::fromLocal8Bit(std::strerror(Error)))
+                               .toStdString());
     };
     if (fd < 0)
         fail(errno);

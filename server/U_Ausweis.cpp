@@ -3,6 +3,8 @@
 #include "U_Datei.h"
 #include "U_Protokoll.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cerrno>
 #include <stdexcept>
@@ -55,14 +57,18 @@ bool SameSecret(std::string_view A, std::string_view B) {
 }
 
 std::string ReadPasswordFile(const std::string& Path) {
-    const auto fail = [&](const std::string& Reason) {
-        throw std::runtime_error("Passwortdatei \u201e" + Path +
-                                 "\u201c kann nicht gelesen werden: " + Reason);
+    // In the window's language (the server window shows it); the headless
+    // server loads no translation.
+    const auto fail = [&](const QString& Reason) {
+        throw std::runtime_error(
+            QCoreApplication::translate("Server", "Passwortdatei „%1“ kann nicht gelesen werden: %2")
+                .arg(QString::fromStdString(Path), Reason)
+                .toStdString());
     };
     std::string error;
     const int fd = OpenRegularFile(Path, error);
     if (fd < 0)
-        fail(error);
+        fail(QString::fromStdString(error));
     constexpr std::size_t Max = 4096;
     std::string text(Max + 1, '\0');
     std::size_t got = 0;
@@ -72,7 +78,7 @@ std::string ReadPasswordFile(const std::string& Path) {
             continue;
         if (n < 0) {
             ::close(fd);
-            fail("Lesefehler");
+            fail(QCoreApplication::translate("Server", "Lesefehler"));
         }
         if (n == 0)
             break;
@@ -80,16 +86,16 @@ std::string ReadPasswordFile(const std::string& Path) {
     }
     ::close(fd);
     if (got > Max)
-        fail("länger als " + std::to_string(Max) + " Bytes");
+        fail(QCoreApplication::translate("Server", "länger als %1 Bytes").arg(Max));
     text.resize(got);
     text.resize(std::min(text.find('\n'), text.size()));
     if (!text.empty() && text.back() == '\r')
         text.pop_back();
     if (text.empty())
-        fail("die erste Zeile ist leer");
+        fail(QCoreApplication::translate("Server", "die erste Zeile ist leer"));
     for (const char c : text)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            fail("die erste Zeile enthält Steuerzeichen");
+            fail(QCoreApplication::translate("Server", "die erste Zeile enthält Steuerzeichen"));
     return text;
 }
 

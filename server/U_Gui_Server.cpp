@@ -48,6 +48,9 @@ QString StartCaption(std::uint16_t Port) {
 
 QString StartFailure(const std::exception& Error, std::uint16_t Port, const std::string& Course) {
     const QString detail = QString::fromStdString(Error.what());
+    if (dynamic_cast<const TPasswordFileError*>(&Error))
+        return QCoreApplication::translate("TForm1", "Der Server kann nicht gestartet werden.\n\n%1")
+            .arg(detail);
     if (dynamic_cast<const TServerError*>(&Error))
         return QCoreApplication::translate("TForm1",
                                            "Der Server kann nicht gestartet werden: Port %1 ist belegt oder "
@@ -189,6 +192,9 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
       C_NurEreignisse(new QCheckBox(tr("Nur Ereignisse"), this)), L_Bahn(new QLabel(this)), FOptions(Options),
       FLog(std::make_unique<TLogList>(M_Protokoll)) {
     FLog->SetLevel(Options.Log);
+    // The course's reasons in the start failure's message, in the window's language.
+    TCourseError::SetTranslate(
+        [](const char* German) { return QCoreApplication::translate("Kurs", German).toStdString(); });
     ShowTitle(Options.Port);
     setFont(Protokoll::FormFont());
     QPalette face = palette();

@@ -32,7 +32,7 @@ TPuttzentrale::TPuttzentrale(TLog* Log, const TOptions& Options)
         try {
             FPassword = Ausweis::ReadPasswordFile(Options.Access.PasswordFile);
         } catch (const std::exception& e) {
-            throw TServerError(e.what());
+            throw TPasswordFileError(e.what());
         }
     }
     if (Options.Clock)

@@ -126,6 +126,12 @@ struct TShotArgs {
 };
 std::optional<TShotArgs> ParseShot(std::string_view Arg);
 
+// The password file of a private table cannot be read (the port is not at fault).
+class TPasswordFileError : public TServerError {
+public:
+    using TServerError::TServerError;
+};
+
 class TPuttzentrale : public TServerEvents {
 public:
     // What FindByName answers when no slot has the name; slot numbers start at 1.
@@ -196,7 +202,7 @@ public:
     static std::span<const TCommand> Commands();
 
     // Listens on Options.Port unless Options.Listen is false.
-    // Throws TServerError or TCourseError; nothing is left open then.
+    // Throws TServerError (TPasswordFileError) or TCourseError; nothing is left open then.
     TPuttzentrale(TLog* Log, const TOptions& Options);
 
     // What is due, then one motion step of every rolling ball; called every 50 ms.

@@ -2,6 +2,220 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="de">
 <context>
+    <name>Kurs</name>
+    <message>
+        <source>Datei kürzer als die Bitmap-Köpfe</source>
+        <translation>file shorter than the bitmap headers</translation>
+    </message>
+    <message>
+        <source>keine Bitmap-Datei (Kennung „BM“ fehlt)</source>
+        <translation>not a bitmap file (the mark “BM” is missing)</translation>
+    </message>
+    <message>
+        <source>Farbtiefe %1 Bit wird nicht unterstützt</source>
+        <translation>a colour depth of %1 bits is not supported</translation>
+    </message>
+    <message>
+        <source>Kompressionsart %1 wird nicht unterstützt</source>
+        <translation>compression type %1 is not supported</translation>
+    </message>
+    <message>
+        <source>Farbtiefe %1 Bit wird mit Kompressionsart %2 nicht unterstützt</source>
+        <translation>a colour depth of %1 bits is not supported with compression type %2</translation>
+    </message>
+    <message>
+        <source>Bitmap-Kopf mit %1 Bytes wird nicht unterstützt</source>
+        <translation>a bitmap header of %1 bytes is not supported</translation>
+    </message>
+    <message>
+        <source>ungültige Bildgröße %1 × %2</source>
+        <translation>invalid image size %1 × %2</translation>
+    </message>
+    <message>
+        <source>Bild zu groß (%1 × %2 Pixel)</source>
+        <translation>image too large (%1 × %2 pixels)</translation>
+    </message>
+    <message>
+        <source>RLE-Bitmap mit Zeilen von oben nach unten ist ungültig</source>
+        <translation>an RLE bitmap with rows from top to bottom is invalid</translation>
+    </message>
+    <message>
+        <source>Beginn der Bilddaten liegt in den Bitmap-Köpfen</source>
+        <translation>the image data begin inside the bitmap headers</translation>
+    </message>
+    <message>
+        <source>Farbtabelle fehlt</source>
+        <translation>colour table missing</translation>
+    </message>
+    <message>
+        <source>Farbtabelle abgeschnitten</source>
+        <translation>colour table cut short</translation>
+    </message>
+    <message>
+        <source>Farbindex %1 außerhalb der Farbtabelle mit %2 Einträgen</source>
+        <translation>colour index %1 outside the colour table of %2 entries</translation>
+    </message>
+    <message>
+        <source>Bilddaten abgeschnitten (%1 Bytes erwartet, %2 vorhanden)</source>
+        <translation>image data cut short (%1 bytes expected, %2 present)</translation>
+    </message>
+    <message>
+        <source>RLE-Daten zu kurz für ein Bild von %1 × %2 Pixeln (%3 Bytes beschreiben höchstens %4 Pixel)</source>
+        <translation>RLE data too short for an image of %1 × %2 pixels (%3 bytes describe at most %4 pixels)</translation>
+    </message>
+    <message>
+        <source>RLE-Daten zu lang für ein Bild von %1 × %2 Pixeln</source>
+        <translation>RLE data too long for an image of %1 × %2 pixels</translation>
+    </message>
+    <message>
+        <source>Bilddaten abgeschnitten (RLE-Daten enden vor dem Bildende)</source>
+        <translation>image data cut short (the RLE data end before the image does)</translation>
+    </message>
+    <message>
+        <source>nicht genug Speicher für das Bild</source>
+        <translation>not enough memory for the image</translation>
+    </message>
+    <message>
+        <source>ist ein Verzeichnis</source>
+        <translation>is a directory</translation>
+    </message>
+    <message>
+        <source>ist keine gewöhnliche Datei (FIFO, Gerät oder Socket)</source>
+        <translation>is not a regular file (FIFO, device or socket)</translation>
+    </message>
+    <message>
+        <source>Datei nicht gefunden</source>
+        <translation>file not found</translation>
+    </message>
+    <message>
+        <source>Datei kann nicht geöffnet werden</source>
+        <translation>file cannot be opened</translation>
+    </message>
+    <message>
+        <source>der Dateiname ist nicht erlaubt (Buchstaben, Ziffern, „.“, „_“, „-“, Endung .bmp)</source>
+        <translation>the file name is not allowed (letters, digits, “.”, “_”, “-”, ending .bmp)</translation>
+    </message>
+    <message>
+        <source>Kurs „%1“</source>
+        <translation>Course “%1”</translation>
+    </message>
+    <message>
+        <source>Bahnenliste „%1“</source>
+        <translation>Hole list “%1”</translation>
+    </message>
+    <message>
+        <source>keine gewöhnliche Datei</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>Datei zu groß</source>
+        <translation>file too large</translation>
+    </message>
+    <message>
+        <source>Datei kann nicht gelesen werden</source>
+        <translation>file cannot be read</translation>
+    </message>
+    <message>
+        <source>Datei ändert sich beim Lesen</source>
+        <translation>file changes while being read</translation>
+    </message>
+    <message>
+        <source>Bahn „%1“</source>
+        <translation>Hole “%1”</translation>
+    </message>
+    <message>
+        <source>leeres Bild</source>
+        <translation>empty image</translation>
+    </message>
+    <message>
+        <source>kein Loch (kein magentafarbenes Pixel)</source>
+        <translation>no hole (no magenta pixel)</translation>
+    </message>
+    <message>
+        <source>der Abschlag (das schwarze Pixel) fehlt oder liegt in der Wand</source>
+        <translation>the tee (the black pixel) is missing or lies in the wall</translation>
+    </message>
+    <message>
+        <source>%1, Zeile %2</source>
+        <translation>%1, line %2</translation>
+    </message>
+    <message>
+        <source>„%1“ ist kein erlaubter Dateiname (Buchstaben, Ziffern, „.“, „_“, „-“, Endung .bmp)</source>
+        <translation>“%1” is not an allowed file name (letters, digits, “.”, “_”, “-”, ending .bmp)</translation>
+    </message>
+    <message>
+        <source>das Par fehlt</source>
+        <translation>the par is missing</translation>
+    </message>
+    <message>
+        <source>Par „%1“ ist keine ganze Zahl von 1 bis %2</source>
+        <translation>par “%1” is not a whole number from 1 to %2</translation>
+    </message>
+    <message>
+        <source>der Name ist kein gültiges UTF-8</source>
+        <translation>the name is not valid UTF-8</translation>
+    </message>
+    <message>
+        <source>der Name ist länger als %1 Zeichen</source>
+        <translation>the name is longer than %1 characters</translation>
+    </message>
+    <message>
+        <source>der Name enthält ein Steuerzeichen</source>
+        <translation>the name contains a control character</translation>
+    </message>
+    <message>
+        <source>mehr als %1 Bahnen</source>
+        <translation>more than %1 holes</translation>
+    </message>
+    <message>
+        <source>keine Bahn eingetragen</source>
+        <translation>no hole listed</translation>
+    </message>
+    <message>
+        <source>nicht gefunden</source>
+        <translation>not found</translation>
+    </message>
+    <message>
+        <source>keine BMP-Datei und keine %1</source>
+        <translation>no BMP file and no %1</translation>
+    </message>
+    <message>
+        <source>Spielfeld „%1“ kann nicht geladen werden: %2</source>
+        <translation>The course “%1” cannot be loaded: %2</translation>
+    </message>
+</context>
+<context>
+    <name>Server</name>
+    <message>
+        <source>Passwortdatei „%1“ kann nicht gelesen werden: %2</source>
+        <translation>The password file “%1” cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>Lesefehler</source>
+        <translation>read error</translation>
+    </message>
+    <message>
+        <source>länger als %1 Bytes</source>
+        <translation>longer than %1 bytes</translation>
+    </message>
+    <message>
+        <source>die erste Zeile ist leer</source>
+        <translation>the first line is empty</translation>
+    </message>
+    <message>
+        <source>die erste Zeile enthält Steuerzeichen</source>
+        <translation>the first line contains control characters</translation>
+    </message>
+    <message>
+        <source>„%1“ ist keine IPv4- oder IPv6-Adresse</source>
+        <translation>“%1” is not an IPv4 or IPv6 address</translation>
+    </message>
+    <message>
+        <source>%1, Port %2 kann nicht geöffnet werden: %3</source>
+        <translation>%1, port %2 cannot be opened: %3</translation>
+    </message>
+</context>
+<context>
     <name>TForm1</name>
     <message>
         <source>Starte Server (freier Port)</source>

@@ -4,6 +4,8 @@
 #include "U_Anmeldung.h"
 #include "U_Client.h"
 #include "U_Kommandozeile.h"
+#include "U_Kurssatz.h"
+#include "U_Spielfeld.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -104,8 +106,11 @@ TEST(Sprachen, EveryMarkedTextHasAnEnglishTranslation) {
          {"client/U_Gui_Client.cpp", "client/U_Punktetafel.cpp", "client/U_Spielflaeche.cpp",
           "client/U_Chatfeld.cpp", "client/U_Passwort.cpp", "client/U_Scorekarte.cpp", "client/U_Sitzung.cpp",
           "client/U_Anmeldung.cpp", "client/U_Puttpartie.cpp", "client/U_Kursabruf.cpp",
-          "protocol/U_Kommandozeile.cpp", "net/U_Client.cpp"}},
-        {"translations/Puttzentrale_en.ts", {"server/U_Gui_Server.cpp"}},
+          "protocol/U_Kommandozeile.cpp", "net/U_Client.cpp", "course/U_Bmp.cpp", "course/U_Datei.cpp",
+          "course/U_Kurssatz.cpp", "course/U_Spielfeld.cpp"}},
+        {"translations/Puttzentrale_en.ts",
+         {"server/U_Gui_Server.cpp", "server/U_Ausweis.cpp", "net/U_Server.cpp", "course/U_Bmp.cpp",
+          "course/U_Datei.cpp", "course/U_Kurssatz.cpp", "course/U_Spielfeld.cpp"}},
     };
     for (const auto& program : programs) {
         SCOPED_TRACE(program.Ts);
@@ -149,6 +154,24 @@ TEST(Sprachen, TheEnglishWindow) {
             ADD_FAILURE() << "an empty host is refused";
         } catch (const TClientError& e) {
             EXPECT_STREQ(e.what(), "No server address given.");
+        }
+        // The course loader's reasons, through the hook the session sets, with their values.
+        try {
+            TSpielfeld course;
+            course.LoadCourse("/nonexistent/hole.bmp");
+            ADD_FAILURE() << "a missing course is refused";
+        } catch (const TCourseError& e) {
+            EXPECT_STREQ(e.what(),
+                         "The course \u201c/nonexistent/hole.bmp\u201d cannot be loaded: file not found");
+        }
+        try {
+            TKurssatz::ParseList("a.bmp 0\n", "list.txt");
+            ADD_FAILURE() << "par 0 is refused";
+        } catch (const TCourseError& e) {
+            EXPECT_EQ(
+                e.what(),
+                "Hole list \u201clist.txt\u201d, line 1: par \u201c0\u201d is not a whole number from 1 to " +
+                    std::to_string(TKurssatz::MaxPar));
         }
         // The help is printed before there is an application: the caller translates.
         const std::string usage =

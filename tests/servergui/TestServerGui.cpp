@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,55 @@ INSTANTIATE_TEST_SUITE_P(Cases, TStartFailure,
                                      ch = '_';
                              return n + (Info.param.ResetFirst ? "_after_reset" : "");
                          });
+
+// In English the reasons under the message are English too: the course
+// loader's, the password file's and the listening socket's.
+TEST_F(TServerGui, StartFailureReasonsInEnglish) {
+    QTranslator english;
+    ASSERT_TRUE(english.load(":/i18n/Puttzentrale_en.qm")) << "built into the window library";
+    QCoreApplication::installTranslator(&english);
+    QTcpServer blocker;
+    ASSERT_TRUE(blocker.listen(QHostAddress::AnyIPv4, 0));
+    const QString missing = FDir.filePath("missing.bmp");
+    const QString junk = FDir.filePath("junk.bmp");
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("this is no bitmap");
+    }
+    const struct {
+        QString Course;
+        std::uint16_t Port;
+        QString PasswordFile;
+        QString Expected;
+    } cases[] = {
+        {missing, 0, {}, "Course \u201c" + missing + "\u201d: not found"},
+        {junk, 0, {}, "cannot be loaded: not a bitmap file (the mark \u201cBM\u201d is missing)"},
+        {FCourse,
+         blocker.serverPort(),
+         {},
+         QString(", port %1 cannot be opened: ").arg(blocker.serverPort())},
+        // The port is not to blame for a password file.
+        {FCourse, 0, missing,
+         "The server cannot be started.\n\nThe password file \u201c" + missing +
+             "\u201d cannot be read: file not found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Expected.toStdString());
+        TForm1::TOptions options;
+        options.Port = c.Port;
+        options.CoursePath = c.Course.toStdString();
+        options.Access.PasswordFile = c.PasswordFile.toStdString();
+        FForm = std::make_unique<TForm1>(options);
+        FMessages.clear();
+        FForm->SetMessageSink([this](const QString& Text) { FMessages << Text; });
+        Start();
+        ASSERT_EQ(FMessages.size(), 1);
+        EXPECT_TRUE(FMessages[0].contains(c.Expected)) << FMessages[0].toStdString();
+        EXPECT_FALSE(FMessages[0].contains("kann nicht")) << FMessages[0].toStdString();
+    }
+    QCoreApplication::removeTranslator(&english);
+}
 
 struct TLogCase {
     int Batches;

@@ -1,15 +1,13 @@
 // The game's sounds: a putt, a wall bounce, the ball dropping into the hole
-// and one's turn coming back. The samples are made here, not loaded (no
-// sound files to ship); TKlangfolge finds when each plays from the frames
-// the window draws, TKlaenge plays them, silent where there is no audio
-// device and while muted.
+// and one's turn coming back. The WAV files are written by tools/make-sounds
+// and built into the program (":/klang/…"); TKlangfolge finds when each plays
+// from the frames the window draws, TKlaenge plays them, silent where there
+// is no audio device and while muted.
 #pragma once
 
 #include "U_Tisch.h"
 
-#include <QByteArray>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <array>
 #include <cstdint>
@@ -21,8 +19,8 @@ class QSoundEffect;
 enum class TKlang { Putt, Bande, Loch, DuBistDran };
 inline constexpr std::size_t KlangCount = 4;
 
-// The sound as a 16-bit mono WAV file at 22050 Hz, a fraction of a second long.
-QByteArray KlangWav(TKlang Klang);
+// The sound's file among the program's resources.
+QString KlangDatei(TKlang Klang);
 
 // Which sounds a frame brings, from one frame to the next.
 class TKlangfolge {
@@ -56,6 +54,5 @@ public:
 
 private:
     bool FMuted = false;
-    QTemporaryDir FDir;
     std::array<std::unique_ptr<QSoundEffect>, KlangCount> FEffects;
 };

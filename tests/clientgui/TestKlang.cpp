@@ -1,10 +1,14 @@
 // When the game sounds, and what it plays.
 #include "ClientWindow.h"
 #include "TestCourse.h"
+#include "TestWait.h"
 #include "U_Klang.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QSettings>
+#include <QSoundEffect>
+#include <QUrl>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -28,10 +32,12 @@ TTisch Balls(std::vector<TBallPos> Pos) {
 
 } // namespace
 
-// Each sound's file is a 16-bit mono WAV of a fraction of a second.
+// Each sound's file is built in, a 16-bit mono WAV of a fraction of a second.
 TEST(Klang, SamplesAreShortWavFiles) {
     for (const TKlang k : {TKlang::Putt, TKlang::Bande, TKlang::Loch, TKlang::DuBistDran}) {
-        const QByteArray wav = KlangWav(k);
+        QFile file(KlangDatei(k));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << KlangDatei(k).toStdString();
+        const QByteArray wav = file.readAll();
         ASSERT_GT(wav.size(), 44);
         EXPECT_EQ(wav.left(4), "RIFF");
         EXPECT_EQ(wav.mid(8, 8), "WAVEfmt ");
@@ -39,6 +45,11 @@ TEST(Klang, SamplesAreShortWavFiles) {
         const auto data = qFromLittleEndian<quint32>(wav.constData() + 40);
         EXPECT_EQ(data + 44, quint32(wav.size()));
         EXPECT_LT(data, 22050u * 2u) << "under a second";
+        // Qt Multimedia reads it from the resources as the window does.
+        QSoundEffect effect;
+        effect.setSource(QUrl(QStringLiteral("qrc") + KlangDatei(k)));
+        EXPECT_TRUE(WaitUntil([&] { return effect.status() != QSoundEffect::Loading; }));
+        EXPECT_EQ(effect.status(), QSoundEffect::Ready);
     }
 }
 

@@ -7,7 +7,8 @@
 // and sweep). The limits are small so that the cap, the round, the reply cap
 // and budget are all reached. After every operation:
 // - every occupied slot belongs to a live connection;
-// - unsent replies exist only while connections do.
+// - unsent replies exist only while connections do;
+// - chunks wait in the download queue only for live connections.
 // At the end every client closes and the server must come back to no
 // connection, no slot and no unsent byte.
 #include "U_FuzzSupport.h"
@@ -31,10 +32,28 @@ namespace {
 constexpr int ClientCount = 6;
 
 const char* const CannedLines[] = {
-    "HELLO 1.0\r\n", "JOIN alpha\r\n", "JOIN beta\r\n",     "GETPLAYERS\r\n", "GETPOSITIONS\r\n",
-    "GETCOLORS\r\n", "START\r\n",      "SHOT 50 -30\r\n",   "CANSHOOT\r\n",   "ISFINISHED\r\n",
-    "GETMAP\r\n",    "GETSHOTS\r\n",   "ISSTARTED\r\n",     "JOIN\r\n",       "\r\n",
-    "GETPLA",        "SUBSCRIBE\r\n",  "SUBSCRIBE zoe\r\n", "CHAT hallo\r\n",
+    "HELLO 1.0\r\n",
+    "JOIN alpha\r\n",
+    "JOIN beta\r\n",
+    "GETPLAYERS\r\n",
+    "GETPOSITIONS\r\n",
+    "GETCOLORS\r\n",
+    "START\r\n",
+    "SHOT 50 -30\r\n",
+    "CANSHOOT\r\n",
+    "ISFINISHED\r\n",
+    "GETMAP\r\n",
+    "GETSHOTS\r\n",
+    "ISSTARTED\r\n",
+    "JOIN\r\n",
+    "\r\n",
+    "GETPLA",
+    "SUBSCRIBE\r\n",
+    "SUBSCRIBE zoe\r\n",
+    "CHAT hallo\r\n",
+    "GETCOURSE\r\n",
+    "GETCHUNK $DIGEST 0\r\n",
+    "GETCHUNK $DIGEST 1\r\n",
 };
 constexpr std::size_t CannedCount = sizeof CannedLines / sizeof CannedLines[0];
 
@@ -64,6 +83,15 @@ TPuttzentrale& Server() {
         return s;
     }();
     return *server;
+}
+
+// A canned line; "$DIGEST" is the course's, so that chunks wait in the
+// download queue.
+std::string Canned(std::uint8_t Pick) {
+    std::string line = CannedLines[Pick % CannedCount];
+    if (const std::size_t at = line.find("$DIGEST"); at != std::string::npos)
+        line.replace(at, 7, Server().CurrentHole().Digest);
+    return line;
 }
 
 // Lets the server take what the kernel has for it.
@@ -166,6 +194,7 @@ void TScript::Check() {
     FUZZ_CHECK(std::size_t(occupied) <= s.Transport().ConnectionCount());
     FUZZ_CHECK(s.Transport().ConnectionCount() <= s.Transport().Limits().MaxConnections);
     FUZZ_CHECK(s.Transport().ConnectionCount() > 0 || s.Transport().UnsentTotal() == 0);
+    FUZZ_CHECK(s.Downloads().Waiting() <= s.Transport().ConnectionCount());
 }
 
 void TScript::Run(TFuzzReader& In) {
@@ -189,7 +218,7 @@ void TScript::Run(TFuzzReader& In) {
             std::string burst;
             const int n = 1 + In.Byte() % 32;
             for (int i = 0; i < n; ++i)
-                burst += CannedLines[In.Byte() % CannedCount];
+                burst += Canned(In.Byte());
             Send(k, burst);
             Pump(1);
             break;
@@ -225,6 +254,7 @@ void TScript::Run(TFuzzReader& In) {
         Pump(1);
     FUZZ_CHECK(Server().Transport().ConnectionCount() == 0);
     FUZZ_CHECK(Server().Transport().UnsentTotal() == 0);
+    FUZZ_CHECK(Server().Downloads().Waiting() == 0);
     for (int s = 1; s <= MaxPlayers; ++s)
         FUZZ_CHECK(!Server().Player(s).Occupied());
 }

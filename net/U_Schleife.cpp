@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/timerfd.h>
 #include <system_error>
 #include <unistd.h>
@@ -14,19 +15,27 @@ TSchleife::TSchleife() {
     if (FEpoll < 0)
         throw std::system_error(errno, std::generic_category(), "epoll_create1");
     FTimerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    FLastFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.ptr = &FTimerFd;
-    if (FTimerFd < 0 || ::epoll_ctl(FEpoll, EPOLL_CTL_ADD, FTimerFd, &ev) != 0) {
+    epoll_event last{};
+    last.events = EPOLLIN;
+    last.data.ptr = &FLastFd;
+    if (FTimerFd < 0 || FLastFd < 0 || ::epoll_ctl(FEpoll, EPOLL_CTL_ADD, FTimerFd, &ev) != 0 ||
+        ::epoll_ctl(FEpoll, EPOLL_CTL_ADD, FLastFd, &last) != 0) {
         const int error = errno;
         if (FTimerFd >= 0)
             ::close(FTimerFd);
+        if (FLastFd >= 0)
+            ::close(FLastFd);
         ::close(FEpoll);
         throw std::system_error(error, std::generic_category(), "timerfd");
     }
 }
 
 TSchleife::~TSchleife() {
+    ::close(FLastFd);
     ::close(FTimerFd);
     ::close(FEpoll);
 }
@@ -69,6 +78,16 @@ void TSchleife::Cancel(TTimerId Timer) {
 
 void TSchleife::Defer(std::function<void()> Fn) {
     FDeferred.push_back(std::move(Fn));
+}
+
+// The eventfd and not the deferred list: a window's toolkit only calls
+// RunOnce when Fd() is readable.
+void TSchleife::Last(std::function<void()> Fn) {
+    if (FLast.empty()) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t w = ::write(FLastFd, &one, sizeof one);
+    }
+    FLast.push_back(std::move(Fn));
 }
 
 // The timerfd is set to the earliest due time, absolute, and only when that changed.
@@ -128,19 +147,37 @@ void TSchleife::RunOnce(int TimeoutMs) {
     while (n < 0 && errno == EINTR && TimeoutMs != 0);
     ++FWakeups;
     FDispatching = true;
+    bool last = false;
     for (int i = 0; i < n; ++i) {
-        if (events[i].data.ptr == &FTimerFd)
+        if (events[i].data.ptr == &FTimerFd) {
             RunTimers();
-        else
+        } else if (events[i].data.ptr == &FLastFd) {
+            std::uint64_t count;
+            [[maybe_unused]] const ssize_t r = ::read(FLastFd, &count, sizeof count);
+            last = true;
+        } else {
             static_cast<TQuelle*>(events[i].data.ptr)->Ready(events[i].events);
+        }
     }
+    RunDeferred();
+    if (last) {
+        // What these ask for again goes to the next wake-up.
+        std::vector<std::function<void()>> fns;
+        fns.swap(FLast);
+        for (auto& fn : fns)
+            fn();
+        RunDeferred();
+    }
+    FDispatching = false;
+}
+
+void TSchleife::RunDeferred() {
     while (!FDeferred.empty()) {
         std::vector<std::function<void()>> deferred;
         deferred.swap(FDeferred);
         for (auto& fn : deferred)
             fn();
     }
-    FDispatching = false;
 }
 
 void TSchleife::Run() {

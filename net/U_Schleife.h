@@ -45,6 +45,10 @@ public:
 
     // Fn once the current batch of events is handled (or after the next one).
     void Defer(std::function<void()> Fn);
+    // Fn in the next wake-up, after every source and everything deferred in
+    // it: work that may wait for everyone else's. The loop wakes for it at
+    // once, so Fn can hand out one piece and ask again.
+    void Last(std::function<void()> Fn);
 
     // Handles what is ready, waiting at most TimeoutMs for it (-1: until
     // something is; 0: not at all).
@@ -67,13 +71,16 @@ private:
         std::function<void()> Fn;
     };
     void RunTimers();
+    void RunDeferred();
     void Arm();
 
     int FEpoll = -1;
     int FTimerFd = -1;
+    int FLastFd = -1;           // an eventfd, readable while FLast holds something
     std::int64_t FArmedFor = 0; // the due time the timerfd is set to, 0 for none
     std::vector<TTimer> FTimers;
     std::vector<std::function<void()>> FDeferred;
+    std::vector<std::function<void()>> FLast;
     TTimerId FNextTimer = 1;
     std::uint64_t FWakeups = 0;
     bool FQuit = false;

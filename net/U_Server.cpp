@@ -59,6 +59,7 @@ struct TServer::TPeer final : TSchleife::TQuelle {
     bool InReceive = false;                     // replies are written once per chunk
     bool Backlogged = false;                    // in FBacklog
     bool Corked = false;                        // in FCorkedPeers
+    bool Held = false;                          // a reply comes later: lines wait for Resume
     std::uint64_t Round = 0;                    // the wake-up of its last turn
     TPeerTimes Times;
 };
@@ -608,7 +609,8 @@ std::size_t TServer::Deliver(TPeer& Peer, std::string_view Bytes, bool Whole) {
     FCurrent = &Peer;
     Peer.InReceive = true;
     bool heard = false;
-    while (fed < Bytes.size() && (Whole || Grenzen::MayHandle(FLimits, lines, Peer.Out.size()))) {
+    while (fed < Bytes.size() && !Peer.Held &&
+           (Whole || Grenzen::MayHandle(FLimits, lines, Peer.Out.size()))) {
         const std::size_t lf = Bytes.find('\n', fed);
         const std::size_t end = lf == std::string_view::npos ? Bytes.size() : lf + 1;
         ok = Peer.Buffer.Feed(Bytes.substr(fed, end - fed), [&](std::string_view line) {
@@ -769,7 +771,7 @@ void TServer::WriteSocket(TPeer& Peer) {
         return;
     }
     // While replies wait for the peer to read them, its requests wait too.
-    Watch(Peer, waiting ? EPOLLOUT : EPOLLIN);
+    Watch(Peer, waiting ? EPOLLOUT : Peer.Held ? 0u : EPOLLIN);
     if (!waiting)
         Postpone(Peer);
 }
@@ -802,6 +804,28 @@ void TServer::Sweep() {
                Grenzen::Full(Entry.second.Bucket, FLimits.ConnectRatePerAddress,
                              FLimits.ConnectBurstPerAddress, now);
     });
+}
+
+bool TServer::Hold(TPeerId Id) {
+    TPeer* peer = Find(Id);
+    if (!peer || peer->Gone || peer->Fd < 0)
+        return false;
+    peer->Held = true;
+    // Level-triggered: a socket with bytes would wake every round.
+    if (peer->Watched == EPOLLIN)
+        Watch(*peer, 0);
+    return true;
+}
+
+void TServer::Resume(TPeerId Id) {
+    TPeer* peer = Find(Id);
+    if (!peer || peer->Gone || !peer->Held)
+        return;
+    peer->Held = false;
+    if (peer->Out.empty()) {
+        Watch(*peer, EPOLLIN);
+        Postpone(*peer);
+    }
 }
 
 void TServer::Close(TPeerId Id, std::string_view Reason) {

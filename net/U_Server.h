@@ -134,6 +134,13 @@ public:
     // connection's lines of one moment leave in one write at Uncork.
     void Cork() { FCorked = true; }
     void Uncork();
+    // From LineReceived: the reply to this line comes later, and the peer's
+    // next lines wait until Resume, so that its replies stay in order. Its
+    // socket is not read meanwhile. False for an in-process peer, which
+    // cannot wait: it gets its reply at once.
+    bool Hold(TPeerId Peer);
+    // The held line is answered: the peer's lines go on, from its next turn.
+    void Resume(TPeerId Peer);
     // Closes the connection with Reason in its error line.
     void Close(TPeerId Peer, std::string_view Reason);
 

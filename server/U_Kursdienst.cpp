@@ -32,41 +32,97 @@ void TKursdienst::Describe(int Index, std::string& Reply) const {
     Reply.append(h.File);
 }
 
-void TKursdienst::Chunk(std::string_view Arg, std::string& Reply, std::int64_t NowMs) {
+const std::string* TKursdienst::Find(std::string_view Arg, std::string& Reply, std::int64_t& Index) const {
     const std::size_t space = Arg.find(' ');
     const std::string_view digest = Arg.substr(0, space);
     const auto index =
         space == std::string_view::npos ? std::nullopt : ReadWhole<std::int64_t>(Arg.substr(space + 1));
     if (!Kurspaket::IsDigest(digest) || !index) {
         Reply.assign(ReplyNoSuchChunk);
-        return;
+        return nullptr;
     }
     for (const THole& h : FHoles) {
         if (h.Hole->Digest != digest)
             continue;
         if (*index < 0 || std::size_t(*index) >= h.Chunks.size()) {
             Reply.assign(ReplyNoSuchChunk);
-            return;
+            return nullptr;
         }
-        const std::string& chunk = h.Chunks[std::size_t(*index)];
-        if (NowMs > FFilledAt) {
-            FTokens =
-                std::min(double(Burst), FTokens + double(NowMs - FFilledAt) * double(RateBytes) / 1000.0);
-            FFilledAt = NowMs;
-        }
-        if (FTokens < double(chunk.size())) {
-            Reply.assign(ReplyBusy);
-            return;
-        }
-        FTokens -= double(chunk.size());
-        Reply.assign(ReplyChunk);
-        Reply.push_back(' ');
-        AppendInteger(Reply, *index);
-        Reply.push_back(' ');
-        Reply.append(chunk);
-        return;
+        Index = *index;
+        return &h.Chunks[std::size_t(*index)];
     }
     Reply.assign(ReplyNoSuchCourse);
+    return nullptr;
+}
+
+void TKursdienst::Refill(std::int64_t NowMs) {
+    if (NowMs <= FFilledAt)
+        return;
+    FTokens = std::min(double(Burst), FTokens + double(NowMs - FFilledAt) * double(RateBytes) / 1000.0);
+    FFilledAt = NowMs;
+}
+
+void TKursdienst::Answer(std::int64_t Index, const std::string& Chunk, std::string& Reply) {
+    Reply.assign(ReplyChunk);
+    Reply.push_back(' ');
+    AppendInteger(Reply, Index);
+    Reply.push_back(' ');
+    Reply.append(Chunk);
+}
+
+void TKursdienst::Chunk(std::string_view Arg, std::string& Reply, std::int64_t NowMs) {
+    std::int64_t index = 0;
+    const std::string* chunk = Find(Arg, Reply, index);
+    if (!chunk)
+        return;
+    Refill(NowMs);
+    if (FTokens < double(chunk->size())) {
+        Reply.assign(ReplyBusy);
+        return;
+    }
+    FTokens -= double(chunk->size());
+    Answer(index, *chunk, Reply);
+}
+
+bool TKursdienst::Queue(std::uint64_t Peer, std::string_view Arg, std::string& Reply) {
+    std::int64_t index = 0;
+    const std::string* chunk = Find(Arg, Reply, index);
+    if (!chunk)
+        return false;
+    if (FWaiting.size() >= MaxWaiting) {
+        Reply.assign(ReplyBusy);
+        return false;
+    }
+    FWaiting.push_back({Peer, chunk, index});
+    return true;
+}
+
+std::uint64_t TKursdienst::Next(std::int64_t NowMs, std::string& Reply) {
+    if (FWaiting.empty())
+        return 0;
+    Refill(NowMs);
+    const TWaiting w = FWaiting.front();
+    // A chunk larger than the burst goes once the bucket is full.
+    if (FTokens < std::min(double(w.Chunk->size()), double(Burst)))
+        return 0;
+    FTokens -= double(w.Chunk->size());
+    FWaiting.pop_front();
+    Answer(w.Index, *w.Chunk, Reply);
+    return w.Peer;
+}
+
+std::int64_t TKursdienst::WaitMs(std::int64_t NowMs) {
+    if (FWaiting.empty())
+        return -1;
+    Refill(NowMs);
+    const double missing = std::min(double(FWaiting.front().Chunk->size()), double(Burst)) - FTokens;
+    if (missing <= 0)
+        return 0;
+    return std::max<std::int64_t>(1, std::int64_t(missing * 1000.0 / double(RateBytes)) + 1);
+}
+
+void TKursdienst::Forget(std::uint64_t Peer) {
+    std::erase_if(FWaiting, [Peer](const TWaiting& w) { return w.Peer == Peer; });
 }
 
 std::size_t TKursdienst::HeldBytes() const {

@@ -2,16 +2,21 @@
 // and encoded once, when the set is loaded, and shared by every download:
 // a chunk request costs one copy into the reply, and what the server holds
 // ready for downloads is the encoded set, however many clients fetch it.
-// The transport's cap on a peer's unsent replies paces each download, and a
-// budget over all of them keeps downloads from starving the players: beyond
-// RateBytes a second (with Burst at once) a chunk request gets "58 BUSY"
-// and the client asks again a little later.
+//
+// Players come first. A connection that can wait for its chunk queues it
+// (its next lines wait with it), and the queue hands out one chunk at a
+// time, after the players' requests of a wake-up and at most RateBytes a
+// second (Burst at once): a burst of chunk replies would keep the players'
+// replies waiting. Only a full queue answers "58 BUSY", and the client asks
+// again a little later. A connection that cannot wait (the in-process
+// twin) gets its chunk at once while the budget lasts, else "58 BUSY".
 #pragma once
 
 #include "U_Kurssatz.h"
 
 #include <cstdint>
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,13 +25,27 @@ class TKursdienst {
 public:
     static constexpr std::int64_t RateBytes = 16LL << 20;
     static constexpr std::int64_t Burst = 256LL << 10;
+    // Chunk requests waiting at most: one a connection, each about 2 ms at RateBytes.
+    static constexpr std::size_t MaxWaiting = 64;
 
     explicit TKursdienst(const TKurssatz& Set);
 
     // GETCOURSE's reply for the set's hole Index.
     void Describe(int Index, std::string& Reply) const;
-    // GETCHUNK's reply to Arg ("<digest> <n>") at clock time NowMs.
+
+    // GETCHUNK's reply to Arg ("<digest> <n>") at clock time NowMs, at once.
     void Chunk(std::string_view Arg, std::string& Reply, std::int64_t NowMs);
+    // The same for a connection that can wait: false with Reply for an
+    // error or a full queue; true when the chunk waits in the queue for Peer.
+    bool Queue(std::uint64_t Peer, std::string_view Arg, std::string& Reply);
+    // The queue's oldest chunk reply into Reply when the budget allows it at
+    // NowMs, and whose it is; 0 (Reply untouched) when none may go now.
+    std::uint64_t Next(std::int64_t NowMs, std::string& Reply);
+    // Milliseconds until Next hands out a chunk (0: now), -1 with none waiting.
+    std::int64_t WaitMs(std::int64_t NowMs);
+    // A connection that went: its waiting chunk goes too.
+    void Forget(std::uint64_t Peer);
+    std::size_t Waiting() const { return FWaiting.size(); }
 
     // Bytes of encoded chunks held ready.
     std::size_t HeldBytes() const;
@@ -36,7 +55,18 @@ private:
         const TBahn* Hole;
         std::vector<std::string> Chunks; // base64
     };
+    struct TWaiting {
+        std::uint64_t Peer;
+        const std::string* Chunk;
+        std::int64_t Index;
+    };
+    // The chunk Arg names, or nullptr with the refusal in Reply.
+    const std::string* Find(std::string_view Arg, std::string& Reply, std::int64_t& Index) const;
+    void Refill(std::int64_t NowMs);
+    static void Answer(std::int64_t Index, const std::string& Chunk, std::string& Reply);
+
     std::vector<THole> FHoles;
+    std::deque<TWaiting> FWaiting;  // at most MaxWaiting
     double FTokens = double(Burst); // bytes that may go out now
     std::int64_t FFilledAt = 0;     // clock time of the last refill
 };

@@ -133,6 +133,7 @@ void TPuttzentrale::Dropped(TPeerId Peer) {
     CheckClock();
     Leave(Peer);
     FAbo.Forget(Peer);
+    FDownloads->Forget(Peer);
     UpdateShotClock();
     FAdmitted.erase(Peer);
 }
@@ -223,6 +224,8 @@ void TPuttzentrale::LineReceived(TPeerId Peer, std::string_view Line) {
     // Logged once the reply is known: an accepted shot is an event, a refused one is not.
     const TLog::TKind kind = r.Poll ? TLog::TKind::Poll : TLog::TKind::Event;
     Log(r.LogLine.empty() ? Line : r.LogLine, " from ", r.From, kind);
+    if (r.Later)
+        return;
     FServer.Send(Peer, FReply);
     // A chunk of a download is no reading for the log.
     constexpr std::size_t logged = 1024;
@@ -864,7 +867,44 @@ void TPuttzentrale::GetCourse(TRequest& R) {
 }
 
 void TPuttzentrale::GetChunk(TRequest& R) {
-    FDownloads->Chunk(R.Arg, R.Reply, Now());
+    if (!FServer.Hold(R.Peer)) {
+        FDownloads->Chunk(R.Arg, R.Reply, Now());
+        return;
+    }
+    R.Later = FDownloads->Queue(R.Peer, R.Arg, R.Reply);
+    if (!R.Later) {
+        FServer.Resume(R.Peer);
+        return;
+    }
+    ScheduleDownloads();
+}
+
+// One chunk a wake-up, after everyone else's requests: the players' replies
+// never wait behind a row of chunks.
+void TPuttzentrale::ServeDownloads() {
+    FDownloadsDue = false;
+    if (const TPeerId peer = FDownloads->Next(Now(), FReply); peer != NoPeer) {
+        FServer.Resume(peer);
+        FServer.Send(peer, FReply);
+        constexpr std::size_t logged = 1024;
+        Log(std::string_view(FReply).substr(0, logged), FReply.size() > logged ? " … to " : " to ",
+            FServer.Name(peer), TLog::TKind::Poll);
+    }
+    ScheduleDownloads();
+}
+
+void TPuttzentrale::ScheduleDownloads() {
+    if (FDownloadsDue)
+        return;
+    const std::int64_t wait = FDownloads->WaitMs(Now());
+    if (wait < 0)
+        return;
+    FDownloadsDue = true;
+    TSchleife& loop = FServer.Loop();
+    if (wait == 0)
+        loop.Last([this] { ServeDownloads(); });
+    else
+        loop.After(wait, [this, &loop] { loop.Last([this] { ServeDownloads(); }); });
 }
 
 void TPuttzentrale::GetCard(TRequest& R) {

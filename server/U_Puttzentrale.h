@@ -91,7 +91,9 @@
 //   missed: the stroke limit + 1, or without a limit the worst score on that
 //   hole + 1. GETCARD hands the cards out.
 // - Downloads (U_Kursdienst.h): GETCOURSE and GETCHUNK let a client fetch the
-//   current hole's file; chunks are served from the set's holes by digest.
+//   current hole's file; chunks are served from the set's holes by digest,
+//   over sockets one a wake-up after everyone else's requests (a queued
+//   chunk holds its connection's next lines, so replies stay in order).
 // - Adding a request: one row in Commands() and its handler.
 #pragma once
 
@@ -189,6 +191,8 @@ public:
         // What the log shows instead of the line or the reply, when they hold a secret.
         std::string_view LogLine;
         std::string_view LogReply;
+        // The reply comes later (a queued chunk): nothing is sent now.
+        bool Later = false;
     };
     using THandler = void (TPuttzentrale::*)(TRequest& Request);
     // The one list of requests: dispatch, the log's kinds and the README's
@@ -222,6 +226,7 @@ public:
     // The current hole, from 0.
     int HoleIndex() const { return FHole; }
     const TBahn& CurrentHole() const { return FSet.Hole(FHole); }
+    const TKursdienst& Downloads() const { return *FDownloads; }
     // "Bahn 3 von 9 · Par 2 · Name", for the window (UTF-8).
     std::string HoleTitle() const;
     const TKarten& Cards() const { return FCards; }
@@ -274,6 +279,8 @@ private:
     std::string_view RoundWord() const;
     void GetCourse(TRequest& R);
     void GetChunk(TRequest& R);
+    void ServeDownloads();
+    void ScheduleDownloads();
     void GetCard(TRequest& R);
     void GetToken(TRequest& R);
     void Password(TRequest& R);
@@ -329,6 +336,7 @@ private:
     TSpielfeld FCourse; // the current hole's
     TKarten FCards;
     std::unique_ptr<TKursdienst> FDownloads;
+    bool FDownloadsDue = false; // the loop will call ServeDownloads
     std::int32_t FMaxStrokes;
     std::int64_t FGrace; // milliseconds
     TPhase FPhase = TPhase::Waiting;

@@ -7,6 +7,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -56,6 +57,33 @@ TEST(Schleife, DeferredWorkRunsAfterTheBatchAndQuitEndsRun) {
     });
     loop.Run();
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+// Work that waits for everyone else: it wakes the loop (a window's toolkit
+// sees the descriptor), runs after the timers and the deferred work of that
+// wake-up, and what it asks for again goes to the next one.
+TEST(Schleife, LastWorkRunsAtTheEndOfTheNextWakeupAndWakesTheLoop) {
+    TSchleife loop;
+    std::vector<char> order;
+    int again = 2;
+    std::function<void()> last = [&] {
+        order.push_back('l');
+        if (--again > 0)
+            loop.Last(last);
+    };
+    loop.Last(last);
+    loop.After(0, [&] {
+        order.push_back('t');
+        loop.Defer([&] { order.push_back('d'); });
+    });
+    EXPECT_TRUE(ReadableWithin(loop.Fd(), 2000));
+    while (order.size() < 3)
+        loop.RunOnce(1000);
+    EXPECT_EQ(order, (std::vector<char>{'t', 'd', 'l'}));
+    EXPECT_TRUE(ReadableWithin(loop.Fd(), 0)) << "asked again: the loop wakes for it";
+    loop.RunOnce(0);
+    EXPECT_EQ(order.size(), 4u);
+    EXPECT_FALSE(ReadableWithin(loop.Fd(), 30)) << "nothing left";
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // A course set over the wire: holes in turn, the score cards, downloads.
+#include "TestNet.h"
 #include "TestServer.h"
 #include "U_Kursdienst.h"
 #include "U_Kurspaket.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -225,6 +227,90 @@ TEST(Bahnen, DownloadsShareOneBudgetThatComesBackWithTheClock) {
     f.Now += 1000 * std::int64_t(chunk) / TKursdienst::RateBytes + 1;
     EXPECT_EQ(a.Ask(ask).substr(0, 5), "09 0 ") << "the budget came back with the clock";
     EXPECT_EQ(a.Ask(ask), "58 BUSY");
+}
+
+// Over sockets a chunk waits until the players' requests of a wake-up are
+// answered, one chunk goes a wake-up, so two fetchers take turns, and what
+// a fetcher asks after its chunks is answered after them.
+TEST(Bahnen, ChunksGoAfterThePlayersOneAtATimeAndInOrder) {
+    QTemporaryDir dir;
+    TServerFixture::TOptions o;
+    o.CourseSet = NoiseSet(dir);
+    o.RealClock = true; // the budget refills on the loop's timers
+    TServerFixture f(o);
+    TTestConnection a(f.Port()), b(f.Port()), p(f.Port());
+    ASSERT_TRUE(WaitUntil([&] { return f.Server->Transport().ConnectionCount() == 3; }));
+    std::string asks;
+    for (int i = 0; i < 4; ++i)
+        asks += "GETCHUNK " + f.Server->CurrentHole().Digest + " " + std::to_string(i) + "\r\n";
+    asks += "GETMAP\r\n";
+    // All in the kernel before the server's next turn: it runs in this thread.
+    a.SendRaw(asks);
+    b.SendRaw(asks);
+    p.Send("GETMAP");
+    for (TTestConnection* c : {&a, &b}) {
+        std::string line;
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_TRUE(c->NextLine(line));
+            EXPECT_EQ(line.substr(0, 5), "09 " + std::to_string(i) + " ");
+        }
+        ASSERT_TRUE(c->NextLine(line));
+        EXPECT_EQ(line, "02 rauschen.bmp");
+    }
+    std::string order;
+    for (const std::string& l : f.Log.Lines) {
+        if (l.rfind("09 ", 0) == 0)
+            order += l.ends_with(" to " + a.Id()) ? 'a' : 'b';
+        else if (l.ends_with(" to " + p.Id()))
+            order += 'p';
+    }
+    EXPECT_EQ(order, "pabababab");
+    EXPECT_EQ(f.Server->Transport().UnsentTotal(), 0u);
+}
+
+// The queue: in the order asked, within the budget, bounded, and a
+// connection that goes takes its chunk with it.
+TEST(Bahnen, WaitingChunksGoInTurnWithinTheBudget) {
+    QTemporaryDir dir;
+    const TKurssatz set = TKurssatz::Load(NoiseSet(dir));
+    TKursdienst d(set);
+    const std::string ask = set.Hole(0).Digest + " 0";
+    std::string reply;
+    std::int64_t now = 0;
+    EXPECT_EQ(d.WaitMs(now), -1);
+    EXPECT_EQ(d.Next(now, reply), 0u);
+    EXPECT_FALSE(d.Queue(1, set.Hole(0).Digest + " 999", reply));
+    EXPECT_EQ(reply, "57 NO SUCH CHUNK");
+    for (std::uint64_t peer = 1; peer <= TKursdienst::MaxWaiting; ++peer)
+        ASSERT_TRUE(d.Queue(peer, ask, reply));
+    EXPECT_FALSE(d.Queue(TKursdienst::MaxWaiting + 1, ask, reply));
+    EXPECT_EQ(reply, "58 BUSY") << "a full queue refuses";
+    d.Forget(2);
+    EXPECT_EQ(d.Waiting(), TKursdienst::MaxWaiting - 1);
+
+    std::vector<std::uint64_t> served;
+    for (int step = 0; step < 10000 && d.Waiting() > 0; ++step) {
+        const std::int64_t wait = d.WaitMs(now);
+        ASSERT_GE(wait, 0);
+        if (const std::uint64_t peer = d.Next(now, reply); peer != 0) {
+            EXPECT_EQ(wait, 0) << "WaitMs said when";
+            EXPECT_EQ(reply.substr(0, 5), "09 0 ");
+            served.push_back(peer);
+        } else {
+            ASSERT_GT(wait, 0);
+            now += wait;
+        }
+    }
+    std::vector<std::uint64_t> expected;
+    for (std::uint64_t peer = 1; peer <= TKursdienst::MaxWaiting; ++peer)
+        if (peer != 2)
+            expected.push_back(peer);
+    EXPECT_EQ(served, expected);
+    // What went beyond the burst took its time at the rate.
+    const std::int64_t bytes = std::int64_t(served.size() * (reply.size() - 5));
+    EXPECT_GE(now, (bytes - TKursdienst::Burst) * 1000 / TKursdienst::RateBytes);
+    EXPECT_LE(now,
+              (bytes - TKursdienst::Burst) * 1000 / TKursdienst::RateBytes + std::int64_t(served.size()) + 2);
 }
 
 } // namespace

@@ -42,17 +42,21 @@ QRectF TFit::ViewRect() const {
 
 namespace {
 
-// Device pixels a course pixel, across and down.
-QPointF DeviceScale(const TFit& Fit) {
-    const QRect d = Fit.DeviceRect();
+// Device pixels a course pixel, across and down; D is the fit's device rectangle.
+QPointF DeviceScale(const TFit& Fit, const QRect& D) {
     if (Fit.Course.isEmpty())
         return {1.0, 1.0};
-    return {double(d.width()) / Fit.Course.width(), double(d.height()) / Fit.Course.height()};
+    return {double(D.width()) / Fit.Course.width(), double(D.height()) / Fit.Course.height()};
 }
 
+QPointF DeviceScale(const TFit& Fit) {
+    return DeviceScale(Fit, Fit.DeviceRect());
+}
+
+// Called a few times for every ball a frame: the rectangle is worked out once.
 QPointF ToDevice(const TFit& Fit, TBallPos Pos) {
     const QRect d = Fit.DeviceRect();
-    const QPointF k = DeviceScale(Fit);
+    const QPointF k = DeviceScale(Fit, d);
     return {d.x() + Pos.X * k.x(), d.y() + Pos.Y * k.y()};
 }
 
@@ -87,8 +91,7 @@ TFit FitCourse(QSize Course, QSize View, qreal Dpr) {
 }
 
 const QImage& TSpriteCache::Ball(QRgb Color, int Width, int Height, int PhaseX, int PhaseY) {
-    const QString key = QString::number(Color, 16) + ' ' + QString::number(Width) + ' ' +
-                        QString::number(Height) + ' ' + QString::number(PhaseX) + QString::number(PhaseY);
+    const TBallKey key{Color, Width, Height, PhaseX, PhaseY};
     if (const auto it = FBalls.constFind(key); it != FBalls.constEnd())
         return *it;
     if (FBalls.size() >= MaxEntries)

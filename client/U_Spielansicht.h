@@ -118,7 +118,16 @@ public:
 
 private:
     static constexpr qsizetype MaxEntries = 2048;
-    QHash<QString, QImage> FBalls;
+    // Looked up for every ball a frame draws: a key that needs no text to be made.
+    struct TBallKey {
+        QRgb Color;
+        int Width, Height, PhaseX, PhaseY;
+        friend bool operator==(const TBallKey&, const TBallKey&) = default;
+        friend std::size_t qHash(const TBallKey& Key, std::size_t Seed = 0) {
+            return qHashMulti(Seed, Key.Color, Key.Width, Key.Height, Key.PhaseX, Key.PhaseY);
+        }
+    };
+    QHash<TBallKey, QImage> FBalls;
     // Held, not only compared: a freed bitmap's address could come again.
     std::shared_ptr<const TBitmap> FCourseSource;
     QImage FPicture; // at the course's own size

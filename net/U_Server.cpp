@@ -153,6 +153,22 @@ std::string ErrnoText(int Error) {
     }
 }
 
+// Why a port cannot be opened, for the window: the usual causes in its
+// language, the rest in the system's.
+QString ListenCause(int Error) {
+    switch (Error) {
+    case EADDRINUSE:
+        return QCoreApplication::translate("Server", "der Port ist schon belegt");
+    case EACCES:
+        return QCoreApplication::translate("Server", "keine Berechtigung");
+    case EADDRNOTAVAIL:
+        return QCoreApplication::translate("Server",
+                                           "die Adresse gehört zu keiner Schnittstelle dieses Rechners");
+    default:
+        return QString::fromLocal8Bit(std::strerror(Error));
+    }
+}
+
 bool LackOfDescriptors(int Error) {
     return Error == EMFILE || Error == ENFILE || Error == ENOBUFS || Error == ENOMEM;
 }
@@ -262,8 +278,7 @@ void TServer::OpenListener(std::uint16_t& Port, const std::string& Address) {
             ::close(fd);
         // In the window's language; the headless server loads no translation.
         throw TServerError(QCoreApplication::translate("Server", "%1, Port %2 kann nicht geöffnet werden: %3")
-                               .arg(QString::fromStdString(shown), QString::number(Port),
-                                    QString::fromLocal8Bit(std::strerror(Error)))
+                               .arg(QString::fromStdString(shown), QString::number(Port), ListenCause(Error))
                                .toStdString());
     };
     if (fd < 0)

@@ -214,6 +214,18 @@
         <source>%1, Port %2 kann nicht geöffnet werden: %3</source>
         <translation>%1, port %2 cannot be opened: %3</translation>
     </message>
+    <message>
+        <source>der Port ist schon belegt</source>
+        <translation>the port is already in use</translation>
+    </message>
+    <message>
+        <source>keine Berechtigung</source>
+        <translation>permission denied</translation>
+    </message>
+    <message>
+        <source>die Adresse gehört zu keiner Schnittstelle dieses Rechners</source>
+        <translation>the address belongs to no interface of this computer</translation>
+    </message>
 </context>
 <context>
     <name>TForm1</name>

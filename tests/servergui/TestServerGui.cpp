@@ -247,7 +247,7 @@ TEST_F(TServerGui, StartFailureReasonsInEnglish) {
         {FCourse,
          blocker.serverPort(),
          {},
-         QString(", port %1 cannot be opened: ").arg(blocker.serverPort())},
+         QString(", port %1 cannot be opened: the port is already in use").arg(blocker.serverPort())},
         // The port is not to blame for a password file.
         {FCourse, 0, missing,
          "The server cannot be started.\n\nThe password file \u201c" + missing +

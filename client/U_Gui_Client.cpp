@@ -178,7 +178,7 @@ void TForm1::BuildControls() {
     Ti_Refresh->setInterval(TSitzung::TickMs);
     Ti_Refresh->setTimerType(Qt::PreciseTimer);
     Ti_Frame = new QTimer(this);
-    Ti_Frame->setInterval(FrameMs);
+    Ti_Frame->setSingleShot(true);
     Ti_Frame->setTimerType(Qt::PreciseTimer);
 
     setTabOrder(B_Anmelden, T_Server);
@@ -198,7 +198,7 @@ void TForm1::BuildControls() {
     connect(T_Server, &QLineEdit::returnPressed, B_Anmelden, &QPushButton::click);
     connect(T_Nickname, &QLineEdit::returnPressed, B_Join, &QPushButton::click);
     connect(Ti_Refresh, &QTimer::timeout, this, [this] { FSession->OnTick(); });
-    connect(Ti_Frame, &QTimer::timeout, this, &TForm1::DrawFrame);
+    connect(Ti_Frame, &QTimer::timeout, this, &TForm1::NextFrame);
 
     // For screen readers: what each control is.
     B_Anmelden->setAccessibleName(tr("Anmelden"));
@@ -311,7 +311,7 @@ void TForm1::PhaseChanged(TSitzung::TPhase Phase) {
             P_Spielstart->raise();
         }
         if (!Ti_Frame->isActive())
-            Ti_Frame->start();
+            StartFrames();
     } else {
         Ti_Frame->stop();
         FAim = {10.0, {0.0, 0.0}};
@@ -494,11 +494,35 @@ void TForm1::UpdateAim(TBallPos Own) {
     FAim = Spielansicht::AimAt(Own, FPointer.X, FPointer.Y, FAim);
 }
 
+void TForm1::StartFrames() {
+    // Two frames a refresh of the screen the window is on (sane rates only):
+    // a window cannot learn here when the screen shows its picture, and at
+    // one a refresh a frame drawn just as the screen shows one would miss it
+    // and the next refresh would show the ball two frames on.
+    const QScreen* screen = this->screen();
+    const double rate = screen ? screen->refreshRate() : 0.0;
+    FFrames =
+        TFrameTakt(1000.0 / (rate >= 24.0 && rate <= 360.0 ? rate : DefaultFrameRate) / FramesPerRefresh);
+    FFrames.Start(double(FClock()));
+    Ti_Frame->start(0);
+}
+
+void TForm1::NextFrame() {
+    // The frame shows the time it was due, not when the timer woke: each
+    // frame moves the balls by one refresh's way.
+    DrawFrameAt(FFrames.Frame(double(FClock())));
+    Ti_Frame->start(FFrames.Wait(double(FClock())));
+}
+
 void TForm1::DrawFrame() {
+    DrawFrameAt(double(FClock()));
+}
+
+void TForm1::DrawFrameAt(double Now) {
     if (!FSession->Game() || !ShowsTable())
         return;
     // One picture of the table for the whole frame.
-    TTisch table = FSession->Table();
+    TTisch table = FSession->TableAt(Now);
     // The ball moves under a still pointer: the aim follows it.
     const TBallPos own = OwnIn(table);
     UpdateAim(own);

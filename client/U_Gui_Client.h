@@ -6,8 +6,8 @@
 // The window holds no game state: TSitzung decides every request and
 // reports what happened; the window wires buttons, two timers and the mouse
 // to it and draws what it reports. Ti_Refresh drives the session's tick,
-// Ti_Frame draws the game at about 60 frames a second, each ball where
-// TBallVerlauf places it at that moment. Nothing here waits for a reply.
+// Ti_Frame draws the game twice a refresh of the screen, each ball where
+// TBallVerlauf places it at the frame's time (TFrameTakt). Nothing here waits for a reply.
 #pragma once
 
 #include "U_Klang.h"
@@ -62,7 +62,9 @@ public:
         std::string CourseCacheDir;
     };
 
-    static constexpr int FrameMs = 16;
+    // Frames a second when the screen does not say its refresh rate.
+    static constexpr double DefaultFrameRate = 60.0;
+    static constexpr int FramesPerRefresh = 2;
 
     // A German message of the session or the login rules in the window's
     // language: the whole text, or a known beginning before its detail.
@@ -135,6 +137,8 @@ public:
     void B_NaechsteRundeClick();
     // Draws one game frame at the clock's time.
     void DrawFrame();
+    // Draws the game as it is at Now (ms of the clock).
+    void DrawFrameAt(double Now);
     // X, Y in course pixels.
     void FormMouseMove(double X, double Y);
     // A left press on the game view.
@@ -161,9 +165,13 @@ private:
     TBallPos OwnIn(const TTisch& Table) const;
     // The aim from the own ball as drawn (Own) to the pointer.
     void UpdateAim(TBallPos Own);
+    // Ti_Frame's: draws the frame due and waits for the next.
+    void NextFrame();
+    void StartFrames();
 
     TOptions FOptions;
     TSitzung::TClock FClock;
+    TFrameTakt FFrames{1000.0 / DefaultFrameRate};
     std::unique_ptr<TSitzung> FSession;
     std::unique_ptr<TKlaenge> FKlaenge;
     TKlangfolge FKlangfolge;

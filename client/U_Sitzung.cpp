@@ -420,7 +420,7 @@ void TSitzung::PushArrived(int Code) {
         return;
     switch (Code) {
     case Protokoll::CodePushPositions:
-        PositionsArrived();
+        PositionsArrived(FGame->GetStep());
         break;
     case Protokoll::CodePushShots:
         // Pushed in order with the replies: these strokes count every SHOT answered before.
@@ -590,14 +590,17 @@ void TSitzung::PollHole() {
         FGame->RequestIsStarted();
 }
 
-void TSitzung::PositionsArrived() {
+void TSitzung::PositionsArrived(std::optional<std::int64_t> Step) {
     PositionsRead();
     std::vector<TBallPos> positions;
     const int count = std::min(FGame->GetPlayerCount(), Protokoll::MaxPlayers);
     positions.reserve(std::size_t(count));
     for (int i = 1; i <= count; ++i)
         positions.push_back(FGame->GetPlayer(i).Pos);
-    FVerlauf.Receive(positions, FClock());
+    if (Step)
+        FVerlauf.ReceiveStep(*Step, positions, FClock());
+    else
+        FVerlauf.Receive(positions, FClock());
     if (OnPositions)
         OnPositions(FClock());
 }
@@ -695,10 +698,14 @@ bool TSitzung::RoundOver() const {
 }
 
 TTisch TSitzung::Table() const {
+    return TableAt(double(FClock()));
+}
+
+TTisch TSitzung::TableAt(double Now) const {
     TTisch table;
     if (!FGame || (FPhase != TPhase::Game && FPhase != TPhase::Watching))
         return table;
-    const std::vector<TBallPos> drawn = FVerlauf.At(FClock());
+    const std::vector<TBallPos> drawn = FVerlauf.At(Now);
     table.Players.reserve(drawn.size());
     table.Holed.reserve(drawn.size());
     table.Lifted.reserve(drawn.size());

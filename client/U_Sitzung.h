@@ -173,6 +173,8 @@ public:
     // is drawn now, the own strokes counting a SHOT as soon as it is taken.
     // Empty outside the game.
     TTisch Table() const;
+    // The same for a frame shown at Now (ms of the clock, finer than it ticks).
+    TTisch TableAt(double Now) const;
     // The server pushes the table: nothing is polled.
     bool Pushed() const { return FGame && FGame->GetSubscribed(); }
     // The own chat refusals and notes, as chat lines without a name.
@@ -228,7 +230,8 @@ private:
     void PositionsRead();
     // Whether a ball at Pos lies on a hole pixel, allowing for the rounding of pushed places.
     bool OnHole(TBallPos Pos) const;
-    void PositionsArrived();
+    // Pushed lists come with their step.
+    void PositionsArrived(std::optional<std::int64_t> Step = std::nullopt);
     void HoleRepliesRead();
     // The tick's requests went out: its last one marks the tick's end.
     void EndTick(std::uint64_t SentBefore);

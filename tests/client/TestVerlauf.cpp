@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -13,6 +15,13 @@ void ExpectAt(const TBallVerlauf& V, std::int64_t Now, std::size_t Ball, double 
     ASSERT_LT(Ball, drawn.size());
     EXPECT_DOUBLE_EQ(drawn[Ball].X, X) << "at " << Now;
     EXPECT_DOUBLE_EQ(drawn[Ball].Y, Y) << "at " << Now;
+}
+
+// Mid-step a pushed ball runs up to DelayShrink ahead of the even pace.
+void ExpectNear(const TBallVerlauf& V, double Now, double X) {
+    const std::vector<TBallPos> drawn = V.At(Now);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_NEAR(drawn[0].X, X, 10 * TBallVerlauf::DelayShrink) << "at " << Now;
 }
 
 } // namespace
@@ -56,4 +65,112 @@ TEST(BallVerlauf, WhatCannotHaveRolledIsDrawnAtOnce) {
     EXPECT_EQ(v.At(300).size(), 3u);
     v.Receive({{3, 3}}, 400); // a player left: the list is shorter
     EXPECT_EQ(v.At(400).size(), 1u);
+}
+
+namespace {
+
+// A ball rolling 10 px a step along X, its step S at X = 10 S.
+std::vector<TBallPos> Rolled(std::int64_t Step) {
+    return {{10.0 * double(Step), 50.0}};
+}
+
+} // namespace
+
+// Pushed steps are played out one step after they came: the ball is at step
+// s - 1 when s arrives, halfway to it 25 ms later; steps in which nothing
+// moved are not pushed, and the ball waits for the next.
+TEST(BallVerlauf, PushedStepsArePlayedOutOneStepLate) {
+    TBallVerlauf v;
+    v.ReceiveStep(10, Rolled(10), 1000);
+    ExpectAt(v, 1000, 0, 100, 50); // the first list: drawn at once
+    v.ReceiveStep(11, Rolled(11), 1050);
+    ExpectAt(v, 1050, 0, 100, 50);
+    ExpectNear(v, 1075, 105);
+    ExpectAt(v, 1100, 0, 110, 50);
+    ExpectAt(v, 1400, 0, 110, 50); // nothing more came: it rests there
+    // Steps 12 to 19 moved nothing; 20 starts from where 11 left it.
+    v.ReceiveStep(20, {{120, 50}}, 1500);
+    ExpectAt(v, 1500, 0, 110, 50);
+    ExpectNear(v, 1525, 115);
+    ExpectAt(v, 1550, 0, 120, 50);
+    v.ReceiveStep(20, {{500, 500}}, 1560); // the same step again (a refresh): ignored
+    ExpectAt(v, 1600, 0, 120, 50);
+    v.ReceiveStep(3, {{7, 7}}, 1700); // an earlier step: a new server, drawn at once
+    ExpectAt(v, 1700, 0, 7, 7);
+}
+
+// Rule: a step that comes late holds the ball where it is drawn; it never
+// leaps on afterwards, and the delay shrinks back to one step by itself.
+TEST(BallVerlauf, ALateStepHoldsTheBallAndTheDelayShrinksBack) {
+    TBallVerlauf v;
+    for (std::int64_t s = 0; s <= 4; ++s)
+        v.ReceiveStep(s, Rolled(s), 50 * s);
+    ExpectAt(v, 250, 0, 40, 50); // step 4 reached
+    ExpectAt(v, 270, 0, 40, 50); // step 5 is 20 ms late: held
+    v.ReceiveStep(5, Rolled(5), 270);
+    ExpectAt(v, 270, 0, 40, 50); // no leap when it comes
+    ExpectNear(v, 295, 45);
+    for (std::int64_t s = 6; s <= 60; ++s)
+        v.ReceiveStep(s, Rolled(s), 50 * s); // on time again
+    // 20 ms shrink in a second: one step late again, arriving at step s - 1.
+    ExpectAt(v, 3000, 0, 590, 50);
+}
+
+// Arrivals that jitter by up to 30 ms, drawn at 60 frames a second: the ball
+// moves in every frame, forward, by a third of a step (a little more while a
+// grown delay shrinks), never by half a step.
+TEST(BallVerlauf, JitteredArrivalsMoveTheBallEvenly) {
+    TBallVerlauf v;
+    std::uint32_t seed = 7;
+    const auto jitter = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return std::int64_t((seed >> 16) % 31);
+    };
+    std::vector<std::pair<std::int64_t, std::int64_t>> arrivals; // step, time
+    for (std::int64_t s = 0; s < 200; ++s)
+        arrivals.push_back({s, 50 * s + jitter()});
+    std::sort(arrivals.begin(), arrivals.end(), [](auto A, auto B) { return A.second < B.second; });
+    std::size_t next = 0;
+    double last = -1.0;
+    double smallest = 1e9;
+    double largest = 0.0;
+    for (double t = 1000.0; t < 9000.0; t += 1000.0 / 60.0) {
+        for (; next < arrivals.size() && arrivals[next].second <= t; ++next)
+            v.ReceiveStep(arrivals[next].first, Rolled(arrivals[next].first), arrivals[next].second);
+        const double x = v.At(t)[0].X;
+        if (last >= 0.0) {
+            smallest = std::min(smallest, x - last);
+            largest = std::max(largest, x - last);
+        }
+        last = x;
+    }
+    EXPECT_GT(smallest, 0.0);
+    EXPECT_LT(largest, 10.0 / 3.0 * 1.1);
+}
+
+// After a stall, the steps that come in a burst are played out faster until
+// no more than a few wait.
+TEST(BallVerlauf, ABurstAfterAStallIsCaughtUp) {
+    TBallVerlauf v;
+    v.ReceiveStep(0, Rolled(0), 0);
+    for (std::int64_t s = 1; s <= 20; ++s)
+        v.ReceiveStep(s, Rolled(s), 1000); // a second's steps at once
+    for (std::int64_t s = 21; s <= 80; ++s)
+        v.ReceiveStep(s, Rolled(s), 50 * s);
+    // Two seconds later the ball is at most MaxLead steps behind the last.
+    EXPECT_GE(v.At(3000)[0].X, 10.0 * (60 - TBallVerlauf::MaxLead - 1));
+}
+
+// Frame times are one period apart whatever the timer's wake-up; a frame
+// missed is skipped, not made up.
+TEST(FrameTakt, FramesShowEvenTimes) {
+    TFrameTakt f(1000.0 / 60.0);
+    f.Start(100);
+    EXPECT_DOUBLE_EQ(f.Frame(100), 100);
+    EXPECT_EQ(f.Wait(100), 17);
+    EXPECT_DOUBLE_EQ(f.Frame(117.9), 100 + 1000.0 / 60.0); // woke late: the frame is the one due
+    EXPECT_DOUBLE_EQ(f.Frame(134), 100 + 2000.0 / 60.0);
+    EXPECT_EQ(f.Wait(134), 16);
+    EXPECT_DOUBLE_EQ(f.Frame(400), 400); // stalled: from now on
+    EXPECT_DOUBLE_EQ(f.Frame(417), 400 + 1000.0 / 60.0);
 }

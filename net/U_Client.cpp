@@ -1,5 +1,6 @@
 #include "U_Client.h"
 
+#include "U_Lebenszeichen.h"
 #include "U_Protokoll.h"
 #include "U_Uebersetzung.h"
 
@@ -92,6 +93,8 @@ TClient::TClient(const std::string& Host, std::uint16_t Port)
     QObject::connect(FSocket, &QTcpSocket::connected, context, [this] {
         THandlerScope scope(FGuard);
         FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        // While it only watches, nothing tells it that the server is gone but the probes.
+        Lebenszeichen::Enable(int(FSocket->socketDescriptor()));
         SetLink(TLink::Connected, {});
     });
     QObject::connect(FSocket, &QTcpSocket::readyRead, context, [this] { ReadSocket(); });

@@ -1,5 +1,6 @@
 #include "U_Server.h"
 
+#include "U_Lebenszeichen.h"
 #include "U_LineBuffer.h"
 #include "U_Protokoll.h"
 #include "U_Uhr.h"
@@ -489,6 +490,8 @@ void TServer::Adopt(int Fd) {
     // Without a bound the kernel holds megabytes for a peer that does not read.
     const int sendBuffer = int(SendBuffer);
     ::setsockopt(Fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+    // Subscribers have no idle time-out: a vanished one is found by the probes.
+    Lebenszeichen::Enable(Fd);
 
     TPeer& peer = Insert(std::move(owned));
     peer.Fd = Fd;

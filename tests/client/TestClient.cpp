@@ -3,6 +3,7 @@
 #include "FakeServer.h"
 #include "TestNet.h"
 #include "U_Client.h"
+#include "U_Lebenszeichen.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,14 @@ struct TConnected : ::testing::Test {
 };
 
 } // namespace
+
+// Rule: a client that only watches learns from TCP's probes that the
+// server vanished; the server sees nothing of them.
+TEST_F(TConnected, TheConnectionProbesTheServer) {
+    EXPECT_EQ(KeepaliveOf(0, Fake.Port()), "on " + std::to_string(Lebenszeichen::IdleSeconds) + " " +
+                                               std::to_string(Lebenszeichen::IntervalSeconds) + " " +
+                                               std::to_string(Lebenszeichen::Probes));
+}
 
 TEST(ClientTest, EmptyHostThrowsGermanError) {
     try {

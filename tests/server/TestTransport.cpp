@@ -1,6 +1,7 @@
 // The server over real loopback connections: framing, peers, losses, load.
 #include "TestNet.h"
 #include "TestServer.h"
+#include "U_Lebenszeichen.h"
 
 #include <QTcpServer>
 
@@ -96,6 +97,19 @@ TEST(Transport, AnyLossOfAConnectionFreesItsSlot) {
     EXPECT_TRUE(WaitUntil([&] { return OccupiedSlots(*f.Server) == 1; }));
     EXPECT_EQ(stays.Ask("GETPLAYERS"), "04 Bleibt");
     EXPECT_TRUE(WaitUntil([&] { return f.Server->Transport().ConnectionCount() == 1; }));
+}
+
+// Rule: a peer that vanished without closing is found by TCP's probes,
+// also one that only listens to pushes and so has no idle time-out.
+TEST(Transport, AcceptedConnectionsProbeTheirPeer) {
+    TServerFixture f;
+    TTestConnection c(f.Port());
+    ASSERT_EQ(c.Ask("ISSTARTED"), "55 NO"); // accepted and served
+    const std::string probes = "on " + std::to_string(Lebenszeichen::IdleSeconds) + " " +
+                               std::to_string(Lebenszeichen::IntervalSeconds) + " " +
+                               std::to_string(Lebenszeichen::Probes);
+    EXPECT_EQ(KeepaliveOf(f.Port(), c.LocalPort()), probes);
+    EXPECT_EQ(KeepaliveOf(c.LocalPort(), f.Port()), "off") << "the test's own end is a plain socket";
 }
 
 TEST(Transport, HundredClientsAtOnceAreAllAnswered) {

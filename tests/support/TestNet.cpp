@@ -5,6 +5,11 @@
 #include <QHostAddress>
 #include <QTcpServer>
 
+#include <filesystem>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 std::uint16_t FreePort() {
     QTcpServer probe;
     probe.listen(QHostAddress::AnyIPv4, 0);
@@ -21,6 +26,49 @@ std::uint16_t ClosedPort() {
 
 std::string PeerId(std::uint16_t LocalPort) {
     return "127.0.0.1:" + std::to_string(LocalPort);
+}
+
+namespace {
+
+std::uint16_t PortOf(const sockaddr_storage& A) {
+    if (A.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in&>(A).sin_port);
+    if (A.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6&>(A).sin6_port);
+    return 0;
+}
+
+int IntOption(int Fd, int Level, int Name) {
+    int value = -1;
+    socklen_t len = sizeof value;
+    return ::getsockopt(Fd, Level, Name, &value, &len) == 0 ? value : -1;
+}
+
+} // namespace
+
+std::string KeepaliveOf(std::uint16_t LocalPort, std::uint16_t PeerPort) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        int fd = -1;
+        try {
+            fd = std::stoi(entry.path().filename().string());
+        } catch (...) {
+            continue;
+        }
+        sockaddr_storage local{}, peer{};
+        socklen_t localLen = sizeof local, peerLen = sizeof peer;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0 ||
+            ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0)
+            continue;
+        if ((LocalPort != 0 && PortOf(local) != LocalPort) || PortOf(peer) != PeerPort)
+            continue;
+        if (IntOption(fd, SOL_SOCKET, SO_KEEPALIVE) <= 0)
+            return "off";
+        return "on " + std::to_string(IntOption(fd, IPPROTO_TCP, TCP_KEEPIDLE)) + " " +
+               std::to_string(IntOption(fd, IPPROTO_TCP, TCP_KEEPINTVL)) + " " +
+               std::to_string(IntOption(fd, IPPROTO_TCP, TCP_KEEPCNT));
+    }
+    return "none";
 }
 
 bool Accepts(const std::string& Host, std::uint16_t Port) {

@@ -21,6 +21,11 @@ bool Accepts(const std::string& Host, std::uint16_t Port);
 // "127.0.0.1:" and the local port: how the server names a loopback connection.
 std::string PeerId(std::uint16_t LocalPort);
 
+// The TCP keepalive of this process's socket from LocalPort to PeerPort
+// (0: any): "on <idle s> <interval s> <probes>" or "off"; "none" when no
+// such socket is open.
+std::string KeepaliveOf(std::uint16_t LocalPort, std::uint16_t PeerPort);
+
 // A line-based test client on 127.0.0.1 (or Host, "::1" for IPv6). Reply
 // lines end with CR LF.
 class TTestConnection {

@@ -30,7 +30,15 @@ TAbo::TAbo(TServer& Server) : FServer(Server) {
     FBuilt = FPushed;
 }
 
-void TAbo::Add(TPeerId Peer, std::string_view Name) {
+void TAbo::Add(TPeerId Peer, std::string_view Name, const TPlayerTable& Table, std::string_view RoundWord,
+               int SpectatorCount) {
+    if (FStale) {
+        BuildLists(Table, RoundWord, SpectatorCount);
+        FPushed = FBuilt;
+        BuildPositions(Table);
+        FPositions.swap(FNextPositions);
+        FStale = false;
+    }
     TSubscriber& s = FSubscribers[Peer];
     s.Name = Name;
     s.Behind = false;
@@ -92,6 +100,11 @@ bool TAbo::BuildPositions(const TPlayerTable& Table) {
 
 void TAbo::Step(const TPlayerTable& Table, std::string_view RoundWord, int SpectatorCount) {
     ++FStep;
+    if (FSubscribers.empty()) {
+        FStale = true;
+        FBallsDue = false;
+        return;
+    }
     // One write a subscriber for the step's lines.
     FServer.Cork();
     StepLines(Table, RoundWord, SpectatorCount);

@@ -35,8 +35,10 @@ public:
     std::size_t Count() const { return FSubscribers.size(); }
     // Subscribes Peer, or refreshes it when it is subscribed; Name is what a
     // spectator is called in chat (empty: nothing). The caller sends the
-    // reply, then Refresh.
-    void Add(TPeerId Peer, std::string_view Name);
+    // reply, then Refresh. Steps without a subscriber build nothing: the
+    // first one's table is built here from the live one.
+    void Add(TPeerId Peer, std::string_view Name, const TPlayerTable& Players, std::string_view Round,
+             int Spectators);
     // The connection is gone: its subscription and its chat clock.
     void Forget(TPeerId Peer);
     // The name Peer subscribed with; empty when none or not subscribed.
@@ -90,4 +92,5 @@ private:
     std::int64_t FStep = 0;
     std::uint64_t FPositionBuilds = 0;
     bool FBallsDue = false;
+    bool FStale = false; // steps ran with nobody to push to
 };

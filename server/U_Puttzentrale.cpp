@@ -253,7 +253,7 @@ void TPuttzentrale::Subscribe(TRequest& R) {
         R.Reply.assign(ReplyTooManySpectators);
         return;
     }
-    FAbo.Add(R.Peer, spectator && R.HasArg ? R.Arg : std::string_view());
+    FAbo.Add(R.Peer, spectator && R.HasArg ? R.Arg : std::string_view(), FPlayers, RoundWord(), Spectators());
     R.Reply.assign(ReplySubscribed);
     R.Reply.push_back(' ');
     R.Reply.append(std::to_string(FAbo.StepNumber()));

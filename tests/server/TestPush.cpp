@@ -1,6 +1,7 @@
 // The pushed table over in-process connections: what a subscriber is sent
 // and when, spectators and their limits, chat.
 #include "TestServer.h"
+#include "U_Zahlen.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,23 @@ TEST(Push, OneBuildPerStepForAllSubscribers) {
     EXPECT_EQ(t.F.Server->Abo().PositionBuilds() - before, 10u);
     EXPECT_EQ(b.Pushed() + "|", zoe);
     EXPECT_EQ(c.Pushed() + "|", zoe);
+}
+
+// Rule: steps nobody is subscribed to build no lines; the first subscriber
+// then gets the table as it is, and the next step only what changed since.
+TEST(Push, StepsWithoutSubscribersBuildNothing) {
+    TTable t;
+    EXPECT_EQ(t.A.Ask("SHOT 30 0"), "00 OK");
+    const std::uint64_t before = t.F.Server->Abo().PositionBuilds();
+    for (int i = 0; i < 3; ++i)
+        t.F.Server->MoveBalls();
+    EXPECT_EQ(t.F.Server->Abo().PositionBuilds(), before);
+    std::string at = "30 4 ";
+    Protokoll::AppendCents(at, t.F.Server->Player(1).Pos.X);
+    at += ',';
+    Protokoll::AppendCents(at, t.F.Server->Player(1).Pos.Y);
+    EXPECT_EQ(t.Z.Ask("SUBSCRIBE Zoe"), "13 4|31 Anna|32 clBlue|33 1|34 R|35 PLAYING|38 0|" + at);
+    EXPECT_EQ(t.Step().substr(0, 10), "38 1|30 5 ");
 }
 
 // Spectators hold no slot and cannot shoot, count on their own line, and

@@ -18,14 +18,18 @@ using namespace Protokoll;
 
 namespace {
 
-// Server text in a message to the user: quoted, and short even when the line is 1 MiB.
+// Server text in a message to the user: quoted in the window's style, and
+// short even when the line is 1 MiB. The server's bytes go in as they are.
 std::string Quote(std::string_view Text) {
     constexpr std::size_t Max = 60;
-    std::string out = "\u201e";
+    const std::string marks = QCoreApplication::translate("Meldung", "„%1“").toStdString();
+    const std::size_t at = marks.find("%1");
+    std::string out = marks.substr(0, at);
     out.append(Text.substr(0, Max));
     if (Text.size() > Max)
         out.append("...");
-    out.append("\u201c");
+    if (at != std::string::npos)
+        out.append(marks.substr(at + 2));
     return out;
 }
 

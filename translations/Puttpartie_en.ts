@@ -577,6 +577,10 @@
         <source>Bahn %1 kann nicht im Cache gespeichert werden.</source>
         <translation>Hole %1 cannot be saved in the cache.</translation>
     </message>
+    <message>
+        <source>„%1“</source>
+        <translation>“%1”</translation>
+    </message>
 </context>
 <context>
     <name>Netz</name>

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -67,6 +68,10 @@ void TWindow::Join(const std::string& Nickname) {
 TTwinWindow::TTwinWindow(const std::string& CourseDir, std::shared_ptr<TSitzung::TPasswortSpeicher> Passwords)
     : Form(Options(CourseDir, std::move(Passwords))) {
     Form.ShowMessage = [this](const QString& Message) { Messages.push_back(Message); };
+    // The window's own timers still run but tick and draw nothing: on a busy
+    // machine they fired between the test's steps and asked what it never answered.
+    QObject::disconnect(Form.Ti_Refresh, &QTimer::timeout, nullptr, nullptr);
+    QObject::disconnect(Form.Ti_Frame, &QTimer::timeout, nullptr, nullptr);
     Form.show();
 }
 

@@ -47,7 +47,9 @@ TEST(GuiHostile, VaryingGarbageOpensOneBoxAndClosesTheConnection) {
         const std::string k = std::to_string(++n);
         return "05 x" + k + ",y\r\nUnsinn " + k + "\r\n77 " + std::string(std::size_t(n % 50), '?');
     };
-    TForm1 form(TForm1::TOptions{s.Port(), course.Path(), 5000, {}, {}, {}, GameRoom, {}, {}});
+    const QTemporaryDir config; // the nickname typed is remembered: not in the settings other tests read
+    TForm1 form(TForm1::TOptions{
+        s.Port(), course.Path(), 5000, {}, {}, {}, GameRoom, config.filePath("Puttpartie.conf"), {}});
     form.show();
     form.T_Nickname->setText("Anna");
     QTest::mouseClick(form.B_Anmelden, Qt::LeftButton);

@@ -242,6 +242,8 @@ TEST(GuiAim, MouseMoveAimsAndClickShoots) {
     TGameFixture g;
     ASSERT_TRUE(g.Ready);
     const QPoint at(int(g.Ball().X) + 50, int(g.Ball().Y));
+    // A pointer already resting there (a run before this one) would bring no move.
+    QTest::mouseMove(g.W.Form.W_Feld, at - QPoint(20, 0));
     QTest::mouseMove(g.W.Form.W_Feld, at);
     EXPECT_TRUE(WaitUntil([&] { return g.W.Form.Aim().X == 50.0; })) << g.W.Form.Aim().X;
     QTest::mouseClick(g.W.Form.W_Feld, Qt::LeftButton, {}, at);
@@ -534,6 +536,17 @@ TEST(GuiTwin, NoClickLostWithRepliesOutstanding) {
     QTest::mouseClick(w.Form.W_Feld, Qt::LeftButton, {}, QPoint(150, 100));
     EXPECT_EQ(w.Take(), std::vector<std::string>{"SHOT 50 0"});
     EXPECT_TRUE(w.Messages.empty());
+}
+
+// The twin runs on the test's clock alone: wall-clock time passing (a busy
+// machine between two steps) sends nothing the test did not ask for.
+TEST(GuiTwin, WallClockTimeSendsNothing) {
+    TCourseDir course;
+    TTwinWindow w(course.Path());
+    w.ToGame();
+    w.Take();
+    Settle(4 * TSitzung::TickMs);
+    EXPECT_EQ(w.Take(), std::vector<std::string>{});
 }
 
 // Rule: the press that is the second half of a double click on "Spiel

@@ -69,6 +69,9 @@ Spielansicht::TScene Scene(const TSpielfeld& Course, const TTisch& T, QSize View
     s.Font = Font();
     return s;
 }
+// The scene points at its course: a temporary one would be gone before the scene is drawn.
+Spielansicht::TScene Scene(TSpielfeld&& Course, const TTisch& T, QSize View, qreal Dpr = 1.0,
+                           const Spielansicht::TAimLine& Aim = {}, const QString& Notice = {}) = delete;
 
 // The view as a widget of logical size View at Dpr shows it, painted where Dirty says onto Into.
 void PaintInto(QImage& Into, const Spielansicht::TScene& S, const QRegion& Dirty,

@@ -5,6 +5,7 @@
 #include "U_Client.h"
 #include "U_Kommandozeile.h"
 #include "U_Kurssatz.h"
+#include "U_Puttpartie.h"
 #include "U_Spielfeld.h"
 
 #include <QCoreApplication>
@@ -172,6 +173,17 @@ TEST(Sprachen, TheEnglishWindow) {
                 e.what(),
                 "Hole list \u201clist.txt\u201d, line 1: par \u201c0\u201d is not a whole number from 1 to " +
                     std::to_string(TKurssatz::MaxPar));
+        }
+        // Server text quoted in a message takes the window's quotation marks.
+        {
+            std::vector<std::string> errors;
+            TPuttpartie game(TClient::TInProcess{}, [](std::string_view) {});
+            game.OnError = [&](const std::string& Message) { errors.push_back(Message); };
+            game.Establish();
+            game.SendHello();
+            game.Receive("Hallo?\r\n");
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(TForm1::Meldung(errors[0]), "Unreadable reply from the server: \u201cHallo?\u201d.");
         }
         // The help is printed before there is an application: the caller translates.
         const std::string usage =

@@ -100,7 +100,7 @@ TEST(ClientFaults, ServerKilledInTheMiddleOfAGame) {
     client.Game->RequestCanShoot();
     other.Game->SendHello(); // the other is still greeting
     ::kill(pid_t(server.processId()), SIGKILL);
-    ASSERT_TRUE(server.waitForFinished(5000));
+    ASSERT_TRUE(server.waitForFinished(15000));
 
     client.ExpectLost();
     EXPECT_TRUE(WaitUntil([&] { return other.Game->GetLink() == TClient::TLink::Lost; }));

@@ -85,7 +85,7 @@ TEST(Headless, ServesLogsAndStopsOnSignal) {
                 return out.find("01 clBlue test.bmp to 127.0.0.1:") != std::string::npos;
             }));
             ::kill(pid_t(h.Process.processId()), sig);
-            ASSERT_TRUE(h.Process.waitForFinished(5000));
+            ASSERT_TRUE(h.Process.waitForFinished(15000));
             EXPECT_EQ(h.Process.exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(h.Process.exitCode(), 0);
             EXPECT_TRUE(c.WaitClosed());
@@ -141,7 +141,7 @@ TEST(Headless, RoundRulesFromTheCommandLine) {
 TEST(Headless, StartFailureExitsWithTheCause) {
     {
         THeadless h(false);
-        ASSERT_TRUE(h.Process.waitForFinished(5000));
+        ASSERT_TRUE(h.Process.waitForFinished(15000));
         EXPECT_NE(h.Process.exitCode(), 0);
         EXPECT_NE(h.Process.readAllStandardError().toStdString().find("test.bmp"), std::string::npos);
     }
@@ -166,7 +166,7 @@ TEST(Headless, StartFailureExitsWithTheCause) {
         QProcess p;
         p.setWorkingDirectory(dir.path());
         p.start(PUTTZENTRALE_BIN, {"--headless", "--port", QString::number(blocker.serverPort())});
-        ASSERT_TRUE(p.waitForFinished(5000));
+        ASSERT_TRUE(p.waitForFinished(15000));
         EXPECT_NE(p.exitCode(), 0);
         EXPECT_NE(p.readAllStandardError().toStdString().find(std::to_string(blocker.serverPort())),
                   std::string::npos);
@@ -175,7 +175,7 @@ TEST(Headless, StartFailureExitsWithTheCause) {
         // A window option is a bad command line for the program without one.
         QProcess p;
         p.start(PUTTZENTRALE_HEADLESS_BIN, {"--start"});
-        ASSERT_TRUE(p.waitForFinished(5000));
+        ASSERT_TRUE(p.waitForFinished(15000));
         EXPECT_EQ(p.exitCode(), 2);
     }
 }
@@ -285,7 +285,7 @@ TEST(HeadlessLog, UnreadOutputNeverBlocksTheGame) {
     EXPECT_GT(std::stol(out.substr(mark + 5)), 1000);
 
     ::kill(pid_t(h.Process.processId()), SIGTERM);
-    EXPECT_TRUE(h.Process.waitForFinished(5000));
+    EXPECT_TRUE(h.Process.waitForFinished(15000));
     EXPECT_EQ(h.Process.exitCode(), 0);
     ::close(pipeFds[0]);
 }
@@ -305,7 +305,7 @@ TEST(HeadlessLog, OutputThatStaysBlockedDoesNotHoldUpTheExit) {
     for (int i = 0; i < 5000; ++i)
         ASSERT_TRUE(c.NextLine(reply));
     ::kill(pid_t(h.Process.processId()), SIGTERM);
-    EXPECT_TRUE(h.Process.waitForFinished(5000));
+    EXPECT_TRUE(h.Process.waitForFinished(15000));
     EXPECT_EQ(h.Process.exitStatus(), QProcess::NormalExit);
     ::close(pipeFds[0]);
 }

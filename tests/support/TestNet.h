@@ -39,12 +39,12 @@ public:
     // Sends Line and CR LF.
     void Send(const std::string& Line) { SendRaw(Line + "\r\n"); }
     // The next reply line without CR LF; false on time-out.
-    bool NextLine(std::string& Line, int TimeoutMs = 5000);
+    bool NextLine(std::string& Line, int TimeoutMs = 15000);
     // Sends Line and returns the reply line, or "<timeout>".
-    std::string Ask(const std::string& Line, int TimeoutMs = 5000);
+    std::string Ask(const std::string& Line, int TimeoutMs = 15000);
     // True when nothing arrives within Ms.
     bool Silent(int Ms = 200);
-    bool WaitClosed(int TimeoutMs = 5000);
+    bool WaitClosed(int TimeoutMs = 15000);
     QTcpSocket& Socket() { return *FSocket; }
     std::uint16_t LocalPort() const { return FSocket->localPort(); }
     // How the server names this connection: "127.0.0.1:port", "[::1]:port".

@@ -783,7 +783,9 @@ void TServer::WriteSocket(TPeer& Peer) {
     }
     // Players are never closed for the others' debts; everyone else is once
     // the budget is spent and the kernel takes no more of their replies.
-    if (Grenzen::OverBudget(FLimits, FUnsentTotal, waiting, FEvents.HoldsPlayer(Peer.Id))) {
+    // Whether it holds a player is asked only of a peer left waiting: not
+    // once for every subscriber a step.
+    if (waiting && Grenzen::OverBudget(FLimits, FUnsentTotal, waiting, FEvents.HoldsPlayer(Peer.Id))) {
         CloseNow(Peer, "Antwortpuffer aller Verbindungen voll (" + std::to_string(FUnsentTotal >> 10) +
                            " KiB), Verbindung ohne Spieler geschlossen");
         return;

@@ -69,7 +69,7 @@ std::vector<TBallPos> TBallVerlauf::Played(double Now) const {
     const TStep& to = next == FSteps.end() ? FSteps.back() : *next;
     const TStep& from = next == FSteps.begin() ? to : *std::prev(next);
     // Steps without a list moved nothing: the way to a step is its last StepMs.
-    const double t = std::clamp(q - double(to.Step - 1), 0.0, 1.0);
+    const double t = std::clamp(q - (double(to.Step) - 1.0), 0.0, 1.0);
     const std::vector<TBallPos>& last = FSteps.back().Pos;
     std::vector<TBallPos> drawn(last.size());
     for (std::size_t i = 0; i < last.size(); ++i) {

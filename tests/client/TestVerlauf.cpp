@@ -148,6 +148,19 @@ TEST(BallVerlauf, JitteredArrivalsMoveTheBallEvenly) {
     EXPECT_LT(largest, 10.0 / 3.0 * 1.1);
 }
 
+// Step numbers come from the wire: the extremes are safe (the sanitizer
+// build runs this), a number lower than the last starts afresh.
+TEST(BallVerlauf, AnyStepNumberIsSafe) {
+    constexpr auto low = std::numeric_limits<std::int64_t>::min();
+    constexpr auto high = std::numeric_limits<std::int64_t>::max();
+    TBallVerlauf v;
+    for (const std::int64_t step : {high - 1, high, low, low + 1, std::int64_t(0)})
+        v.ReceiveStep(step, {{1, 2}, {3, 4}}, 100);
+    for (const double now : {-1e300, 0.0, 100.0, 1e300})
+        EXPECT_EQ(v.At(now).size(), 2u) << now;
+    ExpectAt(v, 100, 1, 3, 4);
+}
+
 // After a stall, the steps that come in a burst are played out faster until
 // no more than a few wait.
 TEST(BallVerlauf, ABurstAfterAStallIsCaughtUp) {

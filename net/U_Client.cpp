@@ -274,8 +274,13 @@ void TClient::SocketError(int Error) {
             SocketClosed();
             return;
         }
-        if (FSocket->state() == QAbstractSocket::ConnectedState)
+        if (FSocket->state() == QAbstractSocket::ConnectedState) {
+            // A failed read comes before the close that follows it, and the
+            // close names it: a time-out when keepalive found the server gone.
+            if (kind == QAbstractSocket::SocketTimeoutError || kind == QAbstractSocket::NetworkError)
+                FBrokenBy = Error;
             return; // a passing error; the connection still stands
+        }
         // The session puts "Die Verbindung zum Server ist abgebrochen: " before it.
         SetLink(TLink::Lost, Cause(kind));
     }
@@ -291,7 +296,9 @@ void TClient::SocketClosed() {
         if (!scope.Alive() || FLink != TLink::Connected)
             return;
     }
-    SetLink(TLink::Lost, Text(QT_TRANSLATE_NOOP("Netz", "Der Server hat die Verbindung beendet.")));
+    SetLink(TLink::Lost, FBrokenBy
+                             ? Cause(QAbstractSocket::SocketError(*FBrokenBy))
+                             : Text(QT_TRANSLATE_NOOP("Netz", "Der Server hat die Verbindung beendet.")));
 }
 
 void TClient::SetTranslate(TTranslate Translate) {

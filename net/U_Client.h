@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -106,6 +107,7 @@ private:
     TLineBuffer FBuffer;
     TLink FLink = TLink::Connecting;
     std::string FLinkMessage;
+    std::optional<int> FBrokenBy; // the error that broke the connection before it closed
     std::string FOut;
     int FHeld = 0;
     TSink FSink; // the twin's

@@ -38,8 +38,10 @@ double TBallVerlauf::Playout(double Now) const {
 
 void TBallVerlauf::ReceiveStep(std::int64_t Step, const std::vector<TBallPos>& Positions, std::int64_t At) {
     if (!FSteps.empty() && Step <= FSteps.back().Step) {
-        if (Step == FSteps.back().Step)
-            return; // the same step again, after a refresh
+        if (Step == FSteps.back().Step) {
+            FSteps.back().Pos = Positions; // the same step again, after a refresh: its clock stays
+            return;
+        }
         FSteps.clear();
     }
     const double now = double(At);

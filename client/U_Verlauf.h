@@ -42,8 +42,9 @@ public:
     // A polled list that differs from the last one starts a new slide at At;
     // the same list again changes nothing.
     void Receive(const std::vector<TBallPos>& Positions, std::int64_t At);
-    // A pushed step's list, arrived at At. A step number lower than the
-    // last starts the playout afresh (a new connection or server).
+    // A pushed step's list, arrived at At. The last step again replaces its
+    // list; a step number lower than the last starts the playout afresh (a
+    // new connection or server).
     void ReceiveStep(std::int64_t Step, const std::vector<TBallPos>& Positions, std::int64_t At);
     // Where each ball of the last list is drawn at Now.
     std::vector<TBallPos> At(double Now) const;

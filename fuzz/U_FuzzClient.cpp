@@ -18,10 +18,14 @@
 // - paths marked Fetch give the client a cache folder: the JOIN then asks for
 //   the course and the card, and replies 08, 09 and 10 reach the download and
 //   the card reader; a download never holds more than it was told to expect,
-//   and a card read has as many values in every row as it has holes.
+//   and a card read has as many values in every row as it has holes;
+// - every pushed position line goes with its step to the ball playout, on a
+//   clock that each segment's request byte moves on, and the playout draws
+//   as many balls as the last line had at any time asked.
 #include "U_FuzzSupport.h"
 
 #include "U_Puttpartie.h"
+#include "U_Verlauf.h"
 #include "U_Zahlen.h"
 
 #include <cmath>
@@ -244,6 +248,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         ++errors;
     };
     client.OnLinkChanged = [] {};
+    TBallVerlauf playout;
+    std::int64_t now = 0;
+    std::size_t balls = 0;
+    client.OnPushed = [&](int Code) {
+        if (Code != Protokoll::CodePushPositions)
+            return;
+        std::vector<TBallPos> positions;
+        for (int i = 1; i <= client.GetPlayerCount(); ++i)
+            positions.push_back(client.GetPlayer(i).Pos);
+        playout.ReceiveStep(client.GetStep(), positions, now);
+        balls = positions.size();
+    };
 
     const TPath& path = Paths[in.Byte() % PathCount];
     if (path.Fetch)
@@ -257,7 +273,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     // Then segments of a request byte and a line up to the next LF.
     std::string line;
     while (!in.Empty()) {
-        Request(client, in.Byte());
+        const std::uint8_t request = in.Byte();
+        now += request * 7;
+        Request(client, request);
         line.clear();
         while (!in.Empty()) {
             const char c = char(in.Byte());
@@ -269,6 +287,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         Feed(client, line);
+        for (const double at : {double(now), now + 16.6, now - 1e9, now + 1e12})
+            FUZZ_CHECK(playout.At(at).size() == balls);
     }
     return 0;
 }

@@ -93,8 +93,8 @@ TEST(BallVerlauf, PushedStepsArePlayedOutOneStepLate) {
     ExpectAt(v, 1500, 0, 110, 50);
     ExpectNear(v, 1525, 115);
     ExpectAt(v, 1550, 0, 120, 50);
-    v.ReceiveStep(20, {{500, 500}}, 1560); // the same step again (a refresh): ignored
-    ExpectAt(v, 1600, 0, 120, 50);
+    v.ReceiveStep(20, {{120, 50}}, 1560); // the same step again (a refresh): no new slide
+    ExpectAt(v, 1560, 0, 120, 50);
     v.ReceiveStep(3, {{7, 7}}, 1700); // an earlier step: a new server, drawn at once
     ExpectAt(v, 1700, 0, 7, 7);
 }

@@ -501,8 +501,9 @@ void TForm1::StartFrames() {
     // and the next refresh would show the ball two frames on.
     const QScreen* screen = this->screen();
     const double rate = screen ? screen->refreshRate() : 0.0;
-    FFrames =
-        TFrameTakt(1000.0 / (rate >= 24.0 && rate <= 360.0 ? rate : DefaultFrameRate) / FramesPerRefresh);
+    FFrames = TFrameTakt(
+        1000.0 /
+        std::min((rate >= 24.0 && rate <= 360.0 ? rate : DefaultFrameRate) * FramesPerRefresh, MaxFrameRate));
     FFrames.Start(double(FClock()));
     Ti_Frame->start(0);
 }

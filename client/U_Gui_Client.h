@@ -65,6 +65,8 @@ public:
     // Frames a second when the screen does not say its refresh rate.
     static constexpr double DefaultFrameRate = 60.0;
     static constexpr int FramesPerRefresh = 2;
+    // A fast screen's frames are short enough on their own.
+    static constexpr double MaxFrameRate = 240.0;
 
     // A German message of the session or the login rules in the window's
     // language: the whole text, or a known beginning before its detail.

@@ -1,19 +1,23 @@
 // The course loader against Qt's reader on the same files, side by side, and
-// the loader alone on hostile RLE files.
+// the loader alone on hostile RLE files; a download chunk's base64 read
+// beside Qt's decoder with the spelling checked by encoding again.
 //
 //   bench_kurs                      the benchmarks (files made in a temp dir)
 //   bench_kurs --write DIR          writes the files into DIR
 //   bench_kurs --load FILE          loads FILE once: time and peak memory growth
+#include "U_Kurspaket.h"
 #include "U_Spielfeld.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -148,6 +152,39 @@ BENCHMARK_CAPTURE(BM_QImage, 8bit, "course8.bmp")->Unit(benchmark::kMillisecond)
 BENCHMARK_CAPTURE(BM_QImageRgb32, 8bit, "course8.bmp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoadCourse, rle_60MB_long_runs, "longruns.bmp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoadCourse, rle_1KB_claims_4096x4096, "tinyhuge.bmp")->Unit(benchmark::kMicrosecond);
+
+// One chunk line's worth of packed (so incompressible) bytes, as base64.
+const std::string& ChunkText() {
+    static const std::string text = [] {
+        std::string bytes(48 * 1024, '\0');
+        unsigned x = 12345;
+        for (char& c : bytes) {
+            x = x * 1103515245u + 12345u;
+            c = char(x >> 24);
+        }
+        return Kurspaket::ToBase64(bytes);
+    }();
+    return text;
+}
+
+void BM_FromBase64(benchmark::State& State) {
+    for (auto _ : State)
+        benchmark::DoNotOptimize(Kurspaket::FromBase64(ChunkText()));
+    State.SetBytesProcessed(State.iterations() * std::int64_t(ChunkText().size()));
+}
+
+void BM_QtBase64EncodedAgain(benchmark::State& State) {
+    const QByteArray text = QByteArray::fromRawData(ChunkText().data(), qsizetype(ChunkText().size()));
+    for (auto _ : State) {
+        auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+        const bool same = decoded && decoded.decoded.toBase64() == text;
+        benchmark::DoNotOptimize(same ? decoded.decoded.toStdString() : std::string());
+    }
+    State.SetBytesProcessed(State.iterations() * std::int64_t(ChunkText().size()));
+}
+
+BENCHMARK(BM_FromBase64)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QtBase64EncodedAgain)->Unit(benchmark::kMicrosecond);
 
 long PeakKb() {
     std::FILE* f = std::fopen("/proc/self/status", "r");

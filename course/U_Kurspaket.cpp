@@ -5,6 +5,9 @@
 
 #include <zlib.h>
 
+#include <array>
+#include <cstdint>
+
 namespace Kurspaket {
 
 namespace {
@@ -72,13 +75,49 @@ std::string ToBase64(std::string_view Bytes) {
 }
 
 std::optional<std::string> FromBase64(std::string_view Text) {
-    auto decoded = QByteArray::fromBase64Encoding(View(Text), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
+    // Decoded by hand: checking the spelling by encoding the result again cost as much as the decoding.
+    // Only the one spelling ToBase64 writes is read, so that a line means one thing.
+    static constexpr auto table = [] {
+        std::array<signed char, 256> t{};
+        t.fill(-1);
+        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            t[std::size_t(static_cast<unsigned char>(alphabet[i]))] = static_cast<signed char>(i);
+        return t;
+    }();
+    if (Text.size() % 4 != 0)
         return std::nullopt;
-    // Only the one spelling ToBase64 writes, so that a line means one thing.
-    if (decoded.decoded.toBase64() != View(Text))
-        return std::nullopt;
-    return decoded.decoded.toStdString();
+    std::size_t pad = 0;
+    if (!Text.empty() && Text.back() == '=')
+        pad = Text[Text.size() - 2] == '=' ? 2 : 1;
+    const std::size_t symbols = Text.size() - pad;
+    std::string out(Text.size() / 4 * 3 - pad, '\0');
+    std::uint32_t bits = 0;
+    std::size_t o = 0;
+    for (std::size_t i = 0; i < symbols; ++i) {
+        const int v = table[static_cast<unsigned char>(Text[i])];
+        if (v < 0)
+            return std::nullopt;
+        bits = bits << 6 | std::uint32_t(v);
+        if (i % 4 == 3) {
+            out[o++] = char(bits >> 16);
+            out[o++] = char(bits >> 8);
+            out[o++] = char(bits);
+            bits = 0;
+        }
+    }
+    // The last group: its unused low bits must be zero, or two spellings would mean the same bytes.
+    if (pad == 2) {
+        if (bits & 0xf)
+            return std::nullopt;
+        out[o] = char(bits >> 4);
+    } else if (pad == 1) {
+        if (bits & 0x3)
+            return std::nullopt;
+        out[o++] = char(bits >> 10);
+        out[o] = char(bits >> 2);
+    }
+    return out;
 }
 
 } // namespace Kurspaket

@@ -7,9 +7,9 @@
 // --loop S: a fetcher without a slot fetches the course again and again for
 // S seconds with the client's own download (chunks ahead, a busy chunk asked
 // for again at the next 25 ms tick), each time into an empty cache, and
-// prints the courses fetched:
+// prints the courses fetched and the milliseconds until the first was in:
 //
-//   fetched=<courses> seconds=<S>
+//   fetched=<courses> seconds=<S> first=<milliseconds>
 //
 //   bench_kursabruf --port PORT [--name NAME] [--loop S]
 #include "U_Kursabruf.h"
@@ -33,6 +33,8 @@ class TFetcher : public TClient {
 public:
     TFetcher(std::uint16_t Port) : TClient("127.0.0.1", Port) {}
     int Fetched = 0;
+    qint64 FirstMs = -1;
+    QElapsedTimer Clock;
     std::string Error;
 
     void Tick() {
@@ -67,7 +69,8 @@ private:
     }
     void Moved(TKursabruf::TStatus Status) {
         if (Status == TKursabruf::TStatus::Ready) {
-            ++Fetched;
+            if (++Fetched == 1)
+                FirstMs = Clock.elapsed();
             Again();
         } else if (Status == TKursabruf::TStatus::Failed) {
             Fail(FAbruf.Error());
@@ -88,6 +91,7 @@ private:
 
 int Loop(std::uint16_t Port, int Seconds) {
     TFetcher fetcher(Port);
+    fetcher.Clock.start();
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&fetcher] { fetcher.Tick(); });
     tick.start(25);
@@ -97,7 +101,8 @@ int Loop(std::uint16_t Port, int Seconds) {
         std::fprintf(stderr, "bench_kursabruf: %s\n", fetcher.Error.c_str());
         return rc;
     }
-    std::printf("fetched=%d seconds=%d\n", fetcher.Fetched, Seconds);
+    std::printf("fetched=%d seconds=%d first=%lld\n", fetcher.Fetched, Seconds,
+                static_cast<long long>(fetcher.FirstMs));
     return 0;
 }
 

@@ -162,7 +162,18 @@ TEST(Kurspaket, UnpackRefusesBrokenTruncatedTrailingAndOversizedStreams) {
 TEST(Kurspaket, Base64ReadsOnlyItsOwnSpelling) {
     EXPECT_EQ(Kurspaket::ToBase64("abcd"), "YWJjZA==");
     EXPECT_EQ(Kurspaket::FromBase64("YWJjZA=="), "abcd");
-    for (const char* bad : {"YWJjZA", "YWJj ZA==", "YWJjZA=?", "YWJjZB=="})
+    EXPECT_EQ(Kurspaket::FromBase64(""), "");
+    EXPECT_EQ(Kurspaket::FromBase64("YWJjZGU="), "abcde");
+    // Every byte value in every position of the last group, one and two padding signs.
+    std::string all;
+    for (int i = 0; i < 256; ++i)
+        all += char(i);
+    for (std::size_t cut = 0; cut < 6; ++cut) {
+        const std::string bytes = all.substr(cut);
+        EXPECT_EQ(Kurspaket::FromBase64(Kurspaket::ToBase64(bytes)), bytes) << cut;
+    }
+    for (const char* bad : {"YWJjZA", "YWJj ZA==", "YWJjZA=?", "YWJjZB==", "YWJjZGV=", "YWJjZA=A", "YW=jZA==",
+                            "YWJjZA==YWJj", "====", "A===", "YW-j", "YW_j", "YWJj\n", "YWJjZA==\n"})
         EXPECT_EQ(Kurspaket::FromBase64(bad), std::nullopt) << bad;
     EXPECT_TRUE(Kurspaket::IsDigest(Kurspaket::Digest("")));
     EXPECT_EQ(Kurspaket::Digest(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");

@@ -97,16 +97,26 @@ bool TKursdienst::Queue(std::uint64_t Peer, std::string_view Arg, std::string& R
     return true;
 }
 
+std::deque<TKursdienst::TWaiting>::iterator TKursdienst::Pick() {
+    if (FServed % FairEvery == FairEvery - 1)
+        return FWaiting.begin();
+    // The first of the highest numbers is the earliest of them.
+    return std::max_element(FWaiting.begin(), FWaiting.end(),
+                            [](const TWaiting& A, const TWaiting& B) { return A.Index < B.Index; });
+}
+
 std::uint64_t TKursdienst::Next(std::int64_t NowMs, std::string& Reply) {
     if (FWaiting.empty())
         return 0;
     Refill(NowMs);
-    const TWaiting w = FWaiting.front();
+    const auto at = Pick();
+    const TWaiting w = *at;
     // A chunk larger than the burst goes once the bucket is full.
     if (FTokens < std::min(double(w.Chunk->size()), double(Burst)))
         return 0;
     FTokens -= double(w.Chunk->size());
-    FWaiting.pop_front();
+    FWaiting.erase(at);
+    ++FServed;
     Answer(w.Index, *w.Chunk, Reply);
     return w.Peer;
 }
@@ -115,7 +125,7 @@ std::int64_t TKursdienst::WaitMs(std::int64_t NowMs) {
     if (FWaiting.empty())
         return -1;
     Refill(NowMs);
-    const double missing = std::min(double(FWaiting.front().Chunk->size()), double(Burst)) - FTokens;
+    const double missing = std::min(double(Pick()->Chunk->size()), double(Burst)) - FTokens;
     if (missing <= 0)
         return 0;
     return std::max<std::int64_t>(1, std::int64_t(missing * 1000.0 / double(RateBytes)) + 1);

@@ -10,6 +10,13 @@
 // replies waiting. Only a full queue answers "58 BUSY", and the client asks
 // again a little later. A connection that cannot wait (the in-process
 // twin) gets its chunk at once while the budget lasts, else "58 BUSY".
+//
+// The download that has come furthest goes first (a client asks in order,
+// so the chunk's number says how far; ties by arrival), so that downloads
+// started together finish one after another rather than all at the end
+// (their unpacking and digests then land together too). Every FairEvery-th
+// chunk goes to the one that has waited longest instead, so a client that
+// keeps asking for high numbers cannot hold up the others for long.
 #pragma once
 
 #include "U_Kurssatz.h"
@@ -27,6 +34,8 @@ public:
     static constexpr std::int64_t Burst = 256LL << 10;
     // Chunk requests waiting at most: one a connection, each about 2 ms at RateBytes.
     static constexpr std::size_t MaxWaiting = 64;
+    // With W waiting, the one that has waited longest goes within FairEvery * W chunks.
+    static constexpr std::uint64_t FairEvery = 4;
 
     explicit TKursdienst(const TKurssatz& Set);
 
@@ -38,8 +47,8 @@ public:
     // The same for a connection that can wait: false with Reply for an
     // error or a full queue; true when the chunk waits in the queue for Peer.
     bool Queue(std::uint64_t Peer, std::string_view Arg, std::string& Reply);
-    // The queue's oldest chunk reply into Reply when the budget allows it at
-    // NowMs, and whose it is; 0 (Reply untouched) when none may go now.
+    // The next chunk reply (see above) into Reply when the budget allows it
+    // at NowMs, and whose it is; 0 (Reply untouched) when none may go now.
     std::uint64_t Next(std::int64_t NowMs, std::string& Reply);
     // Milliseconds until Next hands out a chunk (0: now), -1 with none waiting.
     std::int64_t WaitMs(std::int64_t NowMs);
@@ -64,9 +73,12 @@ private:
     const std::string* Find(std::string_view Arg, std::string& Reply, std::int64_t& Index) const;
     void Refill(std::int64_t NowMs);
     static void Answer(std::int64_t Index, const std::string& Chunk, std::string& Reply);
+    // The waiting chunk that goes next; FWaiting must not be empty.
+    std::deque<TWaiting>::iterator Pick();
 
     std::vector<THole> FHoles;
-    std::deque<TWaiting> FWaiting;  // at most MaxWaiting
+    std::deque<TWaiting> FWaiting;  // in arrival order, at most MaxWaiting
+    std::uint64_t FServed = 0;      // chunks the queue handed out
     double FTokens = double(Burst); // bytes that may go out now
     std::int64_t FFilledAt = 0;     // clock time of the last refill
 };

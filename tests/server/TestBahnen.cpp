@@ -230,8 +230,9 @@ TEST(Bahnen, DownloadsShareOneBudgetThatComesBackWithTheClock) {
 }
 
 // Over sockets a chunk waits until the players' requests of a wake-up are
-// answered, one chunk goes a wake-up, so two fetchers take turns, and what
-// a fetcher asks after its chunks is answered after them.
+// answered and one chunk goes a wake-up: the fetcher ahead goes on, the
+// other gets every fourth, and what a fetcher asks after its chunks is
+// answered after them.
 TEST(Bahnen, ChunksGoAfterThePlayersOneAtATimeAndInOrder) {
     QTemporaryDir dir;
     TServerFixture::TOptions o;
@@ -264,7 +265,7 @@ TEST(Bahnen, ChunksGoAfterThePlayersOneAtATimeAndInOrder) {
         else if (l.ends_with(" to " + p.Id()))
             order += 'p';
     }
-    EXPECT_EQ(order, "pabababab");
+    EXPECT_EQ(order, "paaababbb");
     EXPECT_EQ(f.Server->Transport().UnsentTotal(), 0u);
 }
 
@@ -311,6 +312,45 @@ TEST(Bahnen, WaitingChunksGoInTurnWithinTheBudget) {
     EXPECT_GE(now, (bytes - TKursdienst::Burst) * 1000 / TKursdienst::RateBytes);
     EXPECT_LE(now,
               (bytes - TKursdienst::Burst) * 1000 / TKursdienst::RateBytes + std::int64_t(served.size()) + 2);
+}
+
+// Which waiting chunk goes: the furthest download first, ties by arrival,
+// every FairEvery-th the one that has waited longest; and one that keeps
+// asking for a late chunk holds up a waiting newcomer for FairEvery at most.
+TEST(Bahnen, TheFurthestDownloadGoesFirstAndNoneWaitsForLong) {
+    QTemporaryDir dir;
+    const TKurssatz set = TKurssatz::Load(NoiseSet(dir));
+    ASSERT_GE(Kurspaket::ChunkCount(std::int64_t(set.Hole(0).Packed.size())), 4);
+    TKursdienst d(set);
+    const auto ask = [&](std::uint64_t Peer, int Index) {
+        std::string reply;
+        EXPECT_TRUE(d.Queue(Peer, set.Hole(0).Digest + " " + std::to_string(Index), reply)) << reply;
+    };
+    std::int64_t now = 0;
+    const auto next = [&] {
+        std::string reply;
+        now += 1000; // the budget is another test's business
+        return d.Next(now, reply);
+    };
+    const int asked[] = {0, 2, 0, 3, 2};
+    for (std::uint64_t peer = 1; peer <= 5; ++peer)
+        ask(peer, asked[peer - 1]);
+    std::vector<std::uint64_t> served;
+    while (d.Waiting() > 0)
+        served.push_back(next());
+    EXPECT_EQ(served, (std::vector<std::uint64_t>{4, 2, 5, 1, 3})) << "the fourth is the one waiting longest";
+
+    ask(1, 0);
+    int before = 0;
+    for (;; ++before) {
+        ask(9, 3);
+        const std::uint64_t peer = next();
+        if (peer == 1)
+            break;
+        ASSERT_EQ(peer, 9u);
+        ASSERT_LT(before, int(TKursdienst::FairEvery));
+    }
+    EXPECT_GE(before, 1) << "the late chunk went first until the newcomer's turn";
 }
 
 } // namespace

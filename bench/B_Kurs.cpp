@@ -156,7 +156,7 @@ BENCHMARK_CAPTURE(BM_LoadCourse, rle_1KB_claims_4096x4096, "tinyhuge.bmp")->Unit
 // One chunk line's worth of packed (so incompressible) bytes, as base64.
 const std::string& ChunkText() {
     static const std::string text = [] {
-        std::string bytes(48 * 1024, '\0');
+        std::string bytes(Kurspaket::ChunkBytes, '\0');
         unsigned x = 12345;
         for (char& c : bytes) {
             x = x * 1103515245u + 12345u;

@@ -15,6 +15,8 @@
 #include "U_Kurssatz.h"
 #include "U_Spielfeld.h"
 
+#include <QByteArray>
+
 #include <climits>
 #include <cmath>
 #include <fstream>
@@ -87,8 +89,16 @@ void CheckPacked(std::string_view Bytes) {
         FUZZ_CHECK(unpacked->size() <= cap);
         FUZZ_CHECK(Kurspaket::Unpack(Kurspaket::Pack(*unpacked), cap) == unpacked);
     }
-    if (const auto decoded = Kurspaket::FromBase64(Bytes))
+    const auto decoded = Kurspaket::FromBase64(Bytes);
+    if (decoded)
         FUZZ_CHECK(Kurspaket::ToBase64(*decoded) == Bytes);
+    // The hand-made reader takes exactly what Qt's decoder with the spelling checked by encoding again takes.
+    const QByteArray text = QByteArray::fromRawData(Bytes.data(), qsizetype(Bytes.size()));
+    auto qt = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+    const bool qtTakes = qt && qt.decoded.toBase64() == text;
+    FUZZ_CHECK(qtTakes == decoded.has_value());
+    if (qtTakes)
+        FUZZ_CHECK(qt.decoded.toStdString() == *decoded);
 }
 
 } // namespace

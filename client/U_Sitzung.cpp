@@ -644,38 +644,37 @@ bool TSitzung::OnHole(TBallPos Pos) const {
     return false;
 }
 
-bool TSitzung::IsHoled(int Index) const {
+TSitzung::TLie TSitzung::LieOf(int Index, const TMitspieler& Player) const {
     if (!FGame || Index < 1 || Index > FGame->GetPlayerCount() || !FGame->GetCourse().HasHole())
-        return false;
-    const TBallPos pos = FGame->GetPlayer(Index).Pos;
-    if (!OnHole(pos))
-        return false;
+        return TLie::Open;
+    if (!OnHole(Player.Pos)) {
+        if (Pushed())
+            return Player.Ball == Protokoll::BallHoled ? TLie::Lifted : TLie::Open;
+        // A lifted player never gets the right to shoot back.
+        if (Index == FGame->GetOwnIndex())
+            return FGame->GetFinished() && !FGame->GetCanShoot() ? TLie::Lifted : TLie::Open;
+        return FGame->GetRoundOver() && Player.Shots > 0 ? TLie::Lifted : TLie::Open;
+    }
     if (Pushed())
-        return FGame->GetPlayer(Index).Ball == Protokoll::BallHoled;
+        return Player.Ball == Protokoll::BallHoled ? TLie::Holed : TLie::Open;
     // The server ends a round only when every joined player has holed out,
     // whichever of the confirmations below has not come in yet.
     if (FGame->GetRoundOver())
-        return true;
+        return TLie::Holed;
     if (Index == FGame->GetOwnIndex())
-        return FGame->GetFinished();
+        return FGame->GetFinished() ? TLie::Holed : TLie::Open;
     if (std::size_t(Index) > FConn.Rest.size())
-        return false;
+        return TLie::Open;
     const TRest& rest = FConn.Rest[std::size_t(Index - 1)];
-    return rest.Since != 0 && FClock() - rest.Since >= HoleRestMs;
+    return rest.Since != 0 && FClock() - rest.Since >= HoleRestMs ? TLie::Holed : TLie::Open;
+}
+
+bool TSitzung::IsHoled(int Index) const {
+    return FGame && LieOf(Index, FGame->GetPlayer(Index)) == TLie::Holed;
 }
 
 bool TSitzung::IsLifted(int Index) const {
-    if (!FGame || Index < 1 || Index > FGame->GetPlayerCount() || !FGame->GetCourse().HasHole())
-        return false;
-    const TMitspieler p = FGame->GetPlayer(Index);
-    if (OnHole(p.Pos))
-        return false;
-    if (Pushed())
-        return p.Ball == Protokoll::BallHoled;
-    // A lifted player never gets the right to shoot back.
-    if (Index == FGame->GetOwnIndex())
-        return FGame->GetFinished() && !FGame->GetCanShoot();
-    return FGame->GetRoundOver() && p.Shots > 0;
+    return FGame && LieOf(Index, FGame->GetPlayer(Index)) == TLie::Lifted;
 }
 
 std::optional<int> TSitzung::OwnLiftedStrokes() const {
@@ -711,10 +710,12 @@ TTisch TSitzung::TableAt(double Now) const {
     table.Lifted.reserve(drawn.size());
     for (std::size_t i = 0; i < drawn.size(); ++i) {
         TMitspieler player = FGame->GetPlayer(int(i) + 1);
+        // As the server has the ball, before the drawn place replaces it.
+        const TLie lie = LieOf(int(i) + 1, player);
+        table.Holed.push_back(lie == TLie::Holed);
+        table.Lifted.push_back(lie == TLie::Lifted);
         player.Pos = drawn[i];
         table.Players.push_back(std::move(player));
-        table.Holed.push_back(IsHoled(int(i) + 1));
-        table.Lifted.push_back(IsLifted(int(i) + 1));
     }
     if (FGame->HasOwnPlayer()) {
         table.Own = FGame->GetOwnIndex() - 1;

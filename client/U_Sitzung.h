@@ -230,6 +230,10 @@ private:
     void PositionsRead();
     // Whether a ball at Pos lies on a hole pixel, allowing for the rounding of pushed places.
     bool OnHole(TBallPos Pos) const;
+    // Holed, lifted or neither, for entry Index as the game has it in Player:
+    // the hole is looked up once for both.
+    enum class TLie { Open, Holed, Lifted };
+    TLie LieOf(int Index, const TMitspieler& Player) const;
     // Pushed lists come with their step.
     void PositionsArrived(std::optional<std::int64_t> Step = std::nullopt);
     void HoleRepliesRead();

@@ -200,6 +200,11 @@ void TPuttzentrale::Log(std::string_view Text, std::string_view Direction, const
     FLog->Add(FLine, Kind);
 }
 
+void TPuttzentrale::LogReply(std::string_view Reply, const std::string& To, TLog::TKind Kind) {
+    constexpr std::size_t shown = 1024;
+    Log(Reply.substr(0, shown), Reply.size() > shown ? " … to " : " to ", To, Kind);
+}
+
 void TPuttzentrale::LineReceived(TPeerId Peer, std::string_view Line) {
     CheckClock();
     const std::size_t space = Line.find(' ');
@@ -227,10 +232,7 @@ void TPuttzentrale::LineReceived(TPeerId Peer, std::string_view Line) {
     if (r.Later)
         return;
     FServer.Send(Peer, FReply);
-    // A chunk of a download is no reading for the log.
-    constexpr std::size_t logged = 1024;
-    const std::string_view shown = r.LogReply.empty() ? std::string_view(FReply) : r.LogReply;
-    Log(shown.substr(0, logged), shown.size() > logged ? " … to " : " to ", r.From, kind);
+    LogReply(r.LogReply.empty() ? std::string_view(FReply) : r.LogReply, r.From, kind);
     if (FRefreshAfterReply != NoPeer) {
         FAbo.Refresh(FRefreshAfterReply, false);
         FRefreshAfterReply = NoPeer;
@@ -886,9 +888,7 @@ void TPuttzentrale::ServeDownloads() {
     if (const TPeerId peer = FDownloads->Next(Now(), FReply); peer != NoPeer) {
         FServer.Resume(peer);
         FServer.Send(peer, FReply);
-        constexpr std::size_t logged = 1024;
-        Log(std::string_view(FReply).substr(0, logged), FReply.size() > logged ? " … to " : " to ",
-            FServer.Name(peer), TLog::TKind::Poll);
+        LogReply(FReply, FServer.Name(peer), TLog::TKind::Poll);
     }
     ScheduleDownloads();
 }

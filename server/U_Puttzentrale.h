@@ -260,6 +260,8 @@ private:
     static const TCommand* Find(std::string_view Command);
     // Text is wire bytes; the line goes to the log as UTF-8.
     void Log(std::string_view Text, std::string_view Direction, const std::string& From, TLog::TKind Kind);
+    // A reply sent To, cut short in the log: a chunk of a download is no reading.
+    void LogReply(std::string_view Reply, const std::string& To, TLog::TKind Kind);
 
     // Handlers of the command table.
     void Hello(TRequest& R);

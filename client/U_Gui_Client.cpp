@@ -2,14 +2,17 @@
 
 #include "U_Anmeldung.h"
 #include "U_Chatfeld.h"
+#include "U_Einladung.h"
 #include "U_Formular.h"
 #include "U_Passwort.h"
 #include "U_Punktetafel.h"
 #include "U_Spielflaeche.h"
 #include "U_Text.h"
 #include "U_Uhr.h"
+#include "U_Ziel.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFontMetrics>
@@ -162,6 +165,10 @@ void TForm1::BuildControls() {
     C_Ton->setChecked(true);
     C_Ton->setAccessibleName(tr("Ton an"));
     side->addWidget(C_Ton);
+    B_Einladen = new QPushButton(tr("Einladen"), W_Seite);
+    B_Einladen->setAccessibleName(tr("Einladungslink kopieren"));
+    side->addWidget(B_Einladen);
+    connect(B_Einladen, &QPushButton::clicked, this, &TForm1::B_EinladenClick);
     FKlaenge = std::make_unique<TKlaenge>();
     connect(C_Ton, &QCheckBox::toggled, this, [this](bool On) {
         FKlaenge->SetMuted(!On);
@@ -418,12 +425,50 @@ QImage TForm1::BackBuffer() const {
 
 void TForm1::B_AnmeldenClick() {
     FAddress = T_Server->text().trimmed();
+    FInvitedTable.clear(); // a typed address names no table
     FSession->Connect(T_Server->text().toStdString());
     if (FSession->GetPhase() != TSitzung::TPhase::Login) {
         QSettings settings(SettingsPath(), QSettings::IniFormat);
         settings.setValue(QStringLiteral("Anmeldung/Server"), T_Server->text());
         setWindowTitle(QStringLiteral("Puttpartie \u2014 %1").arg(FAddress));
     }
+}
+
+void TForm1::ConnectTo(const std::string& Target) {
+    if (FSession->GetPhase() != TSitzung::TPhase::Login)
+        return;
+    const Ziel::TZiel ziel = Ziel::Parse(Target, FOptions.Port);
+    if (!ziel.Error.empty()) {
+        ShowMessage(Meldung(ziel.Error));
+        return;
+    }
+    T_Server->setText(QString::fromStdString(ziel.Address));
+    B_AnmeldenClick();
+    FInvitedTable = ziel.Table;
+    if (FSession->GetPhase() != TSitzung::TPhase::Connected)
+        return;
+    // Only a name the user chose joins by itself; "Gast" waits for a real one.
+    if (QSettings(SettingsPath(), QSettings::IniFormat).contains(QStringLiteral("Anmeldung/Spitzname")))
+        B_JoinClick();
+}
+
+QString TForm1::InviteLink() const {
+    if (FSession->GetPhase() == TSitzung::TPhase::Login)
+        return {};
+    const Anmeldung::TAddress address = Anmeldung::ParseAddress(FAddress.toStdString(), FOptions.Port);
+    if (!address.Error.empty())
+        return {};
+    return QString::fromStdString(Einladung::MakeLink(address.Host, address.Port, FInvitedTable));
+}
+
+void TForm1::B_EinladenClick() {
+    const QString link = InviteLink();
+    if (link.isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(link);
+    B_Einladen->setToolTip(link);
+    B_Einladen->setText(tr("Link kopiert"));
+    QTimer::singleShot(2000, B_Einladen, [this] { B_Einladen->setText(tr("Einladen")); });
 }
 
 void TForm1::B_JoinClick() {

@@ -112,6 +112,7 @@ public:
     TErgebnistafel* W_Ergebnis;
     TChatfeld* F_Chat;               // in W_Seite, below the scores
     QCheckBox* C_Ton;                // in W_Seite: sound on or off, remembered
+    QPushButton* B_Einladen;         // in W_Seite: copies InviteLink to the clipboard
     TScorekarte* W_Karte;            // over the course when a hole of a set is over
     TKursfortschritt* W_Fortschritt; // while a course comes in
     QLabel* L_Bahn;                  // "Bahn n/N · Par p" above the scores
@@ -132,7 +133,17 @@ public:
     // Where the own ball is drawn now; (0, 0) without one.
     TBallPos OwnDrawnPos() const;
 
+    // A started client's argument (an address or an invitation link): fills
+    // the address, connects and joins with the remembered nickname; without
+    // one, the nickname box waits. A bad one is told and nothing is sent.
+    void ConnectTo(const std::string& Target);
+    // The table an invitation named; empty: the server's default.
+    const std::string& InvitedTable() const { return FInvitedTable; }
+    // The link to the server (and table) this window is connected to; empty in phase Login.
+    QString InviteLink() const;
+
     void B_AnmeldenClick();
+    void B_EinladenClick();
     void B_JoinClick();
     void B_ZuschauenClick();
     void B_StartClick();
@@ -184,6 +195,7 @@ private:
     // first half went to "Spiel starten" does not shoot.
     bool FSawPress = false;
     QString FAddress; // as typed at Anmelden, for the title
+    std::string FInvitedTable;
     std::vector<TKlang> FLastSounds;
     const void* FShownCourse = nullptr; // the course pixels the view was last given
     QPointer<QMessageBox> FMessageBox;

@@ -40,5 +40,8 @@ int main(int argc, char** argv) {
                                  .toStdString();
     TForm1 form(options);
     form.show();
+    // "Puttpartie host:port" or a link the desktop hands over: straight to the game.
+    if (!arguments.Target().empty())
+        form.ConnectTo(arguments.Target());
     return app.exec();
 }

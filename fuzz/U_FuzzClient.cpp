@@ -22,7 +22,13 @@
 // - every pushed position line goes with its step to the ball playout, on a
 //   clock that each segment's request byte moves on, and the playout draws
 //   as many balls as the last line had at any time asked.
+// The whole input is also an invitation link or a started client's target:
+// a link that reads is written back to the same link, and nothing of one
+// that does not read is used.
 #include "U_FuzzSupport.h"
+
+#include "U_Einladung.h"
+#include "U_Ziel.h"
 
 #include "U_Puttpartie.h"
 #include "U_Verlauf.h"
@@ -237,7 +243,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+void CheckLink(std::string_view Text) {
+    const Einladung::TLink link = Einladung::ParseLink(Text, 3000);
+    if (link.Error != Einladung::TFehler::None) {
+        FUZZ_CHECK(link.Host.empty() && link.Table.empty());
+    } else {
+        FUZZ_CHECK(!link.Host.empty() && link.Port != 0);
+        FUZZ_CHECK(link.Table.empty() || Einladung::IsTableName(link.Table));
+        const Einladung::TLink back =
+            Einladung::ParseLink(Einladung::MakeLink(link.Host, link.Port, link.Table), 1);
+        FUZZ_CHECK(back.Error == Einladung::TFehler::None && back.Host == link.Host &&
+                   back.Port == link.Port && back.Table == link.Table);
+    }
+    const Ziel::TZiel ziel = Ziel::Parse(Text, 3000);
+    FUZZ_CHECK(ziel.Error.empty() != ziel.Address.empty());
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    CheckLink(std::string_view(reinterpret_cast<const char*>(Data), Size));
     TFuzzReader in(Data, Size);
     TPuttpartie client(TClient::TInProcess{}, [](std::string_view) {});
     client.Establish();

@@ -213,6 +213,14 @@ TKommandozeile::TKommandozeile(TProgramm Programm, const std::vector<std::string
             FError = Fill(FErrorPattern, FErrorArgs);
         };
         const TOption* option = Lookup(Programm, name);
+        if (!option && Programm == TProgramm::Client && !name.empty() && name.front() != '-') {
+            if (!FTarget.empty()) {
+                fail({QT_TRANSLATE_NOOP("Kommandozeile", "nur ein Ziel möglich, nicht auch %1"), {name}});
+                break;
+            }
+            FTarget = Args[i];
+            continue;
+        }
         if (!option) {
             fail({QT_TRANSLATE_NOOP("Kommandozeile", "unbekannte Option %1"), {name}});
             break;
@@ -276,7 +284,9 @@ std::string TKommandozeile::Usage(const TTranslate& Translate) const {
         const std::string german(German);
         return Translate ? Translate(german.c_str()) : german;
     };
-    std::string out = text(QT_TRANSLATE_NOOP("Kommandozeile", "Aufruf: %1 [Optionen]"));
+    std::string out = text(FProgramm == TProgramm::Client
+                               ? QT_TRANSLATE_NOOP("Kommandozeile", "Aufruf: %1 [Optionen] [ZIEL]")
+                               : QT_TRANSLATE_NOOP("Kommandozeile", "Aufruf: %1 [Optionen]"));
     if (const std::size_t at = out.find("%1"); at != std::string::npos)
         out.replace(at, 2, ProgramName(FProgramm));
     out += "\n";
@@ -299,6 +309,11 @@ std::string TKommandozeile::Usage(const TTranslate& Translate) const {
             out += " [" + std::to_string(o.Default) + "]";
         out += "\n";
     }
+    if (FProgramm == TProgramm::Client)
+        out += text(QT_TRANSLATE_NOOP("Kommandozeile",
+                                      "ZIEL: Adresse[:Port] oder puttpartie://Adresse[:Port][/Tisch], gleich "
+                                      "verbinden und mit dem gemerkten Spitznamen mitspielen")) +
+               "\n";
     return out;
 }
 

@@ -50,6 +50,9 @@ public:
     std::string Word(std::string_view Name) const;
     // Every value of an option given more than once, in order; Word takes the last.
     std::vector<std::string> Words(std::string_view Name) const;
+    // The client's one argument that is not an option: an address or an
+    // invitation link, as given (the client checks it); empty when none.
+    const std::string& Target() const { return FTarget; }
 
     // A German text of the usage in the user's language; none: German.
     using TTranslate = std::function<std::string(const char* German)>;
@@ -70,6 +73,7 @@ private:
 
     TProgramm FProgramm;
     std::vector<TGiven> FGiven;
+    std::string FTarget;
     std::string FError;
     // The error's marked pattern and values, so EarlyExit can say it translated.
     const char* FErrorPattern = "";

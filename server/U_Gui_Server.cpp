@@ -1,5 +1,6 @@
 #include "U_Gui_Server.h"
 
+#include "U_Einladefenster.h"
 #include "U_Formular.h"
 #include "U_Kurs.h"
 #include "U_Puttzentrale.h"
@@ -10,6 +11,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QNetworkInterface>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -189,7 +191,8 @@ TForm1::TForm1(QWidget* Parent) : TForm1(TOptions{}, Parent) {}
 TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     : QWidget(Parent), B_StartServer(new QPushButton(StartCaption(Options.Port), this)),
       B_ResetServer(new QPushButton(tr("Reset"), this)), M_Protokoll(new QPlainTextEdit(this)),
-      C_NurEreignisse(new QCheckBox(tr("Nur Ereignisse"), this)), L_Bahn(new QLabel(this)), FOptions(Options),
+      C_NurEreignisse(new QCheckBox(tr("Nur Ereignisse"), this)), L_Bahn(new QLabel(this)),
+      B_Einladen(new QPushButton(tr("Einladen"), this)), FOptions(Options),
       FLog(std::make_unique<TLogList>(M_Protokoll)) {
     FLog->SetLevel(Options.Log);
     // The course's reasons in the start failure's message, in the window's language.
@@ -211,6 +214,9 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
 
     B_StartServer->setGeometry(80, 16, 129, 25);
     B_ResetServer->setGeometry(80, 48, 129, 25);
+    B_Einladen->setGeometry(216, 16, 81, 25);
+    B_Einladen->setEnabled(false);
+    B_Einladen->setAccessibleName(tr("Mitspieler einladen"));
     C_NurEreignisse->setGeometry(16, 80, 257, 18);
     // Events only from the start when polls are not even logged (--log events).
     C_NurEreignisse->setChecked(Options.Log == TLog::TLevel::Events);
@@ -241,6 +247,7 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
 
     connect(B_StartServer, &QPushButton::clicked, this, &TForm1::B_StartServerClick);
     connect(B_ResetServer, &QPushButton::clicked, this, &TForm1::B_ResetServerClick);
+    connect(B_Einladen, &QPushButton::clicked, this, &TForm1::B_EinladenClick);
 
     FMessage = [this](const QString& Text) {
         QMessageBox::critical(this, QStringLiteral("Puttzentrale"), Text);
@@ -276,6 +283,7 @@ void TForm1::B_StartServerClick() {
     FitCaptions(*this, {B_StartServer, B_ResetServer});
     B_StartServer->setEnabled(false);
     B_ResetServer->setEnabled(true);
+    B_Einladen->setEnabled(true);
     FTakt.Start(*FServer);
     ShowHole();
 }
@@ -288,8 +296,18 @@ void TForm1::B_ResetServerClick() {
     ShowTitle(FOptions.Port);
     B_ResetServer->setEnabled(false);
     B_StartServer->setEnabled(true);
+    B_Einladen->setEnabled(false);
     FLog->Clear();
     ShowHole();
+}
+
+void TForm1::B_EinladenClick() {
+    if (!FServer)
+        return;
+    auto* dialog = new TEinladefenster(ReachableAddresses(QNetworkInterface::allAddresses()),
+                                       FServer->Transport().ListeningPort(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void TForm1::ShowHole() {

@@ -120,9 +120,11 @@ public:
     QPlainTextEdit* M_Protokoll; // grows with the window
     QCheckBox* C_NurEreignisse;  // the list shows events only
     QLabel* L_Bahn;              // the course set and "Bahn 3 von 9 · Par 2 · Name"
+    QPushButton* B_Einladen;     // while running: the addresses and their links
 
     void B_StartServerClick();
     void B_ResetServerClick();
+    void B_EinladenClick();
 
 protected:
     void resizeEvent(QResizeEvent* Event) override;

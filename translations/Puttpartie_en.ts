@@ -115,6 +115,18 @@
         <source>%1 --help zeigt alle Optionen.</source>
         <translation>%1 --help shows all options.</translation>
     </message>
+    <message>
+        <source>Aufruf: %1 [Optionen] [ZIEL]</source>
+        <translation>Usage: %1 [options] [TARGET]</translation>
+    </message>
+    <message>
+        <source>nur ein Ziel möglich, nicht auch %1</source>
+        <translation>only one target allowed, not also %1</translation>
+    </message>
+    <message>
+        <source>ZIEL: Adresse[:Port] oder puttpartie://Adresse[:Port][/Tisch], gleich verbinden und mit dem gemerkten Spitznamen mitspielen</source>
+        <translation>TARGET: address[:port] or puttpartie://address[:port][/table], connect at once and play under the remembered nickname</translation>
+    </message>
 </context>
 <context>
     <name>Kurs</name>
@@ -581,6 +593,30 @@
         <source>„%1“</source>
         <translation>“%1”</translation>
     </message>
+    <message>
+        <source>Ein Einladungslink beginnt mit puttpartie://, zum Beispiel puttpartie://server.example:3000/tisch1.</source>
+        <translation>An invitation link starts with puttpartie://, for example puttpartie://server.example:3000/table1.</translation>
+    </message>
+    <message>
+        <source>Im Einladungslink fehlt der Server.</source>
+        <translation>The invitation link names no server.</translation>
+    </message>
+    <message>
+        <source>Der Server im Einladungslink ist kein Name und keine Adresse (eine IPv6-Adresse steht in eckigen Klammern).</source>
+        <translation>The server in the invitation link is neither a name nor an address (an IPv6 address goes in square brackets).</translation>
+    </message>
+    <message>
+        <source>Der Port im Einladungslink ist ungültig: erlaubt sind die Zahlen 1 bis 65535.</source>
+        <translation>The port in the invitation link is invalid: allowed are the numbers 1 to 65535.</translation>
+    </message>
+    <message>
+        <source>Der Tisch im Einladungslink ist ungültig: erlaubt sind 1 bis 20 Buchstaben, Ziffern, _ und -.</source>
+        <translation>The table in the invitation link is invalid: allowed are 1 to 20 letters, digits, _ and -.</translation>
+    </message>
+    <message>
+        <source>Der Einladungslink enthält mehr als Server, Port und Tisch und wird nicht geöffnet.</source>
+        <translation>The invitation link holds more than server, port and table and is not opened.</translation>
+    </message>
 </context>
 <context>
     <name>Netz</name>
@@ -808,6 +844,18 @@
     <message>
         <source>Bahn und Par</source>
         <translation>Hole and par</translation>
+    </message>
+    <message>
+        <source>Einladen</source>
+        <translation>Invite</translation>
+    </message>
+    <message>
+        <source>Einladungslink kopieren</source>
+        <translation>Copy the invitation link</translation>
+    </message>
+    <message>
+        <source>Link kopiert</source>
+        <translation>Link copied</translation>
     </message>
 </context>
 <context>

@@ -305,5 +305,44 @@
         <source>Kurs: wird beim Start geladen</source>
         <translation>Course: loaded at start</translation>
     </message>
+    <message>
+        <source>Einladen</source>
+        <translation>Invite</translation>
+    </message>
+    <message>
+        <source>Mitspieler einladen</source>
+        <translation>Invite players</translation>
+    </message>
+</context>
+<context>
+    <name>TEinladefenster</name>
+    <message>
+        <source>Mitspieler erreichen den Server unter diesen Adressen. Einen Link kopieren und weitergeben:</source>
+        <translation>Players reach the server at these addresses. Copy a link and pass it on:</translation>
+    </message>
+    <message>
+        <source>Einladungslink</source>
+        <translation>Invitation link</translation>
+    </message>
+    <message>
+        <source>Kopieren</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Link kopieren: %1</source>
+        <translation>Copy link: %1</translation>
+    </message>
+    <message>
+        <source>Kopiert</source>
+        <translation>Copied</translation>
+    </message>
+    <message>
+        <source>Der Rechner hat keine Adresse, unter der andere ihn erreichen.</source>
+        <translation>This computer has no address others can reach it at.</translation>
+    </message>
+    <message>
+        <source>Einladen</source>
+        <translation>Invite</translation>
+    </message>
 </context>
 </TS>

@@ -6,20 +6,24 @@
 #include "U_Formular.h"
 #include "U_Passwort.h"
 #include "U_Punktetafel.h"
+#include "U_Serverlisten.h"
 #include "U_Spielflaeche.h"
 #include "U_Text.h"
 #include "U_Uhr.h"
 #include "U_Ziel.h"
+#include "U_Zuletzt.h"
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -33,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -129,6 +134,20 @@ void TForm1::BuildControls() {
         if (T_Nickname->text().size() < T_Nickname->maxLength())
             L_NicknameCut->hide();
     });
+
+    W_Zuletzt = new TServerliste(tr("Zuletzt gespielt"), tr("Noch kein Server"), true, this);
+    W_Zuletzt->setGeometry(8, 128, 257, 117);
+    W_Zuletzt->OnSelect = [this](int Index) {
+        T_Server->setText(FZuletzt->Entries()[std::size_t(Index)].Address);
+    };
+    W_Zuletzt->OnOpen = [this](int Index) {
+        const TZuletzt::TEintrag& e = FZuletzt->Entries()[std::size_t(Index)];
+        Open(e.Address.toStdString(), e.Table.toStdString());
+    };
+    W_Zuletzt->OnRemove = [this](int Index) {
+        FZuletzt->Remove(Index);
+        ShowZuletzt();
+    };
 
     P_Warten = new QFrame(this);
     P_Warten->setGeometry(8, 128, 257, 241);
@@ -255,6 +274,8 @@ void TForm1::SaveGameSize() {
 void TForm1::FormCreate() {
     FAim = {10.0, {0.0, 0.0}};
     LoadSettings();
+    FZuletzt = std::make_unique<TZuletzt>(SettingsPath());
+    ShowZuletzt();
     PhaseChanged(TSitzung::TPhase::Login);
     CenterOnScreen();
     // A fresh start: straight on to typing the address.
@@ -284,6 +305,17 @@ void TForm1::PhaseChanged(TSitzung::TPhase Phase) {
     if (Phase != TPhase::Watching)
         P_Spielstart->move(8, 8);
     P_Warten->setVisible(Phase == TPhase::WaitingRoom);
+    W_Zuletzt->setVisible(Phase == TPhase::Login || Phase == TPhase::Connected || Phase == TPhase::Joining);
+    W_Zuletzt->setEnabled(Phase == TPhase::Login);
+    if (Phase == TPhase::Login)
+        FPlayedNoted = false;
+    if ((Phase == TPhase::WaitingRoom || Phase == TPhase::Game) && !std::exchange(FPlayedNoted, true)) {
+        // "host" and "host:3000" are one server.
+        const Ziel::TZiel ziel = Ziel::Parse(FAddress.toStdString(), FOptions.Port);
+        FZuletzt->Played(QString::fromStdString(ziel.Address), QString::fromStdString(FInvitedTable),
+                         QDateTime::currentDateTimeUtc());
+        ShowZuletzt();
+    }
     B_Anmelden->setEnabled(Phase == TPhase::Login);
     T_Server->setEnabled(Phase == TPhase::Login);
     // No second HELLO or JOIN from a second click.
@@ -442,9 +474,15 @@ void TForm1::ConnectTo(const std::string& Target) {
         ShowMessage(Meldung(ziel.Error));
         return;
     }
-    T_Server->setText(QString::fromStdString(ziel.Address));
+    Open(ziel.Address, ziel.Table);
+}
+
+void TForm1::Open(const std::string& Address, const std::string& Table) {
+    if (FSession->GetPhase() != TSitzung::TPhase::Login)
+        return;
+    T_Server->setText(QString::fromStdString(Address));
     B_AnmeldenClick();
-    FInvitedTable = ziel.Table;
+    FInvitedTable = Table;
     if (FSession->GetPhase() != TSitzung::TPhase::Connected)
         return;
     // Only a name the user chose joins by itself; "Gast" waits for a real one.
@@ -504,6 +542,16 @@ void TForm1::B_StartClick() {
 void TForm1::B_NaechsteRundeClick() {
     FSawPress = false;
     FSession->NextRound();
+}
+
+void TForm1::ShowZuletzt() {
+    std::vector<TServerliste::TZeile> rows;
+    for (const TZuletzt::TEintrag& e : FZuletzt->Entries()) {
+        const QString when = QLocale().toString(e.When.toLocalTime(), QLocale::ShortFormat);
+        const QString where = e.Table.isEmpty() ? e.Address : e.Address + QStringLiteral(" / ") + e.Table;
+        rows.push_back({where, tr("Zuletzt gespielt: %1").arg(when)});
+    }
+    W_Zuletzt->SetRows(rows);
 }
 
 void TForm1::ShowRoomNames() {

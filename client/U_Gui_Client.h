@@ -27,6 +27,8 @@
 #include <vector>
 
 class TChatfeld;
+class TServerliste;
+class TZuletzt;
 class TPasswortDialog;
 class QCheckBox;
 class QFrame;
@@ -113,6 +115,7 @@ public:
     TChatfeld* F_Chat;               // in W_Seite, below the scores
     QCheckBox* C_Ton;                // in W_Seite: sound on or off, remembered
     QPushButton* B_Einladen;         // in W_Seite: copies InviteLink to the clipboard
+    TServerliste* W_Zuletzt;         // under the login panel: the servers played last
     TScorekarte* W_Karte;            // over the course when a hole of a set is over
     TKursfortschritt* W_Fortschritt; // while a course comes in
     QLabel* L_Bahn;                  // "Bahn n/N · Par p" above the scores
@@ -137,6 +140,8 @@ public:
     // the address, connects and joins with the remembered nickname; without
     // one, the nickname box waits. A bad one is told and nothing is sent.
     void ConnectTo(const std::string& Target);
+    // The servers played last, as W_Zuletzt shows them.
+    const TZuletzt& Zuletzt() const { return *FZuletzt; }
     // The table an invitation named; empty: the server's default.
     const std::string& InvitedTable() const { return FInvitedTable; }
     // The link to the server (and table) this window is connected to; empty in phase Login.
@@ -166,6 +171,9 @@ private:
     void BuildControls();
     void PhaseChanged(TSitzung::TPhase Phase);
     void ShowRoomNames();
+    // Address and table to the login, connect, and join when the name is the user's own.
+    void Open(const std::string& Address, const std::string& Table);
+    void ShowZuletzt();
     void CenterOnScreen();
     void EnterGame();
     void LayOutGame();
@@ -196,6 +204,8 @@ private:
     bool FSawPress = false;
     QString FAddress; // as typed at Anmelden, for the title
     std::string FInvitedTable;
+    std::unique_ptr<TZuletzt> FZuletzt;
+    bool FPlayedNoted = false; // this connection's join is in FZuletzt
     std::vector<TKlang> FLastSounds;
     const void* FShownCourse = nullptr; // the course pixels the view was last given
     QPointer<QMessageBox> FMessageBox;

@@ -857,6 +857,18 @@
         <source>Link kopiert</source>
         <translation>Link copied</translation>
     </message>
+    <message>
+        <source>Zuletzt gespielt</source>
+        <translation>Played recently</translation>
+    </message>
+    <message>
+        <source>Noch kein Server</source>
+        <translation>No server yet</translation>
+    </message>
+    <message>
+        <source>Zuletzt gespielt: %1</source>
+        <translation>Last played: %1</translation>
+    </message>
 </context>
 <context>
     <name>TKursfortschritt</name>
@@ -975,6 +987,17 @@
     <message>
         <source>Spielfeld</source>
         <translation>Course</translation>
+    </message>
+</context>
+<context>
+    <name>TServerliste</name>
+    <message>
+        <source>Entfernen</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Server aus der Liste entfernen</source>
+        <translation>Remove the server from the list</translation>
     </message>
 </context>
 </TS>

@@ -3,10 +3,13 @@
 #include "ClientWindow.h"
 #include "TestServer.h"
 #include "TestWait.h"
+#include "U_Serverlisten.h"
+#include "U_Zuletzt.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -17,10 +20,11 @@
 
 namespace {
 
-// A window whose settings remember Nickname (none: nothing remembered).
+// A window whose settings remember Nickname (none: nothing remembered), in
+// its own folder or in File.
 struct TStarted {
-    TStarted(std::uint16_t Port, const std::string& CourseDir, const QString& Nickname) {
-        const QString file = Config.filePath("Puttpartie.conf");
+    TStarted(std::uint16_t Port, const std::string& CourseDir, const QString& Nickname, QString File = {}) {
+        const QString file = File.isEmpty() ? Config.filePath("Puttpartie.conf") : File;
         if (!Nickname.isEmpty())
             QSettings(file, QSettings::IniFormat).setValue("Anmeldung/Spitzname", Nickname);
         Form =
@@ -109,6 +113,48 @@ TEST(GuiInvite, BadLinksAreToldAndConnectNowhere) {
     Settle(200);
     EXPECT_FALSE(connected);
     EXPECT_TRUE(s.Lines.empty());
+}
+
+// The login offers the server played last: a double click joins there
+// again, Entfernen takes it off for good.
+TEST(GuiInvite, RecentServersOpenAgainAndCanBeRemoved) {
+    TServerFixture::TOptions o = TServerFixture::Running();
+    o.RejoinGrace = 0; // the first window's player goes with it
+    TServerFixture s(o);
+    const QTemporaryDir config;
+    const QString file = config.filePath("Puttpartie.conf");
+    const std::string address = "127.0.0.1:" + std::to_string(s.Port());
+    {
+        TStarted first(3000, s.Dir.path().toStdString(), "Emma", file);
+        EXPECT_EQ(first.Form->W_Zuletzt->Count(), 0);
+        first.Form->ConnectTo("puttpartie://" + address + "/tisch");
+        ASSERT_TRUE(
+            WaitUntil([&] { return first.Form->Session().GetPhase() == TSitzung::TPhase::WaitingRoom; }));
+        EXPECT_FALSE(first.Form->W_Zuletzt->isVisible());
+    }
+    ASSERT_TRUE(WaitUntil([&] { return s.Server->FindByName("Emma") == TPuttzentrale::NoSlot; }));
+    TStarted second(3000, s.Dir.path().toStdString(), {}, file);
+    ASSERT_EQ(second.Form->W_Zuletzt->Count(), 1);
+    EXPECT_TRUE(second.Form->W_Zuletzt->isVisible());
+    ASSERT_EQ(second.Form->Zuletzt().Entries().size(), 1u);
+    EXPECT_EQ(second.Form->Zuletzt().Entries()[0].Address.toStdString(), address);
+    EXPECT_EQ(second.Form->Zuletzt().Entries()[0].Table, "tisch");
+    second.Form->T_Server->clear();
+    QListWidget* list = second.Form->W_Zuletzt->L_Server;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    EXPECT_EQ(second.Form->T_Server->text().toStdString(), address);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    ASSERT_TRUE(
+        WaitUntil([&] { return second.Form->Session().GetPhase() == TSitzung::TPhase::WaitingRoom; }));
+    EXPECT_EQ(second.Form->InvitedTable(), "tisch");
+    EXPECT_NE(s.Server->FindByName("Emma"), TPuttzentrale::NoSlot);
+    second.Form->Session().Leave();
+    TStarted third(3000, {}, {}, file);
+    third.Form->W_Zuletzt->L_Server->setCurrentRow(0);
+    QTest::mouseClick(third.Form->W_Zuletzt->B_Entfernen, Qt::LeftButton);
+    EXPECT_EQ(third.Form->W_Zuletzt->Count(), 0);
+    EXPECT_FALSE(third.Form->W_Zuletzt->B_Entfernen->isEnabled());
+    EXPECT_EQ(TStarted(3000, {}, {}, file).Form->W_Zuletzt->Count(), 0);
 }
 
 } // namespace

@@ -108,10 +108,12 @@ TEST(Sprachen, EveryMarkedTextHasAnEnglishTranslation) {
           "client/U_Chatfeld.cpp", "client/U_Passwort.cpp", "client/U_Scorekarte.cpp", "client/U_Sitzung.cpp",
           "client/U_Anmeldung.cpp", "client/U_Puttpartie.cpp", "client/U_Kursabruf.cpp",
           "protocol/U_Kommandozeile.cpp", "net/U_Client.cpp", "course/U_Bmp.cpp", "course/U_Datei.cpp",
-          "course/U_Kurssatz.cpp", "course/U_Spielfeld.cpp"}},
+          "course/U_Kurssatz.cpp", "course/U_Spielfeld.cpp", "client/U_Ziel.cpp",
+          "client/U_Serverlisten.cpp"}},
         {"translations/Puttzentrale_en.ts",
-         {"server/U_Gui_Server.cpp", "server/U_Ausweis.cpp", "net/U_Server.cpp", "course/U_Bmp.cpp",
-          "course/U_Datei.cpp", "course/U_Kurssatz.cpp", "course/U_Spielfeld.cpp"}},
+         {"server/U_Gui_Server.cpp", "server/U_Einladefenster.cpp", "server/U_Ausweis.cpp",
+          "net/U_Server.cpp", "course/U_Bmp.cpp", "course/U_Datei.cpp", "course/U_Kurssatz.cpp",
+          "course/U_Spielfeld.cpp"}},
     };
     for (const auto& program : programs) {
         SCOPED_TRACE(program.Ts);
@@ -191,7 +193,7 @@ TEST(Sprachen, TheEnglishWindow) {
                 .Usage([&](const char* German) {
                     return english.translate("Kommandozeile", German).toStdString();
                 });
-        EXPECT_EQ(usage.substr(0, usage.find('\n')), "Usage: Puttpartie [options]");
+        EXPECT_EQ(usage.substr(0, usage.find('\n')), "Usage: Puttpartie [options] [TARGET]");
         EXPECT_NE(usage.find("show this help"), std::string::npos) << usage;
     }
     QCoreApplication::removeTranslator(&english);

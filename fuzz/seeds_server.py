@@ -96,6 +96,14 @@ SEEDS["course_set"] = (line(0, "JOIN alpha") + line(0, "GETCOURSE") + line(0, "G
 while (len(SEEDS["course_set"]) // 8) % 2 == 0:
     SEEDS["course_set"] += move(1)[:1]
 
+# Numbers that are no numbers, names that look like others, a name with a
+# trailing space, and a row of refused lines for the log's summaries.
+SEEDS["hostile_lines"] = (line(0, "JOIN alpha") + line(0, "START")
+                          + raw(0, "SHOT nan 0\nSHOT 0 inf\nSHOT 1e308 0\nSHOT -inf nan\n")
+                          + raw(1, "JOIN trail \nJOIN  lead\nJOIN An\xa0na\nJOIN An\xadna\n")
+                          + raw(2, "XYZ\n\nXYZ\nCHAT\nSHOT\nXYZ 1 2\n" * 6) + move(30)
+                          + raw(2, "XYZ\n\n") + line(0, "GETPOSITIONS"))
+
 out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "server")
 os.makedirs(out, exist_ok=True)
 for name, data in SEEDS.items():

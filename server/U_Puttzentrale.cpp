@@ -317,7 +317,8 @@ void TPuttzentrale::IsStarted(TRequest& R) {
 void TPuttzentrale::Join(TRequest& R) {
     std::string_view nickname = R.Arg;
     std::string_view token;
-    if (const std::size_t space = R.Arg.find(' '); space != std::string_view::npos) {
+    const std::size_t space = R.Arg.find(' ');
+    if (space != std::string_view::npos) {
         nickname = R.Arg.substr(0, space);
         token = R.Arg.substr(space + 1);
         FLogLine.assign(CmdJoin);
@@ -331,7 +332,9 @@ void TPuttzentrale::Join(TRequest& R) {
         return;
     }
     // A token only ever reclaims; with a space a name was never valid.
-    if (!ValidNickname(nickname) || (!token.empty() && (!IsToken(token) || R.Slot != NoSlot))) {
+    // "JOIN name " has an empty token, not no token: a space is never part of a name.
+    const bool hasToken = space != std::string_view::npos;
+    if (!ValidNickname(nickname) || (hasToken && (!IsToken(token) || R.Slot != NoSlot))) {
         FReply.assign(ReplyInvalidNickname);
         return;
     }

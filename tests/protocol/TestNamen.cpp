@@ -27,6 +27,10 @@ TEST(Namen, NicknameRule) {
         {"a\x7f", TNicknameCheck::BadByte},
         {"J\xf6rg", TNicknameCheck::Ok}, // Latin-1: one byte a letter
         {"\xff", TNicknameCheck::Ok},
+        {"Anna\xa0", TNicknameCheck::Space}, // a no-break space passes for a space
+        {"\xa0", TNicknameCheck::Space},
+        {"An\xadna", TNicknameCheck::BadByte}, // a soft hyphen shows as nothing: "Anna" twice
+        {"\xac\xae", TNicknameCheck::Ok},      // their neighbours are plain letters
     };
     for (const auto& c : cases)
         EXPECT_EQ(int(CheckNickname(c.Name)), int(c.Result)) << testing::PrintToString(c.Name);

@@ -166,6 +166,10 @@ TEST(Requests, NicknameRules) {
         {"JOIN " + std::string(21, '\xe9'), "51 INVALID NICKNAME", "04"}, // bytes are counted, not letters
         {"JOIN a\x1f", "51 INVALID NICKNAME", "04"},
         {"JOIN a\x80\xff", "01 clBlue test.bmp", "04 a\x80\xff"},
+        {"JOIN trail ", "51 INVALID NICKNAME", "04"}, // a space after the name is a space in it, as before it
+        {"JOIN  lead", "51 INVALID NICKNAME", "04"},
+        {"JOIN Anna\xa0", "51 INVALID NICKNAME", "04"}, // looks like "Anna" in every list
+        {"JOIN An\xadna", "51 INVALID NICKNAME", "04"},
     };
     for (const auto& c : cases) {
         TServerFixture f(false);
@@ -237,7 +241,7 @@ TEST(Requests, DisconnectFreesTheSlotAndJoinStartsItClean) {
 
 TEST(Requests, ShotArguments) {
     struct TCase {
-        const char* Arg;
+        std::string Arg;
         bool Ok;
         double X, Y;
     } cases[] = {
@@ -256,6 +260,12 @@ TEST(Requests, ShotArguments) {
         {"a b", false, 0, 0},
         {"inf 0", false, 0, 0},
         {"nan 0", false, 0, 0},
+        {"0 -inf", false, 0, 0},
+        {"0 NaN", false, 0, 0},
+        {"infinity 0", false, 0, 0},
+        {"1e308 0", false, 0, 0},
+        {"1" + std::string(308, '0') + " 0", false, 0, 0}, // 1e308 spelled out: finite, far too big
+        {"0 -1" + std::string(309, '0'), false, 0, 0},     // beyond the largest double
         {"1e3 0", false, 0, 0},
         {"+5 0", false, 0, 0},
         {"0x10 0", false, 0, 0},
@@ -277,9 +287,16 @@ TEST(Requests, UnreadableShotKeepsTheRightToShoot) {
     TLine a(*f.Server, 1000);
     a.Ask("JOIN Anna");
     a.Ask("START");
-    for (const char* line : {"SHOT", "SHOT 5", "SHOT 5 x", "SHOT 1e9 0", "SHOT 1 2 3"}) {
+    const std::string tee = a.Ask("GETPOSITIONS");
+    // Numbers that are no numbers never reach the motion step.
+    for (const std::string& line : std::vector<std::string>{
+             "SHOT", "SHOT 5", "SHOT 5 x", "SHOT 1e9 0", "SHOT 1 2 3", "SHOT nan 0", "SHOT 0 inf",
+             "SHOT -inf nan", "SHOT 1e308 0", "SHOT 1" + std::string(308, '0') + " 1"}) {
         EXPECT_EQ(a.Ask(line), "53 BALL-IN-ACTION") << line; // exactly one reply
         EXPECT_EQ(a.Ask("CANSHOOT"), "06 YES") << line;
+        f.Server->MoveBalls();
+        EXPECT_EQ(f.Server->Player(1).Speed, 0.0) << line;
+        EXPECT_EQ(a.Ask("GETPOSITIONS"), tee) << line;
     }
     EXPECT_EQ(a.Ask("GETSHOTS"), "07 0");
 }

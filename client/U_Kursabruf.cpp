@@ -118,6 +118,12 @@ TKursabruf::TStatus TKursabruf::Begin(std::string_view Rest) {
                    std::to_string(FKurs.Bytes >> 20)}));
         return FStatus;
     }
+    // An image without a pixel is no course, whatever its digest: never fetched, never cached.
+    if (FKurs.Bytes == 0 || FKurs.Width == 0 || FKurs.Height == 0) {
+        Fail(Text(QT_TRANSLATE_NOOP("Meldung", "Bahn %1 ist leer (kein Bild) und wird nicht geladen."),
+                  {Named()}));
+        return FStatus;
+    }
     // zlib never grows data by more than a small fraction.
     if (FKurs.Packed > FKurs.Bytes + FKurs.Bytes / 100 + 1024 || FKurs.Chunk > 64 * 1024) {
         Fail(Text(QT_TRANSLATE_NOOP("Meldung", "Die Beschreibung der Bahn vom Server ist unstimmig.")));

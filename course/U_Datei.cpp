@@ -5,6 +5,8 @@
 #include <QtGlobal>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,4 +58,26 @@ int OpenRegularFile(const std::string& Path, std::string& Error) {
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd;
+}
+
+namespace {
+
+std::optional<std::string> Resolved(const std::string& Path) {
+    char buf[PATH_MAX];
+    if (!::realpath(Path.c_str(), buf))
+        return std::nullopt;
+    return std::string(buf);
+}
+
+} // namespace
+
+std::optional<std::string> ResolveInside(const std::string& Folder, const std::string& Path) {
+    const auto folder = Resolved(Folder);
+    auto file = Resolved(Path);
+    if (!folder || !file)
+        return std::nullopt;
+    const std::string prefix = *folder == "/" ? *folder : *folder + "/";
+    if (file->size() <= prefix.size() || file->compare(0, prefix.size(), prefix) != 0)
+        return std::nullopt;
+    return file;
 }

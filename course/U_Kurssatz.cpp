@@ -85,19 +85,41 @@ std::string BaseName(std::string_view File) {
     return std::string(File.substr(0, File.size() - 4));
 }
 
-TBahn LoadHole(const QDir& Dir, const TBahnEintrag& Entry, bool Check) {
+const char* const Outside =
+    QT_TRANSLATE_NOOP("Kurs", "liegt nicht im Kursordner (ein Verweis nach außen oder keine Datei)");
+
+// Path inside the set's folder with its links resolved; refused as What otherwise.
+QString Inside(const QDir& Dir, const QString& Path, const std::string& What) {
+    const auto resolved = ResolveInside(Dir.absolutePath().toStdString(), Path.toStdString());
+    if (!resolved)
+        Fail(What, Kurstext::Text(Outside));
+    return QString::fromStdString(*resolved);
+}
+
+// A hole of a folder (InFolder) is read only from inside it; List names the
+// list file for an entry's line.
+TBahn LoadHole(const QDir& Dir, const TBahnEintrag& Entry, bool InFolder, const std::string& List = {}) {
     const QString path = Dir.filePath(QString::fromStdString(Entry.File));
     const std::string shown = path.toStdString();
-    const std::string what = Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Bahn „%1“"), {shown});
+    std::string what = Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Bahn „%1“"), {shown});
+    if (Entry.Line > 0)
+        what = Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "%1, Zeile %2"),
+                              {ListText(List), std::to_string(Entry.Line)}) +
+               ": " + what;
     TBahn hole;
     hole.File = Entry.File;
     hole.Par = Entry.Par;
     hole.Name = Entry.Name.empty() ? BaseName(Entry.File) : Entry.Name;
-    const std::string bytes = ReadFile(path, MaxHoleFileBytes, what);
-    hole.Course.LoadCourse(shown);
-    if (Check) {
-        if (hole.Course.Width() == 0)
-            Fail(what, Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "leeres Bild")));
+    // A missing file is reported as missing, by ReadFile.
+    const QString source = InFolder && QFileInfo::exists(path) ? Inside(Dir, path, what) : path;
+    // Decoded from the bytes that were read: the digest served is the course played.
+    const std::string bytes = ReadFile(source, MaxHoleFileBytes, what);
+    if (bytes.empty())
+        Fail(what, Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "leere Datei, kein Bild")));
+    hole.Course.LoadCourseBytes(bytes, shown);
+    if (hole.Course.Width() == 0)
+        Fail(what, Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "leeres Bild")));
+    if (InFolder) {
         if (!hole.Course.HasHole())
             Fail(what, Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "kein Loch (kein magentafarbenes Pixel)")));
         const TBallPos tee = hole.Course.GetStartPos();
@@ -140,11 +162,9 @@ std::vector<TBahnEintrag> TKurssatz::ParseList(std::string_view Text, const std:
         TBahnEintrag e;
         const std::string_view file = NextWord(line);
         if (!SafeFileName(file))
-            Fail(where,
-                 Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "„%1“ ist kein erlaubter Dateiname (Buchstaben, "
-                                                          "Ziffern, „.“, „_“, „-“, Endung .bmp)"),
-                                {std::string(file)}));
+            Fail(where, Kurstext::Text(NotAllowed));
         e.File = file;
+        e.Line = number;
         const std::string_view par = NextWord(line);
         if (par.empty())
             Fail(where, Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "das Par fehlt")));
@@ -157,9 +177,8 @@ std::vector<TBahnEintrag> TKurssatz::ParseList(std::string_view Text, const std:
             value = value * 10 + (c - '0');
         }
         if (value < 1 || value > MaxPar)
-            Fail(where,
-                 Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Par „%1“ ist keine ganze Zahl von 1 bis %2"),
-                                {std::string(par), std::to_string(MaxPar)}));
+            Fail(where, Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "das Par ist keine ganze Zahl von 1 bis %1"),
+                                       {std::to_string(MaxPar)}));
         e.Par = value;
         const std::string_view name = Trim(line);
         QStringDecoder utf8(QStringDecoder::Utf8);
@@ -202,9 +221,11 @@ TKurssatz TKurssatz::Load(const std::string& Path) {
     set.FTitle = QDir(info.absoluteFilePath()).dirName().toStdString();
     std::vector<TBahnEintrag> entries;
     const QString list = dir.filePath(QLatin1String(ListFile.data(), qsizetype(ListFile.size())));
-    if (QFileInfo::exists(list)) {
-        const std::string shown = list.toStdString();
-        entries = ParseList(ReadFile(list, MaxListBytes, ListText(shown)), shown);
+    std::string listShown;
+    if (QFileInfo(list).exists() || QFileInfo(list).isSymLink()) {
+        listShown = list.toStdString();
+        const QString source = Inside(dir, list, ListText(listShown));
+        entries = ParseList(ReadFile(source, MaxListBytes, ListText(listShown)), listShown);
     } else {
         const QStringList names =
             dir.entryList({QStringLiteral("*.bmp"), QStringLiteral("*.BMP")}, QDir::Files);
@@ -228,7 +249,7 @@ TKurssatz TKurssatz::Load(const std::string& Path) {
                  Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "mehr als %1 Bahnen"), {std::to_string(MaxHoles)}));
     }
     for (const TBahnEintrag& e : entries)
-        set.FHoles.push_back(LoadHole(dir, e, true));
+        set.FHoles.push_back(LoadHole(dir, e, true, listShown));
     return set;
 }
 

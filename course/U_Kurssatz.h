@@ -13,7 +13,10 @@
 // ".bmp" when left out). Blank lines and lines starting with '#' are skipped.
 //
 // Every hole is loaded and checked when the set is: a bad set is refused as
-// a whole, with a message that names the file and the reason.
+// a whole, with a message that names the file and the reason (and the line
+// of the list, never its text: the list may be a link to a secret). In a
+// folder, the list and every hole must be regular files inside the folder
+// once links are resolved; an image without a pixel is no hole.
 #pragma once
 
 #include "U_Spielfeld.h"
@@ -38,6 +41,7 @@ struct TBahnEintrag {
     std::string File;
     int Par = 3;
     std::string Name;
+    int Line = 0; // in the list file; 0 for a hole found without one
 };
 
 class TKurssatz {

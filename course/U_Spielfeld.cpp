@@ -57,14 +57,14 @@ void TSpielfeld::LoadCourse(const std::string& FileName) {
         Fail(FileName, Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Datei kann nicht gelesen werden")));
     if (data.size() > MaxCourseFileSize)
         Fail(FileName, Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "Datei zu groß")));
-    if (data.isEmpty()) {
-        FBitmap = std::make_shared<const TBitmap>();
-        Bind();
-        FindHole();
-        return;
-    }
+    LoadCourseBytes(std::string_view(data.constData(), std::size_t(data.size())), FileName);
+}
+
+void TSpielfeld::LoadCourseBytes(std::string_view Bytes, const std::string& FileName) {
+    if (Bytes.empty())
+        Fail(FileName, Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "leere Datei, kein Bild")));
     std::string error;
-    TBitmap image = DecodeBmp(std::string_view(data.constData(), std::size_t(data.size())), error);
+    TBitmap image = DecodeBmp(Bytes, error);
     if (image.IsNull())
         Fail(FileName, error);
     Take(std::move(image)); // the decoder's pixels are opaque already

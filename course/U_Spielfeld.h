@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 // A position or vector in course pixels: x to the right, y downwards.
 struct TBallPos {
@@ -45,10 +46,13 @@ public:
     TSpielfeld(const TSpielfeld& Other);
     TSpielfeld& operator=(const TSpielfeld& Other);
 
-    // Loads a Windows bitmap file; the name is used unchanged. A zero-byte
-    // file is an empty 0 x 0 image. Throws TCourseError and changes nothing
-    // when the file cannot be read or is no complete bitmap.
+    // Loads a Windows bitmap file; the name is used unchanged. Throws
+    // TCourseError and changes nothing when the file cannot be read or is no
+    // complete bitmap. A zero-byte file is refused too: a course without a
+    // pixel would start a game nobody can play.
     void LoadCourse(const std::string& FileName);
+    // The same for the file's bytes, already read; FileName is for messages.
+    void LoadCourseBytes(std::string_view Bytes, const std::string& FileName);
 
     // Takes a bitmap that is already decoded, then finds the start point.
     // Pixels are made opaque; a pixel count other than Width x Height throws

@@ -147,17 +147,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     try {
         course.LoadCourse(InputPath);
     } catch (const TCourseError& e) {
-        FUZZ_CHECK(Size > 0 && image.IsNull());
+        FUZZ_CHECK(image.IsNull()); // zero bytes too: no pixel, no course
         FUZZ_CHECK(std::string_view(e.what()).find(InputPath) != std::string_view::npos);
         FUZZ_CHECK(SameCourse(course, good));
         return 0;
     }
-    if (Size == 0) {
-        FUZZ_CHECK(course.Width() == 0 && course.Height() == 0);
-    } else {
-        FUZZ_CHECK(!image.IsNull());
-        FUZZ_CHECK(course.GetBitmap() == image);
-    }
+    FUZZ_CHECK(Size > 0 && !image.IsNull());
+    FUZZ_CHECK(course.GetBitmap() == image);
     CheckReads(course);
     return 0;
 }

@@ -255,6 +255,10 @@
         <translation>empty image</translation>
     </message>
     <message>
+        <source>leere Datei, kein Bild</source>
+        <translation>empty file, no image</translation>
+    </message>
+    <message>
         <source>kein Loch (kein magentafarbenes Pixel)</source>
         <translation>no hole (no magenta pixel)</translation>
     </message>
@@ -267,16 +271,16 @@
         <translation>%1, line %2</translation>
     </message>
     <message>
-        <source>„%1“ ist kein erlaubter Dateiname (Buchstaben, Ziffern, „.“, „_“, „-“, Endung .bmp)</source>
-        <translation>“%1” is not an allowed file name (letters, digits, “.”, “_”, “-”, ending .bmp)</translation>
+        <source>liegt nicht im Kursordner (ein Verweis nach außen oder keine Datei)</source>
+        <translation>does not lie in the course folder (a link out of it, or no file)</translation>
     </message>
     <message>
         <source>das Par fehlt</source>
         <translation>the par is missing</translation>
     </message>
     <message>
-        <source>Par „%1“ ist keine ganze Zahl von 1 bis %2</source>
-        <translation>par “%1” is not a whole number from 1 to %2</translation>
+        <source>das Par ist keine ganze Zahl von 1 bis %1</source>
+        <translation>the par is not a whole number from 1 to %1</translation>
     </message>
     <message>
         <source>der Name ist kein gültiges UTF-8</source>
@@ -564,6 +568,10 @@
     <message>
         <source>Die Beschreibung der Bahn vom Server ist unstimmig.</source>
         <translation>The server&apos;s description of the hole is inconsistent.</translation>
+    </message>
+    <message>
+        <source>Bahn %1 ist leer (kein Bild) und wird nicht geladen.</source>
+        <translation>Hole %1 is empty (no image) and is not loaded.</translation>
     </message>
     <message>
         <source>Bahn %1: ein Teil kam außer der Reihe.</source>

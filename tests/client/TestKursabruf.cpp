@@ -180,6 +180,9 @@ TEST_F(TKursabrufTest, RefusesWhatItWillNotDecodeOrReadWithoutAsking) {
         {Describe(digest, 1000, 900000), "unstimmig"},
         {"08 " + digest + " 1000 900", "unlesbar"},
         {"08 ../kurs.bmp 1000 900 300 10 10 kurs.bmp", "unlesbar"},
+        {Describe(Kurspaket::Digest(""), 0, Kurspaket::Pack("").size(), "leer.bmp", 0, 0), "ist leer"},
+        {Describe(digest, Bytes.size(), 900, "kurs.bmp", 0, 50), "ist leer"},
+        {Describe(digest, Bytes.size(), 900, "kurs.bmp", 60, 0), "ist leer"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Line);

@@ -171,10 +171,9 @@ TEST(Sprachen, TheEnglishWindow) {
             TKurssatz::ParseList("a.bmp 0\n", "list.txt");
             ADD_FAILURE() << "par 0 is refused";
         } catch (const TCourseError& e) {
-            EXPECT_EQ(
-                e.what(),
-                "Hole list \u201clist.txt\u201d, line 1: par \u201c0\u201d is not a whole number from 1 to " +
-                    std::to_string(TKurssatz::MaxPar));
+            EXPECT_EQ(e.what(),
+                      "Hole list \u201clist.txt\u201d, line 1: the par is not a whole number from 1 to " +
+                          std::to_string(TKurssatz::MaxPar));
         }
         // Server text quoted in a message takes the window's quotation marks.
         {

@@ -87,12 +87,12 @@ TEST_F(TSpielfeldTest, SecondLoadWithoutBlackKeepsTheStart) {
     ExpectStart(course, 7, 3);
 }
 
-TEST_F(TSpielfeldTest, ZeroByteFileIsAnEmptyImage) {
+// An image without a pixel is no course: it would start a game nobody can play.
+TEST_F(TSpielfeldTest, ZeroByteFileIsRefused) {
     TSpielfeld course;
     course.LoadCourse(Write("a.bmp", CourseFile(30, 25, {{7, 3}})));
-    EXPECT_NO_THROW(course.LoadCourse(Write("empty.bmp", "")));
-    EXPECT_EQ(course.Width(), 0);
-    EXPECT_EQ(course.Height(), 0);
+    EXPECT_THROW(course.LoadCourse(Write("empty.bmp", "")), TCourseError);
+    EXPECT_EQ(course.Width(), 30) << "the course loaded before stays";
     ExpectStart(course, 7, 3);
 }
 

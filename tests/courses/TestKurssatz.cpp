@@ -90,12 +90,12 @@ TEST_F(TKurssatzTest, ABadSetIsRefusedNamingTheFileAndTheReason) {
         {"a.bmp 0 Null\n",
          {"a.bmp"},
          "bahnen.txt\u201c, Zeile 1",
-         "Par \u201e0\u201c ist keine ganze Zahl von 1 bis 20"},
+         "das Par ist keine ganze Zahl von 1 bis 20"},
         {"a.bmp 21\n", {"a.bmp"}, "Zeile 1", "von 1 bis 20"},
-        {"a.bmp 3\na.bmp x\n", {"a.bmp"}, "Zeile 2", "Par \u201ex\u201c"},
+        {"a.bmp 3\na.bmp x\n", {"a.bmp"}, "Zeile 2", "das Par ist keine"},
         {"\n\na.bmp\n", {"a.bmp"}, "Zeile 3", "das Par fehlt"},
-        {"../a.bmp 3\n", {"a.bmp"}, "Zeile 1", "\u201e../a.bmp\u201c ist kein erlaubter Dateiname"},
-        {"a.png 3\n", {"a.bmp"}, "Zeile 1", "kein erlaubter Dateiname"},
+        {"../a.bmp 3\n", {"a.bmp"}, "Zeile 1", "der Dateiname ist nicht erlaubt"},
+        {"a.png 3\n", {"a.bmp"}, "Zeile 1", "der Dateiname ist nicht erlaubt"},
         {"a.bmp 3 \xff\xfe\n", {"a.bmp"}, "Zeile 1", "kein gültiges UTF-8"},
         {"a.bmp 3 " + QByteArray(41, 'x') + "\n", {"a.bmp"}, "Zeile 1", "länger als 40 Zeichen"},
         {"a.bmp 3 a\tb\x01\n", {"a.bmp"}, "Zeile 1", "Steuerzeichen"},
@@ -103,6 +103,8 @@ TEST_F(TKurssatzTest, ABadSetIsRefusedNamingTheFileAndTheReason) {
         {"a.bmp 3\nfehlt.bmp 3\n", {"a.bmp"}, "fehlt.bmp", "Datei nicht gefunden"},
         {"kaputt.bmp 3\n", {"kaputt.bmp"}, "kaputt.bmp", "kann nicht geladen werden"},
         {"ohne-loch.bmp 3\n", {"ohne-loch.bmp"}, "ohne-loch.bmp", "kein Loch"},
+        {"a.bmp 3\nleer.bmp 3\n", {"a.bmp", "leer.bmp"}, "Zeile 2: Bahn", "leere Datei, kein Bild"},
+        {"", {"leer.bmp"}, "leer.bmp", "leere Datei, kein Bild"},
         {"", {}, "", "keine BMP-Datei und keine bahnen.txt"},
         {"", {"gut.bmp", "mit leer.bmp"}, "mit leer.bmp", "der Dateiname ist nicht erlaubt"},
     };
@@ -111,10 +113,10 @@ TEST_F(TKurssatzTest, ABadSetIsRefusedNamingTheFileAndTheReason) {
         QTemporaryDir dir;
         for (const QString& f : c.Files) {
             const QString path = dir.filePath(f);
-            if (f == "kaputt.bmp") {
+            if (f == "kaputt.bmp" || f == "leer.bmp") {
                 QFile file(path);
                 ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                file.write("BM broken");
+                file.write(f == "kaputt.bmp" ? "BM broken" : "");
             } else {
                 ASSERT_TRUE((f == "ohne-loch.bmp" ? SmallCourse() : HoleCourse()).save(path, "BMP"));
             }
@@ -131,6 +133,89 @@ TEST_F(TKurssatzTest, ABadSetIsRefusedNamingTheFileAndTheReason) {
             const std::string what = e.what();
             EXPECT_NE(what.find(c.File), std::string::npos) << what;
             EXPECT_NE(what.find(c.Reason), std::string::npos) << what;
+        }
+    }
+}
+
+// No list line reaches a message: linked to a password file, the first
+// line would be the secret.
+TEST_F(TKurssatzTest, AListErrorNamesTheLineNeverItsText) {
+    for (const QByteArray& list : {QByteArray("geheim-42\n"), QByteArray("a.bmp geheim-42\n"),
+                                   QByteArray("root:geheim-42:19000:0:99999:7:::\n")}) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(HoleCourse().save(dir.filePath("a.bmp"), "BMP"));
+        QFile f(dir.filePath("bahnen.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(list);
+        f.close();
+        try {
+            TKurssatz::Load(dir.path().toStdString());
+            ADD_FAILURE() << "loaded " << list.toStdString();
+        } catch (const TCourseError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find("bahnen.txt\u201c, Zeile 1"), std::string::npos) << what;
+            EXPECT_EQ(what.find("geheim"), std::string::npos) << what;
+        }
+    }
+}
+
+// The list and the holes are read only from inside the folder, links
+// resolved; a link inside the folder to a file inside it is fine.
+TEST_F(TKurssatzTest, LinksOutOfTheFolderAreRefused) {
+    QTemporaryDir outside;
+    ASSERT_TRUE(HoleCourse().save(outside.filePath("fremd.bmp"), "BMP"));
+    {
+        QFile secret(outside.filePath("passwort"));
+        ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+        secret.write("a.bmp 3 geheim-42\n"); // a valid list: only where it lies is wrong
+    }
+    struct TCase {
+        const char* Name;
+        std::vector<std::pair<QString, QString>> Links; // name in the folder -> target
+        QByteArray List;                                // empty: no list file of its own
+        std::string Error;                              // empty: the set loads
+    };
+    const QString sub = QStringLiteral("teile/a.bmp");
+    const std::vector<TCase> cases = {
+        {"list linked outside",
+         {{"bahnen.txt", outside.filePath("passwort")}},
+         {},
+         "bahnen.txt\u201c: liegt nicht"},
+        {"list linked inside", {{"bahnen.txt", "liste.txt"}}, {}, ""},
+        {"hole linked outside",
+         {{"b.bmp", outside.filePath("fremd.bmp")}},
+         "a.bmp 3\nb.bmp 2\n",
+         "Zeile 2: Bahn"},
+        {"hole linked to a device", {{"b.bmp", "/dev/zero"}}, "b.bmp 2\n", "Zeile 1: Bahn"},
+        {"hole linked inside", {{"b.bmp", sub}}, "b.bmp 2\n", ""},
+        {"found hole linked outside",
+         {{"b.bmp", outside.filePath("fremd.bmp")}},
+         {},
+         "b.bmp\u201c: liegt nicht"},
+        {"link out and back in",
+         {{"b.bmp", outside.path() + "/../" + QDir(FDir.path()).dirName() + "/a.bmp"}},
+         "b.bmp 2\n",
+         ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QDir(FDir.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(Path("teile")));
+        Hole("a.bmp");
+        Hole(sub);
+        Text("liste.txt", "a.bmp 3 Verweis\n");
+        if (!c.List.isEmpty())
+            Text("bahnen.txt", c.List);
+        for (const auto& [name, target] : c.Links)
+            ASSERT_TRUE(QFile::link(target, Path(name))) << name.toStdString();
+        try {
+            const TKurssatz set = TKurssatz::Load(Dir());
+            EXPECT_EQ(c.Error, "") << "loaded";
+        } catch (const TCourseError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(c.Error, "") << what;
+            EXPECT_NE(what.find(c.Error), std::string::npos) << what;
+            EXPECT_EQ(what.find("geheim"), std::string::npos) << what;
         }
     }
 }

@@ -80,7 +80,8 @@ struct TPlayer {
         const QString caption = QStringLiteral("Bahn %1/%2 \u00B7 Par 2").arg(Hole).arg(Holes.size());
         return WaitUntil([&] {
             const TPuttpartie* c = Form->Client();
-            return c && c->GetCourseLoaded() && Form->Session().MayShoot() && Form->L_Bahn->text() == caption &&
+            return c && c->GetCourseLoaded() && Form->Session().MayShoot() &&
+                   Form->L_Bahn->text() == caption &&
                    Spielansicht::CourseSize(c->GetCourse()) == Holes[Hole - 1];
         });
     }
@@ -123,7 +124,9 @@ TEST(GuiFenster, TheWindowFitsEachHoleHoweverItAppears) {
         std::function<void()> Before; // done once the hole is shown, before its size is checked
         std::function<QSize()> Expected;
     };
-    const auto wanted = [&](std::size_t Hole) { return [&, Hole] { return Wanted(*anna.Form, Holes[Hole - 1]); }; };
+    const auto wanted = [&](std::size_t Hole) {
+        return [&, Hole] { return Wanted(*anna.Form, Holes[Hole - 1]); };
+    };
     const QSize byHand(600, 380);
     const std::vector<TStep> steps{
         {"first entry, hole fetched", 1, {}, wanted(1)},
@@ -135,11 +138,14 @@ TEST(GuiFenster, TheWindowFitsEachHoleHoweverItAppears) {
              for (TPeerId id = 0; id < 64; ++id)
                  if (server.Server->Transport().Has(id))
                      server.Server->Transport().Close(id, "test");
-             ASSERT_TRUE(WaitUntil([&] { return anna.Form->Session().GetPhase() == TSitzung::TPhase::Login; }));
+             ASSERT_TRUE(
+                 WaitUntil([&] { return anna.Form->Session().GetPhase() == TSitzung::TPhase::Login; }));
              anna.Messages.clear();
              anna.Join("Anna");
-             ASSERT_TRUE(anna.OnHole(3)) << int(anna.Form->Session().GetPhase()) << " " << (anna.Messages.empty() ? std::string() : anna.Messages.back().toStdString()) << " "
-                                         << anna.Form->L_Bahn->text().toStdString();
+             ASSERT_TRUE(anna.OnHole(3))
+                 << int(anna.Form->Session().GetPhase()) << " "
+                 << (anna.Messages.empty() ? std::string() : anna.Messages.back().toStdString()) << " "
+                 << anna.Form->L_Bahn->text().toStdString();
          },
          wanted(3)},
     };
@@ -207,8 +213,10 @@ TEST(GuiFenster, ThePanelShowsSixRowsAtTheSmallestSize) {
     for (const char* name : {"Anna", "Bert", "Carl", "Dora", "Emil", "Fritz", "Gerda", "Hanna"}) {
         players.push_back(std::make_unique<TPlayer>(server.Port(), cache.path()));
         players.back()->Join(name);
-        ASSERT_TRUE(WaitUntil([&] { return players.back()->Form->Session().GetPhase() != TSitzung::TPhase::Joining &&
-                                           players.back()->Form->Session().GetPhase() != TSitzung::TPhase::Connected; }));
+        ASSERT_TRUE(WaitUntil([&] {
+            return players.back()->Form->Session().GetPhase() != TSitzung::TPhase::Joining &&
+                   players.back()->Form->Session().GetPhase() != TSitzung::TPhase::Connected;
+        }));
     }
     TForm1& form = *players.back()->Form;
     QTest::mouseClick(form.B_Start, Qt::LeftButton);
@@ -222,8 +230,8 @@ TEST(GuiFenster, ThePanelShowsSixRowsAtTheSmallestSize) {
         const auto rows = shown();
         EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const auto& R) { return R.Index == 7; }))
             << "the own row among them";
-        EXPECT_GE(form.F_Chat->M_Chat->height(),
-                  2 * form.F_Chat->M_Chat->fontMetrics().lineSpacing()) << "two chat lines";
+        EXPECT_GE(form.F_Chat->M_Chat->height(), 2 * form.F_Chat->M_Chat->fontMetrics().lineSpacing())
+            << "two chat lines";
         EXPECT_GE(form.height(), form.MinimumSideHeight());
         EXPECT_EQ(form.W_Punkte->width(), TPunktetafel::PanelWidth) << "room for the names";
         EXPECT_LE(form.W_Punkte->y() + form.W_Punkte->height(), form.F_Chat->y());

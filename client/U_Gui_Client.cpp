@@ -401,9 +401,15 @@ QSize TForm1::GameSize(QSize Course, QSize Available, int MinHeight) {
 }
 
 int TForm1::MinimumSideHeight() const {
-    const int spacing = W_Seite->layout()->spacing();
-    return L_Bahn->sizeHint().height() + (MinimumScoreRows + 1) * W_Punkte->RowHeight() +
-           F_Chat->MinimumHeight() + C_Ton->sizeHint().height() + 3 * spacing;
+    // Whatever else the column holds takes its usual height.
+    const QLayout* column = W_Seite->layout();
+    int height = (MinimumScoreRows + 1) * W_Punkte->RowHeight() + F_Chat->MinimumHeight();
+    for (int i = 0; i < column->count(); ++i) {
+        const QWidget* w = column->itemAt(i)->widget();
+        if (w && w != W_Punkte && w != F_Chat)
+            height += w->sizeHint().height();
+    }
+    return height + std::max(0, column->count() - 1) * column->spacing();
 }
 
 QSize TForm1::Room() const {

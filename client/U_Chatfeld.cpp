@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 TChatfeld::TChatfeld(QWidget* Parent) : QFrame(Parent) {
@@ -41,4 +42,11 @@ void TChatfeld::Show(const std::deque<TPuttpartie::TChatLine>& Lines) {
     M_Chat->setPlainText(text.join('\n'));
     M_Chat->moveCursor(QTextCursor::End);
     M_Chat->ensureCursorVisible();
+}
+
+int TChatfeld::MinimumHeight() const {
+    const int lines = 2 * M_Chat->fontMetrics().lineSpacing() +
+                      2 * (M_Chat->frameWidth() + int(M_Chat->document()->documentMargin()));
+    const QMargins m = layout()->contentsMargins();
+    return m.top() + lines + layout()->spacing() + T_Chat->sizeHint().height() + m.bottom();
 }

@@ -16,7 +16,12 @@ class TChatfeld : public QFrame {
     Q_OBJECT
 
 public:
+    // The box's height where the window has the room.
+    static constexpr int UsualHeight = 170;
+
     explicit TChatfeld(QWidget* Parent = nullptr);
+    // Two lines of chat and the box to type in.
+    int MinimumHeight() const;
 
     // Shows Lines, newest last; a line without a name is the client's own note.
     void Show(const std::deque<TPuttpartie::TChatLine>& Lines);

@@ -169,6 +169,7 @@ void TForm1::BuildControls() {
     W_Seite = new QWidget(W_Spiel);
     auto* side = new QVBoxLayout(W_Seite);
     side->setContentsMargins(0, 0, 0, 0);
+    side->setSpacing(2);
     L_Bahn = new QLabel(W_Seite);
     L_Bahn->setAlignment(Qt::AlignCenter);
     L_Bahn->setAccessibleName(tr("Bahn und Par"));
@@ -177,7 +178,7 @@ void TForm1::BuildControls() {
     W_Punkte = new TPunktetafel(W_Seite);
     side->addWidget(W_Punkte, 1);
     F_Chat = new TChatfeld(W_Seite);
-    F_Chat->setFixedHeight(170);
+    F_Chat->setFixedHeight(TChatfeld::UsualHeight);
     F_Chat->OnSend = [this](const QString& Text) { return FSession->Chat(Text); };
     side->addWidget(F_Chat);
     C_Ton = new QCheckBox(tr("Ton"), W_Seite);
@@ -386,7 +387,7 @@ QString TForm1::Meldung(const std::string& Text) {
     return whole;
 }
 
-QSize TForm1::GameSize(QSize Course, QSize Available) {
+QSize TForm1::GameSize(QSize Course, QSize Available, int MinHeight) {
     if (Course.isEmpty())
         Course = {600, 400};
     const int side = TPunktetafel::PanelWidth;
@@ -396,7 +397,27 @@ QSize TForm1::GameSize(QSize Course, QSize Available) {
                           double(Available.height()) / Course.height()});
     const QSize size(int(std::floor(Course.width() * scale)) + side,
                      int(std::floor(Course.height() * scale)));
-    return size.expandedTo(MinimumGameSize);
+    return size.expandedTo(MinimumGameSize.expandedTo({0, MinHeight}));
+}
+
+int TForm1::MinimumSideHeight() const {
+    // Whatever else the column holds takes its usual height.
+    const QLayout* column = W_Seite->layout();
+    int height = (MinimumScoreRows + 1) * W_Punkte->RowHeight() + F_Chat->MinimumHeight();
+    for (int i = 0; i < column->count(); ++i) {
+        const QWidget* w = column->itemAt(i)->widget();
+        if (w && w != W_Punkte && w != F_Chat)
+            height += w->sizeHint().height();
+    }
+    return height + std::max(0, column->count() - 1) * column->spacing();
+}
+
+QSize TForm1::Room() const {
+    if (!FOptions.ScreenRoom.isEmpty())
+        return FOptions.ScreenRoom;
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    // Room for the window's frame and title.
+    return s ? s->availableGeometry().size() - QSize(16, 48) : QSize();
 }
 
 void TForm1::EnterGame() {
@@ -404,40 +425,56 @@ void TForm1::EnterGame() {
     W_Feld->SetCourse(game ? &game->GetCourse() : nullptr);
     if (W_Spiel->isVisible())
         return;
-    QSize available = FOptions.ScreenRoom;
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (available.isEmpty() && s) {
-        // Room for the window's frame and title.
-        available = s->availableGeometry().size() - QSize(16, 48);
-    }
-    const QSize course = game ? Spielansicht::CourseSize(game->GetCourse()) : QSize();
-    setMinimumSize(MinimumGameSize);
+    setMinimumSize(MinimumGameSize.expandedTo({0, MinimumSideHeight()}));
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    QSize size = GameSize(course, available);
+    FShownCourse = game ? game->GetCourse().SharedBitmap().get() : nullptr;
+    FSizedTo = {};
+    FitHole();
     // The size the user gave the window last time, for a course of this size.
+    const QSize course = game ? Spielansicht::CourseSize(game->GetCourse()) : QSize();
     const QSettings settings(SettingsPath(), QSettings::IniFormat);
     if (settings.value(QStringLiteral("Fenster/Kurs")).toSize() == course && !course.isEmpty()) {
         const QSize kept = settings.value(QStringLiteral("Fenster/Groesse")).toSize();
         if (kept.isValid())
-            size = kept.expandedTo(MinimumGameSize).boundedTo(available.expandedTo(MinimumGameSize));
-    }
-    resize(size);
-    // Grown from the login panel's place: back onto the screen where it ran off.
-    if (s && FOptions.ScreenRoom.isEmpty()) {
-        const QRect room = s->availableGeometry();
-        const QRect frame = frameGeometry();
-        if (!room.contains(frame))
-            move(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() - frame.width())),
-                 std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() - frame.height())));
+            resize(kept.expandedTo(minimumSize()).boundedTo(Room().expandedTo(minimumSize())));
     }
     W_Spiel->show();
     LayOutGame();
 }
 
+void TForm1::FitHole() {
+    const TPuttpartie* game = FSession->Game();
+    const QSize course = game ? Spielansicht::CourseSize(game->GetCourse()) : QSize();
+    const QSize wanted = GameSize(course, Room(), MinimumSideHeight());
+    // A size the user set stays until a hole needs more room than the last one did.
+    const bool byHand = FSizedTo.isValid() && size() != FSizedTo;
+    const bool more = wanted.width() > FWanted.width() || wanted.height() > FWanted.height();
+    FWanted = wanted;
+    if (byHand && !more)
+        return;
+    resize(byHand ? size().expandedTo(wanted) : wanted);
+    FSizedTo = size();
+    // Grown from the login panel's place: back onto the screen where it ran off.
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (s && FOptions.ScreenRoom.isEmpty()) {
+        const QRect area = s->availableGeometry();
+        const QRect frame = frameGeometry();
+        if (!area.contains(frame))
+            move(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())),
+                 std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height())));
+    }
+}
+
 void TForm1::LayOutGame() {
     W_Spiel->setGeometry(rect());
-    const int side = std::min(TPunktetafel::PanelWidth, width() / 2);
+    // The panel keeps its width (names stay readable); the window's minimum leaves the course the rest.
+    const int side =
+        std::min(TPunktetafel::PanelWidth, width() - (MinimumGameSize.width() - TPunktetafel::PanelWidth));
     W_Feld->setGeometry(0, 0, width() - side, height());
+    // The chat gives up room to the scores first, down to two lines.
+    const int chatAtLeast = F_Chat->MinimumHeight();
+    const int chatRoom = height() - (MinimumSideHeight() - chatAtLeast);
+    F_Chat->setFixedHeight(std::clamp(chatRoom, chatAtLeast, std::max(chatAtLeast, TChatfeld::UsualHeight)));
     W_Seite->setGeometry(width() - side, 0, side, height());
     W_Ergebnis->PlaceIn(W_Feld->size());
     W_Karte->PlaceIn(W_Feld->size());
@@ -629,10 +666,11 @@ void TForm1::DrawFrameAt(double Now) {
     W_Punkte->SetTable(table);
     const TPuttpartie& game = *FSession->Game();
     W_Fortschritt->Follow(game, W_Feld->size());
-    // The next hole's course replaces the last one's pixels.
+    // The next hole's course replaces the last one's pixels, and the window fits it.
     if (game.GetCourse().SharedBitmap().get() != FShownCourse) {
         FShownCourse = game.GetCourse().SharedBitmap().get();
         W_Feld->SetCourse(&game.GetCourse());
+        FitHole();
     }
     const std::optional<TKarte>& card = game.GetCard();
     const QString caption = card ? HoleCaption(*card) : QString();

@@ -79,8 +79,13 @@ public:
     static constexpr QSize MinimumGameSize{320, 240};
 
     // The window's size in the game: the course at 1:1 with the score panel
-    // beside it, scaled down as a whole where that does not fit Available.
-    static QSize GameSize(QSize Course, QSize Available);
+    // beside it, scaled down as a whole where that does not fit Available; at
+    // least MinHeight high, so that the column beside the course has its rows.
+    static QSize GameSize(QSize Course, QSize Available, int MinHeight = MinimumGameSize.height());
+    // Score rows the panel always has room for: the own row and five others.
+    static constexpr int MinimumScoreRows = 6;
+    // The column beside the course with MinimumScoreRows rows and a chat box of two lines.
+    int MinimumSideHeight() const;
 
     explicit TForm1(QWidget* Parent = nullptr);
     explicit TForm1(const TOptions& Options, QWidget* Parent = nullptr);
@@ -176,6 +181,11 @@ private:
     void ShowZuletzt();
     void CenterOnScreen();
     void EnterGame();
+    // Gives the window the size the shown hole wants, unless the user's own
+    // size already holds it.
+    void FitHole();
+    // The room the game window may take on its screen.
+    QSize Room() const;
     void LayOutGame();
     void ViewPress(Qt::MouseButton Button, bool Double);
     QString SettingsPath() const;
@@ -208,6 +218,8 @@ private:
     bool FPlayedNoted = false; // this connection's join is in FZuletzt
     std::vector<TKlang> FLastSounds;
     const void* FShownCourse = nullptr; // the course pixels the view was last given
+    QSize FSizedTo;                     // what FitHole gave the window last; another size is the user's
+    QSize FWanted;                      // the size the last hole wanted
     QPointer<QMessageBox> FMessageBox;
     QPointer<TPasswortDialog> FPasswordDialog;
 };

@@ -208,7 +208,12 @@ TKurssatz TKurssatz::Load(const std::string& Path) {
     TKurssatz set;
     set.FTitle = info.fileName().toStdString();
     if (!info.exists())
-        Fail(SetText(Path), Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "nicht gefunden")));
+        // Said to whoever started the server where nothing was found: how to name a course.
+        Fail(SetText(Path),
+             Kurstext::Text(QT_TRANSLATE_NOOP("Kurs", "nicht gefunden")) + "; " +
+                 Kurstext::Text(QT_TRANSLATE_NOOP(
+                     "Kurs",
+                     "einen Kurs nennt --course DATEI.bmp oder --course ORDNER (ein Ordner mit Bahnen)")));
     if (!info.isDir()) {
         const std::string file = info.fileName().toStdString();
         if (!SafeFileName(file))

@@ -220,6 +220,10 @@ int RunHeadless(const Protokoll::TKommandozeile& Options) {
         return 1;
     }
     log.Add("Server ist gestartet");
+    // Which course: the one operators most often get wrong.
+    const TKurssatz& set = server->Set();
+    log.Add("Kurs \u201e" + set.Title() + "\u201c: " + std::to_string(set.Count()) +
+            (set.Count() == 1 ? " Bahn" : " Bahnen"));
     log.Add(server->Transport().ListenReport());
     log.Add(server->Transport().LimitReport());
     log.Flush();

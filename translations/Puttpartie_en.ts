@@ -307,6 +307,10 @@
         <translation>not found</translation>
     </message>
     <message>
+        <source>einen Kurs nennt --course DATEI.bmp oder --course ORDNER (ein Ordner mit Bahnen)</source>
+        <translation>name a course with --course FILE.bmp or --course FOLDER (a folder of holes)</translation>
+    </message>
+    <message>
         <source>keine BMP-Datei und keine %1</source>
         <translation>no BMP file and no %1</translation>
     </message>

@@ -630,7 +630,7 @@ TEST(GuiTwin, ClickGivesTheSameShotAtEverySize) {
     TTwinWindow w(course.Path());
     w.ToGame();
     const QSize atOne = w.Form.size();
-    for (const QSize size : {atOne, QSize(1000, 750), QSize(420, 300), QSize(320, 240)}) {
+    for (const QSize size : {atOne, QSize(1000, 750), QSize(420, 300), w.Form.minimumSize()}) {
         SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
         w.Form.resize(size);
         QCoreApplication::processEvents();

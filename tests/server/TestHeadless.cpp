@@ -225,8 +225,8 @@ TEST(HeadlessLog, EscapesAndCutsWhatClientsSend) {
         for (const char ch : line)
             EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) << line;
     }
-    EXPECT_EQ(lines.size(),
-              9u); // the start, where it listens, the descriptor limit, three requests, three replies
+    // The start, the course, where it listens, the descriptor limit, three requests, three replies.
+    EXPECT_EQ(lines.size(), 10u);
 }
 
 // --log events: greetings, joins and starts, not the polls.

@@ -13,9 +13,9 @@
 namespace {
 
 // Every row of the command table is a request the server answers with one
-// line of its own (never "98"), each name once; the README lists the same
+// line of its own (never "98"), each name once; docs/rules.md lists the same
 // requests in the same order, with the same kinds.
-TEST(CommandTable, EveryCommandIsAnsweredAndListedInTheReadme) {
+TEST(CommandTable, EveryCommandIsAnsweredAndListedInTheDocs) {
     TServerFixture f(false);
     TLine a(*f.Server, 1000);
     std::vector<std::string> names;
@@ -27,8 +27,8 @@ TEST(CommandTable, EveryCommandIsAnsweredAndListedInTheReadme) {
         EXPECT_EQ(reply.find('|'), std::string::npos) << name << ": " << reply;
         EXPECT_NE(reply, "98 UNKNOWN-COMMAND") << name;
     }
-    std::ifstream readme(PUTT_SOURCE_DIR "/README.md");
-    ASSERT_TRUE(readme) << "README.md not found";
+    std::ifstream readme(PUTT_SOURCE_DIR "/docs/rules.md");
+    ASSERT_TRUE(readme) << "docs/rules.md not found";
     std::vector<std::string> listed;
     std::string line;
     bool inSection = false;

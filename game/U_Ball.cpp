@@ -18,7 +18,7 @@ constexpr bool NativeExtended = std::numeric_limits<long double>::digits == 64;
 
 // 0.2L: the speed a ball rolls only above, and the speed it loses every step.
 template <class E> E PointTwo();
-template <> constexpr long double PointTwo<long double>() {
+template <> [[maybe_unused]] constexpr long double PointTwo<long double>() {
     return 0.2L;
 }
 // Made by a division, as the compiler reads a literal.

@@ -34,7 +34,9 @@ public:
 
     // The extended value nearest Numerator / Denominator, as a literal such
     // as 0.2L reads.
-    static TWeit Quotient(double Numerator, double Denominator) { return TWeit(Numerator) / TWeit(Denominator); }
+    static TWeit Quotient(double Numerator, double Denominator) {
+        return TWeit(Numerator) / TWeit(Denominator);
+    }
 
     // The parts, for tests against the hardware format: Significand x 2^Exponent.
     bool Negative() const { return FNegative; }

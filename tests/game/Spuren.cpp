@@ -55,9 +55,10 @@ struct TDigest {
 
 int main(int Argc, char** Argv) {
     const bool emulated = Argc > 1 && std::strcmp(Argv[1], "emulated") == 0;
-    std::vector<TRect> maze = {{0, 0, 80, 1}, {0, 59, 80, 1}, {0, 0, 1, 60}, {79, 0, 1, 60}, {20, 0, 1, 40},
-                               {40, 20, 1, 40}, {60, 10, 12, 1}, {9, 9, 1, 1}, {11, 9, 1, 1}, {9, 11, 1, 1},
-                               {11, 11, 1, 1}, {25, 30, 2, 1}, {27, 31, 2, 1}, {29, 32, 2, 1}};
+    std::vector<TRect> maze = {{0, 0, 80, 1},  {0, 59, 80, 1},  {0, 0, 1, 60},   {79, 0, 1, 60},
+                               {20, 0, 1, 40}, {40, 20, 1, 40}, {60, 10, 12, 1}, {9, 9, 1, 1},
+                               {11, 9, 1, 1},  {9, 11, 1, 1},   {11, 11, 1, 1},  {25, 30, 2, 1},
+                               {27, 31, 2, 1}, {29, 32, 2, 1}};
     const TKollisionskarte courses[] = {Course(80, 60, maze, true), Course(80, 60, {}, false),
                                         Course(80, 60, {{30, 0, 1, 60}, {0, 30, 80, 1}}, true)};
     TDigest digest;
@@ -92,6 +93,7 @@ int main(int Argc, char** Argv) {
             }
         }
     std::printf("%016llx %llu %s\n", static_cast<unsigned long long>(digest.Value),
-                static_cast<unsigned long long>(steps), HardwareExtended() && !emulated ? "hardware" : "software");
+                static_cast<unsigned long long>(steps),
+                HardwareExtended() && !emulated ? "hardware" : "software");
     return 0;
 }

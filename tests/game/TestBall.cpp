@@ -25,7 +25,8 @@ bool SameBits(double A, double B) {
 
 bool SameBall(const TBall& A, const TBall& B) {
     return SameBits(A.Pos.X, B.Pos.X) && SameBits(A.Pos.Y, B.Pos.Y) && SameBits(A.VX, B.VX) &&
-           SameBits(A.VY, B.VY) && SameBits(A.Speed, B.Speed) && A.CanShoot == B.CanShoot && A.Holed == B.Holed;
+           SameBits(A.VY, B.VY) && SameBits(A.Speed, B.Speed) && A.CanShoot == B.CanShoot &&
+           A.Holed == B.Holed;
 }
 
 TBall Shot(TBallPos From, double VX, double VY) {
@@ -91,7 +92,8 @@ TEST_F(TBallTest, ShippedHolesRollAlikeInBothFormats) {
             const double angle = double(random() % 100000) / 100000.0 * 6.283185307179586;
             const double strength = 0.15 + double(random() % 100000) / 100000.0 * 20.0;
             std::string where;
-            const int n = RollBoth(course, Shot(from, strength * std::cos(angle), strength * std::sin(angle)), where);
+            const int n =
+                RollBoth(course, Shot(from, strength * std::cos(angle), strength * std::sin(angle)), where);
             ASSERT_GE(n, 0) << name.toStdString() << " shot " << shot << " " << where;
             steps += n;
         }
@@ -125,7 +127,8 @@ TEST_F(TBallTest, WallsAndCornersRollAlikeInBothFormats) {
             for (double speed = 0.21; speed <= 20.0; speed *= 1.37) {
                 const double norm = std::hypot(dir.X, dir.Y);
                 std::string where;
-                ASSERT_GE(RollBoth(course, Shot(f.From, speed * dir.X / norm, speed * dir.Y / norm), where), 0)
+                ASSERT_GE(RollBoth(course, Shot(f.From, speed * dir.X / norm, speed * dir.Y / norm), where),
+                          0)
                     << f.Name << " speed " << speed << " " << where;
             }
     }
@@ -135,10 +138,12 @@ TEST_F(TBallTest, WallsAndCornersRollAlikeInBothFormats) {
 // once more in extended precision, and both formats must see it.
 TEST_F(TBallTest, SpeedsAtTheRestThresholdStopAlike) {
     const TSpielfeld course = FixtureCourse(40, 40, {});
-    for (const double speed : {0.4, 0.6, 0.2 + 0.2, std::nextafter(0.4, 1.0), std::nextafter(0.4, 0.0), 1.0, 0.2000001}) {
+    for (const double speed :
+         {0.4, 0.6, 0.2 + 0.2, std::nextafter(0.4, 1.0), std::nextafter(0.4, 0.0), 1.0, 0.2000001}) {
         std::string where;
         EXPECT_GE(RollBoth(course, Shot({20, 20}, speed, 0), where), 0) << speed << " " << where;
-        EXPECT_GE(RollBoth(course, Shot({20, 20}, speed * 0.6, speed * 0.8), where), 0) << speed << " " << where;
+        EXPECT_GE(RollBoth(course, Shot({20, 20}, speed * 0.6, speed * 0.8), where), 0)
+            << speed << " " << where;
     }
 }
 

@@ -90,7 +90,8 @@ TEST(WeitTest, EveryOperationRoundsAsTheHardware) {
         // An extended intermediate taken further, as the grid walk divides two differences.
         const double c = doubles.Next(), d = doubles.Near(c);
         if (c != d) {
-            ExpectSame((ha - hb) / ((long double)c - d), (sa - sb) / (TWeit(c) - TWeit(d)), "diff/diff", a, b);
+            ExpectSame((ha - hb) / ((long double)c - d), (sa - sb) / (TWeit(c) - TWeit(d)), "diff/diff", a,
+                       b);
             ExpectSame((ha + hb) * ((long double)c - d), (sa + sb) * (TWeit(c) - TWeit(d)), "sum*diff", a, b);
             ASSERT_EQ(ha - hb < (long double)c - d, sa - sb < TWeit(c) - TWeit(d));
         }
@@ -102,9 +103,9 @@ TEST(WeitTest, LiteralAndRestThresholdAsTheHardware) {
         GTEST_SKIP() << "no hardware extended format to compare with";
     ExpectSame(0.2L, TWeit::Quotient(1.0, 5.0), "0.2L", 1.0, 5.0);
     const double nearest = 0.2;
-    for (const double speed : {0.0, std::nextafter(nearest, 0.0), nearest, std::nextafter(nearest, 1.0), 0.4,
-                               -nearest, std::numeric_limits<double>::quiet_NaN(),
-                               std::numeric_limits<double>::infinity()})
+    for (const double speed :
+         {0.0, std::nextafter(nearest, 0.0), nearest, std::nextafter(nearest, 1.0), 0.4, -nearest,
+          std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
         EXPECT_EQ(RollsAtSpeedEmulated(speed), RollsAtSpeed(speed)) << speed;
     // The point of the extended threshold: the double nearest 0.2 still rolls.
     EXPECT_TRUE(RollsAtSpeedEmulated(nearest));

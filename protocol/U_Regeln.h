@@ -11,7 +11,7 @@ inline constexpr std::int64_t StepMs = 50;
 // SHOT <x> <y> gives the ball the velocity (x, y) / ShotScale.
 inline constexpr double ShotScale = 10.0;
 // A ball rolls while it is faster than this. It is the extended-precision
-// value on purpose: 0.2L lies below the double nearest 0.2 (U_Bewegung.cpp).
+// value on purpose: 0.2L lies below the double nearest 0.2 (game/U_Ball.cpp).
 inline constexpr long double RestSpeed = 0.2L;
 // The strongest shot the client sends, in pixels per step.
 inline constexpr double MaxStrength = 20.0;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -27,11 +28,37 @@ TChatfeld::TChatfeld(QWidget* Parent) : QFrame(Parent) {
         if (OnSend && OnSend(T_Chat->text()))
             T_Chat->clear();
     });
+    // On the chat, not the score panel: spectators write too and have no row there.
+    M_Chat->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(M_Chat, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
+        QMenu menu;
+        FillMenu(menu, M_Chat->cursorForPosition(At).blockNumber());
+        if (!menu.isEmpty())
+            menu.exec(M_Chat->viewport()->mapToGlobal(At));
+    });
+}
+
+void TChatfeld::FillMenu(QMenu& Menu, int Index) const {
+    if (!OnHide)
+        return;
+    if (Index >= 0 && std::size_t(Index) < FNames.size() && !FNames[std::size_t(Index)].empty()) {
+        const std::string name = FNames[std::size_t(Index)];
+        Menu.addAction(tr("Zeilen von „%1“ ausblenden").arg(Protokoll::FromWire(name)),
+                       [this, name] { OnHide(name, true); });
+    }
+    const std::vector<std::string> hidden = HiddenNames ? HiddenNames() : std::vector<std::string>{};
+    if (!hidden.empty() && !Menu.isEmpty())
+        Menu.addSeparator();
+    for (const std::string& name : hidden)
+        Menu.addAction(tr("„%1“ wieder einblenden").arg(Protokoll::FromWire(name)),
+                       [this, name] { OnHide(name, false); });
 }
 
 void TChatfeld::Show(const std::deque<TPuttpartie::TChatLine>& Lines) {
     QStringList text;
+    FNames.clear();
     for (const auto& line : Lines) {
+        FNames.push_back(line.Name);
         if (line.Name.empty())
             text << QStringLiteral("\u2013 ") +
                         QCoreApplication::translate("Meldung", line.Text.c_str()); // our own note, UTF-8

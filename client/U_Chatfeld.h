@@ -8,6 +8,8 @@
 
 #include <deque>
 #include <functional>
+#include <string>
+#include <vector>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -27,7 +29,17 @@ public:
     void Show(const std::deque<TPuttpartie::TChatLine>& Lines);
     // Enter in the box: true when the text went out, and the box is emptied.
     std::function<bool(const QString& Text)> OnSend;
+    // The context menu of a line: hide its writer's lines (Hide true), or
+    // show a hidden writer's again; names in wire bytes.
+    std::function<void(const std::string& Name, bool Hide)> OnHide;
+    // The writers hidden now, offered to be shown again.
+    std::function<std::vector<std::string>()> HiddenNames;
+    // The menu Show would open for a press on line Index (tests).
+    void FillMenu(class QMenu& Menu, int Index) const;
 
     QPlainTextEdit* M_Chat;
     QLineEdit* T_Chat;
+
+private:
+    std::vector<std::string> FNames; // the writer of each line shown; empty for own notes
 };

@@ -4,6 +4,7 @@
 #include "U_Chatfeld.h"
 #include "U_Einladung.h"
 #include "U_Formular.h"
+#include "U_Lobby.h"
 #include "U_Passwort.h"
 #include "U_Punktetafel.h"
 #include "U_Serverlisten.h"
@@ -69,7 +70,10 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     };
     AskPassword = [this](bool Wrong) {
         delete FPasswordDialog;
-        auto* dialog = new TPasswortDialog(T_Server->text(), Wrong, this);
+        const QString table = QString::fromStdString(FSession->TableName());
+        auto* dialog = new TPasswortDialog(
+            table.isEmpty() ? T_Server->text() : QStringLiteral("%1 \u2014 %2").arg(T_Server->text(), table),
+            Wrong, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->OnGiven = [this](const std::string& Secret, bool Remember) {
             FSession->GivePassword(Secret, Remember);
@@ -84,6 +88,7 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     session.CourseFallbackDir = Options.CourseFallbackDir;
     session.CourseCacheDir = Options.CourseCacheDir;
     session.ReplyTimeoutMs = Options.ReplyTimeoutMs;
+    session.Lobby = Options.Lobby;
     FSession = std::make_unique<TSitzung>(
         session, Options.Factory ? Options.Factory : TSitzung::TFactory(TcpClient), FClock);
     FSession->OnPhase = [this](TSitzung::TPhase Phase) { PhaseChanged(Phase); };
@@ -91,6 +96,7 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     FSession->OnChat = [this] { F_Chat->Show(FSession->ChatLines()); };
     FSession->OnMessage = [this](const std::string& Message) { ShowMessage(Meldung(Message)); };
     FSession->OnPassword = [this](bool Wrong) { AskPassword(Wrong); };
+    FSession->OnTables = [this] { W_Lobby->Show(FSession->Tables()); };
     BuildControls();
     FormCreate();
 }
@@ -101,6 +107,7 @@ TForm1::~TForm1() {
     FSession->OnChat = nullptr;
     FSession->OnMessage = nullptr;
     FSession->OnPassword = nullptr;
+    FSession->OnTables = nullptr;
     FSession->Leave();
 }
 
@@ -161,6 +168,11 @@ void TForm1::BuildControls() {
     M_Players->setGeometry(8, 24, 225, 161);
     B_Start = new QPushButton(tr("Spiel starten"), P_Warten);
     B_Start->setGeometry(80, 200, 97, 33);
+    W_Lobby = new TLobby(this);
+    W_Lobby->setGeometry(P_Warten->geometry());
+    W_Lobby->hide();
+    W_Lobby->OnEnter = [this](const std::string& Table, bool Watch) { LobbyEnter(Table, Watch); };
+    W_Lobby->OnCreate = [this] { LobbyCreate(); };
     W_Spiel = new QWidget(this);
     W_Spiel->hide();
     W_Feld = new TSpielflaeche(W_Spiel);
@@ -180,6 +192,12 @@ void TForm1::BuildControls() {
     F_Chat = new TChatfeld(W_Seite);
     F_Chat->setFixedHeight(TChatfeld::UsualHeight);
     F_Chat->OnSend = [this](const QString& Text) { return FSession->Chat(Text); };
+    F_Chat->OnHide = [this](const std::string& Name, bool Hide) {
+        Hide ? FSession->HideChatOf(Name) : FSession->ShowChatOf(Name);
+    };
+    F_Chat->HiddenNames = [this] {
+        return std::vector<std::string>(FSession->HiddenChat().begin(), FSession->HiddenChat().end());
+    };
     side->addWidget(F_Chat);
     C_Ton = new QCheckBox(tr("Ton"), W_Seite);
     C_Ton->setChecked(true);
@@ -297,9 +315,7 @@ void TForm1::PhaseChanged(TSitzung::TPhase Phase) {
     using TPhase = TSitzung::TPhase;
     const bool game = Phase == TPhase::Game;
     const bool table = game || Phase == TPhase::Watching;
-    setWindowTitle(Phase == TPhase::Login || FAddress.isEmpty()
-                       ? QStringLiteral("Puttpartie")
-                       : QStringLiteral("Puttpartie \u2014 %1").arg(FAddress));
+    setWindowTitle(Title(Phase));
     if (!game)
         SaveGameSize();
     P_Spielstart->setVisible(!game);
@@ -317,12 +333,15 @@ void TForm1::PhaseChanged(TSitzung::TPhase Phase) {
                          QDateTime::currentDateTimeUtc());
         ShowZuletzt();
     }
+    W_Lobby->setVisible(Phase == TPhase::Lobby);
+    if (Phase != TPhase::Lobby && FNewTableDialog)
+        FNewTableDialog->close();
     B_Anmelden->setEnabled(Phase == TPhase::Login);
     T_Server->setEnabled(Phase == TPhase::Login);
     // No second HELLO or JOIN from a second click.
     // A spectator may join as a player.
     B_Join->setEnabled(Phase == TPhase::Connected || Phase == TPhase::Watching);
-    T_Nickname->setEnabled(Phase == TPhase::Connected || Phase == TPhase::Watching);
+    T_Nickname->setEnabled(Phase == TPhase::Connected || Phase == TPhase::Watching || Phase == TPhase::Lobby);
     B_Zuschauen->setEnabled(Phase == TPhase::Connected);
     if (Phase == TPhase::Connected && T_Nickname->isVisible()) {
         // After a refused nickname: straight on to typing another.
@@ -377,6 +396,7 @@ QString TForm1::Meldung(const std::string& Text) {
         QT_TRANSLATE_NOOP("Meldung", "Die Verbindung zum Server ist abgebrochen: "),
         QT_TRANSLATE_NOOP("Meldung", "Die Verbindung zum Server kann nicht aufgebaut werden: "),
         QT_TRANSLATE_NOOP("Meldung", "Der Server hat die Anmeldung abgelehnt: "),
+        QT_TRANSLATE_NOOP("Meldung", "Der Server hat den Tisch abgelehnt: "),
         QT_TRANSLATE_NOOP("Meldung", "Unlesbare Antwort des Servers: "),
         QT_TRANSLATE_NOOP("Meldung", "Unerwartete Antwort des Servers: "),
     };
@@ -589,6 +609,43 @@ void TForm1::ShowZuletzt() {
         rows.push_back({where, tr("Zuletzt gespielt: %1").arg(when)});
     }
     W_Zuletzt->SetRows(rows);
+}
+
+QString TForm1::Title(TSitzung::TPhase Phase) const {
+    if (Phase == TSitzung::TPhase::Login || FAddress.isEmpty())
+        return QStringLiteral("Puttpartie");
+    const QString table = QString::fromStdString(FSession->TableName());
+    // The table once the player is at one; the lobby is the server's.
+    if (table.isEmpty() || Phase == TSitzung::TPhase::Lobby)
+        return QStringLiteral("Puttpartie \u2014 %1").arg(FAddress);
+    return QStringLiteral("Puttpartie \u2014 %1 \u2014 %2").arg(table, FAddress);
+}
+
+void TForm1::LobbyEnter(const std::string& Table, bool Watch) {
+    const Anmeldung::TNickname nickname = Anmeldung::ParseNickname(T_Nickname->text());
+    if (!nickname.Error.empty()) {
+        ShowMessage(Meldung(nickname.Error));
+        return;
+    }
+    QSettings(SettingsPath(), QSettings::IniFormat)
+        .setValue(QStringLiteral("Anmeldung/Spitzname"), T_Nickname->text());
+    FSession->EnterTable(Table, nickname.Wire, Watch);
+}
+
+void TForm1::LobbyCreate() {
+    delete FNewTableDialog;
+    auto* dialog = new TNeuerTischDialog(FSession->CourseSets(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->OnGiven = [this](const std::string& Name, const std::string& Set, const std::string& Password) {
+        const Anmeldung::TNickname nickname = Anmeldung::ParseNickname(T_Nickname->text());
+        if (!nickname.Error.empty()) {
+            ShowMessage(Meldung(nickname.Error));
+            return;
+        }
+        FSession->CreateTable(Name, Set, Password, nickname.Wire);
+    };
+    FNewTableDialog = dialog;
+    dialog->open();
 }
 
 void TForm1::ShowRoomNames() {

@@ -29,6 +29,8 @@
 class TChatfeld;
 class TServerliste;
 class TZuletzt;
+class TLobby;
+class TNeuerTischDialog;
 class TPasswortDialog;
 class QCheckBox;
 class QFrame;
@@ -62,6 +64,8 @@ public:
         QString SettingsFile;
         // Where courses fetched from servers are kept; empty: none are fetched.
         std::string CourseCacheDir;
+        // After Anmelden: the server's tables, where it has several (TSitzung::TOptions::Lobby).
+        bool Lobby = false;
     };
 
     // Frames a second when the screen does not say its refresh rate.
@@ -111,6 +115,7 @@ public:
     QLabel* Label1;
     QPlainTextEdit* M_Players;
     QPushButton* B_Start;
+    TLobby* W_Lobby;              // in the waiting room's place while the server's tables are listed
     QPushButton* B_NaechsteRunde; // in the result table when the round is over
     QWidget* W_Spiel;             // the game: the view and, beside it, W_Seite
     TSpielflaeche* W_Feld;
@@ -179,6 +184,10 @@ private:
     // Address and table to the login, connect, and join when the name is the user's own.
     void Open(const std::string& Address, const std::string& Table);
     void ShowZuletzt();
+    // The lobby's buttons: the nickname from its box, then the session.
+    void LobbyEnter(const std::string& Table, bool Watch);
+    void LobbyCreate();
+    QString Title(TSitzung::TPhase Phase) const;
     void CenterOnScreen();
     void EnterGame();
     // Gives the window the size the shown hole wants, unless the user's own
@@ -222,4 +231,5 @@ private:
     QSize FWanted;                      // the size the last hole wanted
     QPointer<QMessageBox> FMessageBox;
     QPointer<TPasswortDialog> FPasswordDialog;
+    QPointer<TNeuerTischDialog> FNewTableDialog;
 };

@@ -231,7 +231,75 @@ bool TPuttpartie::SendShot(TBallPos Vector) {
     return true;
 }
 
+bool TPuttpartie::RequestTables() {
+    return FState == StGreeted && !IsOutstanding(TRequest::Tables) && Ask(TRequest::Tables, CmdTables);
+}
+
+bool TPuttpartie::RequestCourseSets() {
+    return FState == StGreeted && !IsOutstanding(TRequest::CourseSets) &&
+           Ask(TRequest::CourseSets, CmdCourses);
+}
+
+bool TPuttpartie::SendTable(const std::string& Name) {
+    if (FState != StGreeted || FSubscribed || !IsTableName(Name) || IsOutstanding(TRequest::Table) ||
+        IsOutstanding(TRequest::NewTable))
+        return false;
+    FTableRefusal.clear();
+    std::string line(CmdTable);
+    line.push_back(' ');
+    line.append(Name);
+    return Ask(TRequest::Table, line);
+}
+
+bool TPuttpartie::SendNewTable(const std::string& Name, const std::string& CourseSet,
+                               const std::string& Password) {
+    // The password is the rest of the line: a control byte would end it or be refused.
+    const bool passwordFine = Password.empty() || CheckChat(Password) == TChatCheck::Ok;
+    const bool setFine = CourseSet.empty() || CheckChat(CourseSet) == TChatCheck::Ok;
+    if (FState != StGreeted || FSubscribed || !IsTableName(Name) || !passwordFine || !setFine ||
+        CourseSet.find(' ') != std::string::npos || IsOutstanding(TRequest::Table) ||
+        IsOutstanding(TRequest::NewTable))
+        return false;
+    FTableRefusal.clear();
+    std::string line(CmdNewTable);
+    line.push_back(' ');
+    line.append(Name);
+    if (!CourseSet.empty() || !Password.empty()) {
+        line.push_back(' ');
+        line.append(CourseSet.empty() ? "-" : CourseSet);
+    }
+    if (!Password.empty()) {
+        line.push_back(' ');
+        line.append(Password);
+    }
+    return Ask(TRequest::NewTable, line);
+}
+
+bool TPuttpartie::Noticed(std::string_view Line) {
+    TNotice notice;
+    if (ReplyCode(Line) == CodeTableClosed) {
+        notice = TNotice::TableClosed;
+    } else if (Line == ReplyBanned) {
+        notice = TNotice::Banned;
+    } else if (Line.substr(0, ReplyKicked.size()) == ReplyKicked &&
+               (Line.size() == ReplyKicked.size() || Line[ReplyKicked.size()] == ' ')) {
+        notice = TNotice::Kicked;
+        FKickReason = Line.substr(std::min(Line.size(), ReplyKicked.size() + 1));
+    } else {
+        return false;
+    }
+    if (OnNotice) {
+        try {
+            OnNotice(notice);
+        } catch (...) {
+        }
+    }
+    return true;
+}
+
 void TPuttpartie::LineReceived(std::string_view Line) {
+    if (Noticed(Line))
+        return;
     if (const auto code = ReplyCode(Line); FSubscribed && code && IsPushed(*code)) {
         Pushed(Line, *code);
         return;
@@ -278,6 +346,8 @@ std::string TPuttpartie::Handle(const TAsked& Asked, std::string_view Line) {
     const std::string_view rest = Line.size() >= 3 ? Line.substr(3) : std::string_view();
     if (Answer(Asked, *code, rest))
         return FError;
+    if (Line == ReplyPasswordRequired)
+        return QT_TRANSLATE_NOOP("Meldung", "Dieser Tisch ist privat: erst das Passwort, dann alles andere.");
     return "Unerwartete Antwort des Servers: " + Quote(Line) + ".";
 }
 
@@ -362,6 +432,9 @@ bool TPuttpartie::Answer(const TAsked& Asked, int Code, std::string_view Rest) {
         FShotsTaken += Code == CodeOk;
         return true;
     case TRequest::Map:
+        // A private table names its course only after PASSWORD; SUBSCRIBE then asks for it.
+        if (Code == CodeJoinRefused && Rest == ReplyPasswordRequired.substr(CodeLength))
+            return true;
         if (Code != CodeMap)
             return false;
         FCourseFile = Rest;
@@ -388,7 +461,7 @@ bool TPuttpartie::Answer(const TAsked& Asked, int Code, std::string_view Rest) {
         if (Code == CodeOk)
             FChatRefusal.clear();
         else if (Code == CodeChatRefused || Code == CodeChatTooFast || Code == CodeChatNoName ||
-                 Code == CodeUnknownCommand)
+                 Code == CodeUnknownCommand || Code == CodeJoinRefused)
             FChatRefusal = (Code < 10 ? "0" : "") + std::to_string(Code) + " " + std::string(Rest);
         else
             return false;
@@ -446,6 +519,38 @@ bool TPuttpartie::Answer(const TAsked& Asked, int Code, std::string_view Rest) {
         } else {
             return false;
         }
+        return true;
+    case TRequest::Tables:
+        if (Code == CodeUnknownCommand) {
+            FTablesUnknown = true;
+            return true;
+        }
+        if (Code != CodeTables)
+            return false;
+        FTables = Tischliste::ParseTables(Rest);
+        if (!FTables)
+            FError =
+                QCoreApplication::translate("Meldung", "Unlesbare Tischliste des Servers.").toStdString();
+        return true;
+    case TRequest::CourseSets:
+        if (Code == CodeUnknownCommand)
+            return true;
+        if (Code != CodeCourseSets)
+            return false;
+        if (auto sets = Tischliste::ParseCourseSets(Rest))
+            FCourseSets = std::move(*sets);
+        else
+            FError =
+                QCoreApplication::translate("Meldung", "Unlesbare Bahnenliste des Servers.").toStdString();
+        return true;
+    case TRequest::Table:
+    case TRequest::NewTable:
+        if (Code == CodeOk)
+            FTableRefusal.clear();
+        else if (Code == CodeJoinRefused || Code == CodeUnknownCommand)
+            FTableRefusal = std::to_string(Code) + " " + std::string(Rest);
+        else
+            return false;
         return true;
     case TRequest::Password:
         if (Code == CodeOk)

@@ -17,6 +17,11 @@
 // connection without a slot is a spectator: it stays greeted (state 1) and
 // reads the course named by GETMAP.
 //
+// The lobby's requests (TABLES, COURSES, TABLE, NEWTABLE) go out greeted,
+// before JOIN or SUBSCRIBE. Three lines answer no request wherever they
+// come: "40 TABLE CLOSED", "61 KICKED <reason>" and "51 BANNED"; they go to
+// OnNotice and change nothing else, the owner decides.
+//
 // Errors never escape as exceptions: they go to OnError.
 #pragma once
 
@@ -26,6 +31,7 @@
 #include "U_Protokoll.h"
 #include "U_Spielfeld.h"
 #include "U_Tisch.h"
+#include "U_Tischliste.h"
 
 #include <array>
 #include <cstdint>
@@ -79,8 +85,14 @@ public:
         Password,
         Course,
         Chunk,
-        Card
+        Card,
+        Tables,
+        CourseSets,
+        Table,
+        NewTable
     };
+    // Lines that answer no request.
+    enum class TNotice { TableClosed, Kicked, Banned };
 
     // The round as the server pushes it.
     enum class TRound { Unknown, Waiting, Playing, Over };
@@ -192,6 +204,25 @@ public:
     // Once subscribed or joined; Text as typed (wire bytes), checked by the server.
     bool SendChat(const std::string& Text);
 
+    // The lobby: greeted, before JOIN or SUBSCRIBE.
+    bool RequestTables();
+    bool RequestCourseSets();
+    // Moves the connection to table Name; greeted and not subscribed.
+    bool SendTable(const std::string& Name);
+    // Creates table Name and moves there; CourseSet empty: the server's
+    // first. Password in wire bytes, empty for an open table; one with a
+    // control byte is not sent.
+    bool SendNewTable(const std::string& Name, const std::string& CourseSet, const std::string& Password);
+    // The last table list read; none before, and from a server without tables.
+    const std::optional<std::vector<TTischEintrag>>& GetTables() const { return FTables; }
+    // TABLES was answered "98": a server of one table.
+    bool GetTablesUnknown() const { return FTablesUnknown; }
+    const std::vector<std::string>& GetCourseSets() const { return FCourseSets; }
+    // The last TABLE or NEWTABLE: empty once accepted, else the refusal ("51 NO SUCH TABLE").
+    const std::string& GetTableRefusal() const { return FTableRefusal; }
+    // The reason of the last "61 KICKED" (wire bytes, perhaps empty).
+    const std::string& GetKickReason() const { return FKickReason; }
+
     // Where a course file that is not in the working directory is looked
     // for as well (empty: nowhere).
     void SetCourseFallbackDir(const std::string& Dir) { FCourseFallbackDir = Dir; }
@@ -231,6 +262,8 @@ public:
     // Runs after every pushed line with its code, once its meaning is stored.
     // The owner may destroy this object inside it.
     std::function<void(int Code)> OnPushed;
+    // Runs after a notice line, once its meaning is stored. The owner may destroy this object inside it.
+    std::function<void(TNotice Notice)> OnNotice;
 
 protected:
     void LineReceived(std::string_view Line) override;
@@ -252,6 +285,8 @@ private:
     std::string ReadList(int Code, std::string_view Rest);
     std::string StoreEntry(int Code, int Index, std::string_view Entry);
     void Pushed(std::string_view Line, int Code);
+    // A notice line; false for any other line.
+    bool Noticed(std::string_view Line);
     std::string HandlePush(int Code, std::string_view Rest);
     std::string PushedList(int Code, std::string_view Rest);
     std::string PushedBalls(std::string_view Rest);
@@ -314,6 +349,11 @@ private:
     bool FCourseUnknown = false;
     std::optional<TKarte> FCard;
     bool FCardUnknown = false;
+    std::optional<std::vector<TTischEintrag>> FTables;
+    bool FTablesUnknown = false;
+    std::vector<std::string> FCourseSets;
+    std::string FTableRefusal;
+    std::string FKickReason;
 
 public:
     ~TPuttpartie() override { *FAlive = false; }

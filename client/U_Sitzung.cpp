@@ -69,6 +69,8 @@ void TSitzung::Connect(const std::string& Address) {
     FHost = address.Host;
     FPort = address.Port;
     FWatch = false;
+    FTable = Protokoll::DefaultTable;
+    FNewTable.reset();
     Open();
 }
 
@@ -93,9 +95,12 @@ void TSitzung::Open() {
     FGame->OnLinkChanged = [this] { LinkChanged(); };
     FGame->OnReply = [this](TRequest Answered) { Replied(Answered); };
     FGame->OnPushed = [this](int Code) { PushArrived(Code); };
+    FGame->OnNotice = [this](TPuttpartie::TNotice Notice) { Noticed(Notice); };
     FConn = {};
     FVerlauf.Clear();
     FChat.clear();
+    FChatAll.clear();
+    FLobbyReadAt = FClock();
     if (FPhase == TPhase::Login)
         SetPhase(TPhase::Connected);
     // A twin may already stand, a TCP client may already have failed.
@@ -107,6 +112,7 @@ void TSitzung::Retire() {
     FGame->OnLinkChanged = nullptr;
     FGame->OnReply = nullptr;
     FGame->OnPushed = nullptr;
+    FGame->OnNotice = nullptr;
     // This may run inside one of the client's own callbacks: it goes later.
     FRetired.push_back(std::move(FGame));
     FConn.TickEnds.clear();
@@ -121,15 +127,19 @@ std::string TSitzung::TokenFor(const std::string& Nickname) const {
     return it == FTokens.end() ? std::string() : it->second;
 }
 
+std::string TSitzung::PasswordKey() const {
+    return FConn.Table == Protokoll::DefaultTable ? Server() : Server() + " " + FConn.Table;
+}
+
 std::optional<std::string> TSitzung::KnownPassword() const {
-    const auto it = FPasswords.find(Server());
+    const auto it = FPasswords.find(PasswordKey());
     if (it != FPasswords.end())
         return it->second;
-    return FOptions.Passwords ? FOptions.Passwords->Load(Server()) : std::nullopt;
+    return FOptions.Passwords ? FOptions.Passwords->Load(PasswordKey()) : std::nullopt;
 }
 
 void TSitzung::Join(const std::string& Nickname) {
-    if (FPhase != TPhase::Connected && FPhase != TPhase::Watching)
+    if (FPhase != TPhase::Connected && FPhase != TPhase::Watching && FPhase != TPhase::Lobby)
         return;
     FWatch = false;
     FNickname = Nickname;
@@ -146,6 +156,10 @@ void TSitzung::Join(const std::string& Nickname) {
 }
 
 void TSitzung::Proceed() {
+    if (FOptions.Lobby && (FPhase == TPhase::Connected || FPhase == TPhase::Lobby)) {
+        Greet();
+        return;
+    }
     if (!FGame || FPhase != TPhase::Joining || FAwaitingPassword || !FGame->IsConnected())
         return;
     if (FGame->GetState() == P::StInitial) {
@@ -153,8 +167,20 @@ void TSitzung::Proceed() {
         return;
     }
     if (FGame->GetState() != P::StGreeted || FGame->IsOutstanding(TRequest::Join) ||
-        FGame->IsOutstanding(TRequest::Subscribe))
+        FGame->IsOutstanding(TRequest::Subscribe) || FConn.TableAsked)
         return;
+    if (FTable != FConn.Table) {
+        // Creating a table may need the server's own password, as joining its default table does.
+        if (FNewTable && !FConn.PasswordSent) {
+            if (const std::optional<std::string> secret = KnownPassword()) {
+                FConn.PasswordSent = true;
+                FGame->SendPassword(*secret);
+            }
+        }
+        FConn.TableAsked = FNewTable ? FGame->SendNewTable(FTable, FNewTable->CourseSet, FNewTable->Password)
+                                     : FGame->SendTable(FTable);
+        return;
+    }
     if (!FConn.PasswordSent) {
         if (const std::optional<std::string> secret = KnownPassword()) {
             FConn.PasswordSent = true;
@@ -171,7 +197,7 @@ void TSitzung::GivePassword(const std::string& Secret, bool Remember) {
     if (!FAwaitingPassword)
         return;
     FAwaitingPassword = false;
-    FPasswords[Server()] = Secret;
+    FPasswords[PasswordKey()] = Secret;
     FRememberPassword = Remember;
     FJoinPressedAt = FClock();
     if (!FGame) {
@@ -189,11 +215,203 @@ void TSitzung::CancelPassword() {
     if (!FAwaitingPassword)
         return;
     FAwaitingPassword = false;
-    SetPhase(FGame && FGame->GetSpectator() ? TPhase::Watching : TPhase::Connected);
+    SetPhase(FGame && FGame->GetSpectator() ? TPhase::Watching : Idle());
+}
+
+TSitzung::TPhase TSitzung::Idle() const {
+    return FGame && FGame->GetTables() ? TPhase::Lobby : TPhase::Connected;
+}
+
+void TSitzung::Greet() {
+    if (!FGame || !FGame->IsConnected())
+        return;
+    if (FGame->GetState() == P::StInitial) {
+        FGame->SendHello();
+    } else if (FGame->GetState() == P::StGreeted && !FConn.TablesAsked) {
+        FConn.TablesAsked = true;
+        FLobbyReadAt = FClock();
+        FGame->RequestTables();
+    }
+}
+
+void TSitzung::EnterTable(const std::string& Table, const std::string& Nickname, bool Watch) {
+    if (FPhase != TPhase::Lobby || !Protokoll::IsTableName(Table))
+        return;
+    FTable = Table;
+    FNewTable.reset();
+    if (Watch)
+        TSitzung::Watch(Nickname);
+    else
+        Join(Nickname);
+}
+
+void TSitzung::CreateTable(const std::string& Table, const std::string& CourseSet,
+                           const std::string& Password, const std::string& Nickname) {
+    if (FPhase != TPhase::Lobby)
+        return;
+    std::string problem;
+    if (!Protokoll::IsTableName(Table))
+        problem = QCoreApplication::translate(
+                      "Meldung", "Ein Tischname hat 1 bis %1 Zeichen: Buchstaben A bis Z, Ziffern, - und _.")
+                      .arg(Protokoll::MaxTableName)
+                      .toStdString();
+    else if (!Password.empty() && Protokoll::CheckChat(Password) != Protokoll::TChatCheck::Ok)
+        problem = QCoreApplication::translate("Meldung",
+                                              "Das Passwort darf höchstens %1 Zeichen lang sein und keine "
+                                              "Steuerzeichen enthalten.")
+                      .arg(Protokoll::MaxChatBytes)
+                      .toStdString();
+    if (!problem.empty()) {
+        if (OnMessage)
+            OnMessage(problem);
+        return;
+    }
+    FTable = Table;
+    FNewTable = TNewTable{CourseSet, Password};
+    // The creator goes in with the password at once.
+    if (!Password.empty())
+        FPasswords[Server() + " " + Table] = Password;
+    Join(Nickname);
+}
+
+const std::vector<TTischEintrag>& TSitzung::Tables() const {
+    static const std::vector<TTischEintrag> none;
+    return FGame && FGame->GetTables() ? *FGame->GetTables() : none;
+}
+
+std::vector<std::string> TSitzung::CourseSets() const {
+    return FGame ? FGame->GetCourseSets() : std::vector<std::string>{};
+}
+
+std::string TSitzung::TableName() const {
+    if (!FGame || (!FGame->GetTables() && FConn.Table == Protokoll::DefaultTable))
+        return {};
+    return FConn.Table;
+}
+
+void TSitzung::TablesRead() {
+    if (!FGame->GetTables())
+        return; // an old server: one table, the waiting room as ever
+    if (FPhase == TPhase::Connected)
+        SetPhase(TPhase::Lobby);
+    if (!FConn.CourseSetsAsked && FGame->GetState() == P::StGreeted) {
+        FConn.CourseSetsAsked = true;
+        FGame->RequestCourseSets();
+    }
+    if (OnTables)
+        OnTables();
+}
+
+void TSitzung::TableAnswered() {
+    FConn.TableAsked = false;
+    const std::string& refusal = FGame->GetTableRefusal();
+    if (refusal.empty()) {
+        FConn.Table = FTable;
+        FConn.PasswordSent = false; // the new table's password, not the server's
+        FNewTable.reset();
+        Proceed();
+        return;
+    }
+    if (refusal == Protokoll::ReplyPasswordRequired) {
+        AskPassword(); // the server's own, to create a table
+        return;
+    }
+    FTable = FConn.Table;
+    FNewTable.reset();
+    SetPhase(Idle());
+    FConn.TablesAsked = false;
+    Greet(); // a fresh list: the table may have gone
+    if (OnMessage)
+        OnMessage(TableMessage());
+}
+
+std::string TSitzung::TableMessage() const {
+    const std::string& refusal = FGame->GetTableRefusal();
+    if (refusal == Protokoll::ReplyNoSuchTable)
+        return QT_TRANSLATE_NOOP("Meldung", "Diesen Tisch gibt es nicht mehr.");
+    if (refusal == Protokoll::ReplyTableExists)
+        return QT_TRANSLATE_NOOP("Meldung", "Einen Tisch mit diesem Namen gibt es schon.");
+    if (refusal == Protokoll::ReplyTooManyTables)
+        return QT_TRANSLATE_NOOP("Meldung", "Der Server hat keinen Platz für weitere Tische.");
+    if (refusal == Protokoll::ReplyInvalidTableName)
+        return QT_TRANSLATE_NOOP("Meldung", "Der Server erlaubt diesen Tischnamen nicht.");
+    if (refusal == Protokoll::ReplyNoSuchCourseSet)
+        return QT_TRANSLATE_NOOP("Meldung", "Diese Bahnen bietet der Server nicht an.");
+    if (refusal == Protokoll::ReplyLeaveFirst)
+        return QT_TRANSLATE_NOOP("Meldung", "Erst den Tisch verlassen, dann einen anderen wählen.");
+    return "Der Server hat den Tisch abgelehnt: " + refusal.substr(std::min<std::size_t>(3, refusal.size())) +
+           ".";
+}
+
+void TSitzung::Noticed(TPuttpartie::TNotice Notice) {
+    using TNotice = TPuttpartie::TNotice;
+    if (Notice == TNotice::Kicked) {
+        const QString reason = Protokoll::FromWire(FGame->GetKickReason().substr(0, Protokoll::MaxChatBytes));
+        GiveUp(reason.isEmpty()
+                   ? std::string(QT_TRANSLATE_NOOP("Meldung", "Du wurdest vom Server hinausgeworfen."))
+                   : QCoreApplication::translate("Meldung", "Du wurdest vom Server hinausgeworfen: %1")
+                         .arg(reason)
+                         .toStdString());
+        return;
+    }
+    if (Notice == TNotice::Banned) {
+        GiveUp(QT_TRANSLATE_NOOP("Meldung", "Der Server hat dich gesperrt: von dieser Adresse kann "
+                                            "zurzeit niemand mitspielen."));
+        return;
+    }
+    // The table went: back to the lobby on a fresh connection, since this
+    // one still holds the closed table's player and pushes.
+    const QString table = QString::fromStdString(FConn.Table);
+    Retire();
+    FAwaitingPassword = false;
+    FTable = Protokoll::DefaultTable;
+    FNewTable.reset();
+    SetPhase(TPhase::Connected);
+    if (OnMessage)
+        OnMessage(QCoreApplication::translate("Meldung", "Der Tisch „%1“ wurde geschlossen. Du bist "
+                                                         "zurück in der Übersicht der Tische.")
+                      .arg(table)
+                      .toStdString());
+    Open();
+}
+
+void TSitzung::TickLobby() {
+    if (FClock() - FLobbyReadAt < LobbyRefreshMs)
+        return;
+    FLobbyReadAt = FClock();
+    if (!FGame) {
+        Open(); // the lobby's connection went quietly: a new one reads the list
+        return;
+    }
+    FGame->RequestTables();
+}
+
+void TSitzung::HideChatOf(const std::string& Name) {
+    if (Name.empty() || !FHiddenChat.insert(Name).second)
+        return;
+    FChat.erase(std::remove_if(FChat.begin(), FChat.end(),
+                               [&](const TPuttpartie::TChatLine& Line) { return Line.Name == Name; }),
+                FChat.end());
+    AddChat({{},
+             QCoreApplication::translate("Meldung", "Die Zeilen von „%1“ sind für dich ausgeblendet.")
+                 .arg(Protokoll::FromWire(Name))
+                 .toStdString(),
+             false});
+}
+
+void TSitzung::ShowChatOf(const std::string& Name) {
+    if (FHiddenChat.erase(Name) == 0)
+        return;
+    FChat.clear();
+    for (const TPuttpartie::TChatLine& line : FChatAll)
+        if (line.Name.empty() || !FHiddenChat.count(line.Name))
+            FChat.push_back(line);
+    if (OnChat)
+        OnChat();
 }
 
 void TSitzung::Watch(const std::string& Nickname) {
-    if (FPhase != TPhase::Connected)
+    if (FPhase != TPhase::Connected && FPhase != TPhase::Lobby)
         return;
     FWatch = true;
     FNickname = Nickname;
@@ -269,7 +487,7 @@ void TSitzung::Leave() {
 }
 
 bool TSitzung::QuietLoss() const {
-    if (FPhase == TPhase::Connected || FAwaitingPassword)
+    if (FPhase == TPhase::Connected || FPhase == TPhase::Lobby || FAwaitingPassword)
         return true;
     return FPhase == TPhase::Joining && !FJoinRetried && FGame->GetAnsweredCount() == FConn.AnsweredAtJoin;
 }
@@ -358,6 +576,14 @@ void TSitzung::Replied(TRequest Answered) {
     case TRequest::Chat:
         ChatAnswered();
         break;
+    case TRequest::Tables:
+    case TRequest::CourseSets:
+        TablesRead();
+        break;
+    case TRequest::Table:
+    case TRequest::NewTable:
+        TableAnswered();
+        break;
     default:
         break;
     }
@@ -398,6 +624,11 @@ void TSitzung::ChatAnswered() {
         text = QT_TRANSLATE_NOOP("Meldung", "Der Server hat die Nachricht abgelehnt: sie ist zu lang.");
     else if (refusal == Protokoll::ReplyChatNoName)
         text = QT_TRANSLATE_NOOP("Meldung", "Ohne Spitznamen kann nicht geschrieben werden.");
+    else if (refusal == Protokoll::ReplyMuted)
+        text = QT_TRANSLATE_NOOP("Meldung",
+                                 "Du bist stummgeschaltet: der Server gibt deine Nachrichten nicht weiter.");
+    else if (refusal == Protokoll::ReplyPasswordRequired)
+        text = QT_TRANSLATE_NOOP("Meldung", "Dieser Tisch ist privat: ohne sein Passwort kein Chat.");
     else if (refusal == Protokoll::ReplyUnknownCommand)
         text = QT_TRANSLATE_NOOP("Meldung", "Dieser Server kennt keinen Chat.");
     else
@@ -408,6 +639,11 @@ void TSitzung::ChatAnswered() {
 }
 
 void TSitzung::AddChat(const TPuttpartie::TChatLine& Line) {
+    FChatAll.push_back(Line);
+    if (FChatAll.size() > TPuttpartie::ChatKept)
+        FChatAll.pop_front();
+    if (!Line.Name.empty() && FHiddenChat.count(Line.Name))
+        return;
     FChat.push_back(Line);
     if (FChat.size() > TPuttpartie::ChatKept)
         FChat.pop_front();
@@ -489,7 +725,7 @@ void TSitzung::JoinAnswered() {
             FGame->SendJoin(FNickname);
             return;
         }
-        SetPhase(FGame->GetSpectator() ? TPhase::Watching : TPhase::Connected);
+        SetPhase(FGame->GetSpectator() ? TPhase::Watching : Idle());
         // Told every time: the user tries one name after another.
         if (OnMessage)
             OnMessage(NicknameMessage());
@@ -508,16 +744,16 @@ void TSitzung::PasswordAnswered() {
     using TReply = P::TPasswordReply;
     switch (FGame->GetPasswordReply()) {
     case TReply::Accepted:
-        if (FRememberPassword && FOptions.Passwords && FPasswords.count(Server()))
-            FOptions.Passwords->Save(Server(), FPasswords[Server()]);
+        if (FRememberPassword && FOptions.Passwords && FPasswords.count(PasswordKey()))
+            FOptions.Passwords->Save(PasswordKey(), FPasswords[PasswordKey()]);
         FRememberPassword = false;
         break;
     case TReply::Wrong:
         FConn.PasswordWrong = true;
         FRememberPassword = false;
-        FPasswords.erase(Server());
+        FPasswords.erase(PasswordKey());
         if (FOptions.Passwords)
-            FOptions.Passwords->Forget(Server());
+            FOptions.Passwords->Forget(PasswordKey());
         break;
     default:
         break;
@@ -526,6 +762,8 @@ void TSitzung::PasswordAnswered() {
 
 void TSitzung::OnTick() {
     FRetired.clear();
+    if (FPhase == TPhase::Lobby)
+        TickLobby();
     if (!FGame)
         return;
     CheckTimeOut();
@@ -780,6 +1018,7 @@ void TSitzung::GiveUp(const std::string& Message) {
     FGame->OnLinkChanged = nullptr;
     FGame->OnReply = nullptr;
     FGame->OnPushed = nullptr;
+    FGame->OnNotice = nullptr;
     FGame->Disconnect("Verbindung vom Spieler getrennt.");
     Retire();
     FAwaitingPassword = false;

@@ -53,6 +53,16 @@
 // know SUBSCRIBE ("98") is polled as above. Watch is the way in without a
 // slot: HELLO, GETMAP and SUBSCRIBE with the nickname; a spectator may Join
 // later on the same connection.
+//
+// Lobby (with TOptions::Lobby): Connect greets at once and asks TABLES. A
+// server that lists tables puts the session in phase Lobby, the list read
+// again every LobbyRefreshMs; EnterTable and CreateTable move the connection
+// there (TABLE or NEWTABLE), then the password where one is known, then JOIN
+// or the spectator's way in, as above. A server that answers "98" stays in
+// phase Connected, as without the option. A password is kept per table; the
+// default table's is the server's. "40 TABLE CLOSED" is told and the session
+// goes back to the lobby on a fresh connection (the old one's state is the
+// closed table's); "61 KICKED" and "51 BANNED" are told and end the session.
 #pragma once
 
 #include "U_Puttpartie.h"
@@ -67,6 +77,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,7 +89,8 @@ public:
         Joining,     // HELLO and JOIN on their way
         WaitingRoom, // joined, the game not started
         Game,        // Start pressed or the game started elsewhere
-        Watching     // a spectator: the table pushed, no slot; Join may be pressed
+        Watching,    // a spectator: the table pushed, no slot; Join may be pressed
+        Lobby        // greeted, the server's tables listed; EnterTable or CreateTable
     };
 
     // Where passwords the user asked to keep are kept, per server ("host:port");
@@ -101,6 +113,8 @@ public:
         int MaxTicksInFlight = 12;
         // Strokes are re-read when older than this, so the list is never more than a second behind.
         std::int64_t ShotsMaxAgeMs = 900;
+        // Greet at Connect and show the server's tables where it has them.
+        bool Lobby = false;
     };
 
     static constexpr int TickMs = 25;
@@ -111,6 +125,7 @@ public:
     // always says yes, is never asked for a ball that merely rolls slowly.
     static constexpr std::int64_t LiftRestMs = 500;
     static constexpr int HolePollTicks = 8;
+    static constexpr std::int64_t LobbyRefreshMs = 2000;
 
     using TClock = TPuttpartie::TClock;
     // Builds the client for a host; the window's builds a TCP client, tests a twin.
@@ -143,8 +158,20 @@ public:
     // store once the server accepts it. Sends PASSWORD and JOIN, connecting
     // again first when the connection went meanwhile.
     void GivePassword(const std::string& Secret, bool Remember);
-    // The user closed the password prompt: back to phase Connected.
+    // The user closed the password prompt: back to phase Connected (or Lobby).
     void CancelPassword();
+    // Beitreten or Zuschauen at Table, in phase Lobby.
+    void EnterTable(const std::string& Table, const std::string& Nickname, bool Watch);
+    // Neuer Tisch, in phase Lobby: CourseSet empty for the server's first,
+    // Password (wire bytes) empty for an open table. A name or password
+    // that cannot go out is told and nothing is sent.
+    void CreateTable(const std::string& Table, const std::string& CourseSet, const std::string& Password,
+                     const std::string& Nickname);
+    // Chat lines of Name (wire bytes) are not shown from now on, and those
+    // kept are taken out; ShowChatOf brings them back.
+    void HideChatOf(const std::string& Name);
+    void ShowChatOf(const std::string& Name);
+    const std::set<std::string>& HiddenChat() const { return FHiddenChat; }
 
     // Called about every TickMs: sends this tick's requests and ends a request
     // that is overdue.
@@ -181,6 +208,12 @@ public:
     const std::deque<TPuttpartie::TChatLine>& ChatLines() const { return FChat; }
     // Join waits for GivePassword or CancelPassword.
     bool AwaitingPassword() const { return FAwaitingPassword; }
+    // The lobby's list as last read; empty where the server has no tables.
+    const std::vector<TTischEintrag>& Tables() const;
+    // The course sets the server offers for a new table.
+    std::vector<std::string> CourseSets() const;
+    // The table the connection is at; empty on a server without tables.
+    std::string TableName() const;
     // The token kept for Nickname on the current server; empty when none.
     std::string TokenFor(const std::string& Nickname) const;
 
@@ -194,6 +227,8 @@ public:
     std::function<void()> OnChat;
     // A message for the user.
     std::function<void(const std::string& Message)> OnMessage;
+    // The lobby's list or course sets were read.
+    std::function<void()> OnTables;
     // The server wants a password before Join; Wrong: the one given last was refused.
     std::function<void(bool Wrong)> OnPassword;
 
@@ -211,6 +246,17 @@ private:
     // A loss that is not told: nothing of the login was lost with it.
     bool QuietLoss() const;
     std::string Server() const;
+    // Where the password of the connection's table is kept: the server's own for the default table.
+    std::string PasswordKey() const;
+    // Lobby: HELLO, then TABLES.
+    void Greet();
+    // Phase Lobby where the server listed tables, Connected where not.
+    TPhase Idle() const;
+    void TablesRead();
+    void TableAnswered();
+    void Noticed(TPuttpartie::TNotice Notice);
+    void TickLobby();
+    std::string TableMessage() const;
     std::optional<std::string> KnownPassword() const;
     void SetPhase(TPhase Phase);
     void Replied(TPuttpartie::TRequest Answered);
@@ -257,10 +303,19 @@ private:
     std::string FHost;
     std::uint16_t FPort = 0;
     std::string FNickname;
-    bool FWatch = false;                      // Watch pressed: SUBSCRIBE instead of JOIN
-    std::deque<TPuttpartie::TChatLine> FChat; // what the server pushed, and the own refusals
-    std::int64_t FJoinPressedAt = 0;          // Join waits for the connection this long at most
-    bool FJoinRetried = false;                // this Join has connected again once already
+    bool FWatch = false;                         // Watch pressed: SUBSCRIBE instead of JOIN
+    std::deque<TPuttpartie::TChatLine> FChat;    // what the server pushed, and the own refusals, as shown
+    std::deque<TPuttpartie::TChatLine> FChatAll; // the same with the hidden names' lines
+    std::set<std::string> FHiddenChat;
+    std::string FTable{Protokoll::DefaultTable}; // where EnterTable or CreateTable goes
+    struct TNewTable {
+        std::string CourseSet;
+        std::string Password;
+    };
+    std::optional<TNewTable> FNewTable; // CreateTable pressed, NEWTABLE not yet accepted
+    std::int64_t FLobbyReadAt = 0;      // the table list was last asked for then
+    std::int64_t FJoinPressedAt = 0;    // Join waits for the connection this long at most
+    bool FJoinRetried = false;          // this Join has connected again once already
     bool FAwaitingPassword = false;
     bool FRememberPassword = false;                // keep the password given once the server accepts it
     std::map<std::string, std::string> FTokens;    // server and nickname -> token, for this run
@@ -290,6 +345,10 @@ private:
         bool KeptBallGone = false;          // the token's player was no longer kept: joined anew
         bool PasswordSent = false;
         bool PasswordWrong = false;
+        std::string Table{Protokoll::DefaultTable}; // the table the connection is at
+        bool TableAsked = false;                    // TABLE or NEWTABLE on its way
+        bool TablesAsked = false;
+        bool CourseSetsAsked = false;
     };
     TConnection FConn;
     TBallVerlauf FVerlauf;

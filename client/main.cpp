@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     options.CourseCacheDir = (QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
                               QStringLiteral("/puttpartie/kurse"))
                                  .toStdString();
+    options.Lobby = true;
     TForm1 form(options);
     form.show();
     // "Puttpartie host:port" or a link the desktop hands over: straight to the game.

@@ -1,5 +1,7 @@
 #include "U_Einladung.h"
 
+#include "U_Protokoll.h"
+
 #include <algorithm>
 
 namespace Einladung {
@@ -72,8 +74,7 @@ bool IsLink(std::string_view Text) {
 }
 
 bool IsTableName(std::string_view Name) {
-    return !Name.empty() && Name.size() <= 20 &&
-           std::all_of(Name.begin(), Name.end(), [](char c) { return IsAlnum(c) || c == '_' || c == '-'; });
+    return Protokoll::IsTableName(Name);
 }
 
 TLink ParseLink(std::string_view Text, std::uint16_t DefaultPort) {

@@ -32,6 +32,24 @@
 //                              | 62 CHAT TOO FAST | 63 NO NAME
 //   anything else              98 UNKNOWN-COMMAND
 //
+// Tables (a server with several; an older one answers these "98"):
+//   TABLES                     13 { <name>,<players>,<spectators>,<hole>/<holes>,<open|private> }
+//                              the default table first, then by name
+//   TABLE <name>               00 OK | 51 NO SUCH TABLE | 51 LEAVE FIRST
+//   NEWTABLE <name> [<course set> [<password>]]
+//                              00 OK (at the new table) | 51 INVALID TABLE NAME | 51 TABLE EXISTS
+//                              | 51 TOO MANY TABLES | 51 NO SUCH COURSE
+//   COURSES                    15 { <course set> }
+// At a private table every request but HELLO, PASSWORD and the four above
+// gets "51 PASSWORD REQUIRED" until PASSWORD is accepted (SUBSCRIBE: "60").
+// 13 is SUBSCRIBE's code too: the request a reply answers tells them apart.
+// Lines that answer no request, wherever they come among the replies:
+//   40 TABLE CLOSED            the table went; the connection is at the
+//                              default table, without player or subscription
+//   61 KICKED <reason>         thrown out; the server closes the connection
+//   51 BANNED                  this address may not play; the connection closes
+// CHAT of a muted player gets "51 MUTED".
+//
 // Pushed lines go to a subscribed connection without being asked for. They
 // carry codes 30-39, which no reply uses, so a reader tells them apart and
 // does not take one for the answer to its oldest request; replies keep their
@@ -164,6 +182,10 @@ inline constexpr std::string_view CmdSubscribe = "SUBSCRIBE";
 inline constexpr std::string_view CmdChat = "CHAT";
 inline constexpr std::string_view CmdGetToken = "GETTOKEN";
 inline constexpr std::string_view CmdPassword = "PASSWORD";
+inline constexpr std::string_view CmdTables = "TABLES";
+inline constexpr std::string_view CmdTable = "TABLE";
+inline constexpr std::string_view CmdNewTable = "NEWTABLE";
+inline constexpr std::string_view CmdCourses = "COURSES";
 
 // Reply codes
 inline constexpr int CodeOk = 0;
@@ -178,6 +200,9 @@ inline constexpr int CodeCourse = 8;
 inline constexpr int CodeChunk = 9;
 inline constexpr int CodeCard = 10;
 inline constexpr int CodeSubscribed = 13;
+inline constexpr int CodeTables = 13; // answers TABLES
+inline constexpr int CodeCourseSets = 15;
+inline constexpr int CodeTableClosed = 40;
 // Pushed lines.
 inline constexpr int CodePushPositions = 30;
 inline constexpr int CodePushPlayers = 31;
@@ -245,6 +270,20 @@ inline constexpr std::string_view ReplyChatInvalid = "61 CHAT INVALID";
 inline constexpr std::string_view ReplyChatTooFast = "62 CHAT TOO FAST";
 inline constexpr std::string_view ReplyChatNoName = "63 NO NAME";
 inline constexpr std::string_view PushRefresh = "39 REFRESH";
+inline constexpr std::string_view ReplyNoSuchTable = "51 NO SUCH TABLE";
+inline constexpr std::string_view ReplyLeaveFirst = "51 LEAVE FIRST";
+inline constexpr std::string_view ReplyInvalidTableName = "51 INVALID TABLE NAME";
+inline constexpr std::string_view ReplyTableExists = "51 TABLE EXISTS";
+inline constexpr std::string_view ReplyTooManyTables = "51 TOO MANY TABLES";
+inline constexpr std::string_view ReplyNoSuchCourseSet = "51 NO SUCH COURSE";
+inline constexpr std::string_view ReplyTableClosed = "40 TABLE CLOSED";
+inline constexpr std::string_view ReplyKicked = "61 KICKED"; // + " " reason
+inline constexpr std::string_view ReplyBanned = "51 BANNED";
+inline constexpr std::string_view ReplyMuted = "51 MUTED";
+inline constexpr std::string_view DefaultTable = "main";
+inline constexpr std::size_t MaxTableName = 20;
+inline constexpr std::string_view TableOpen = "open";
+inline constexpr std::string_view TablePrivate = "private";
 inline constexpr std::string_view RoundWaiting = "WAITING";
 inline constexpr std::string_view RoundPlaying = "PLAYING";
 inline constexpr std::string_view RoundOver = "OVER";
@@ -280,6 +319,17 @@ constexpr bool IsToken(std::string_view Text) {
         return false;
     for (const char c : Text)
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+// A table's name: 1 to MaxTableName characters of [A-Za-z0-9_-].
+constexpr bool IsTableName(std::string_view Text) {
+    if (Text.empty() || Text.size() > MaxTableName)
+        return false;
+    for (const char c : Text)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+              c == '-'))
             return false;
     return true;
 }

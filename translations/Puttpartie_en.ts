@@ -322,6 +322,82 @@
 <context>
     <name>Meldung</name>
     <message>
+        <source>Der Server hat den Tisch abgelehnt: </source>
+        <translation>The server refused the table: </translation>
+    </message>
+    <message>
+        <source>Das Passwort darf höchstens %1 Zeichen lang sein und keine Steuerzeichen enthalten.</source>
+        <translation>The password may be at most %1 characters long and may not contain control characters.</translation>
+    </message>
+    <message>
+        <source>Der Server erlaubt diesen Tischnamen nicht.</source>
+        <translation>The server does not allow this table name.</translation>
+    </message>
+    <message>
+        <source>Der Server hat dich gesperrt: von dieser Adresse kann zurzeit niemand mitspielen.</source>
+        <translation>The server has banned you: nobody can play from this address at the moment.</translation>
+    </message>
+    <message>
+        <source>Der Server hat keinen Platz für weitere Tische.</source>
+        <translation>The server has no room for more tables.</translation>
+    </message>
+    <message>
+        <source>Der Tisch „%1“ wurde geschlossen. Du bist zurück in der Übersicht der Tische.</source>
+        <translation>The table “%1” was closed. You are back in the list of tables.</translation>
+    </message>
+    <message>
+        <source>Die Zeilen von „%1“ sind für dich ausgeblendet.</source>
+        <translation>Lines from “%1” are hidden for you.</translation>
+    </message>
+    <message>
+        <source>Diese Bahnen bietet der Server nicht an.</source>
+        <translation>The server does not offer these courses.</translation>
+    </message>
+    <message>
+        <source>Diesen Tisch gibt es nicht mehr.</source>
+        <translation>This table no longer exists.</translation>
+    </message>
+    <message>
+        <source>Dieser Tisch ist privat: ohne sein Passwort kein Chat.</source>
+        <translation>This table is private: no chat without its password.</translation>
+    </message>
+    <message>
+        <source>Du bist stummgeschaltet: der Server gibt deine Nachrichten nicht weiter.</source>
+        <translation>You are muted: the server does not pass on your messages.</translation>
+    </message>
+    <message>
+        <source>Du wurdest vom Server hinausgeworfen.</source>
+        <translation>You were kicked by the server.</translation>
+    </message>
+    <message>
+        <source>Du wurdest vom Server hinausgeworfen: %1</source>
+        <translation>You were kicked by the server: %1</translation>
+    </message>
+    <message>
+        <source>Ein Tischname hat 1 bis %1 Zeichen: Buchstaben A bis Z, Ziffern, - und _.</source>
+        <translation>A table name has 1 to %1 characters: letters A to Z, digits, - and _.</translation>
+    </message>
+    <message>
+        <source>Einen Tisch mit diesem Namen gibt es schon.</source>
+        <translation>A table with this name already exists.</translation>
+    </message>
+    <message>
+        <source>Erst den Tisch verlassen, dann einen anderen wählen.</source>
+        <translation>Leave the table first, then choose another one.</translation>
+    </message>
+    <message>
+        <source>Dieser Tisch ist privat: erst das Passwort, dann alles andere.</source>
+        <translation>This table is private: the password first, then everything else.</translation>
+    </message>
+    <message>
+        <source>Unlesbare Bahnenliste des Servers.</source>
+        <translation>Unreadable list of courses from the server.</translation>
+    </message>
+    <message>
+        <source>Unlesbare Tischliste des Servers.</source>
+        <translation>Unreadable list of tables from the server.</translation>
+    </message>
+    <message>
         <source>Der Server ist nicht erreichbar: </source>
         <translation>The server cannot be reached: </translation>
     </message>
@@ -704,6 +780,14 @@
 <context>
     <name>TChatfeld</name>
     <message>
+        <source>Zeilen von „%1“ ausblenden</source>
+        <translation>Hide lines from “%1”</translation>
+    </message>
+    <message>
+        <source>„%1“ wieder einblenden</source>
+        <translation>Show “%1” again</translation>
+    </message>
+    <message>
         <source>Nachricht, Enter sendet</source>
         <translation>Message, Enter sends</translation>
     </message>
@@ -891,6 +975,100 @@
     <message>
         <source>Bahn wird geladen … %p %</source>
         <translation>Loading the hole … %p %</translation>
+    </message>
+</context>
+<context>
+    <name>TLobby</name>
+    <message>
+        <source>%1 (+%2)</source>
+        <translation>%1 (+%2)</translation>
+    </message>
+    <message>
+        <source>%1 Spieler, %2 Zuschauer</source>
+        <translation>%1 players, %2 spectators</translation>
+    </message>
+    <message>
+        <source>%1/%2</source>
+        <translation>%1/%2</translation>
+    </message>
+    <message>
+        <source>Bahn</source>
+        <translation>Hole</translation>
+    </message>
+    <message>
+        <source>Beitreten</source>
+        <translation>Join</translation>
+    </message>
+    <message>
+        <source>Zuschauen</source>
+        <translation>Watch</translation>
+    </message>
+    <message>
+        <source>Neuer Tisch</source>
+        <translation>New table</translation>
+    </message>
+    <message>
+        <source>Privat: nur mit Passwort</source>
+        <translation>Private: password only</translation>
+    </message>
+    <message>
+        <source>Spieler</source>
+        <translation>Players</translation>
+    </message>
+    <message>
+        <source>Tisch</source>
+        <translation>Table</translation>
+    </message>
+    <message>
+        <source>Tische</source>
+        <translation>Tables</translation>
+    </message>
+    <message>
+        <source>Tische des Servers</source>
+        <translation>The server’s tables</translation>
+    </message>
+    <message>
+        <source>offen</source>
+        <translation>open</translation>
+    </message>
+    <message>
+        <source>privat</source>
+        <translation>private</translation>
+    </message>
+</context>
+<context>
+    <name>TNeuerTischDialog</name>
+    <message>
+        <source>Neuer Tisch</source>
+        <translation>New table</translation>
+    </message>
+    <message>
+        <source>Bahnen:</source>
+        <translation>Courses:</translation>
+    </message>
+    <message>
+        <source>Buchstaben, Ziffern, - und _</source>
+        <translation>letters, digits, - and _</translation>
+    </message>
+    <message>
+        <source>Das Passwort darf höchstens %1 Zeichen aus Latin-1 haben.</source>
+        <translation>The password may have at most %1 Latin-1 characters.</translation>
+    </message>
+    <message>
+        <source>Der Name hat 1 bis %1 Zeichen: Buchstaben A bis Z, Ziffern, - und _.</source>
+        <translation>The name has 1 to %1 characters: letters A to Z, digits, - and _.</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Passwort:</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>leer: ein offener Tisch</source>
+        <translation>empty: an open table</translation>
     </message>
 </context>
 <context>

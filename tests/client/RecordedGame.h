@@ -103,6 +103,18 @@ inline void Ask(TPuttpartie& Game, TPuttpartie::TRequest Which) {
     case R::Card:
         Game.RequestCard();
         break;
+    case R::Tables:
+        Game.RequestTables();
+        break;
+    case R::CourseSets:
+        Game.RequestCourseSets();
+        break;
+    case R::Table:
+        Game.SendTable("abends");
+        break;
+    case R::NewTable:
+        Game.SendNewTable("abends", {}, {});
+        break;
     }
 }
 

@@ -1,0 +1,93 @@
+#include "U_Tischliste.h"
+
+#include "U_Protokoll.h"
+#include "U_Zahlen.h"
+
+#include <algorithm>
+
+namespace {
+
+// Splits " a b c" into its words; nullopt for an empty word (two spaces, a
+// trailing one) or anything but one space before each.
+std::optional<std::vector<std::string_view>> Words(std::string_view Rest) {
+    std::vector<std::string_view> words;
+    while (!Rest.empty() && words.size() < Tischliste::MaxEntries) {
+        if (Rest[0] != ' ')
+            return std::nullopt;
+        Rest.remove_prefix(1);
+        const std::size_t end = std::min(Rest.find(' '), Rest.size());
+        if (end == 0)
+            return std::nullopt;
+        words.push_back(Rest.substr(0, end));
+        Rest.remove_prefix(end);
+    }
+    return words;
+}
+
+std::optional<int> Count(std::string_view Text) {
+    const auto n = Protokoll::ReadWhole(Text);
+    if (!n || *n < 0)
+        return std::nullopt;
+    return n;
+}
+
+std::optional<TTischEintrag> ParseEntry(std::string_view Entry) {
+    std::string_view field[5];
+    for (int i = 0; i < 5; ++i) {
+        const std::size_t comma = Entry.find(',');
+        if ((i < 4) == (comma == std::string_view::npos))
+            return std::nullopt;
+        field[i] = Entry.substr(0, comma);
+        Entry.remove_prefix(i < 4 ? comma + 1 : Entry.size());
+    }
+    const std::size_t slash = field[3].find('/');
+    if (!Protokoll::IsTableName(field[0]) || slash == std::string_view::npos)
+        return std::nullopt;
+    const auto players = Count(field[1]);
+    const auto spectators = Count(field[2]);
+    const auto hole = Count(field[3].substr(0, slash));
+    const auto holes = Count(field[3].substr(slash + 1));
+    if (!players || !spectators || !hole || !holes || *hole > *holes)
+        return std::nullopt;
+    if (field[4] != Protokoll::TableOpen && field[4] != Protokoll::TablePrivate)
+        return std::nullopt;
+    return TTischEintrag{
+        std::string(field[0]), *players, *spectators, *hole, *holes, field[4] == Protokoll::TablePrivate};
+}
+
+} // namespace
+
+namespace Tischliste {
+
+std::optional<std::vector<TTischEintrag>> ParseTables(std::string_view Rest) {
+    const auto words = Words(Rest);
+    if (!words)
+        return std::nullopt;
+    std::vector<TTischEintrag> tables;
+    tables.reserve(words->size());
+    for (const std::string_view word : *words) {
+        auto entry = ParseEntry(word);
+        if (!entry)
+            return std::nullopt;
+        tables.push_back(std::move(*entry));
+    }
+    return tables;
+}
+
+std::optional<std::vector<std::string>> ParseCourseSets(std::string_view Rest) {
+    const auto words = Words(Rest);
+    if (!words)
+        return std::nullopt;
+    std::vector<std::string> sets;
+    for (const std::string_view word : *words) {
+        for (const char c : word) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b < 0x21 || (b >= 0x7F && b < 0xA0))
+                return std::nullopt;
+        }
+        sets.emplace_back(word);
+    }
+    return sets;
+}
+
+} // namespace Tischliste

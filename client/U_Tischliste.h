@@ -1,0 +1,31 @@
+// The lobby's replies read into values: the table list (13 to TABLES) and
+// the course sets (15 to COURSES). Pure functions; a line that is not of the
+// form gives nothing, never a part.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TTischEintrag {
+    std::string Name; // a table name (Protokoll::IsTableName)
+    int Players = 0;
+    int Spectators = 0;
+    int Hole = 0;
+    int Holes = 0;
+    bool Private = false;
+};
+
+namespace Tischliste {
+
+// More entries than any server keeps tables: the rest is not read.
+inline constexpr std::size_t MaxEntries = 1000;
+
+// Rest: what follows the code, e.g. " main,3,0,1/1,open abends,0,2,2/9,private".
+std::optional<std::vector<TTischEintrag>> ParseTables(std::string_view Rest);
+// Rest: what follows the code; each name one word of printable Latin-1.
+std::optional<std::vector<std::string>> ParseCourseSets(std::string_view Rest);
+
+} // namespace Tischliste

@@ -334,6 +334,9 @@ void TForm1::PhaseChanged(TSitzung::TPhase Phase) {
         ShowZuletzt();
     }
     W_Lobby->setVisible(Phase == TPhase::Lobby);
+    // The lobby's own buttons choose the table: no second Join beside them.
+    B_Join->setVisible(Phase != TPhase::Lobby);
+    B_Zuschauen->setVisible(Phase != TPhase::Lobby);
     if (Phase != TPhase::Lobby && FNewTableDialog)
         FNewTableDialog->close();
     B_Anmelden->setEnabled(Phase == TPhase::Login);

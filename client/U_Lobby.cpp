@@ -91,7 +91,8 @@ void TLobby::Show(const std::vector<TTischEintrag>& Tables) {
         row->setText(ColPlayers, t.Spectators > 0 ? tr("%1 (+%2)").arg(t.Players).arg(t.Spectators)
                                                   : QString::number(t.Players));
         row->setToolTip(ColPlayers, tr("%1 Spieler, %2 Zuschauer").arg(t.Players).arg(t.Spectators));
-        row->setText(ColHole, t.Holes > 0 ? tr("%1/%2").arg(t.Hole).arg(t.Holes) : QStringLiteral("\u2013"));
+        // Hole 0: no round has begun there yet.
+        row->setText(ColHole, t.Hole > 0 ? tr("%1/%2").arg(t.Hole).arg(t.Holes) : QStringLiteral("\u2013"));
         row->setIcon(ColLock, t.Private ? lock : QIcon());
         row->setToolTip(ColLock, t.Private ? tr("Privat: nur mit Passwort") : QString());
         row->setData(ColLock, Qt::AccessibleTextRole, t.Private ? tr("privat") : tr("offen"));

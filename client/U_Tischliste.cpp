@@ -7,21 +7,22 @@
 
 namespace {
 
-// Splits " a b c" into its words; nullopt for an empty word (two spaces, a
-// trailing one) or anything but one space before each.
+// Splits "a b c" into its words; nullopt for an empty word (two spaces, one
+// leading or trailing).
 std::optional<std::vector<std::string_view>> Words(std::string_view Rest) {
     std::vector<std::string_view> words;
-    while (!Rest.empty() && words.size() < Tischliste::MaxEntries) {
-        if (Rest[0] != ' ')
-            return std::nullopt;
-        Rest.remove_prefix(1);
+    if (Rest.empty())
+        return words;
+    for (;;) {
         const std::size_t end = std::min(Rest.find(' '), Rest.size());
         if (end == 0)
             return std::nullopt;
-        words.push_back(Rest.substr(0, end));
-        Rest.remove_prefix(end);
+        if (words.size() < Tischliste::MaxEntries)
+            words.push_back(Rest.substr(0, end));
+        if (end == Rest.size())
+            return words;
+        Rest.remove_prefix(end + 1);
     }
-    return words;
 }
 
 std::optional<int> Count(std::string_view Text) {

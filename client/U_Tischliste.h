@@ -23,9 +23,9 @@ namespace Tischliste {
 // More entries than any server keeps tables: the rest is not read.
 inline constexpr std::size_t MaxEntries = 1000;
 
-// Rest: what follows the code, e.g. " main,3,0,1/1,open abends,0,2,2/9,private".
+// Rest: what follows the code and its space, e.g. "main,3,0,1/1,open abends,0,2,2/9,private".
 std::optional<std::vector<TTischEintrag>> ParseTables(std::string_view Rest);
-// Rest: what follows the code; each name one word of printable Latin-1.
+// Rest: the same for course sets; each name one word of printable Latin-1.
 std::optional<std::vector<std::string>> ParseCourseSets(std::string_view Rest);
 
 } // namespace Tischliste

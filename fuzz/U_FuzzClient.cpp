@@ -15,6 +15,10 @@
 // - the round is over only in the game;
 // - the player count and the own entry stay inside the table, the chat
 //   kept inside its bound;
+// - the lobby's lines: "40 ...", "61 KICKED ..." and "51 BANNED" answer no
+//   request, wherever they come; a table list kept has only well-formed
+//   entries (names of the table-name form, a hole within the holes), course
+//   sets no control byte;
 // - paths marked Fetch give the client a cache folder: the JOIN then asks for
 //   the course and the card, and replies 08, 09 and 10 reach the download and
 //   the card reader; a download never holds more than it was told to expect,
@@ -34,6 +38,7 @@
 #include "U_Verlauf.h"
 #include "U_Zahlen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -82,7 +87,7 @@ void CheckTable(const TPuttpartie& Client) {
 
 // Calls the request operation that Which names; most do nothing in the wrong state.
 void Request(TPuttpartie& Client, std::uint8_t Which) {
-    switch (Which % 24) {
+    switch (Which % 28) {
     case 1:
         Client.SendHello();
         break;
@@ -149,9 +154,42 @@ void Request(TPuttpartie& Client, std::uint8_t Which) {
     case 22:
         Client.RequestCard();
         break;
+    case 24:
+        Client.RequestTables();
+        break;
+    case 25:
+        Client.RequestCourseSets();
+        break;
+    case 26:
+        Client.SendTable("abends");
+        break;
+    case 27:
+        Client.SendNewTable("nacht", "profi", "Mond");
+        break;
     default:
         break; // no request: the line arrives unasked
     }
+}
+
+// The lines that answer no request, wherever they come.
+bool IsNotice(std::string_view Line) {
+    const std::string_view kicked = Protokoll::ReplyKicked;
+    return Protokoll::ReplyCode(Line) == Protokoll::CodeTableClosed || Line == Protokoll::ReplyBanned ||
+           Line == kicked || (Line.substr(0, kicked.size() + 1) == std::string(kicked) + " ");
+}
+
+void CheckLobby(const TPuttpartie& Client) {
+    if (const auto& tables = Client.GetTables()) {
+        FUZZ_CHECK(tables->size() <= Tischliste::MaxEntries);
+        for (const TTischEintrag& t : *tables)
+            FUZZ_CHECK(Protokoll::IsTableName(t.Name) && t.Players >= 0 && t.Spectators >= 0 && t.Hole >= 0 &&
+                       t.Hole <= t.Holes);
+    }
+    for (const std::string& set : Client.GetCourseSets())
+        FUZZ_CHECK(!set.empty() && std::none_of(set.begin(), set.end(), [](char c) {
+            const auto b = static_cast<unsigned char>(c);
+            return b <= 0x20 || (b >= 0x7F && b < 0xA0);
+        }));
 }
 
 // One reply line; checks what any line must keep.
@@ -159,13 +197,14 @@ void Feed(TPuttpartie& Client, std::string_view Line) {
     const TState before = Client.GetState();
     const std::size_t outstanding = Client.GetOutstanding();
     const auto code = Protokoll::ReplyCode(Line);
-    const bool pushed = Client.GetSubscribed() && code && Protokoll::IsPushed(*code);
+    const bool pushed = (Client.GetSubscribed() && code && Protokoll::IsPushed(*code)) || IsNotice(Line);
     const std::uint64_t sent = Client.GetSentCount();
     std::string bytes(Line);
     bytes += "\r\n";
     Client.Receive(bytes);
     const TState after = Client.GetState();
     CheckTable(Client);
+    CheckLobby(Client);
     FUZZ_CHECK(Client.GetOutstanding() == (pushed            ? outstanding
                                            : outstanding > 0 ? outstanding - 1
                                                              : 0) +
@@ -230,6 +269,14 @@ const TPath Paths[] = {
      {"00 OK", "01 clBlue test.bmp", "98 UNKNOWN-COMMAND", "10 1 2 3,4 alpha -,-", "00 OK"},
      TPuttpartie::StGame,
      true},
+    {{1, 24, 25},
+     {"00 OK", "13 main,1,0,1/1,open abends,2,1,3/9,private", "15 standard profi"},
+     TPuttpartie::StGreeted},
+    {{1, 24, 26, 2},
+     {"00 OK", "13 main,1,0,1/1,open", "00 OK", "01 clBlue test.bmp"},
+     TPuttpartie::StWaiting},
+    {{1, 27, 15, 16}, {"00 OK", "00 OK", "00 OK", "01 clBlue test.bmp"}, TPuttpartie::StWaiting},
+    {{1, 19, 18}, {"00 OK", "51 PASSWORD REQUIRED", "60 PASSWORD REQUIRED"}, TPuttpartie::StGreeted},
 };
 constexpr std::size_t PathCount = sizeof Paths / sizeof Paths[0];
 
@@ -271,6 +318,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         ++errors;
     };
     client.OnLinkChanged = [] {};
+    client.OnNotice = [](TPuttpartie::TNotice) {};
     TBallVerlauf playout;
     std::int64_t now = 0;
     std::size_t balls = 0;

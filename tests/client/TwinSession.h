@@ -39,16 +39,20 @@ struct TTwinSession {
     std::shared_ptr<TMemoryPasswords> Passwords;
     TSitzung Session;
 
-    static TSitzung::TOptions Options(const QTemporaryDir& Dir, std::shared_ptr<TMemoryPasswords> Passwords) {
+    static TSitzung::TOptions Options(const QTemporaryDir& Dir, std::shared_ptr<TMemoryPasswords> Passwords,
+                                      bool Lobby) {
         TSitzung::TOptions options;
+        options.Lobby = Lobby;
         options.CourseFallbackDir = Dir.path().toStdString();
         options.Passwords = std::move(Passwords);
         return options;
     }
 
-    explicit TTwinSession(std::shared_ptr<TMemoryPasswords> Kept = std::make_shared<TMemoryPasswords>())
+    // Lobby: the session greets at Connect and asks for the tables.
+    explicit TTwinSession(std::shared_ptr<TMemoryPasswords> Kept = std::make_shared<TMemoryPasswords>(),
+                          bool Lobby = false)
         : Passwords(Kept), Session(
-                               Options(Dir, Kept),
+                               Options(Dir, Kept, Lobby),
                                [this](const std::string&, std::uint16_t) {
                                    ++Made;
                                    Take(); // what the old connection sent stays unanswered

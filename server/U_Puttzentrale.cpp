@@ -27,6 +27,11 @@ TPuttzentrale::TPuttzentrale(TLog* Log, const TOptions& Options)
       FRules(Options.Rules), FShotClock(Options.Rules.ShotClock),
       FMaxPlayersPerAddress(Options.Access.MaxPlayersPerAddress),
       FLoopbackPlayersLimited(Options.Access.LoopbackPlayersLimited), FServer(*this) {
+    if (Log) {
+        FBudget = std::make_unique<TLogBudget>(
+            *Log, [this] { return Now(); }, Options.LogRate);
+        FLog = FBudget.get();
+    }
     // Read before the port opens: a private table must not start open.
     if (!Options.Access.PasswordFile.empty()) {
         try {
@@ -219,6 +224,7 @@ void TPuttzentrale::LineReceived(TPeerId Peer, std::string_view Line) {
                c && c->Poll,
                {},
                {}};
+    FTallied = false;
     if (c)
         (this->*c->Handler)(r);
     else
@@ -228,11 +234,17 @@ void TPuttzentrale::LineReceived(TPeerId Peer, std::string_view Line) {
 
     // Logged once the reply is known: an accepted shot is an event, a refused one is not.
     const TLog::TKind kind = r.Poll ? TLog::TKind::Poll : TLog::TKind::Event;
-    Log(r.LogLine.empty() ? Line : r.LogLine, " from ", r.From, kind);
+    // A refused event is summarised by its reason, never logged line by line.
+    const bool refused = kind == TLog::TKind::Event && !r.Later && TAbweisungen::Refusal(FReply);
+    if (refused && !FTallied)
+        Refused(c ? c->Name : std::string_view(), Line.empty(), Peer);
+    if (!refused)
+        Log(r.LogLine.empty() ? Line : r.LogLine, " from ", r.From, kind);
     if (r.Later)
         return;
     FServer.Send(Peer, FReply);
-    LogReply(r.LogReply.empty() ? std::string_view(FReply) : r.LogReply, r.From, kind);
+    if (!refused)
+        LogReply(r.LogReply.empty() ? std::string_view(FReply) : r.LogReply, r.From, kind);
     if (FRefreshAfterReply != NoPeer) {
         FAbo.Refresh(FRefreshAfterReply, false);
         FRefreshAfterReply = NoPeer;
@@ -413,7 +425,14 @@ bool TPuttzentrale::TooManyFrom(const std::string& Address) const {
 }
 
 void TPuttzentrale::Tally(Grenzen::TTally& Tally, const std::string& Address, std::string_view What) {
+    FTallied = true;
     if (const auto line = Tally.Add(Address, Now(), What); line && FLog)
+        FLog->Add(*line);
+}
+
+void TPuttzentrale::Refused(std::string_view Command, bool EmptyLine, TPeerId Peer) {
+    const std::string reason = TAbweisungen::Reason(Command, EmptyLine, FReply);
+    if (const auto line = FRefusals.Add(reason, FServer.Address(Peer), Now()); line && FLog)
         FLog->Add(*line);
 }
 
@@ -426,6 +445,12 @@ void TPuttzentrale::FlushTallies() {
     for (const auto& [tally, what] : tallies)
         if (const auto line = tally->Due(now, what); line && FLog)
             FLog->Add(*line);
+    FRefusals.Due(now, [this](const std::string& Line) {
+        if (FLog)
+            FLog->Add(Line);
+    });
+    if (FBudget)
+        FBudget->Due();
     FGuesses.Prune(now);
 }
 

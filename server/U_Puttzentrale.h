@@ -98,12 +98,14 @@
 #pragma once
 
 #include "U_Abo.h"
+#include "U_Abweisungen.h"
 #include "U_Aufnahme.h"
 #include "U_Ausweis.h"
 #include "U_Karten.h"
 #include "U_Kursdienst.h"
 #include "U_Kurssatz.h"
 #include "U_Log.h"
+#include "U_Logbudget.h"
 #include "U_Protokoll.h"
 #include "U_Regeln.h"
 #include "U_Server.h"
@@ -158,6 +160,7 @@ public:
         TLimits Limits{}; // connection cap, time-outs, reply budget
         std::vector<std::string> ListenOn{}; // --listen; empty: every address, IPv6 and IPv4
         TAccess Access{};
+        double LogRate = TLogBudget::DefaultRate; // events a second the log takes; 0: no bound
     };
     // Kept players with a token, in all.
     static constexpr std::size_t MaxKept = 10 * std::size_t(Protokoll::MaxPlayers);
@@ -293,6 +296,8 @@ private:
     bool PlayersLimited(const std::string& Address) const;
     void Tally(Grenzen::TTally& Tally, const std::string& Address, std::string_view What);
     void FlushTallies();
+    // The request got a refusal (FReply): counted under its reason.
+    void Refused(std::string_view Command, bool EmptyLine, TPeerId Peer);
     void Rename(int Slot, std::string_view Nickname);
     void Seat(TPeerId Peer, int Slot, std::string_view Nickname, const TKept* Back);
     void Leave(TPeerId Peer);
@@ -364,5 +369,8 @@ private:
     bool FLoopbackPlayersLimited;
     Grenzen::TTally FTooManyTally, FWrongTokenTally, FWrongPasswordTally;
     std::string FLogLine; // a request line with its secret left out
-    TServer FServer;      // last: it goes first, and closing reports to nobody
+    TAbweisungen FRefusals;
+    bool FTallied = false;               // the request's refusal went to a tally of its own
+    std::unique_ptr<TLogBudget> FBudget; // FLog, when there is a log
+    TServer FServer;                     // last: it goes first, and closing reports to nobody
 };

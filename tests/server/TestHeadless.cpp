@@ -202,8 +202,9 @@ TEST(Headless, PasswordFileFromTheCommandLine) {
     EXPECT_EQ(out.find("Sesa"), std::string::npos) << out;
 }
 
-// Anything a client sends reaches the operator's terminal escaped and bounded.
-TEST(HeadlessLog, EscapesAndCutsWhatClientsSend) {
+// Anything a client sends reaches the operator's terminal escaped and
+// bounded; what it sends in a refused request not at all, only the reason.
+TEST(HeadlessLog, EscapesWhatClientsSendAndLeavesRefusedLinesOut) {
     THeadless h;
     ASSERT_TRUE(h.Listening());
     TTestConnection c(h.Port);
@@ -212,21 +213,20 @@ TEST(HeadlessLog, EscapesAndCutsWhatClientsSend) {
     EXPECT_EQ(c.Ask("JOIN J\xF6rg"), "01 clBlue test.bmp");
     const std::string out =
         h.ReadUntil([](const std::string& o) { return o.find("01 clBlue") != std::string::npos; });
-    EXPECT_NE(out.find("HELLO \\x1b]0;owned\\x07\\x1b[2J from 127.0.0.1:"), std::string::npos) << out;
+    EXPECT_NE(out.find("Abgewiesen: HELLO \u2192 ERROR-1.0 (127.0.0.1)"), std::string::npos) << out;
+    EXPECT_NE(out.find("Abgewiesen: unbekannter Befehl \u2192 98 UNKNOWN-COMMAND (127.0.0.1)"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("owned"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\\x01"), std::string::npos) << out;
     EXPECT_NE(out.find("JOIN J\u00f6rg from"), std::string::npos) << "Latin-1 is written as UTF-8";
-    const std::size_t cut = out.find(" Bytes gekürzt] …\\x01");
-    EXPECT_NE(cut, std::string::npos);
-    EXPECT_EQ(out.find(" from 127.0.0.1:", cut), out.find("\\x01 from 127.0.0.1:", cut) + 4)
-        << "the peer stays";
     std::string rest = out;
     const std::vector<std::string> lines = SplitLines(rest, "\n");
-    for (const std::string& line : lines) {
-        EXPECT_LE(line.size(), MaxLogText + 40);
+    for (const std::string& line : lines)
         for (const char ch : line)
             EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) << line;
-    }
-    // The start, the course, where it listens, the descriptor limit, three requests, three replies.
-    EXPECT_EQ(lines.size(), 10u);
+    // The start, the course, where it listens, the descriptor limit, two refusals, the join and its reply.
+    EXPECT_EQ(lines.size(), 8u);
 }
 
 // --log events: greetings, joins and starts, not the polls.
@@ -374,7 +374,8 @@ TEST(LogText, CutsLongLinesWithAMark) {
     }
 }
 
-// What --log events keeps of a game: everything but the polls and refused shots.
+// What --log events keeps of a game: everything but the polls, refused shots and the
+// text of refused requests.
 TEST(LogKinds, EventsAreGreetingsJoinsStartsAcceptedShotsAndErrors) {
     TServerFixture f(false);
     TRecordingLog log;
@@ -390,7 +391,7 @@ TEST(LogKinds, EventsAreGreetingsJoinsStartsAcceptedShotsAndErrors) {
         {"HELLO 1.0", true}, {"GETMAP", false},       {"GETCOLORS", false},  {"GETPLAYERS", false},
         {"JOIN Anna", true}, {"JOIN Anne", true},     {"ISSTARTED", false},  {"CANSHOOT", false},
         {"START", true},     {"SHOT 1 x", false},     {"SHOT 50 -30", true}, {"SHOT 50 -30", false},
-        {"GETSHOTS", false}, {"GETPOSITIONS", false}, {"ISFINISHED", false}, {"FOO bar", true},
+        {"GETSHOTS", false}, {"GETPOSITIONS", false}, {"ISFINISHED", false}, {"FOO bar", false},
     };
     std::vector<std::string> expected;
     for (const auto& [request, event] : requests) {
@@ -403,7 +404,9 @@ TEST(LogKinds, EventsAreGreetingsJoinsStartsAcceptedShotsAndErrors) {
         if (l.find(" from ") != std::string::npos)
             requestsLogged.push_back(l);
     EXPECT_EQ(requestsLogged, expected);
-    EXPECT_EQ(log.Lines.size(), 2 * expected.size()) << "each event keeps its reply";
+    EXPECT_EQ(log.Lines.size(), 2 * expected.size() + 1) << "each event keeps its reply";
+    EXPECT_EQ(log.Lines.back(), "Abgewiesen: unbekannter Befehl \u2192 98 UNKNOWN-COMMAND (10.0.0.1)")
+        << "a refusal leaves its reason";
     log.Add("Fehler bei 10.0.0.1:7: Verbindung zurückgesetzt");
     EXPECT_EQ(log.Lines.back(), "Fehler bei 10.0.0.1:7: Verbindung zurückgesetzt");
     EXPECT_EQ(LogLevel("all"), TLog::TLevel::All);

@@ -39,16 +39,20 @@ struct TTwinSession {
     std::shared_ptr<TMemoryPasswords> Passwords;
     TSitzung Session;
 
-    static TSitzung::TOptions Options(const QTemporaryDir& Dir, std::shared_ptr<TMemoryPasswords> Passwords) {
+    static TSitzung::TOptions Options(const QTemporaryDir& Dir, std::shared_ptr<TMemoryPasswords> Passwords,
+                                      std::shared_ptr<TSitzung::TTokenSpeicher> Tokens) {
         TSitzung::TOptions options;
         options.CourseFallbackDir = Dir.path().toStdString();
         options.Passwords = std::move(Passwords);
+        options.Tokens = std::move(Tokens);
         return options;
     }
 
-    explicit TTwinSession(std::shared_ptr<TMemoryPasswords> Kept = std::make_shared<TMemoryPasswords>())
+    // Tokens: where they outlive the session (empty: in memory only).
+    explicit TTwinSession(std::shared_ptr<TMemoryPasswords> Kept = std::make_shared<TMemoryPasswords>(),
+                          std::shared_ptr<TSitzung::TTokenSpeicher> Tokens = {})
         : Passwords(Kept), Session(
-                               Options(Dir, Kept),
+                               Options(Dir, Kept, std::move(Tokens)),
                                [this](const std::string&, std::uint16_t) {
                                    ++Made;
                                    Take(); // what the old connection sent stays unanswered

@@ -6,6 +6,7 @@
 #include "U_Formular.h"
 #include "U_Lobby.h"
 #include "U_Passwort.h"
+#include "U_Platzschein.h"
 #include "U_Punktetafel.h"
 #include "U_Serverlisten.h"
 #include "U_Spielflaeche.h"
@@ -19,6 +20,8 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
@@ -85,6 +88,12 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     TSitzung::TOptions session;
     session.Port = Options.Port;
     session.Passwords = Options.Passwords ? Options.Passwords : std::make_shared<TPasswortAblage>();
+    // In the user's data folder: a seat outlives this window, a restart and a
+    // crash. A window given its own settings file (tests) keeps them beside it.
+    session.Tokens = std::make_shared<TPlatzschein>(
+        Options.SettingsFile.isEmpty()
+            ? QString()
+            : QFileInfo(Options.SettingsFile).dir().filePath(QStringLiteral("Platzscheine.conf")));
     session.CourseFallbackDir = Options.CourseFallbackDir;
     session.CourseCacheDir = Options.CourseCacheDir;
     session.ReplyTimeoutMs = Options.ReplyTimeoutMs;

@@ -144,6 +144,16 @@ bool TPuttpartie::SendPassword(const std::string& Secret) {
     return Ask(TRequest::Password, line);
 }
 
+bool TPuttpartie::RequestKept(const std::string& Nickname) {
+    if (FState != StGreeted || IsOutstanding(TRequest::Kept) || !IsConnected())
+        return false;
+    FKeptSeconds.reset();
+    std::string line(CmdKept);
+    line.push_back(' ');
+    line.append(Nickname);
+    return Ask(TRequest::Kept, line);
+}
+
 bool TPuttpartie::RequestToken() {
     return (FState == StWaiting || FState == StGame) && Ask(TRequest::Token, CmdGetToken);
 }
@@ -475,6 +485,18 @@ bool TPuttpartie::Answer(const TAsked& Asked, int Code, std::string_view Rest) {
         if (Code != CodeToken || !IsToken(Rest))
             return false;
         FToken = Rest;
+        return true;
+    case TRequest::Kept:
+        if (Code == CodeKept) {
+            // The grace period is at most a day: a larger or odd number is no answer.
+            const auto seconds = ReadWhole<std::int64_t>(Rest);
+            if (!seconds || *seconds < 1 || *seconds > 86400 ||
+                Rest.find_first_not_of("0123456789") != std::string_view::npos)
+                return false;
+            FKeptSeconds = *seconds;
+        } else if (Code != CodeNo && Code != CodeUnknownCommand) {
+            return false;
+        }
         return true;
     case TRequest::Course:
         if (Code == CodeCourse) {

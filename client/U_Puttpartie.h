@@ -89,7 +89,8 @@ public:
         Tables,
         CourseSets,
         Table,
-        NewTable
+        NewTable,
+        Kept
     };
     // Lines that answer no request.
     enum class TNotice { TableClosed, Kicked, Banned };
@@ -186,6 +187,12 @@ public:
     bool SendPassword(const std::string& Secret);
     // Joined (states 2 and 3).
     bool RequestToken();
+    // Greeted, after a JOIN refused with "51 NICKNAME TAKEN": whether the name
+    // waits for its token holder (GetKeptSeconds).
+    bool RequestKept(const std::string& Nickname);
+    // The answer to the last KEPT: seconds the name is still held; none when
+    // it is not held that way or the server does not know KEPT.
+    std::optional<std::int64_t> GetKeptSeconds() const { return FKeptSeconds; }
     // In the waiting room, and in the game to begin the next round.
     bool SendStart();
     // In the waiting room and in the game (where "55 NO" means the round is over).
@@ -321,6 +328,7 @@ private:
     TPasswordReply FPasswordReply = TPasswordReply::None;
     std::string FJoinToken;
     std::string FToken;
+    std::optional<std::int64_t> FKeptSeconds;
     bool FRoundOver = false;
     bool FFinished = false;
     // A may-shoot reply to a request older than the last shot is stale.

@@ -124,7 +124,18 @@ std::string TSitzung::Server() const {
 
 std::string TSitzung::TokenFor(const std::string& Nickname) const {
     const auto it = FTokens.find(Server() + " " + Nickname);
-    return it == FTokens.end() ? std::string() : it->second;
+    if (it != FTokens.end())
+        return it->second;
+    // A token from an earlier run; its form is checked as the server's reply was.
+    const std::optional<std::string> kept =
+        FOptions.Tokens ? FOptions.Tokens->Load(Server(), Nickname) : std::nullopt;
+    return kept && Protokoll::IsToken(*kept) ? *kept : std::string();
+}
+
+void TSitzung::ForgetToken(const std::string& Nickname) {
+    FTokens.erase(Server() + " " + Nickname);
+    if (FOptions.Tokens)
+        FOptions.Tokens->Forget(Server(), Nickname);
 }
 
 std::string TSitzung::PasswordKey() const {
@@ -536,8 +547,14 @@ void TSitzung::Replied(TRequest Answered) {
         PasswordAnswered();
         break;
     case TRequest::Token:
-        if (!FGame->GetToken().empty())
+        if (!FGame->GetToken().empty()) {
             FTokens[Server() + " " + FGame->GetNickname()] = FGame->GetToken();
+            if (FOptions.Tokens)
+                FOptions.Tokens->Save(Server(), FGame->GetNickname(), FGame->GetToken());
+        }
+        break;
+    case TRequest::Kept:
+        KeptAnswered();
         break;
     case TRequest::Players:
         if (state == P::StWaiting) {
@@ -719,17 +736,36 @@ void TSitzung::JoinAnswered() {
             "51 " + FGame->GetRefusal() == Protokoll::ReplyInvalidNickname) {
             // An old server reads the token as part of the name, or the kept
             // player is gone: the name alone, as a newcomer.
-            FTokens.erase(Server() + " " + FNickname);
+            ForgetToken(FNickname);
             FConn.KeptBallGone = true;
             FConn.AnsweredAtJoin = FGame->GetAnsweredCount();
             FGame->SendJoin(FNickname);
             return;
         }
+        // The name may wait for its token holder on another device: the server says for how long.
+        if ("51 " + FGame->GetRefusal() == Protokoll::ReplyNicknameTaken && FGame->RequestKept(FNickname))
+            return;
         SetPhase(FGame->GetSpectator() ? TPhase::Watching : Idle());
         // Told every time: the user tries one name after another.
         if (OnMessage)
             OnMessage(NicknameMessage());
     }
+}
+
+void TSitzung::KeptAnswered() {
+    if (FPhase != TPhase::Joining)
+        return;
+    SetPhase(FGame->GetSpectator() ? TPhase::Watching : TPhase::Connected);
+    if (!OnMessage)
+        return;
+    if (const std::optional<std::int64_t> seconds = FGame->GetKeptSeconds())
+        OnMessage(
+            QCoreApplication::translate(
+                "Meldung", "Dein Platz wird noch %1 s freigehalten; nur dieses Gerät kann ihn zurückholen")
+                .arg(*seconds)
+                .toStdString());
+    else
+        OnMessage(NicknameMessage());
 }
 
 void TSitzung::AskPassword() {

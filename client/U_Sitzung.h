@@ -103,9 +103,21 @@ public:
         virtual void Forget(const std::string& Server) = 0;
     };
 
+    // Where rejoin tokens are kept beyond this run, per server ("host:port")
+    // and nickname (wire bytes), so a restarted client gets its seat back.
+    class TTokenSpeicher {
+    public:
+        virtual ~TTokenSpeicher() = default;
+        virtual std::optional<std::string> Load(const std::string& Server, const std::string& Nickname) = 0;
+        virtual void Save(const std::string& Server, const std::string& Nickname,
+                          const std::string& Token) = 0;
+        virtual void Forget(const std::string& Server, const std::string& Nickname) = 0;
+    };
+
     struct TOptions {
         std::uint16_t Port = Protokoll::ServerPort;
         std::shared_ptr<TPasswortSpeicher> Passwords; // empty: nothing is kept beyond this run
+        std::shared_ptr<TTokenSpeicher> Tokens;       // empty: tokens live for this run only
         std::string CourseFallbackDir;
         std::string CourseCacheDir; // courses fetched from the server (empty: none are fetched)
         int ReplyTimeoutMs = 5000;
@@ -240,6 +252,8 @@ private:
     // The next step of the login on this connection: HELLO, PASSWORD, JOIN.
     void Proceed();
     void JoinAnswered();
+    // KEPT answered after "51 NICKNAME TAKEN": which of the two messages.
+    void KeptAnswered();
     // The server wants a password for JOIN or SUBSCRIBE: OnPassword, then GivePassword.
     void AskPassword();
     void PasswordAnswered();
@@ -291,6 +305,8 @@ private:
     void GiveUp(const std::string& Message);
     std::string RefusalMessage() const;
     std::string NicknameMessage() const;
+    // Drops the token of Nickname on this server, here and in the store.
+    void ForgetToken(const std::string& Nickname);
     std::string LinkMessage() const;
 
     TOptions FOptions;

@@ -154,6 +154,9 @@ void Request(TPuttpartie& Client, std::uint8_t Which) {
     case 22:
         Client.RequestCard();
         break;
+    case 23:
+        Client.RequestKept("alpha");
+        break;
     case 24:
         Client.RequestTables();
         break;
@@ -210,6 +213,8 @@ void Feed(TPuttpartie& Client, std::string_view Line) {
                                                              : 0) +
                                               (Client.GetSentCount() - sent));
     FUZZ_CHECK(Client.GetChat().size() <= TPuttpartie::ChatKept && Client.GetSpectatorCount() >= 0);
+    FUZZ_CHECK(!Client.GetKeptSeconds() ||
+               (*Client.GetKeptSeconds() >= 1 && *Client.GetKeptSeconds() <= 86400));
     const TKursabruf& d = Client.GetDownload();
     FUZZ_CHECK(d.Received() <= d.Expected() || !Client.GetFetching());
     if (const auto& card = Client.GetCard()) {

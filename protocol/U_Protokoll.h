@@ -12,6 +12,8 @@
 //                              | 51 INVALID NICKNAME | 51 NICKNAME TAKEN | 51 SERVER FULL
 //                              | 51 PASSWORD REQUIRED | 51 TOO MANY FROM YOUR ADDRESS
 //   GETTOKEN                   12 <token> | 55 NO   the joined player's rejoin secret
+//   KEPT <nickname>            17 <seconds> | 55 NO   the name is held for a dropped player
+//                              who comes back only with their token, for <seconds> more
 //   PASSWORD <secret>          00 OK | 51 WRONG PASSWORD
 //   GETMAP                     02 <course file>
 //   GETCOLORS                  03 { <colour> }      one entry per occupied slot
@@ -186,6 +188,7 @@ inline constexpr std::string_view CmdTables = "TABLES";
 inline constexpr std::string_view CmdTable = "TABLE";
 inline constexpr std::string_view CmdNewTable = "NEWTABLE";
 inline constexpr std::string_view CmdCourses = "COURSES";
+inline constexpr std::string_view CmdKept = "KEPT";
 
 // Reply codes
 inline constexpr int CodeOk = 0;
@@ -218,6 +221,7 @@ constexpr bool IsPushed(int Code) {
     return Code >= CodePushPositions && Code <= CodePushRefresh;
 }
 inline constexpr int CodeToken = 12;
+inline constexpr int CodeKept = 17;
 inline constexpr int CodeHelloRefused = 50;
 inline constexpr int CodeJoinRefused = 51;
 inline constexpr int CodeGameStarted = 52;
@@ -243,6 +247,7 @@ inline constexpr std::string_view ReplyPositions = "05";
 inline constexpr std::string_view ReplyYes = "06 YES";
 inline constexpr std::string_view ReplyShots = "07";
 inline constexpr std::string_view ReplyToken = "12";  // + " " token
+inline constexpr std::string_view ReplyKept = "17";   // + " " seconds
 inline constexpr std::string_view ReplyCourse = "08"; // + the fields of GETCOURSE
 inline constexpr std::string_view ReplyChunk = "09";  // + " " index + " " base64
 inline constexpr std::string_view ReplyCard = "10";   // + the fields of GETCARD

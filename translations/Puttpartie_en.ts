@@ -705,6 +705,10 @@
         <source>Der Einladungslink enthält mehr als Server, Port und Tisch und wird nicht geöffnet.</source>
         <translation>The invitation link holds more than server, port and table and is not opened.</translation>
     </message>
+    <message>
+        <source>Dein Platz wird noch %1 s freigehalten; nur dieses Gerät kann ihn zurückholen</source>
+        <translation>Your seat is held for another %1 s; only this device can take it back</translation>
+    </message>
 </context>
 <context>
     <name>Netz</name>

@@ -103,6 +103,9 @@ inline void Ask(TPuttpartie& Game, TPuttpartie::TRequest Which) {
     case R::Card:
         Game.RequestCard();
         break;
+    case R::Kept:
+        Game.RequestKept("Beta");
+        break;
     case R::Tables:
         Game.RequestTables();
         break;

@@ -362,30 +362,41 @@ TEST(Sitzung, UnreadableOrUnexpectedReplyEndsTheSessionOnce) {
     }
 }
 
-// Rule: a refused name keeps the connection; another Join on it needs no new greeting.
+// Rule: a refused name keeps the connection; another Join on it needs no new
+// greeting. A taken name is asked about (KEPT): held for a dropped player
+// with a token, it says for how long; an old server's "98" keeps the old text.
 TEST(Sitzung, RefusedNicknameKeepsTheConnectionForAnotherJoin) {
     struct TRow {
         const char* Refusal;
+        const char* Kept; // the reply to "KEPT Anna"
         std::string Told;
     };
+    const std::string taken =
+        "Der Spitzname \u201eAnna\u201c ist schon vergeben. Bitte einen anderen w\u00e4hlen.";
     const TRow rows[] = {
-        {"51 NICKNAME TAKEN",
-         "Der Spitzname \u201eAnna\u201c ist schon vergeben. Bitte einen anderen w\u00e4hlen."},
-        {"51 INVALID NICKNAME",
+        {"51 NICKNAME TAKEN", "55 NO", taken},
+        {"51 NICKNAME TAKEN", "98 UNKNOWN-COMMAND", taken},
+        {"51 NICKNAME TAKEN", "17 42",
+         "Dein Platz wird noch 42 s freigehalten; nur dieses Ger\u00e4t kann ihn zur\u00fcckholen"},
+        {"51 INVALID NICKNAME", "",
          "Der Server erlaubt den Spitznamen \u201eAnna\u201c nicht. Bitte einen anderen w\u00e4hlen."},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.Refusal);
+        SCOPED_TRACE(std::string(row.Refusal) + " " + row.Kept);
         TTwinSession t;
         t.Reply = [&](const std::string& l) {
             if (l == "JOIN Anna")
                 return std::string(row.Refusal);
+            if (l == "KEPT Anna")
+                return std::string(row.Kept);
             return l == "JOIN Berta" ? std::string("01 clRed test.bmp") : AnnaReply(l);
         };
         t.Connect();
         TPuttpartie* first = t.Client;
         t.Session.Join("Anna");
         t.Answer();
+        t.Answer();
+        EXPECT_EQ(t.Session.GetPhase(), *row.Kept ? TPhase::Joining : TPhase::Connected);
         t.Answer();
         EXPECT_EQ(t.Messages, Lines{row.Told});
         EXPECT_EQ(t.Session.GetPhase(), TPhase::Connected);
@@ -395,6 +406,7 @@ TEST(Sitzung, RefusedNicknameKeepsTheConnectionForAnotherJoin) {
         EXPECT_EQ(t.Take(), Lines{}); // nothing polled while greeted
         t.Session.Join("Anna");
         t.Answer();
+        t.Answer();
         EXPECT_EQ(t.Messages.size(), 2u); // told again: it is a new try
         t.Session.Join("Berta");
         EXPECT_EQ(t.Take(), Lines{"JOIN Berta"});
@@ -402,6 +414,7 @@ TEST(Sitzung, RefusedNicknameKeepsTheConnectionForAnotherJoin) {
         EXPECT_EQ(t.Session.GetPhase(), TPhase::WaitingRoom);
         EXPECT_EQ(t.Client, first);
         EXPECT_EQ(std::count(t.Sent.begin(), t.Sent.end(), "HELLO 1.0"), 1);
+        EXPECT_EQ(std::count(t.Sent.begin(), t.Sent.end(), "KEPT Anna"), *row.Kept ? 2 : 0);
         EXPECT_EQ(t.Phases,
                   (std::vector<TPhase>{TPhase::Connected, TPhase::Joining, TPhase::Connected, TPhase::Joining,
                                        TPhase::Connected, TPhase::Joining, TPhase::WaitingRoom}));

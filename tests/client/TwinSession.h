@@ -40,19 +40,21 @@ struct TTwinSession {
     TSitzung Session;
 
     static TSitzung::TOptions Options(const QTemporaryDir& Dir, std::shared_ptr<TMemoryPasswords> Passwords,
-                                      bool Lobby) {
+                                      bool Lobby, std::shared_ptr<TSitzung::TTokenSpeicher> Tokens) {
         TSitzung::TOptions options;
         options.Lobby = Lobby;
         options.CourseFallbackDir = Dir.path().toStdString();
         options.Passwords = std::move(Passwords);
+        options.Tokens = std::move(Tokens);
         return options;
     }
 
-    // Lobby: the session greets at Connect and asks for the tables.
+    // Lobby: the session greets at Connect and asks for the tables. Tokens:
+    // where they outlive the session (empty: in memory only).
     explicit TTwinSession(std::shared_ptr<TMemoryPasswords> Kept = std::make_shared<TMemoryPasswords>(),
-                          bool Lobby = false)
+                          bool Lobby = false, std::shared_ptr<TSitzung::TTokenSpeicher> Tokens = {})
         : Passwords(Kept), Session(
-                               Options(Dir, Kept, Lobby),
+                               Options(Dir, Kept, Lobby, std::move(Tokens)),
                                [this](const std::string&, std::uint16_t) {
                                    ++Made;
                                    Take(); // what the old connection sent stays unanswered

@@ -157,4 +157,41 @@ TEST(GuiInvite, RecentServersOpenAgainAndCanBeRemoved) {
     EXPECT_EQ(TStarted(3000, {}, {}, file).Form->W_Zuletzt->Count(), 0);
 }
 
+// Rule: a restarted client gets its ball and strokes back: the token it took
+// outlives the window, and the server still keeps the dropped player.
+TEST(GuiInvite, RestartedClientGetsItsBallBack) {
+    TServerFixture s{TServerFixture::Running()};
+    const QTemporaryDir config;
+    const QString file = config.filePath("Puttpartie.conf");
+    const std::string link = "puttpartie://127.0.0.1:" + std::to_string(s.Port());
+    TBallPos before;
+    {
+        TStarted first(3000, s.Dir.path().toStdString(), "Emma", file);
+        first.Form->ConnectTo(link);
+        ASSERT_TRUE(
+            WaitUntil([&] { return first.Form->Session().GetPhase() == TSitzung::TPhase::WaitingRoom; }));
+        ASSERT_TRUE(WaitUntil([&] { return !first.Form->Session().TokenFor("Emma").empty(); }));
+        first.Form->Session().Start();
+        ASSERT_TRUE(WaitUntil([&] { return first.Form->Session().MayShoot(); }));
+        ASSERT_TRUE(first.Form->Session().Shoot({40, 25}));
+        const int slot = s.Server->FindByName("Emma");
+        ASSERT_NE(slot, TPuttzentrale::NoSlot);
+        ASSERT_TRUE(WaitUntil([&] { return first.Form->Session().MayShoot(); })) << "the ball came to rest";
+        before = s.Server->Player(slot).Pos;
+    } // closed, as a crash would: the server keeps Emma
+    ASSERT_TRUE(WaitUntil([&] { return !s.Server->Kept().empty(); }));
+    ASSERT_EQ(s.Server->Kept().front().Shots, 1);
+
+    TStarted second(3000, s.Dir.path().toStdString(), {}, file);
+    second.Form->ConnectTo(link);
+    ASSERT_TRUE(WaitUntil([&] { return second.Form->Session().MayShoot(); }));
+    const int slot = s.Server->FindByName("Emma");
+    ASSERT_NE(slot, TPuttzentrale::NoSlot);
+    EXPECT_EQ(s.Server->Player(slot).Shots, 1);
+    EXPECT_EQ(s.Server->Player(slot).Pos.X, before.X);
+    EXPECT_EQ(s.Server->Player(slot).Pos.Y, before.Y);
+    EXPECT_TRUE(s.Server->Kept().empty());
+    EXPECT_EQ(second.Messages, std::vector<QString>{});
+}
+
 } // namespace

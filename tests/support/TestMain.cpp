@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
     // No test reads or writes the user's settings.
     const QTemporaryDir config;
     setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
+    const QTemporaryDir data; // nor the rejoin tokens kept there
+    setenv("XDG_DATA_HOME", data.path().toLocal8Bit().constData(), 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -22,9 +22,9 @@ std::string WebRoot() {
     if (!QCoreApplication::instance())
         return {};
     const QDir bin(QCoreApplication::applicationDirPath());
-    // build/server/../web in a build tree; share/games/puttpartie/web installed.
+    // build/server/../web/page in a build tree; share/games/puttpartie/web installed.
     for (const QString& candidate :
-         {bin.filePath(QStringLiteral("../web")), bin.filePath(QStringLiteral(PUTT_WEB_FROM_BINDIR))}) {
+         {bin.filePath(QStringLiteral("../web/page")), bin.filePath(QStringLiteral(PUTT_WEB_FROM_BINDIR))}) {
         if (QFileInfo::exists(candidate + QStringLiteral("/index.html")))
             return QDir::cleanPath(candidate).toStdString();
     }

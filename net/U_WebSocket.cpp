@@ -18,7 +18,8 @@ constexpr std::string_view KeySuffix = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
 
 bool SameText(std::string_view A, std::string_view B) {
     return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
-               return std::tolower(static_cast<unsigned char>(X)) == std::tolower(static_cast<unsigned char>(Y));
+               return std::tolower(static_cast<unsigned char>(X)) ==
+                      std::tolower(static_cast<unsigned char>(Y));
            });
 }
 
@@ -292,7 +293,8 @@ void TWebSocket::Respond(std::string& Out, std::string_view Status, std::string_
 
 bool TWebSocket::Upgrade(std::string_view Key, std::string& Out) {
     static const wslay_event_callbacks callbacks = {
-        TWslayCallbacks::Recv, TWslayCallbacks::Send, nullptr, nullptr, nullptr, nullptr, TWslayCallbacks::Message};
+        TWslayCallbacks::Recv,   TWslayCallbacks::Send, nullptr, nullptr, nullptr, nullptr,
+        TWslayCallbacks::Message};
     if (wslay_event_context_server_init(&FCtx, &callbacks, this) != 0) {
         FCtx = nullptr;
         Respond(Out, "503 Service Unavailable", "", true);

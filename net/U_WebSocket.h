@@ -66,12 +66,12 @@ private:
     const bool FFromProxy;
     TState FState = TState::Http;
     bool FUpgraded = false;
-    std::string FHead;                       // an HTTP request not yet complete
-    wslay_event_context* FCtx = nullptr;     // from the upgrade on
-    std::string_view FIn;                    // what RecvCallback still hands out
-    std::string* FOut = nullptr;             // where SendCallback writes
-    std::string* FLines = nullptr;           // where MessageCallback writes
-    std::string FText;                       // one message, converted
+    std::string FHead;                   // an HTTP request not yet complete
+    wslay_event_context* FCtx = nullptr; // from the upgrade on
+    std::string_view FIn;                // what RecvCallback still hands out
+    std::string* FOut = nullptr;         // where SendCallback writes
+    std::string* FLines = nullptr;       // where MessageCallback writes
+    std::string FText;                   // one message, converted
     std::string FFailure;
     std::string FForwarded;
 };

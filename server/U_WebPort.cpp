@@ -31,7 +31,8 @@ std::string WebRoot() {
     return {};
 }
 
-void OpenWebPort(TServer& Transport, const TWebPortOptions& Options, const std::vector<std::string>& ListenOn) {
+void OpenWebPort(TServer& Transport, const TWebPortOptions& Options,
+                 const std::vector<std::string>& ListenOn) {
     const std::string root = Options.Root.empty() ? WebRoot() : Options.Root;
     if (root.empty())
         throw std::runtime_error("Keine Webseite gefunden (--web-root ORDNER nennt sie)");

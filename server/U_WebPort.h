@@ -25,4 +25,5 @@ std::string WebRoot();
 
 // Reads the site and listens on the transport's addresses. Throws
 // TServerError or std::runtime_error (no site, bad proxy address).
-void OpenWebPort(TServer& Transport, const TWebPortOptions& Options, const std::vector<std::string>& ListenOn);
+void OpenWebPort(TServer& Transport, const TWebPortOptions& Options,
+                 const std::vector<std::string>& ListenOn);

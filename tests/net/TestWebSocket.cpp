@@ -31,15 +31,18 @@ TEST(WebSocket, HttpRequestsAreAnsweredByTheirStatus) {
     };
     const std::string big(TWebSocket::MaxRequest + 10, 'a');
     const TCase cases[] = {
-        {"root is the index", "GET / HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200 OK", false, "\r\n\r\n<!doctype html>page"},
+        {"root is the index", "GET / HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200 OK", false,
+         "\r\n\r\n<!doctype html>page"},
         {"a query is cut off", "GET /app.js?v=3 HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK", false, "\r\n\r\ngo()"},
         {"HEAD has no body", "HEAD /app.js HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK", false, "\r\n\r\n"},
         {"missing file", "GET /etc/passwd HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found", false, nullptr},
         {"no way up", "GET /../index.html HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found", false, nullptr},
         {"HTTP/1.0 closes", "GET / HTTP/1.0\r\n\r\n", "HTTP/1.1 200 OK", true, nullptr},
-        {"Connection: close", "GET / HTTP/1.1\r\nConnection: close\r\n\r\n", "HTTP/1.1 200 OK", true, nullptr},
+        {"Connection: close", "GET / HTTP/1.1\r\nConnection: close\r\n\r\n", "HTTP/1.1 200 OK", true,
+         nullptr},
         {"POST", "POST / HTTP/1.1\r\n\r\n", "HTTP/1.1 405 Method Not Allowed", true, nullptr},
-        {"a body", "GET / HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello", "HTTP/1.1 400 Bad Request", true, nullptr},
+        {"a body", "GET / HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello", "HTTP/1.1 400 Bad Request", true,
+         nullptr},
         {"garbage", "\x16\x03\x01\x02\x01 junk\r\n\r\n", "HTTP/1.1 400 Bad Request", true, nullptr},
         {"header without colon", "GET / HTTP/1.1\r\nHost\r\n\r\n", "HTTP/1.1 400 Bad Request", true, nullptr},
         {"overlong head", "GET /" + big, "HTTP/1.1 431 Request Header Fields Too Large", true, nullptr},
@@ -157,7 +160,8 @@ TEST(WebSocket, BadMessagesCloseWithTheirCode) {
         {"cut UTF-8", "CHAT \xc3", 1, "WebSocket: Nachricht ist kein UTF-8", 1007},
         {"a surrogate", "CHAT \xed\xa0\x80", 1, "WebSocket: Nachricht ist kein UTF-8", 1007},
         {"two lines in one", "GETMAP\nSTART", 1, "WebSocket: Nachricht mit Zeilenende", 1008},
-        {"longer than the bound", std::string(200, 'x'), 1, "WebSocket: Nachricht länger als 100 Bytes", 1009},
+        {"longer than the bound", std::string(200, 'x'), 1, "WebSocket: Nachricht länger als 100 Bytes",
+         1009},
     };
     const TWebSite site = Site();
     for (const TCase& c : cases) {
@@ -188,7 +192,8 @@ TEST(WebSocket, ForwardedAddressComesOnlyFromATrustedProxy) {
     };
     const TCase cases[] = {
         {"proxy, one entry", true, "X-Forwarded-For: 203.0.113.7\r\n", "203.0.113.7"},
-        {"proxy, the last entry is its own", true, "X-Forwarded-For: 10.1.1.1, 2001:DB8::0:1\r\n", "2001:db8::1"},
+        {"proxy, the last entry is its own", true, "X-Forwarded-For: 10.1.1.1, 2001:DB8::0:1\r\n",
+         "2001:db8::1"},
         {"proxy, mapped IPv4", true, "x-forwarded-for: ::ffff:198.51.100.2\r\n", "198.51.100.2"},
         {"proxy without the header", true, "", ""},
         {"proxy, unreadable", true, "X-Forwarded-For: somewhere\r\n", nullptr},

@@ -43,7 +43,8 @@ TEST(WebPort, ABrowserPlaysAtTheTableBesideADesktopClient) {
     TServerFixture f;
     const std::uint16_t web = OpenWeb(f);
     EXPECT_NE(web, f.Port());
-    EXPECT_NE(f.Server->Transport().ListenReport().find(":" + std::to_string(web) + " (Web)"), std::string::npos);
+    EXPECT_NE(f.Server->Transport().ListenReport().find(":" + std::to_string(web) + " (Web)"),
+              std::string::npos);
 
     const std::string page = Get(web, "GET / HTTP/1.1\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(page.substr(0, page.find("\r\n")), "HTTP/1.1 200 OK");

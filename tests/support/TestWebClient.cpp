@@ -36,7 +36,8 @@ int Mask(wslay_event_context_ptr, std::uint8_t* Buf, std::size_t Len, void*) {
 
 void OnMessage(wslay_event_context_ptr, const wslay_event_on_msg_recv_arg* Arg, void* User) {
     static_cast<TWebFrames*>(User)->FMessages.push_back(
-        std::to_string(Arg->opcode) + ":" + std::string(reinterpret_cast<const char*>(Arg->msg), Arg->msg_length));
+        std::to_string(Arg->opcode) + ":" +
+        std::string(reinterpret_cast<const char*>(Arg->msg), Arg->msg_length));
 }
 
 } // namespace
@@ -91,7 +92,8 @@ TWebTestConnection::TWebTestConnection(std::uint16_t Port, const std::string& Ex
     WaitUntil([&] {
         FSocket->waitForReadyRead(20);
         got += FSocket->readAll().toStdString();
-        return got.find("\r\n\r\n") != std::string::npos || FSocket->state() != QAbstractSocket::ConnectedState;
+        return got.find("\r\n\r\n") != std::string::npos ||
+               FSocket->state() != QAbstractSocket::ConnectedState;
     });
     const auto end = got.find("\r\n\r\n");
     FResponse = got.substr(0, end);

@@ -37,7 +37,8 @@ std::string UpgradeRequest(const std::string& Extra = {});
 // A WebSocket client on 127.0.0.1 (or From) speaking protocol lines.
 class TWebTestConnection {
 public:
-    explicit TWebTestConnection(std::uint16_t Port, const std::string& Extra = {}, const char* From = nullptr);
+    explicit TWebTestConnection(std::uint16_t Port, const std::string& Extra = {},
+                                const char* From = nullptr);
     // The upgrade's response came and was 101.
     bool Upgraded() const { return FUpgraded; }
     void Send(const std::string& Line) { SendRaw(FFrames.Message(Line)); }

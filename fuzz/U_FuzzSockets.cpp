@@ -4,8 +4,9 @@
 // The input is a script of operations on up to 6 client sockets (connect,
 // with a small receive buffer or not; send bytes or canned lines; read what
 // arrived; half-close; reset; close; let the server run; advance its clock
-// and sweep). The limits are small so that the cap, the round, the reply cap
-// and budget are all reached. After every operation:
+// and sweep). Clients 4 and 5 are browsers on the web port: their canned
+// lines go as WebSocket frames, and they send canned HTTP heads. The limits are small so that the cap, the
+// round, the reply cap and budget are all reached. After every operation:
 // - every occupied slot belongs to a live connection;
 // - unsent replies exist only while connections do;
 // - chunks wait in the download queue only for live connections.
@@ -14,6 +15,7 @@
 #include "U_FuzzSupport.h"
 
 #include "U_Puttzentrale.h"
+#include "U_WebSite.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -57,6 +59,41 @@ const char* const CannedLines[] = {
 };
 constexpr std::size_t CannedCount = sizeof CannedLines / sizeof CannedLines[0];
 
+// The first clients that are browsers.
+constexpr int FirstWebClient = 4;
+
+const char* const CannedHeads[] = {
+    "GET /ws HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: "
+    "dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n",
+    "GET /ws HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: "
+    "dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\nX-Forwarded-For: 203.0.113.5\r\n\r\n",
+    "GET / HTTP/1.1\r\nHost: x\r\n\r\n",
+    "GET /index.html HTTP/1.0\r\n\r\n",
+    "HEAD /nothing HTTP/1.1\r\n\r\n",
+    "POST /ws HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc",
+    "GET /ws HTTP/1.1\r\nSec-WebSocket-Version: 12\r\n\r\n",
+};
+constexpr std::size_t CannedHeadCount = sizeof CannedHeads / sizeof CannedHeads[0];
+
+// A browser's frame of Line without its line end: masked (with a zero key,
+// so the payload reads as it is), text or, for Kind 1, a ping, for 2 a close.
+std::string Frame(std::string_view Line, std::uint8_t Kind) {
+    while (!Line.empty() && (Line.back() == '\n' || Line.back() == '\r'))
+        Line.remove_suffix(1);
+    std::string f;
+    f.push_back(char(Kind == 1 ? 0x89 : Kind == 2 ? 0x88 : 0x81));
+    if (Line.size() < 126) {
+        f.push_back(char(0x80 | Line.size()));
+    } else {
+        f.push_back(char(0x80 | 126));
+        f.push_back(char(Line.size() >> 8));
+        f.push_back(char(Line.size() & 0xFF));
+    }
+    f.append(4, '\0');
+    f.append(Line);
+    return f;
+}
+
 class TNullLog : public TLog {
 public:
     void Add(std::string_view Line) override { (void)Line; }
@@ -80,6 +117,10 @@ TPuttzentrale& Server() {
         options.Limits.LinesPerRound = 3;
         auto s = std::make_unique<TPuttzentrale>(&log, options);
         s->Transport().SetClock([] { return Clock; });
+        auto site = std::make_shared<TWebSite>();
+        site->Add("/index.html", "<!doctype html>");
+        site->SetTrustedProxies({"::1"});
+        s->Transport().ListenWeb(0, {}, std::move(site));
         return s;
     }();
     return *server;
@@ -120,6 +161,10 @@ private:
     char FBuf[65536];
 };
 
+std::uint16_t Port(int K) {
+    return K >= FirstWebClient ? Server().Transport().WebPort() : Server().Transport().ListeningPort();
+}
+
 void TScript::Connect(int K, bool SmallBuffer) {
     if (FFds[std::size_t(K)] >= 0)
         return; // a new connection costs the kernel most of an input's time
@@ -132,7 +177,7 @@ void TScript::Connect(int K, bool SmallBuffer) {
         fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
         in6->sin6_family = AF_INET6;
-        in6->sin6_port = htons(Server().Transport().ListeningPort());
+        in6->sin6_port = htons(Port(K));
         in6->sin6_addr = in6addr_loopback;
         size = sizeof *in6;
     }
@@ -142,7 +187,7 @@ void TScript::Connect(int K, bool SmallBuffer) {
         storage = {};
         auto* in = reinterpret_cast<sockaddr_in*>(&storage);
         in->sin_family = AF_INET;
-        in->sin_port = htons(Server().Transport().ListeningPort());
+        in->sin_port = htons(Port(K));
         in->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         size = sizeof *in;
     }
@@ -217,8 +262,10 @@ void TScript::Run(TFuzzReader& In) {
             // Several canned lines at once: a pipelined burst.
             std::string burst;
             const int n = 1 + In.Byte() % 32;
-            for (int i = 0; i < n; ++i)
-                burst += Canned(In.Byte());
+            for (int i = 0; i < n; ++i) {
+                const std::uint8_t pick = In.Byte();
+                burst += k >= FirstWebClient ? Frame(Canned(pick), pick >> 6) : Canned(pick);
+            }
             Send(k, burst);
             Pump(1);
             break;
@@ -239,6 +286,10 @@ void TScript::Run(TFuzzReader& In) {
         case 11:
             Clock += 100 * In.Byte();
             Server().Transport().Sweep();
+            break;
+        case 12:
+            Send(k, CannedHeads[In.Byte() % CannedHeadCount]);
+            Pump(1);
             break;
         default:
             Pump(1 + (op >> 4) % 4);

@@ -4,6 +4,8 @@
 #include "U_LineBuffer.h"
 #include "U_Protokoll.h"
 #include "U_Uhr.h"
+#include "U_WebSite.h"
+#include "U_WebSocket.h"
 
 #include <QCoreApplication>
 
@@ -50,6 +52,8 @@ struct TServer::TPeer final : TSchleife::TQuelle {
     std::string Address;
     std::string Name;
     TLineBuffer Buffer;
+    std::unique_ptr<TWebSocket> Web;            // a browser's: frames, not lines, on the socket
+    bool Announced = true;                      // the owner was told Connected (web: once upgraded)
     int Fd = -1;                                // the socket; -1 for in-process peers
     unsigned Watched = 0;                       // epoll events watched: in, or out while Out waits
     std::string Out;                            // replies not yet written
@@ -66,11 +70,12 @@ struct TServer::TPeer final : TSchleife::TQuelle {
 };
 
 struct TServer::TListener final : TSchleife::TQuelle {
-    TListener(TServer& Server, int Fd) : Server(Server), Fd(Fd) {}
+    TListener(TServer& Server, int Fd, bool Web) : Server(Server), Fd(Fd), Web(Web) {}
     ~TListener() { ::close(Fd); }
-    void Ready(unsigned) override { Server.AcceptAll(Fd); }
+    void Ready(unsigned) override { Server.AcceptAll(Fd, Web); }
     TServer& Server;
     int Fd;
+    bool Web; // the web port's
 };
 
 class TServer::TBacklogSource final : public TSchleife::TQuelle {
@@ -238,7 +243,7 @@ void TServer::Listen(std::uint16_t Port, const std::vector<std::string>& Address
 
 // One listening socket. Without an address: the dual-stack socket, or IPv4
 // alone where the system has no IPv6. A port of 0 becomes the port taken.
-void TServer::OpenListener(std::uint16_t& Port, const std::string& Address) {
+void TServer::OpenListener(std::uint16_t& Port, const std::string& Address, bool Web) {
     sockaddr_storage sa{};
     socklen_t size = 0;
     bool dual = false;
@@ -300,12 +305,33 @@ void TServer::OpenListener(std::uint16_t& Port, const std::string& Address) {
     socklen_t len = sizeof sa;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
     Port = ntohs(sa.ss_family == AF_INET6 ? in6->sin6_port : in4->sin_port);
-    auto listener = std::make_unique<TListener>(*this, fd);
+    auto listener = std::make_unique<TListener>(*this, fd, Web);
     if (!FLoop.Add(fd, EPOLLIN, listener.get()))
         fail(errno); // the listener closes it; fail's close sees -1
     FListeners.push_back(std::move(listener));
     FListenReport += std::string(FListenReport.empty() ? "Hört auf " : ", ") + shown + ":" +
-                     std::to_string(Port) + (dual ? " (IPv6 und IPv4)" : "");
+                     std::to_string(Port) + (dual ? " (IPv6 und IPv4)" : "") + (Web ? " (Web)" : "");
+}
+
+void TServer::ListenWeb(std::uint16_t Port, const std::vector<std::string>& Addresses,
+                        std::shared_ptr<const TWebSite> Site) {
+    if (FListeners.empty())
+        throw TServerError("Der Web-Port braucht erst den Spielport");
+    if (FWebPort != 0)
+        throw TServerError("Der Server hört schon auf Web-Port " + std::to_string(FWebPort));
+    FWebSite = std::move(Site);
+    const std::size_t before = FListeners.size();
+    std::uint16_t port = Port;
+    try {
+        if (Addresses.empty())
+            OpenListener(port, {}, true);
+        for (const std::string& a : Addresses)
+            OpenListener(port, a, true);
+    } catch (...) {
+        FListeners.resize(before);
+        throw;
+    }
+    FWebPort = port;
 }
 
 TServer::~TServer() {
@@ -337,7 +363,7 @@ const std::string& TServer::Address(TPeerId Peer) const {
     return p ? p->Address : NoName;
 }
 
-void TServer::AcceptAll(int Listener) {
+void TServer::AcceptAll(int Listener, bool Web) {
     TScope scope(*this);
     // A bounded batch: a connect storm must not keep the players waiting.
     for (int i = 0; i < 64; ++i) {
@@ -347,7 +373,7 @@ void TServer::AcceptAll(int Listener) {
                 FShortOfDescriptors = false;
                 FEvents.Notice("Wieder Deskriptoren frei, neue Verbindungen werden angenommen");
             }
-            Adopt(fd);
+            Adopt(fd, Web);
             continue;
         }
         if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO)
@@ -432,7 +458,7 @@ bool TServer::AdmitAddress(int Fd, const std::string& Address) {
         FLimits, Grenzen::IsLoopback(Address), state.Connections, state.Bucket, Now());
     if (admission == Grenzen::TAddressAdmission::Take)
         return true;
-    if (admission == Grenzen::TAddressAdmission::TooMany) {
+    if (admission == Grenzen::TAddressAdmission::TooMany && Fd >= 0) {
         std::string line(Protokoll::ReplyTooManyFromAddress);
         line.append(Protokoll::LineEnd);
         [[maybe_unused]] const ssize_t n = ::send(Fd, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -466,20 +492,29 @@ bool TServer::Spend(TPeerId Id) {
                          FLimits.ConnectBurstPerAddress, Now());
 }
 
-void TServer::Adopt(int Fd) {
+void TServer::Adopt(int Fd, bool Web) {
     std::string address;
     int port = 0;
     if (!RemotePeer(Fd, address, port)) {
         ::close(Fd);
         return;
     }
-    if (!AdmitAddress(Fd, address)) {
+    // A trusted proxy's connections count against the address it forwards,
+    // known once the WebSocket is open.
+    const bool proxy = Web && FWebSite && FWebSite->Trusts(address);
+    if (!proxy && !AdmitAddress(Web ? -1 : Fd, address)) {
         ::close(Fd);
         return;
     }
     auto owned = std::make_unique<TPeer>(*this, FNextId++, address, port, Now());
+    if (Web) {
+        owned->Web = std::make_unique<TWebSocket>(*FWebSite, 2 * MaxLine, proxy);
+        owned->Announced = false;
+    }
     if (!MakeRoom()) {
-        std::string line(Protokoll::ReplyServerFull);
+        std::string line(
+            Web ? "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n"
+                : Protokoll::ReplyServerFull);
         line.append(Protokoll::LineEnd);
         [[maybe_unused]] const ssize_t n = ::send(Fd, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         ::close(Fd);
@@ -502,7 +537,8 @@ void TServer::Adopt(int Fd) {
         return;
     }
     peer.Watched = EPOLLIN;
-    FEvents.Connected(peer.Id);
+    if (peer.Announced)
+        FEvents.Connected(peer.Id);
 }
 
 TServer::TPeer& TServer::Insert(std::unique_ptr<TPeer> Owned) {
@@ -594,12 +630,71 @@ void TServer::ReadSocket(TPeer& Peer) {
         }
         return;
     }
-    const std::string_view bytes(FReadBuf, std::size_t(n));
+    std::string_view bytes(FReadBuf, std::size_t(n));
+    std::string lines;
+    if (Peer.Web) {
+        if (!ReadWeb(Peer, bytes, lines))
+            return;
+        bytes = lines;
+    }
     const std::size_t used = Deliver(Peer, bytes, false);
     if (Peer.Gone || used == bytes.size())
         return;
     Peer.In.assign(bytes.substr(used));
     Postpone(Peer);
+}
+
+// A web peer's bytes: responses and control frames go out, text messages
+// become Lines. False when nothing is left to deliver (or the peer is gone).
+bool TServer::ReadWeb(TPeer& Peer, std::string_view Bytes, std::string& Lines) {
+    if (Peer.Web->Closing())
+        return false; // what comes after the end is not read
+    const std::size_t before = Peer.Out.size();
+    Peer.Web->Read(Bytes, Lines, Peer.Out);
+    FUnsentTotal += Peer.Out.size() - before;
+    if (Peer.Web->TakeUpgrade()) {
+        if (const std::string& forwarded = Peer.Web->Forwarded();
+            !forwarded.empty() && !Readdress(Peer, forwarded)) {
+            return false;
+        }
+        Peer.Announced = true;
+        FEvents.Connected(Peer.Id);
+        if (Peer.Gone)
+            return false;
+    }
+    if (Peer.Web->Closing() && !Peer.Web->Failure().empty() && Peer.Announced)
+        FEvents.Error(Peer.Id, Peer.Web->Failure());
+    if (Lines.empty() || Peer.Web->Closing()) {
+        Lines.clear();
+        Flush(Peer);
+        if (!Peer.Gone && Peer.Out.empty() && Peer.Web->Closing())
+            Drop(Peer);
+        return false;
+    }
+    return true;
+}
+
+// The client behind a trusted proxy: its address from now on, admitted as a
+// new connection from it would be. False when it is refused (and dropped).
+bool TServer::Readdress(TPeer& Peer, const std::string& Address) {
+    if (!AdmitAddress(-1, Address)) {
+        Drop(Peer);
+        return false;
+    }
+    if (auto it = FAddresses.find(Peer.Address); it != FAddresses.end() && it->second.Connections > 0)
+        --it->second.Connections;
+    if (auto it = FByName.find(Peer.Name); it != FByName.end() && it->second == Peer.Id)
+        FByName.erase(it);
+    const auto colon = Peer.Name.rfind(':');
+    Peer.Address = Address;
+    Peer.Name = PeerName(Address, std::stoi(Peer.Name.substr(colon + 1)));
+    ++FAddresses[Peer.Address].Connections;
+    if (auto it = FByName.find(Peer.Name); it != FByName.end() && it->second != Peer.Id) {
+        TScope scope(*this);
+        Drop(*Find(it->second));
+    }
+    FByName[Peer.Name] = Peer.Id;
+    return true;
 }
 
 // Lines left for a later turn: the eventfd wakes the loop for them while
@@ -687,9 +782,14 @@ void TServer::Send(TPeerId Id, std::string_view Line) {
         }
         return;
     }
-    peer->Out.append(Line);
-    peer->Out.append(Protokoll::LineEnd);
-    FUnsentTotal += Line.size() + Protokoll::LineEnd.size();
+    const std::size_t before = peer->Out.size();
+    if (peer->Web) {
+        peer->Web->Write(Line, peer->Out);
+    } else {
+        peer->Out.append(Line);
+        peer->Out.append(Protokoll::LineEnd);
+    }
+    FUnsentTotal += peer->Out.size() - before;
     if (Grenzen::OverUnsent(FLimits, peer->Out.size())) {
         Flush(*peer);
     } else if (peer->InReceive) {
@@ -724,8 +824,13 @@ void TServer::SendLatest(TPeerId Id, std::string_view Line) {
         return;
     }
     FUnsentTotal -= peer->Latest.size();
-    peer->Latest.assign(Line);
-    peer->Latest.append(Protokoll::LineEnd);
+    peer->Latest.clear();
+    if (peer->Web) {
+        peer->Web->Write(Line, peer->Latest);
+    } else {
+        peer->Latest.assign(Line);
+        peer->Latest.append(Protokoll::LineEnd);
+    }
     FUnsentTotal += peer->Latest.size();
 }
 
@@ -788,6 +893,12 @@ void TServer::WriteSocket(TPeer& Peer) {
     if (waiting && Grenzen::OverBudget(FLimits, FUnsentTotal, waiting, FEvents.HoldsPlayer(Peer.Id))) {
         CloseNow(Peer, "Antwortpuffer aller Verbindungen voll (" + std::to_string(FUnsentTotal >> 10) +
                            " KiB), Verbindung ohne Spieler geschlossen");
+        return;
+    }
+    // A web peer whose last response or close frame is out goes now.
+    if (!waiting && Peer.Web && Peer.Web->Closing()) {
+        TScope scope(*this);
+        Drop(Peer);
         return;
     }
     // While replies wait for the peer to read them, its requests wait too.
@@ -877,7 +988,8 @@ void TServer::Drop(TPeer& Peer) {
         return;
     Peer.Gone = true;
     TScope scope(*this); // the peer outlives this call
-    FEvents.Dropped(Peer.Id);
+    if (Peer.Announced)
+        FEvents.Dropped(Peer.Id);
     Release(Peer);
     FByAge.erase(Peer.Id);
     if (auto it = FByName.find(Peer.Name); it != FByName.end() && it->second == Peer.Id)

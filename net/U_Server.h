@@ -36,6 +36,8 @@
 #include <unordered_map>
 #include <vector>
 
+class TWebSite;
+
 class TServerError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -112,6 +114,15 @@ public:
     // address does not read or a port cannot be opened.
     void Listen(std::uint16_t Port, const std::vector<std::string>& Addresses = {});
 
+    // After Listen: also listens on Port for browsers (on the same
+    // addresses), serving Site's files and a WebSocket endpoint whose text
+    // messages are lines (U_WebSocket.h); such a connection is one like any
+    // other, told to the owner once it is a WebSocket. Throws as Listen.
+    void ListenWeb(std::uint16_t Port, const std::vector<std::string>& Addresses,
+                   std::shared_ptr<const TWebSite> Site);
+    // The web port listened on (0 without one).
+    std::uint16_t WebPort() const { return FWebPort; }
+
     // What Listen did with the descriptor limit and the cap, for the log.
     const std::string& LimitReport() const { return FLimitReport; }
     // Where Listen listens ("[::]:3000 (IPv6 und IPv4)"), for the log.
@@ -182,9 +193,11 @@ private:
     friend struct TPeer;
 
     TPeer* Find(TPeerId Peer) const;
-    void OpenListener(std::uint16_t& Port, const std::string& Address);
-    void Adopt(int Fd);
-    void AcceptAll(int Listener);
+    void OpenListener(std::uint16_t& Port, const std::string& Address, bool Web = false);
+    void Adopt(int Fd, bool Web);
+    void AcceptAll(int Listener, bool Web);
+    bool ReadWeb(TPeer& Peer, std::string_view Bytes, std::string& Lines);
+    bool Readdress(TPeer& Peer, const std::string& Address);
     void PauseAccepting();
     void WatchListeners(bool On);
     bool MakeRoom();
@@ -222,6 +235,8 @@ private:
     TSchleife FLoop;
     std::vector<std::unique_ptr<TListener>> FListeners;
     std::uint16_t FPort = 0;
+    std::uint16_t FWebPort = 0;
+    std::shared_ptr<const TWebSite> FWebSite;
     bool FAcceptPaused = false;
     bool FShortOfDescriptors = false; // logged once per episode
     TSchleife::TTimerId FSweepTimer = 0;

@@ -272,12 +272,17 @@ void TForm1::B_StartServerClick() {
     options.Access = FOptions.Access;
     try {
         FServer = std::make_unique<TPuttzentrale>(FLog.get(), options);
+        if (FOptions.Web.On)
+            OpenWebPort(FServer->Transport(), FOptions.Web, options.ListenOn);
     } catch (const std::exception& e) {
+        FServer.reset();
         ShowMessage(StartFailure(e, options.Port, options.CoursePath));
         return;
     }
     FDrive = std::make_unique<TQtSchleife>(FServer->Transport().Loop());
     FLog->Add("Server ist gestartet");
+    if (FServer->Transport().WebPort() != 0)
+        FLog->Add(FServer->Transport().ListenReport());
     B_StartServer->setText(StartCaption(FServer->Transport().ListeningPort()));
     ShowTitle(FServer->Transport().ListeningPort());
     FitCaptions(*this, {B_StartServer, B_ResetServer});

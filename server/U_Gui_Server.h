@@ -16,6 +16,7 @@
 #include "U_QtSchleife.h"
 #include "U_Server.h"
 #include "U_Takt.h"
+#include "U_WebPort.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -99,6 +100,7 @@ public:
         TServer::TLimits Limits{};                                    // the transport's limits for each Start
         QString SettingsFile;            // where the window's size is remembered; empty: the user's settings
         TPuttzentrale::TAccess Access{}; // players per address, password file
+        TWebPortOptions Web{};           // --web-port, --web-root, --trusted-proxy
     };
     // Shows a failure to the operator; the default opens a message box.
     using TMessageSink = std::function<void(const QString& Text)>;

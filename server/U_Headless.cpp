@@ -4,6 +4,7 @@
 #include "U_Log.h"
 #include "U_Puttzentrale.h"
 #include "U_Takt.h"
+#include "U_WebPort.h"
 
 #include <cerrno>
 #include <chrono>
@@ -212,6 +213,8 @@ int RunHeadless(const Protokoll::TKommandozeile& Options) {
         options.ListenOn = Options.Words("--listen");
         options.Access = ServerAccess(Options);
         server = std::make_unique<TPuttzentrale>(&log, options);
+        if (const TWebPortOptions web = WebPortOptions(Options); web.On)
+            OpenWebPort(server->Transport(), web, options.ListenOn);
     } catch (const std::exception& e) {
         log.Flush();
         const std::string_view prefix =

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     formOptions.Rules = RoundRules(options);
     formOptions.Limits = ServerLimits(options);
     formOptions.Access = ServerAccess(options);
+    formOptions.Web = WebPortOptions(options);
     QApplication app(argc, argv);
     Protokoll::LoadTranslations(app, QStringLiteral("Puttzentrale"), Protokoll::UiLanguage());
     QGuiApplication::setDesktopFileName(QStringLiteral("de.puttpartie.Puttzentrale"));

@@ -84,6 +84,18 @@
         <translation>listen on this address only, may be given more than once (else on all, IPv6 and IPv4)</translation>
     </message>
     <message>
+        <source>auch für Browser: die Webseite und WebSockets auf Port N (0: ein freier Port)</source>
+        <translation>for browsers too: the web page and WebSockets on port N (0: a free port)</translation>
+    </message>
+    <message>
+        <source>die Webseite aus diesem Ordner (sonst die installierte)</source>
+        <translation>the web page from this folder (else the installed one)</translation>
+    </message>
+    <message>
+        <source>X-Forwarded-For dieses Reverse-Proxys glauben, mehrmals möglich (sonst keinem)</source>
+        <translation>believe this reverse proxy's X-Forwarded-For, may be given more than once (else none)</translation>
+    </message>
+    <message>
         <source>alles protokollieren oder nur Ereignisse (keine Abfragen)</source>
         <translation>log everything or events only (no polls)</translation>
     </message>

@@ -1,0 +1,157 @@
+// The web client in Debian's chromium against the real server: a friend
+// joins from a link and plays beside a desktop client, chats with a
+// spectator, comes back after a reload, and a phone aims by touch.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { artefacts, chromiumPath, launch, lineClient, shoot, startServer, until } from "./support.mjs";
+
+if (!chromiumPath()) {
+  console.log("no chromium on PATH (scripts/setup-check installs it): skipped");
+  process.exit(77);
+}
+
+let browser;
+before(async () => (browser = await launch()));
+after(async () => browser?.close());
+
+async function newPage(options = {}) {
+  const context = await browser.newContext({ locale: "de-DE", viewport: { width: 1000, height: 640 }, ...options });
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  page.errors = errors;
+  return page;
+}
+
+async function enter(page, url, nick, watch = false) {
+  await page.goto(url);
+  await page.fill("#nick", nick);
+  await page.click(watch ? "#watch:not([disabled])" : "#play:not([disabled])");
+  await page.waitForSelector("#game:not([hidden])");
+  await page.waitForFunction(() => window.putt.hole !== null);
+}
+
+const names = (page) => page.$$eval("#scores tr", (rows) => rows.map((r) => r.cells[1].textContent + ":" + r.cells[2].textContent));
+const ownBall = (page) =>
+  page.evaluate(() => {
+    const v = window.putt.view;
+    return v.own >= 0 ? { ...v.balls[v.own], at: v.toClient(v.balls[v.own].pos) } : null;
+  });
+const chat = (page) => page.$$eval("#chat-lines li", (l) => l.map((e) => e.textContent));
+
+test("a friend joins from a link, plays a hole beside a desktop client, chats, watches and comes back after a reload", async () => {
+  const server = await startServer(["--max-strokes", "2"]);
+  try {
+    const desk = lineClient(server.port);
+    assert.equal(await desk.ask("HELLO 1.0"), "00 OK");
+    assert.match(await desk.ask("JOIN Desk"), /^01 /);
+
+    const anna = await newPage();
+    await enter(anna, server.url + "#/main", "Anna");
+    await until(async () => (await names(anna)).join() === "Desk:0,Anna:0", 15000, "both players listed");
+    assert.match(await anna.textContent("#status"), /Warteraum/);
+    await shoot(anna, "1-waiting-room");
+
+    // A spectator in a browser of its own; both chat.
+    const zoe = await newPage();
+    await enter(zoe, server.url + "#/main", "Zoe", true);
+    await until(async () => /1 Zuschauer/.test(await anna.textContent("#spectators")), 15000, "spectator count");
+    await anna.fill("#chat-input", "hallo Zoë");
+    await anna.press("#chat-input", "Enter");
+    await until(async () => (await chat(zoe)).includes("Anna: hallo Zoë"), 15000, "chat at the spectator");
+    await zoe.fill("#chat-input", "viel Glück");
+    await zoe.press("#chat-input", "Enter");
+    await until(async () => (await chat(anna)).includes("Zoe: viel Glück"), 15000, "spectator's chat");
+    assert.equal(await zoe.isHidden("#start"), true, "a spectator cannot start");
+    await shoot(zoe, "2-spectator");
+
+    // The round: the browser shoots with the mouse, as on the desktop.
+    await anna.click("#start");
+    await until(() => anna.evaluate(() => window.putt.playableAt !== null), 15000, "playable");
+    const ball = await ownBall(anna);
+    await anna.mouse.move(ball.at.x + 60, ball.at.y - 25);
+    await anna.waitForTimeout(100);
+    await shoot(anna, "3-aiming");
+    await anna.mouse.down();
+    await anna.mouse.up();
+    await until(async () => (await names(anna)).includes("Anna:1"), 15000, "the stroke counted");
+    await until(() => /SHOT \d+ -\d+ from 127\.0\.0\.1:/.test(server.log()), 15000, "the shot in the log");
+    await until(async () => (await ownBall(anna)).state === "S", 15000, "ball at rest");
+    const rested = await ownBall(anna);
+    assert.ok(rested.pos.x > ball.pos.x + 5, "the ball went toward the pointer");
+    // The spectator saw it move too.
+    const seen = await zoe.evaluate(() => window.putt.view.balls.map((b) => b.pos.x));
+    assert.ok(seen.some((x) => Math.abs(x - rested.pos.x) < 0.5));
+
+    // A reload comes back as the same player, with ball and strokes.
+    await anna.reload();
+    await anna.waitForSelector("#game:not([hidden])");
+    await until(async () => (await names(anna)).includes("Anna:1"), 15000, "rejoined with the stroke");
+    const back = await until(() => ownBall(anna), 15000, "own ball after reload");
+    assert.ok(Math.abs(back.pos.x - rested.pos.x) < 0.5, "the ball where it rested");
+    // The server writes its log every 100 ms.
+    await until(() => /JOIN Anna \(Token\) from/.test(server.log()), 15000, "rejoined with the stored token");
+    await shoot(anna, "4-after-reload");
+
+    // Both finish (the stroke limit lifts them); the scorecard shows the hole.
+    await until(async () => (await ownBall(anna))?.state === "S", 15000, "may shoot again");
+    const again = await ownBall(anna);
+    await anna.mouse.move(again.at.x + 40, again.at.y + 10);
+    await anna.mouse.down();
+    await anna.mouse.up();
+    for (let i = 0; i < 2; ++i) {
+      await until(async () => (await desk.ask("CANSHOOT")) === "06 YES", 15000, "desk may shoot");
+      assert.equal(await desk.ask("SHOT 30 5"), "00 OK");
+    }
+    await anna.waitForSelector("#card[open]");
+    const card = await anna.$$eval("#card-table tr", (rows) => rows.map((r) => [...r.cells].map((c) => c.textContent).join(" ")));
+    assert.equal(card.length, 4, card.join("\n"));
+    // Lifted at the limit: the limit and one written.
+    assert.equal(card.find((r) => r.startsWith("Anna")), "Anna 3 3");
+    assert.equal(card.find((r) => r.startsWith("Desk")), "Desk 3 3");
+    await shoot(anna, "5-scorecard");
+    assert.deepEqual([...anna.errors, ...zoe.errors], []);
+    desk.close();
+  } finally {
+    server.stop();
+  }
+});
+
+test("a phone-sized page aims by touch: drag back from the ball and let go", async () => {
+  const server = await startServer();
+  try {
+    const phone = await newPage({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    await enter(phone, server.url, "Fon");
+    await phone.click("#start");
+    await until(() => phone.evaluate(() => window.putt.playableAt !== null), 15000, "playable");
+    const ball = await ownBall(phone);
+    // The canvas draws at the device's resolution.
+    const size = await phone.evaluate(() => {
+      const c = document.getElementById("course");
+      return { w: c.width, css: c.getBoundingClientRect().width };
+    });
+    assert.equal(size.w, Math.round(size.css * 3));
+
+    const cdp = await phone.context().newCDPSession(phone);
+    const touch = (type, x, y) =>
+      cdp.send("Input.dispatchTouchEvent", { type, touchPoints: type === "touchEnd" ? [] : [{ x, y, id: 1 }] });
+    await touch("touchStart", ball.at.x, ball.at.y);
+    // Back and a little down: the shot goes forward and up.
+    for (let i = 1; i <= 5; ++i) await touch("touchMove", ball.at.x - 8 * i, ball.at.y + 3 * i);
+    await phone.waitForTimeout(100);
+    const aim = await phone.evaluate(() => window.putt.view.aim);
+    assert.ok(aim && aim.vector.x > 0 && aim.vector.y < 0, JSON.stringify(aim));
+    await shoot(phone, "6-phone-aiming");
+    await touch("touchEnd");
+    await until(async () => (await names(phone)).includes("Fon:1"), 15000, "the touch shot counted");
+    await until(async () => (await ownBall(phone)).state === "S", 15000, "ball at rest");
+    const rested = await ownBall(phone);
+    assert.ok(rested.pos.x > ball.pos.x && rested.pos.y < ball.pos.y, "it went the other way from the drag");
+    await shoot(phone, "7-phone-after-shot");
+    assert.deepEqual(phone.errors, []);
+  } finally {
+    server.stop();
+  }
+});
+
+console.log(`screenshots in ${artefacts}`);

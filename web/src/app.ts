@@ -1,0 +1,397 @@
+// The page's flow, as the desktop client's: the server from the page's own
+// origin, the table from an invite link (#/table), nickname, lobby, waiting
+// room, game, scorecard. The table's state comes pushed (SUBSCRIBE); the page
+// asks only for the course, the card, and what the player does.
+
+import { loadHole, wallColour, type Hole } from "./course";
+import { t } from "./text";
+import { CourseView, Colours, type Aim } from "./view";
+import { cardOf, listOf, positionsOf, replyCode, replyText, tableOf, Wire } from "./wire";
+
+const $ = <T extends HTMLElement = HTMLElement>(id: string) => document.getElementById(id) as T;
+
+interface Table {
+  names: string[];
+  colours: string[];
+  strokes: number[];
+  states: string[];
+  round: string;
+  spectators: number;
+}
+
+// What the tests and the figures read.
+interface Stats {
+  playableAt: number | null;
+  frames: () => number;
+  hole: Hole | null;
+  view: CourseView | null;
+}
+const stats: Stats = { playableAt: null, frames: () => 0, hole: null, view: null };
+(window as unknown as { putt: Stats }).putt = stats;
+
+const host = location.host;
+const socketUrl = `${location.protocol === "https:" ? "wss" : "ws"}://${host}/ws`;
+let chosenTable = decodeURIComponent(location.hash.replace(/^#\/?/, ""));
+let lobby = false;
+let wire: Wire;
+let nick = "";
+let player = false;
+const table: Table = { names: [], colours: [], strokes: [], states: [], round: "WAITING", spectators: 0 };
+let view: CourseView | null = null;
+let hole: Hole | null = null;
+let holeLoading: Promise<void> | null = null;
+
+const keyOf = (what: string) => `putt.${what}.${host}/${chosenTable || "-"}`;
+
+function message(text: string): void {
+  $("message").textContent = text;
+}
+
+function translateStatic(): void {
+  document.querySelectorAll<HTMLElement>("[data-t]").forEach((e) => (e.textContent = t(e.textContent ?? "")));
+}
+
+async function connect(): Promise<void> {
+  $("server").textContent = t("Verbinde mit {0} …", host);
+  wire = new Wire(socketUrl);
+  wire.onPush = pushed;
+  wire.onClose = () => {
+    message(t("Die Verbindung zum Server ist getrennt."));
+    $("reconnect").hidden = false;
+    $("login").hidden = false;
+    $("game").hidden = true;
+  };
+  try {
+    await wire.ready();
+  } catch {
+    message(t("Der Server {0} antwortet nicht.", host));
+    $("reconnect").hidden = false;
+    return;
+  }
+  const hello = await wire.ask("HELLO 1.0");
+  if (replyCode(hello) !== 0) {
+    message(t("Der Server spricht eine andere Version ({0}).", hello.replace(/^ERROR-/, "")));
+    return;
+  }
+  $("server").textContent = t("Verbunden mit {0}", host);
+  await showLobby();
+  $<HTMLButtonElement>("play").disabled = false;
+  $<HTMLButtonElement>("watch").disabled = false;
+  // Back after a reload: the same player, with the token kept for it.
+  const was = localStorage.getItem(keyOf("player"));
+  if (was && was === nick) await enter(true);
+}
+
+async function showLobby(): Promise<void> {
+  const reply = await wire.ask("TABLES");
+  // An older server has one table and no lobby.
+  lobby = replyCode(reply) === 13;
+  $("lobby").hidden = !lobby;
+  if (!lobby) return;
+  const list = $("tables");
+  list.replaceChildren();
+  const entries = listOf(replyText(reply)).map(tableOf).filter((e) => e !== null);
+  if (!chosenTable && entries.length > 0) chosenTable = entries[0]!.name;
+  for (const e of entries) {
+    const li = document.createElement("li");
+    li.dataset.table = e!.name;
+    li.textContent = `${e!.name} · ${e!.players} ${t("Spieler")} · ${t("{0} Zuschauer", e!.spectators)} · ${t("Bahn")} ${e!.hole}${e!.open ? "" : " 🔒"}`;
+    li.classList.toggle("chosen", e!.name === chosenTable);
+    li.addEventListener("click", () => {
+      chosenTable = e!.name;
+      list.querySelectorAll("li").forEach((x) => x.classList.toggle("chosen", x === li));
+    });
+    list.append(li);
+  }
+}
+
+// Asks for the password and sends it; false when the player gave none or it was wrong.
+async function password(): Promise<boolean> {
+  const secret = window.prompt(t("Passwort für diesen Tisch:"));
+  if (!secret) return false;
+  if (replyCode(await wire.ask(`PASSWORD ${secret}`)) === 0) return true;
+  message(t("Falsches Passwort."));
+  return false;
+}
+
+function refusal(reply: string): string {
+  const text = replyText(reply);
+  if (text === "INVALID NICKNAME") return t("Der Spitzname ist ungültig (1 bis 20 Zeichen, ohne Leerzeichen).");
+  if (text === "NICKNAME TAKEN") return t("Der Spitzname ist schon vergeben.");
+  if (text === "SERVER FULL" || text === "SERVER BUSY") return t("Der Server ist voll.");
+  if (text === "TOO MANY FROM YOUR ADDRESS") return t("Zu viele Spieler von deiner Adresse.");
+  return t("Der Server lehnt ab: {0}", reply || "-");
+}
+
+async function enter(asPlayer: boolean): Promise<void> {
+  nick = $<HTMLInputElement>("nick").value.trim();
+  localStorage.setItem("putt.nick", nick);
+  message("");
+  if (lobby && chosenTable) {
+    const r = await wire.ask(`TABLE ${chosenTable}`);
+    if (replyCode(r) !== 0 && replyText(r) !== "LEAVE FIRST") {
+      message(replyText(r) === "NO SUCH TABLE" ? t("Den Tisch {0} gibt es nicht.", chosenTable) : refusal(r));
+      return;
+    }
+  }
+  if (asPlayer && !(await join())) return;
+  let sub = await wire.ask(nick ? `SUBSCRIBE ${nick}` : "SUBSCRIBE");
+  if (replyText(sub) === "PASSWORD REQUIRED" && (await password())) sub = await wire.ask(nick ? `SUBSCRIBE ${nick}` : "SUBSCRIBE");
+  if (replyCode(sub) !== 13) {
+    message(refusal(sub));
+    return;
+  }
+  player = asPlayer;
+  showGame();
+  await refreshHole();
+}
+
+async function join(): Promise<boolean> {
+  const tokenKey = keyOf(`token.${nick}`);
+  let token = localStorage.getItem(tokenKey);
+  for (let attempt = 0; attempt < 3; ++attempt) {
+    const reply = await wire.ask(token ? `JOIN ${nick} ${token}` : `JOIN ${nick}`);
+    if (replyCode(reply) === 1) {
+      const tok = await wire.ask("GETTOKEN");
+      if (replyCode(tok) === 12) localStorage.setItem(tokenKey, replyText(tok));
+      localStorage.setItem(keyOf("player"), nick);
+      return true;
+    }
+    const text = replyText(reply);
+    if (text === "PASSWORD REQUIRED") {
+      if (!(await password())) return false;
+      continue;
+    }
+    // A token of a player no longer kept (or from an older server): by name alone.
+    if (token && (text === "INVALID NICKNAME" || replyCode(reply) === 98)) {
+      localStorage.removeItem(tokenKey);
+      token = null;
+      continue;
+    }
+    message(refusal(reply));
+    localStorage.removeItem(keyOf("player"));
+    return false;
+  }
+  return false;
+}
+
+function showGame(): void {
+  $("login").hidden = true;
+  $("game").hidden = false;
+  $("table-name").textContent = lobby ? chosenTable : host;
+  if (!view) {
+    view = new CourseView($<HTMLCanvasElement>("course"));
+    view.onShot = shoot;
+    stats.view = view;
+    stats.frames = () => view!.frames;
+  }
+  update();
+}
+
+async function refreshHole(): Promise<void> {
+  if (holeLoading) return holeLoading;
+  holeLoading = (async () => {
+    try {
+      const next = await loadHole(wire, (part) => status(t("Lade die Bahn … {0} %", Math.round(part * 100))));
+      if (!hole || next.info.digest !== hole.info.digest) {
+        hole = next;
+        stats.hole = hole;
+        view!.setCourse(hole.image, wallColour(hole));
+      }
+    } catch (e) {
+      status(t("Die Bahn kann nicht geladen werden: {0}", String((e as Error).message ?? e)));
+    } finally {
+      holeLoading = null;
+      update();
+    }
+  })();
+  return holeLoading;
+}
+
+function status(text: string): void {
+  $("status").textContent = text;
+}
+
+function ownIndex(): number {
+  return player ? table.names.indexOf(nick) : -1;
+}
+
+function update(): void {
+  if (!view) return;
+  const own = ownIndex();
+  view.own = own;
+  table.names.forEach((_, i) => {
+    if (!view!.balls[i]) view!.balls[i] = { pos: { x: 0, y: 0 }, colour: "#fff", state: "-" };
+    view!.balls[i].colour = Colours[table.colours[i]] ?? "#fff";
+    view!.balls[i].state = table.states[i] ?? "-";
+  });
+  view.balls.length = table.names.length;
+  view.mayShoot = own >= 0 && table.states[own] === "S" && table.round === "PLAYING" && hole !== null;
+  if (!view.mayShoot) view.aim = null;
+  view.changed();
+  if (view.mayShoot && stats.playableAt === null) {
+    stats.playableAt = performance.now();
+    performance.mark("playable");
+  }
+
+  const start = $<HTMLButtonElement>("start");
+  start.hidden = !player || table.round === "PLAYING";
+  start.textContent = table.round === "OVER" ? t("Nächste Runde") : t("Spiel starten");
+  if (hole) {
+    if (!player) status(t("Du schaust zu"));
+    else if (table.round === "WAITING") status(t("Warteraum: Spiel starten, sobald alle da sind"));
+    else if (table.round === "OVER") status(t("Runde vorbei"));
+    else if (own >= 0 && table.states[own] === "H")
+      status(table.strokes[own] === 1 ? t("Eingelocht mit 1 Schlag!") : t("Eingelocht mit {0} Schlägen!", table.strokes[own]));
+    else status(view.mayShoot ? t("Du bist dran") : "");
+  }
+
+  const rows = table.names.map((name, i) => {
+    const tr = document.createElement("tr");
+    tr.classList.toggle("own", i === own);
+    const swatch = document.createElement("span");
+    swatch.className = "swatch";
+    swatch.style.background = Colours[table.colours[i]] ?? "#fff";
+    const cells = [swatch, name, String(table.strokes[i] ?? 0), { S: "●", R: "→", H: "✓", "-": "" }[table.states[i] ?? "-"] ?? ""];
+    for (const c of cells) {
+      const td = document.createElement("td");
+      td.append(c);
+      tr.append(td);
+    }
+    return tr;
+  });
+  $("scores").replaceChildren(...rows);
+  $("spectators").textContent = table.spectators > 0 ? t("{0} Zuschauer", table.spectators) : "";
+}
+
+function chatLine(text: string, kind: "player" | "spectator" | "system"): void {
+  const li = document.createElement("li");
+  li.className = kind;
+  li.textContent = text;
+  const list = $("chat-lines");
+  list.append(li);
+  while (list.children.length > 200) list.firstElementChild!.remove();
+  list.scrollTop = list.scrollHeight;
+}
+
+function pushed(code: number, text: string): void {
+  const entries = listOf(text);
+  switch (code) {
+    case 30: {
+      const positions = positionsOf(entries.slice(1));
+      if (!view) break;
+      positions.forEach((p, i) => {
+        if (view!.balls[i]) view!.balls[i].pos = p;
+      });
+      view.changed();
+      return;
+    }
+    case 31:
+      table.names = entries;
+      break;
+    case 32:
+      table.colours = entries;
+      break;
+    case 33:
+      table.strokes = entries.map(Number);
+      break;
+    case 34:
+      table.states = entries;
+      break;
+    case 35: {
+      const before = table.round;
+      table.round = text;
+      if (text === "OVER" && before !== "OVER") void showCard();
+      // The next round may be on the set's next hole.
+      if (before !== text && hole) void refreshHole();
+      break;
+    }
+    case 36:
+    case 37: {
+      const space = text.indexOf(" ");
+      chatLine(`${text.slice(0, space)}: ${text.slice(space + 1)}`, code === 36 ? "player" : "spectator");
+      return;
+    }
+    case 38:
+      table.spectators = Number(text) || 0;
+      break;
+    case 40:
+      chatLine(t("Der Tisch wurde geschlossen."), "system");
+      localStorage.removeItem(keyOf("player"));
+      location.reload();
+      return;
+  }
+  update();
+}
+
+async function shoot(aim: Aim): Promise<void> {
+  const reply = await wire.ask(`SHOT ${Math.trunc(aim.vector.x)} ${Math.trunc(aim.vector.y)}`);
+  if (replyCode(reply) !== 0) update();
+}
+
+async function showCard(): Promise<void> {
+  const reply = await wire.ask("GETCARD");
+  const card = replyCode(reply) === 10 ? cardOf(replyText(reply)) : null;
+  if (!card) return;
+  const tableEl = $("card-table");
+  const row = (cells: (string | number)[], head = false) => {
+    const tr = document.createElement("tr");
+    for (const c of cells) {
+      const td = document.createElement(head ? "th" : "td");
+      td.textContent = String(c);
+      tr.append(td);
+    }
+    return tr;
+  };
+  const holes = Array.from({ length: card.holes }, (_, i) => i + 1);
+  const rows = [row([t("Bahn"), ...holes, t("Summe")], true), row(["Par", ...card.pars, card.pars.reduce((a, b) => a + b, 0)])];
+  for (const r of card.rows)
+    rows.push(row([r.name, ...r.strokes.map((s) => (s === null ? "–" : s)), r.strokes.reduce<number>((a, b) => a + (b ?? 0), 0)]));
+  tableEl.replaceChildren(...rows);
+  const dialog = $<HTMLDialogElement>("card");
+  if (!dialog.open) dialog.showModal();
+}
+
+function wireControls(): void {
+  const nickInput = $<HTMLInputElement>("nick");
+  nickInput.value = localStorage.getItem("putt.nick") ?? "";
+  $("play").addEventListener("click", () => void enter(true));
+  $("watch").addEventListener("click", () => void enter(false));
+  nickInput.addEventListener("keydown", (e) => {
+    if (e.key === "Enter") void enter(true);
+  });
+  $("reconnect").addEventListener("click", () => location.reload());
+  $("start").addEventListener("click", () => void wire.ask("START"));
+  $("card-button").addEventListener("click", () => void showCard());
+  $("invite").addEventListener("click", () => {
+    const link = `${location.origin}${location.pathname}#/${encodeURIComponent(chosenTable)}`;
+    void navigator.clipboard?.writeText(link).then(() => chatLine(t("Einladungslink kopiert"), "system"));
+  });
+  $("leave").addEventListener("click", () => {
+    localStorage.removeItem(keyOf("player"));
+    wire.close();
+    location.reload();
+  });
+  $("chat-form").addEventListener("submit", async (e) => {
+    e.preventDefault();
+    const input = $<HTMLInputElement>("chat-input");
+    const text = input.value.trim();
+    if (!text) return;
+    const reply = await wire.ask(`CHAT ${text}`);
+    const code = replyCode(reply);
+    if (code === 0) {
+      input.value = "";
+      return;
+    }
+    const why: Record<number, string> = {
+      62: t("Nicht so schnell."),
+      63: t("Zuschauer brauchen einen Spitznamen zum Chatten."),
+    };
+    chatLine(why[code] ?? (replyText(reply) === "CHAT TOO LONG" ? t("Die Nachricht ist zu lang.") : t("Die Nachricht enthält Zeichen, die nicht gesendet werden können.")), "system");
+  });
+}
+
+translateStatic();
+wireControls();
+nick = $<HTMLInputElement>("nick").value;
+void connect();

@@ -12,8 +12,8 @@ namespace {
 // a settings key as syntax.
 QString Key(const std::string& Server, const std::string& Nickname) {
     const auto encode = [](const std::string& Text) {
-        return QString::fromLatin1(
-            QByteArray::fromStdString(Text).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        return QString::fromLatin1(QByteArray::fromStdString(Text).toBase64(QByteArray::Base64UrlEncoding |
+                                                                            QByteArray::OmitTrailingEquals));
     };
     return QStringLiteral("platz/") + encode(Server) + QLatin1Char('_') + encode(Nickname);
 }

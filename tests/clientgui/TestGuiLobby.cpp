@@ -151,7 +151,8 @@ TEST(GuiLobby, ServerWithoutTablesGoesStraightToTheWaitingRoom) {
     form.T_Server->setText("127.0.0.1");
     form.T_Nickname->setText("Anna");
     QTest::mouseClick(form.B_Anmelden, Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return s.Log.Requests("TABLES") == 1; }));
+    // The refusal of TABLES is summarised in the log, not logged line by line: wait for its effect.
+    ASSERT_TRUE(WaitUntil([&] { return form.Session().GetPhase() == TSitzung::TPhase::Connected; }));
     Settle(100);
     EXPECT_FALSE(form.W_Lobby->isVisible());
     ASSERT_TRUE(form.B_Join->isEnabled());

@@ -84,6 +84,10 @@
         <translation>listen on this address only, may be given more than once (else on all, IPv6 and IPv4)</translation>
     </message>
     <message>
+        <source>Ergebnisse und Tische hier aufheben: sqlite:PFAD, postgresql://… oder none (sonst eine SQLite-Datei im Zustandsordner)</source>
+        <translation>keep results and tables here: sqlite:PATH, postgresql://… or none (else a SQLite file in the state folder)</translation>
+    </message>
+    <message>
         <source>alles protokollieren oder nur Ereignisse (keine Abfragen)</source>
         <translation>log everything or events only (no polls)</translation>
     </message>

@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -202,6 +204,85 @@ TEST(Headless, PasswordFileFromTheCommandLine) {
     EXPECT_EQ(out.find("Sesa"), std::string::npos) << out;
 }
 
+// The database the start finds decides whether it goes on: a newer one is never touched.
+TEST(Headless, DatabaseThatCannotBeUsedStopsTheStart) {
+    QTemporaryDir dir;
+    SmallCourse().save(dir.filePath("test.bmp"), "BMP");
+    const QString newer = dir.filePath("newer.sqlite");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "newer");
+        db.setDatabaseName(newer);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("CREATE TABLE putt_schema (version INTEGER NOT NULL)"));
+        ASSERT_TRUE(q.exec("INSERT INTO putt_schema (version) VALUES (999)"));
+    }
+    QSqlDatabase::removeDatabase("newer");
+    QFile file(newer);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const struct {
+        QStringList Args;
+        int Exit;
+        const char* Says;
+    } cases[] = {
+        {{"--database", "mysql://h/d"}, 2, "--database"},
+        {{"--database", "sqlite:" + newer}, 1, "neuer"},
+        {{"--database", "sqlite:" + dir.filePath("test.bmp/x.sqlite")}, 1, "test.bmp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args.join(' ').toStdString());
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(PUTTZENTRALE_HEADLESS_BIN, QStringList{"--port", "0"} + c.Args);
+        ASSERT_TRUE(p.waitForFinished(15000));
+        EXPECT_EQ(p.exitCode(), c.Exit);
+        const std::string err = p.readAllStandardError().toStdString();
+        EXPECT_NE(err.find(c.Says), std::string::npos) << err;
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+}
+
+// Without --database the state folder's file is used; one that cannot be made costs a warning only.
+TEST(Headless, DefaultDatabaseIsInTheStateFolder) {
+    for (const bool usable : {true, false}) {
+        SCOPED_TRACE(usable);
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath("file"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        SmallCourse().save(dir.filePath("test.bmp"), "BMP");
+        const QString state = usable ? dir.filePath("state") : dir.filePath("file/state");
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("STATE_DIRECTORY", state);
+        p.setProcessEnvironment(env);
+        const quint16 port = FreePort();
+        p.start(PUTTZENTRALE_HEADLESS_BIN, {"--port", QString::number(port)});
+        std::string out;
+        ASSERT_TRUE(WaitUntil([&] {
+            out += p.readAllStandardOutput().toStdString();
+            return out.find("Datenbank: ") != std::string::npos;
+        })) << out;
+        TTestConnection c(port);
+        EXPECT_EQ(c.Ask("HELLO 1.0"), "00 OK");
+        if (usable) {
+            EXPECT_NE(out.find("Datenbank: sqlite:" + state.toStdString() + "/puttzentrale.sqlite (ok)"),
+                      std::string::npos)
+                << out;
+            EXPECT_TRUE(QFile::exists(state + "/puttzentrale.sqlite"));
+        } else {
+            EXPECT_NE(out.find("es wird nichts aufgehoben"), std::string::npos) << out;
+            EXPECT_NE(out.find("Datenbank: none (none)"), std::string::npos) << out;
+        }
+        p.terminate();
+        EXPECT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitCode(), 0);
+    }
+}
+
 // Anything a client sends reaches the operator's terminal escaped and bounded.
 TEST(HeadlessLog, EscapesAndCutsWhatClientsSend) {
     THeadless h;
@@ -225,8 +306,9 @@ TEST(HeadlessLog, EscapesAndCutsWhatClientsSend) {
         for (const char ch : line)
             EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) << line;
     }
-    // The start, the course, where it listens, the descriptor limit, three requests, three replies.
-    EXPECT_EQ(lines.size(), 10u);
+    // The start, the course, where it listens, the descriptor limit, the database, three requests,
+    // three replies.
+    EXPECT_EQ(lines.size(), 11u);
 }
 
 // --log events: greetings, joins and starts, not the polls.

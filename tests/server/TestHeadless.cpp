@@ -13,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -281,6 +284,46 @@ TEST(Headless, DefaultDatabaseIsInTheStateFolder) {
         EXPECT_TRUE(p.waitForFinished(10000));
         EXPECT_EQ(p.exitCode(), 0);
     }
+}
+
+// What systemd hears on $NOTIFY_SOCKET: ready once it serves, signs of life for the watchdog, stopping.
+TEST(Headless, TellsTheServiceManager) {
+    QTemporaryDir dir;
+    SmallCourse().save(dir.filePath("test.bmp"), "BMP");
+    const std::string path = dir.filePath("notify").toStdString();
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof addr.sun_path);
+    std::copy(path.begin(), path.end(), addr.sun_path);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("NOTIFY_SOCKET", QString::fromStdString(path));
+    env.insert("WATCHDOG_USEC", "200000");
+    p.setProcessEnvironment(env);
+    const quint16 port = FreePort();
+    p.start(PUTTZENTRALE_HEADLESS_BIN, {"--port", QString::number(port), "--database", "none"});
+    std::string heard;
+    const auto hear = [&](const char* What) {
+        return WaitUntil([&] {
+            char buf[512];
+            for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;)
+                heard.append(buf, std::size_t(n)).push_back('|');
+            return heard.find(What) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(hear("READY=1")) << heard;
+    TTestConnection c(port);
+    EXPECT_EQ(c.Ask("HELLO 1.0"), "00 OK"); // ready means serving
+    heard.clear();
+    EXPECT_TRUE(hear("WATCHDOG=1")) << heard;
+    p.terminate();
+    EXPECT_TRUE(hear("STOPPING=1")) << heard;
+    EXPECT_TRUE(p.waitForFinished(10000));
+    ::close(fd);
 }
 
 // Anything a client sends reaches the operator's terminal escaped and bounded.

@@ -35,9 +35,14 @@ set(CPACK_DEBIAN_SERVER_PACKAGE_NAME puttzentrale)
 set(CPACK_COMPONENT_SERVER_DESCRIPTION "game server for network minigolf (headless)
 Puttzentrale-headless is the server of the minigolf game Puttpartie,
 without a window: it keeps the players and moves the balls, logs to
-standard output, and runs as the service puttzentrale.service (not
-switched on by installing). It needs no graphical library.")
-set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "${data_dep}")
+standard output, and runs as the service puttzentrale.service, or one
+server a port as puttzentrale@PORT.service (neither switched on by
+installing). It keeps results, best rounds and the tables' state in
+SQLite or PostgreSQL. It needs no graphical library.")
+# The database drivers are plugins, which dpkg-shlibdeps does not see:
+# SQLite is the default, PostgreSQL for a fleet on one database server.
+set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "${data_dep}, libqt6sql6-sqlite")
+set(CPACK_DEBIAN_SERVER_PACKAGE_RECOMMENDS "libqt6sql6-psql")
 set(CPACK_DEBIAN_SERVER_PACKAGE_REPLACES "${before_split}")
 set(CPACK_DEBIAN_SERVER_PACKAGE_BREAKS "${before_split}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/conffiles ${CMAKE_CURRENT_BINARY_DIR}/debian/conffiles COPYONLY)
@@ -54,7 +59,7 @@ set(CPACK_COMPONENT_WINDOW_DESCRIPTION "game server for network minigolf, with a
 Puttzentrale is the server of the minigolf game Puttpartie in a window:
 start and reset the server and watch every request and reply.
 Started with --headless it runs without the window.")
-set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS "${data_dep}")
+set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS "${data_dep}, libqt6sql6-sqlite")
 set(CPACK_DEBIAN_WINDOW_PACKAGE_RECOMMENDS "fonts-dejavu-core")
 set(CPACK_DEBIAN_WINDOW_PACKAGE_REPLACES "${before_split}")
 set(CPACK_DEBIAN_WINDOW_PACKAGE_BREAKS "${before_split}")

@@ -7,13 +7,17 @@
 //
 // The same bytes also go to the set's list reader (every entry it accepts is
 // well-formed) and to the download's unpacker and base64 reader (bounded,
-// and what they accept reads back to itself).
+// and what they accept reads back to itself), to the reader of a saved table
+// state (what it accepts is written and read back the same) and to the
+// --database address reader (it answers an address or a reason).
 #include "U_FuzzSupport.h"
 
 #include "U_Bmp.h"
+#include "U_Datenbankadresse.h"
 #include "U_Kurspaket.h"
 #include "U_Kurssatz.h"
 #include "U_Spielfeld.h"
+#include "U_Tischstand.h"
 
 #include <QByteArray>
 
@@ -101,6 +105,23 @@ void CheckPacked(std::string_view Bytes) {
         FUZZ_CHECK(qt.decoded.toStdString() == *decoded);
 }
 
+void CheckTableState(std::string_view Bytes) {
+    std::string error;
+    const auto state = TTischstand::Decode(Bytes, error);
+    if (!state) {
+        FUZZ_CHECK(!error.empty());
+    } else {
+        FUZZ_CHECK(state->Hole >= 0 && state->Hole < state->Holes && state->Holes <= TTischstand::MaxHoles);
+        for (const auto& card : state->Cards)
+            FUZZ_CHECK(int(card.Strokes.size()) == state->Holes);
+        const std::string text = state->Encode();
+        const auto again = TTischstand::Decode(text, error);
+        FUZZ_CHECK(again && *again == *state && again->Encode() == text);
+    }
+    const auto address = ParseDatabaseAddress(Bytes);
+    FUZZ_CHECK(address.Address.has_value() != !address.Error.empty());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -114,6 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const std::string_view bytes(reinterpret_cast<const char*>(Data), Size);
     CheckList(bytes);
     CheckPacked(bytes);
+    CheckTableState(bytes);
 
     std::string error;
     const TBitmap image = DecodeBmp(bytes, error);

@@ -79,6 +79,11 @@ constexpr TOption Options[] = {
      QT_TRANSLATE_NOOP(
          "Kommandozeile",
          "eine BMP-Datei oder ein Ordner mit Bahnen (sonst test.bmp, dann der installierte Platz)")},
+    {"--database", ForServer, "URL", 0, 1, 0, "",
+     QT_TRANSLATE_NOOP(
+         "Kommandozeile",
+         "Ergebnisse und Tische hier aufheben: sqlite:PFAD, postgresql://… oder none (sonst eine "
+         "SQLite-Datei im Zustandsordner)")},
     {"--listen", ForServer, "ADRESSE", 0, 1, 0, "",
      QT_TRANSLATE_NOOP("Kommandozeile",
                        "nur auf dieser Adresse hören, mehrmals möglich (sonst auf allen, IPv6 und IPv4)")},

@@ -1,5 +1,7 @@
 #include "U_Headless.h"
 
+#include "U_Ablage.h"
+#include "U_Dienst.h"
 #include "U_Kurs.h"
 #include "U_Log.h"
 #include "U_Puttzentrale.h"
@@ -158,6 +160,57 @@ private:
     TLog& FLog;
 };
 
+void ErrorLine(const std::string& Text) {
+    const std::string_view prefix =
+        IsJournalStream(STDERR_FILENO) ? PriorityPrefix(TLog::TPriority::Error) : "";
+    std::fprintf(stderr, "%.*sPuttzentrale: %s\n", int(prefix.size()), prefix.data(), Text.c_str());
+}
+
+// The store's news from its thread, into the log.
+void PassReports(TAblage& Store, TLog& Log) {
+    for (const TAblage::TMeldung& m : Store.TakeReports())
+        if (m.Error)
+            Log.Report(m.Text, TLog::TPriority::Error);
+        else
+            Log.Add(m.Text);
+}
+
+// The store --database names. An unreadable address is a bad command line
+// (exit 2); a refused database stops the start (exit 1); the default file
+// that cannot be made only costs a warning: the game goes on without it.
+std::unique_ptr<TAblage> OpenStore(const Protokoll::TKommandozeile& Options, TLog& Log, int& Exit) {
+    TAblage::TOptions options;
+    if (Options.Has("--database")) {
+        const auto parsed = ParseDatabaseAddress(Options.Word("--database"));
+        if (!parsed.Address) {
+            ErrorLine("--database: " + parsed.Error);
+            Exit = 2;
+            return nullptr;
+        }
+        options.Address = *parsed.Address;
+    } else if (const std::string path = DefaultSqlitePath(); !path.empty()) {
+        options.Address.Art = TDatenbankadresse::TArt::Sqlite;
+        options.Address.Path = path;
+        options.Address.Default = true;
+    }
+    try {
+        return std::make_unique<TAblage>(options);
+    } catch (const TAblageUnavailable& e) {
+        if (!options.Address.Default) {
+            ErrorLine(e.what());
+            Exit = 1;
+            return nullptr;
+        }
+        Log.Report(std::string(e.what()) + "; es wird nichts aufgehoben (--database wählt einen anderen Ort)",
+                   TLog::TPriority::Warning);
+        return std::make_unique<TAblage>(TAblage::TOptions{});
+    } catch (const TAblageError& e) {
+        ErrorLine(e.what());
+        Exit = 1;
+        return nullptr;
+    }
+}
+
 } // namespace
 
 TServer::TLimits ServerLimits(const Protokoll::TKommandozeile& Options) {
@@ -217,10 +270,14 @@ int RunHeadless(const Protokoll::TKommandozeile& Options) {
             OpenWebPort(server->Transport(), web, options.ListenOn);
     } catch (const std::exception& e) {
         log.Flush();
-        const std::string_view prefix =
-            IsJournalStream(STDERR_FILENO) ? PriorityPrefix(TLog::TPriority::Error) : "";
-        std::fprintf(stderr, "%.*sPuttzentrale: %s\n", int(prefix.size()), prefix.data(), e.what());
+        ErrorLine(e.what());
         return 1;
+    }
+    int exit = 0;
+    std::unique_ptr<TAblage> store = OpenStore(Options, log, exit);
+    if (!store) {
+        log.Flush();
+        return exit;
     }
     log.Add("Server ist gestartet");
     // Which course: the one operators most often get wrong.
@@ -229,22 +286,41 @@ int RunHeadless(const Protokoll::TKommandozeile& Options) {
             (set.Count() == 1 ? " Bahn" : " Bahnen"));
     log.Add(server->Transport().ListenReport());
     log.Add(server->Transport().LimitReport());
+    log.Add("Datenbank: " + store->Address().Shown() + " (" +
+            std::string(TAblage::StateWord(store->State())) + ")");
+    PassReports(*store, log);
     log.Flush();
+    Dienst::Ready();
 
     // The server's own loop: sockets, the motion step, the time-outs, the
     // log's hand-over and the stop signals, all in one epoll_wait.
     TSchleife& loop = server->Transport().Loop();
     TStopSignal stop(loop, log);
     loop.Add(SignalPipe[0], EPOLLIN, &stop);
-    const auto flush = loop.Every(100, [&log] { log.Flush(); });
+    const auto flush = loop.Every(100, [&log, &store] {
+        PassReports(*store, log);
+        log.Flush();
+    });
+    // The watchdog hears from the loop itself: a loop stuck anywhere stops the signs of life.
+    TSchleife::TTimerId watchdog = 0;
+    if (const std::int64_t every = Dienst::WatchdogIntervalMs(); every > 0)
+        watchdog = loop.Every(every, [] { Dienst::Alive(); });
     TTakt takt;
     takt.Start(*server);
 
     loop.Run();
+    Dienst::Stopping();
     takt.Stop();
+    if (watchdog != 0)
+        loop.Cancel(watchdog);
     loop.Cancel(flush);
     loop.Remove(SignalPipe[0]);
     server.reset(); // closes every connection
+    if (!store->Flush(5000))
+        log.Report("Datenbank: " + std::to_string(store->Queued()) + " Einträge nicht mehr geschrieben",
+                   TLog::TPriority::Error);
+    PassReports(*store, log);
+    store.reset();
     log.Flush();
     return 0;
 }

@@ -75,3 +75,13 @@ std::int32_t TKarten::Penalty(int Hole, std::int32_t Limit) const {
             worst = std::max(worst, c.Strokes[std::size_t(Hole)]);
     return worst < std::numeric_limits<std::int32_t>::max() ? worst + 1 : worst;
 }
+
+void TKarten::Restore(int Holes, std::vector<TKarte> Cards) {
+    Reset(Holes);
+    std::erase_if(Cards, [&](const TKarte& c) {
+        return c.Strokes.size() != std::size_t(FHoles) || c.Missed.size() != std::size_t(FHoles);
+    });
+    if (Cards.size() > MaxCards)
+        Cards.erase(Cards.begin(), Cards.end() - std::ptrdiff_t(MaxCards));
+    FCards = std::move(Cards);
+}

@@ -40,12 +40,17 @@ public:
     // count), 1 when nobody played it.
     std::int32_t Penalty(int Hole, std::int32_t Limit) const;
 
-private:
     struct TKarte {
         std::string Name;
         std::vector<std::int32_t> Strokes;
         std::vector<bool> Missed; // the value is a penalty, not a score
     };
+    // Every card, oldest first: for the results and the saved table.
+    const std::vector<TKarte>& All() const { return FCards; }
+    // The cards of a saved table, over Holes holes; cards of another length are left out.
+    void Restore(int Holes, std::vector<TKarte> Cards);
+
+private:
     TKarte* Lookup(std::string_view Name);
 
     int FHoles = 1;

@@ -6,6 +6,9 @@
 #include "U_Regeln.h"
 #include "U_Schleife.h"
 
+#include <chrono>
+#include <cstdint>
+
 class TPuttzentrale;
 
 class TTakt {
@@ -23,7 +26,18 @@ public:
     void Stop();
     bool Running() const { return FServer != nullptr; }
 
+    // Steps run since the first Start, and those of them that began more
+    // than one interval after the step before (a step missed its turn): what
+    // STATUS reports, so that a health check sees a loop falling behind.
+    std::uint64_t Steps() const { return FSteps; }
+    std::uint64_t Late() const { return FLate; }
+
 private:
+    void Step();
+
     TPuttzentrale* FServer = nullptr;
     TSchleife::TTimerId FTimer = 0;
+    std::uint64_t FSteps = 0;
+    std::uint64_t FLate = 0;
+    std::chrono::steady_clock::time_point FLast{};
 };

@@ -96,6 +96,10 @@
         <translation>believe this reverse proxy's X-Forwarded-For, may be given more than once (else none)</translation>
     </message>
     <message>
+        <source>Ergebnisse und Tische hier aufheben: sqlite:PFAD, postgresql://… oder none (sonst eine SQLite-Datei im Zustandsordner)</source>
+        <translation>keep results and tables here: sqlite:PATH, postgresql://… or none (else a SQLite file in the state folder)</translation>
+    </message>
+    <message>
         <source>alles protokollieren oder nur Ereignisse (keine Abfragen)</source>
         <translation>log everything or events only (no polls)</translation>
     </message>

@@ -7,12 +7,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -202,6 +207,125 @@ TEST(Headless, PasswordFileFromTheCommandLine) {
     EXPECT_EQ(out.find("Sesa"), std::string::npos) << out;
 }
 
+// The database the start finds decides whether it goes on: a newer one is never touched.
+TEST(Headless, DatabaseThatCannotBeUsedStopsTheStart) {
+    QTemporaryDir dir;
+    SmallCourse().save(dir.filePath("test.bmp"), "BMP");
+    const QString newer = dir.filePath("newer.sqlite");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "newer");
+        db.setDatabaseName(newer);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("CREATE TABLE putt_schema (version INTEGER NOT NULL)"));
+        ASSERT_TRUE(q.exec("INSERT INTO putt_schema (version) VALUES (999)"));
+    }
+    QSqlDatabase::removeDatabase("newer");
+    QFile file(newer);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const struct {
+        QStringList Args;
+        int Exit;
+        const char* Says;
+    } cases[] = {
+        {{"--database", "mysql://h/d"}, 2, "--database"},
+        {{"--database", "sqlite:" + newer}, 1, "neuer"},
+        {{"--database", "sqlite:" + dir.filePath("test.bmp/x.sqlite")}, 1, "test.bmp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args.join(' ').toStdString());
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(PUTTZENTRALE_HEADLESS_BIN, QStringList{"--port", "0"} + c.Args);
+        ASSERT_TRUE(p.waitForFinished(15000));
+        EXPECT_EQ(p.exitCode(), c.Exit);
+        const std::string err = p.readAllStandardError().toStdString();
+        EXPECT_NE(err.find(c.Says), std::string::npos) << err;
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+}
+
+// Without --database the state folder's file is used; one that cannot be made costs a warning only.
+TEST(Headless, DefaultDatabaseIsInTheStateFolder) {
+    for (const bool usable : {true, false}) {
+        SCOPED_TRACE(usable);
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath("file"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        SmallCourse().save(dir.filePath("test.bmp"), "BMP");
+        const QString state = usable ? dir.filePath("state") : dir.filePath("file/state");
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("STATE_DIRECTORY", state);
+        p.setProcessEnvironment(env);
+        const quint16 port = FreePort();
+        p.start(PUTTZENTRALE_HEADLESS_BIN, {"--port", QString::number(port)});
+        std::string out;
+        ASSERT_TRUE(WaitUntil([&] {
+            out += p.readAllStandardOutput().toStdString();
+            return out.find("Datenbank: ") != std::string::npos;
+        })) << out;
+        TTestConnection c(port);
+        EXPECT_EQ(c.Ask("HELLO 1.0"), "00 OK");
+        if (usable) {
+            EXPECT_NE(out.find("Datenbank: sqlite:" + state.toStdString() + "/puttzentrale.sqlite (ok)"),
+                      std::string::npos)
+                << out;
+            EXPECT_TRUE(QFile::exists(state + "/puttzentrale.sqlite"));
+        } else {
+            EXPECT_NE(out.find("es wird nichts aufgehoben"), std::string::npos) << out;
+            EXPECT_NE(out.find("Datenbank: none (none)"), std::string::npos) << out;
+        }
+        p.terminate();
+        EXPECT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitCode(), 0);
+    }
+}
+
+// What systemd hears on $NOTIFY_SOCKET: ready once it serves, signs of life for the watchdog, stopping.
+TEST(Headless, TellsTheServiceManager) {
+    QTemporaryDir dir;
+    SmallCourse().save(dir.filePath("test.bmp"), "BMP");
+    const std::string path = dir.filePath("notify").toStdString();
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof addr.sun_path);
+    std::copy(path.begin(), path.end(), addr.sun_path);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("NOTIFY_SOCKET", QString::fromStdString(path));
+    env.insert("WATCHDOG_USEC", "200000");
+    p.setProcessEnvironment(env);
+    const quint16 port = FreePort();
+    p.start(PUTTZENTRALE_HEADLESS_BIN, {"--port", QString::number(port), "--database", "none"});
+    std::string heard;
+    const auto hear = [&](const char* What) {
+        return WaitUntil([&] {
+            char buf[512];
+            for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;)
+                heard.append(buf, std::size_t(n)).push_back('|');
+            return heard.find(What) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(hear("READY=1")) << heard;
+    TTestConnection c(port);
+    EXPECT_EQ(c.Ask("HELLO 1.0"), "00 OK"); // ready means serving
+    heard.clear();
+    EXPECT_TRUE(hear("WATCHDOG=1")) << heard;
+    p.terminate();
+    EXPECT_TRUE(hear("STOPPING=1")) << heard;
+    EXPECT_TRUE(p.waitForFinished(10000));
+    ::close(fd);
+}
+
 // Anything a client sends reaches the operator's terminal escaped and
 // bounded; what it sends in a refused request not at all, only the reason.
 TEST(HeadlessLog, EscapesWhatClientsSendAndLeavesRefusedLinesOut) {
@@ -225,8 +349,9 @@ TEST(HeadlessLog, EscapesWhatClientsSendAndLeavesRefusedLinesOut) {
     for (const std::string& line : lines)
         for (const char ch : line)
             EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) << line;
-    // The start, the course, where it listens, the descriptor limit, two refusals, the join and its reply.
-    EXPECT_EQ(lines.size(), 8u);
+    // The start, the course, where it listens, the descriptor limit, the database, two refusals, the join
+    // and its reply.
+    EXPECT_EQ(lines.size(), 9u);
 }
 
 // --log events: greetings, joins and starts, not the polls.

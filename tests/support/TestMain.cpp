@@ -10,11 +10,12 @@
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // No test reads or writes the user's settings.
+    // No test reads or writes the user's settings, nor the server's default database.
     const QTemporaryDir config;
     setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
     const QTemporaryDir data; // nor the rejoin tokens kept there
     setenv("XDG_DATA_HOME", data.path().toLocal8Bit().constData(), 1);
+    unsetenv("STATE_DIRECTORY");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

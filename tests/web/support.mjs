@@ -37,7 +37,8 @@ export function startServer(extra = []) {
   const dir = mkdtempSync(join(tmpdir(), "putt-web-"));
   copyFileSync(env.PUTT_COURSE, join(dir, "test.bmp"));
   const proc = spawn(env.PUTT_SERVER, ["--port", "0", "--web-port", "0", "--listen", "127.0.0.1",
-                                      "--web-root", env.PUTT_WEB_ROOT, ...extra], { cwd: dir });
+                                      "--web-root", env.PUTT_WEB_ROOT, ...extra],
+                     { cwd: dir, env: { ...env, XDG_DATA_HOME: join(dir, "data") } });
   let log = "";
   const server = {
     proc,

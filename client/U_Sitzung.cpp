@@ -1082,6 +1082,11 @@ std::string TSitzung::RefusalMessage() const {
             return QT_TRANSLATE_NOOP("Meldung",
                                      "Von dieser Adresse spielen schon so viele mit, wie der Server "
                                      "erlaubt. Bitte sp\u00e4ter noch einmal anmelden.");
+        if ("51 " + FGame->GetRefusal() == Protokoll::ReplyServerBusy)
+            return QT_TRANSLATE_NOOP("Meldung",
+                                     "Der Server h\u00e4lt gerade alle Pl\u00e4tze f\u00fcr Spieler "
+                                     "frei, die zur\u00fcckkommen. Bitte sp\u00e4ter noch einmal "
+                                     "anmelden.");
         return "Der Server hat die Anmeldung abgelehnt: " + FGame->GetRefusal() + ".";
     default:
         return QT_TRANSLATE_NOOP("Meldung",

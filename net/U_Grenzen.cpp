@@ -4,6 +4,9 @@
 #include <climits>
 #include <cstdio>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 namespace Grenzen {
 
 namespace {
@@ -84,6 +87,24 @@ std::string Seconds(std::int64_t Ms) {
 
 bool IsLoopback(std::string_view Address) {
     return Address.rfind("127.", 0) == 0 || Address == "::1";
+}
+
+std::string AddressKey(std::string_view Address) {
+    if (Address.find(':') == std::string_view::npos || Address == "::1" || Address.size() >= INET6_ADDRSTRLEN)
+        return std::string(Address);
+    char text[INET6_ADDRSTRLEN + 4] = {};
+    Address.copy(text, Address.size());
+    in6_addr a{};
+    if (::inet_pton(AF_INET6, text, &a) != 1)
+        return std::string(Address);
+    if (IN6_IS_ADDR_V4MAPPED(&a)) {
+        ::inet_ntop(AF_INET, &a.s6_addr[12], text, sizeof text);
+        return text;
+    }
+    for (int i = 8; i < 16; ++i)
+        a.s6_addr[i] = 0;
+    ::inet_ntop(AF_INET6, &a, text, sizeof text);
+    return std::string(text) + "/64";
 }
 
 namespace {

@@ -92,6 +92,13 @@ std::string Seconds(std::int64_t Ms);
 // 127.0.0.0/8 and ::1, as the transport names addresses.
 bool IsLoopback(std::string_view Address);
 
+// What every per-address limit counts: an IPv4 address as it is, an IPv6
+// address by its /64 ("2001:db8:1:2::/64"), since one host is given a whole
+// /64 and could otherwise take a new address for every connection. ::1 and
+// anything that does not read as an address stay as they are; an
+// IPv4-mapped address is its IPv4 address.
+std::string AddressKey(std::string_view Address);
+
 // A token bucket: at most Burst tokens, Rate tokens back a second. A fresh
 // bucket is full.
 struct TBucket {

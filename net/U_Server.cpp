@@ -41,8 +41,8 @@ std::string PeerName(const std::string& Address, int Port) {
 
 struct TServer::TPeer final : TSchleife::TQuelle {
     TPeer(TServer& Server, TPeerId Id, std::string Address, int Port, std::int64_t Now)
-        : Server(Server), Id(Id), Address(std::move(Address)), Name(PeerName(this->Address, Port)),
-          Buffer(MaxLine) {
+        : Server(Server), Id(Id), Address(std::move(Address)), Key(Grenzen::AddressKey(this->Address)),
+          Name(PeerName(this->Address, Port)), Buffer(MaxLine) {
         Times.ConnectedAt = Times.HeardAt = Now;
     }
     void Ready(unsigned Events) override { Server.PeerReady(*this, Events); }
@@ -50,6 +50,7 @@ struct TServer::TPeer final : TSchleife::TQuelle {
     TServer& Server;
     TPeerId Id;
     std::string Address;
+    std::string Key; // what the per-address limits count
     std::string Name;
     TLineBuffer Buffer;
     std::unique_ptr<TWebSocket> Web;            // a browser's: frames, not lines, on the socket
@@ -363,6 +364,11 @@ const std::string& TServer::Address(TPeerId Peer) const {
     return p ? p->Address : NoName;
 }
 
+const std::string& TServer::AddressKey(TPeerId Peer) const {
+    const TPeer* p = Find(Peer);
+    return p ? p->Key : NoName;
+}
+
 void TServer::AcceptAll(int Listener, bool Web) {
     TScope scope(*this);
     // A bounded batch: a connect storm must not keep the players waiting.
@@ -431,7 +437,7 @@ bool TServer::MakeRoom() {
         for (auto& [id, peer] : FByAge) {
             if (FEvents.HoldsPlayer(id) || FEvents.Watches(id) != watching)
                 continue;
-            auto& [count, first] = idle[peer->Address];
+            auto& [count, first] = idle[peer->Key];
             if (count++ == 0)
                 first = peer;
             if (count > most) {
@@ -453,7 +459,7 @@ bool TServer::MakeRoom() {
 }
 
 bool TServer::AdmitAddress(int Fd, const std::string& Address) {
-    TAddressState& state = FAddresses[Address];
+    TAddressState& state = FAddresses[Grenzen::AddressKey(Address)];
     const Grenzen::TAddressAdmission admission = Grenzen::AdmitFromAddress(
         FLimits, Grenzen::IsLoopback(Address), state.Connections, state.Bucket, Now());
     if (admission == Grenzen::TAddressAdmission::Take)
@@ -488,7 +494,7 @@ bool TServer::Spend(TPeerId Id) {
     const TPeer* peer = Find(Id);
     if (!peer || (Grenzen::IsLoopback(peer->Address) && !FLimits.LoopbackRateLimited))
         return true;
-    return Grenzen::Take(FAddresses[peer->Address].Bucket, FLimits.ConnectRatePerAddress,
+    return Grenzen::Take(FAddresses[peer->Key].Bucket, FLimits.ConnectRatePerAddress,
                          FLimits.ConnectBurstPerAddress, Now());
 }
 
@@ -550,7 +556,7 @@ TServer::TPeer& TServer::Insert(std::unique_ptr<TPeer> Owned) {
     }
     FByAge[peer.Id] = &peer;
     FByName[peer.Name] = peer.Id;
-    ++FAddresses[peer.Address].Connections;
+    ++FAddresses[peer.Key].Connections;
     FPeers[peer.Id] = std::move(Owned);
     return peer;
 }
@@ -681,14 +687,15 @@ bool TServer::Readdress(TPeer& Peer, const std::string& Address) {
         Drop(Peer);
         return false;
     }
-    if (auto it = FAddresses.find(Peer.Address); it != FAddresses.end() && it->second.Connections > 0)
+    if (auto it = FAddresses.find(Peer.Key); it != FAddresses.end() && it->second.Connections > 0)
         --it->second.Connections;
     if (auto it = FByName.find(Peer.Name); it != FByName.end() && it->second == Peer.Id)
         FByName.erase(it);
     const auto colon = Peer.Name.rfind(':');
     Peer.Address = Address;
+    Peer.Key = Grenzen::AddressKey(Address);
     Peer.Name = PeerName(Address, std::stoi(Peer.Name.substr(colon + 1)));
-    ++FAddresses[Peer.Address].Connections;
+    ++FAddresses[Peer.Key].Connections;
     if (auto it = FByName.find(Peer.Name); it != FByName.end() && it->second != Peer.Id) {
         TScope scope(*this);
         Drop(*Find(it->second));
@@ -994,7 +1001,7 @@ void TServer::Drop(TPeer& Peer) {
     FByAge.erase(Peer.Id);
     if (auto it = FByName.find(Peer.Name); it != FByName.end() && it->second == Peer.Id)
         FByName.erase(it);
-    if (auto it = FAddresses.find(Peer.Address); it != FAddresses.end() && it->second.Connections > 0)
+    if (auto it = FAddresses.find(Peer.Key); it != FAddresses.end() && it->second.Connections > 0)
         --it->second.Connections;
     auto it = FPeers.find(Peer.Id);
     if (it == FPeers.end())

@@ -161,6 +161,8 @@ public:
     const std::string& Name(TPeerId Peer) const;
     // The remote address alone.
     const std::string& Address(TPeerId Peer) const;
+    // What the per-address limits count the peer under (Grenzen::AddressKey).
+    const std::string& AddressKey(TPeerId Peer) const;
     bool Has(TPeerId Peer) const { return FPeers.count(Peer) != 0; }
 
     std::size_t ConnectionCount() const { return FPeers.size(); }

@@ -11,6 +11,7 @@
 //   JOIN <nickname> [<token>]  01 <colour> <course file>
 //                              | 51 INVALID NICKNAME | 51 NICKNAME TAKEN | 51 SERVER FULL
 //                              | 51 PASSWORD REQUIRED | 51 TOO MANY FROM YOUR ADDRESS
+//                              | 51 SERVER BUSY   (no room to keep one more player)
 //   GETTOKEN                   12 <token> | 55 NO   the joined player's rejoin secret
 //   KEPT <nickname>            17 <seconds> | 55 NO   the name is held for a dropped player
 //                              who comes back only with their token, for <seconds> more
@@ -256,6 +257,7 @@ inline constexpr std::string_view ReplyNoSuchChunk = "57 NO SUCH CHUNK";
 inline constexpr std::string_view ReplyBusy = "58 BUSY";
 inline constexpr std::string_view CardUnplayed = "-";
 inline constexpr std::string_view ReplyServerFull = "51 SERVER FULL";
+inline constexpr std::string_view ReplyServerBusy = "51 SERVER BUSY";
 inline constexpr std::string_view ReplyInvalidNickname = "51 INVALID NICKNAME";
 inline constexpr std::string_view ReplyNicknameTaken = "51 NICKNAME TAKEN";
 inline constexpr std::string_view ReplyPasswordRequired = "51 PASSWORD REQUIRED";

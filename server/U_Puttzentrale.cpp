@@ -378,10 +378,16 @@ void TPuttzentrale::Join(TRequest& R) {
         FReply.assign(ReplyNicknameTaken); // the name alone is no longer who they are
         return;
     }
-    const std::string& address = FServer.Address(R.Peer);
+    const std::string& address = FServer.AddressKey(R.Peer);
     if (TooManyFrom(address)) {
         FReply.assign(ReplyTooManyFromAddress);
         Tally(FTooManyTally, address, "JOIN abgewiesen: zu viele Spieler von einer Adresse");
+        return;
+    }
+    // Only a token holder coming back takes no new room: they are kept already.
+    if (!tokenHeld && !Verwahrung::RoomForOneMore(KeepCounts(address), MaxKept,
+                                                  PlayersLimited(address) ? FMaxPlayersPerAddress : 0)) {
+        FReply.assign(ReplyServerBusy);
         return;
     }
     int slot = NoSlot;
@@ -404,7 +410,7 @@ void TPuttzentrale::Join(TRequest& R) {
 
 void TPuttzentrale::WrongToken(TRequest& R) {
     FReply.assign(ReplyNicknameTaken);
-    const std::string& address = FServer.Address(R.Peer);
+    const std::string& address = FServer.AddressKey(R.Peer);
     Tally(FWrongTokenTally, address, "JOIN mit falschem Token");
     if (!FServer.Spend(R.Peer))
         FServer.Close(R.Peer, "zu viele falsche Tokens von dieser Adresse, Verbindung geschlossen");
@@ -415,13 +421,22 @@ bool TPuttzentrale::PlayersLimited(const std::string& Address) const {
 }
 
 bool TPuttzentrale::TooManyFrom(const std::string& Address) const {
-    if (!PlayersLimited(Address))
-        return false;
-    std::size_t seated = 0;
+    return PlayersLimited(Address) && KeepCounts(Address).SeatedHere >= FMaxPlayersPerAddress;
+}
+
+Verwahrung::TCounts TPuttzentrale::KeepCounts(const std::string& Address) const {
+    Verwahrung::TCounts c;
     for (int i = 1; i <= MaxPlayers; ++i)
-        if (const TPeerId peer = FHolder[std::size_t(i)]; peer != NoPeer && FServer.Address(peer) == Address)
-            ++seated;
-    return seated >= FMaxPlayersPerAddress;
+        if (const TPeerId peer = FHolder[std::size_t(i)]; peer != NoPeer) {
+            ++c.Seated;
+            c.SeatedHere += FServer.AddressKey(peer) == Address ? 1 : 0;
+        }
+    for (const TKept& k : FKept)
+        if (!k.Token.empty()) {
+            ++c.KeptWithToken;
+            c.KeptWithTokenHere += k.Address == Address ? 1 : 0;
+        }
+    return c;
 }
 
 void TPuttzentrale::Tally(Grenzen::TTally& Tally, const std::string& Address, std::string_view What) {
@@ -432,7 +447,7 @@ void TPuttzentrale::Tally(Grenzen::TTally& Tally, const std::string& Address, st
 
 void TPuttzentrale::Refused(std::string_view Command, bool EmptyLine, TPeerId Peer) {
     const std::string reason = TAbweisungen::Reason(Command, EmptyLine, FReply);
-    if (const auto line = FRefusals.Add(reason, FServer.Address(Peer), Now()); line && FLog)
+    if (const auto line = FRefusals.Add(reason, FServer.AddressKey(Peer), Now()); line && FLog)
         FLog->Add(*line);
 }
 
@@ -482,7 +497,7 @@ void TPuttzentrale::Password(TRequest& R) {
         R.Reply.assign(ReplyOk); // an open table: nothing to check
         return;
     }
-    const std::string& address = FServer.Address(R.Peer);
+    const std::string& address = FServer.AddressKey(R.Peer);
     const std::int64_t now = Now();
     // Without guesses left the secret is not even compared: a guess then tells nothing.
     const bool may = FGuesses.May(address, now);
@@ -545,7 +560,7 @@ void TPuttzentrale::Leave(TPeerId Peer) {
     FHolder[std::size_t(slot)] = NoPeer;
     const bool kept = FPhase != TPhase::Waiting && FGrace > 0;
     if (kept)
-        Keep(p, slot, FToken[std::size_t(slot)], FServer.Address(Peer));
+        Keep(p, slot, FToken[std::size_t(slot)], FServer.AddressKey(Peer));
     FToken[std::size_t(slot)].clear();
     Note(p.Name, kept ? " ist gegangen; Kugel und Schläge bleiben " + std::to_string(FGrace / 1000) +
                             " s für die Rückkehr"

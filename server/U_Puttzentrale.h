@@ -38,12 +38,15 @@
 //   in any other JOIN (a malformed one, a rename, a name nobody kept with a
 //   token) is "51 INVALID NICKNAME". A kept player who never took a token is
 //   reclaimed by name, as old clients do. Kept players with a token stay for
-//   their whole grace period (START puts them back on the tee), at most
-//   MaxPlayersPerAddress of one address where that limit holds, and MaxKept
-//   in all; without a token at most MaxPlayers, the one kept longest going.
-// - Per address: a JOIN that would seat more than MaxPlayersPerAddress
-//   players of one address gets "51 TOO MANY FROM YOUR ADDRESS" (loopback
-//   only when the option was given; 0: no limit).
+//   their whole grace period (START puts them back on the tee); nobody
+//   evicts them: a new player is seated only while seated and kept players
+//   with a token stay below MaxKept in all and below MaxPlayersPerAddress of
+//   the newcomer's address where that limit holds, else the JOIN gets
+//   "51 SERVER BUSY" (U_Verwahrung.h). Without a token at most MaxPlayers
+//   are kept, the one kept longest going.
+// - Per address (an IPv6 address counts by its /64): a JOIN that would seat
+//   more than MaxPlayersPerAddress players of one address gets "51 TOO MANY
+//   FROM YOUR ADDRESS" (loopback only when the option was given; 0: no limit).
 // - A private table (TAccess::PasswordFile): every JOIN of a connection before its
 //   PASSWORD with the file's first line gets "51 PASSWORD REQUIRED".
 //   PASSWORD answers "00 OK" or "51 WRONG PASSWORD"; an address that
@@ -111,6 +114,7 @@
 #include "U_Server.h"
 #include "U_Spieler.h"
 #include "U_Spielfeld.h"
+#include "U_Verwahrung.h"
 
 #include <cstdint>
 #include <functional>
@@ -177,7 +181,7 @@ public:
         bool Lifted;
         std::int64_t Until;  // clock time at which they are forgotten
         std::string Token;   // empty: never took one, reclaimed by name
-        std::string Address; // where they played from
+        std::string Address; // where they played from: its key (a /64 on IPv6)
     };
 
     // One request line as its handler sees it. The handler writes the one
@@ -293,6 +297,8 @@ private:
     // A wrong token from the peer: counted, and the connection closed once its address has none left.
     void WrongToken(TRequest& R);
     bool TooManyFrom(const std::string& Address) const;
+    // Seated and kept players, in all and of one address key.
+    Verwahrung::TCounts KeepCounts(const std::string& Address) const;
     bool PlayersLimited(const std::string& Address) const;
     void Tally(Grenzen::TTally& Tally, const std::string& Address, std::string_view What);
     void FlushTallies();

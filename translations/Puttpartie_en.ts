@@ -486,6 +486,10 @@
         <translation>As many players as the server allows already play from this address. Please log in again later.</translation>
     </message>
     <message>
+        <source>Der Server hält gerade alle Plätze für Spieler frei, die zurückkommen. Bitte später noch einmal anmelden.</source>
+        <translation>The server is holding every place it has for players who are coming back. Please log in again later.</translation>
+    </message>
+    <message>
         <source>Das Spiel läuft bereits, ein Mitspielen ist nicht mehr möglich.</source>
         <translation>The game is already running; joining is no longer possible.</translation>
     </message>

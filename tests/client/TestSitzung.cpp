@@ -196,6 +196,17 @@ TEST(Sitzung, RefusalAndLossInEachPhaseEndOnce) {
              t.Answer();
          },
          "Von dieser Adresse"},
+        {"no room to keep one more player",
+         [](TTwinSession& t) {
+             t.Reply = [](const std::string& l) {
+                 return std::string(l == "HELLO 1.0" ? "00 OK" : "51 SERVER BUSY");
+             };
+             t.Connect();
+             t.Session.Join("Anna");
+             t.Answer();
+             t.Answer();
+         },
+         "f\u00fcr Spieler frei, die zur\u00fcckkommen"},
         {"lost in the waiting room",
          [](TTwinSession& t) {
              t.ToWaitingRoom();

@@ -198,4 +198,23 @@ TEST(Grenzen, TallySummarisesAtMostOnceASecond) {
     EXPECT_EQ(t.Add("10.0.0.4", 5000, "abgewiesen"), std::optional<std::string>("abgewiesen (10.0.0.4)"));
 }
 
+// Every per-address limit counts an IPv6 host by its /64: it may take any address in it.
+TEST(Grenzen, AddressKeyIsTheSlash64OnIPv6) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"10.0.0.1", "10.0.0.1"},
+        {"127.0.0.1", "127.0.0.1"},
+        {"::1", "::1"}, // loopback stays itself, not "::/64"
+        {"2001:db8:0:1::5", "2001:db8:0:1::/64"},
+        {"2001:DB8:0:1:ffff:ffff:ffff:ffff", "2001:db8:0:1::/64"},
+        {"2001:0db8:0000:0001:0000:0000:0000:0001", "2001:db8:0:1::/64"},
+        {"2001:db8:0:2::5", "2001:db8:0:2::/64"},
+        {"fe80::1", "fe80::/64"},
+        {"::ffff:192.0.2.7", "192.0.2.7"}, // the IPv4 host it is
+        {"nonsense:", "nonsense:"},
+        {"", ""},
+    };
+    for (const auto& [address, key] : cases)
+        EXPECT_EQ(Grenzen::AddressKey(address), key) << address;
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,15 +140,21 @@ TEST(Token, OldClientsKeptPlayerComesBackByName) {
 
 // Rule: join-and-drop bots cannot erase a kept player who took a token,
 // whether they take tokens or not; where the limit per address holds, one
-// address keeps no more than it may seat.
+// address keeps no more than it may seat, and its further joins are busy.
 TEST(Token, KeptPlayerSurvivesJoinAndDropBots) {
     for (const bool botsLimited : {false, true}) {
         SCOPED_TRACE(botsLimited ? "bots from a limited address" : "bots from loopback");
         TKeptAnna k(true);
         const char* from = botsLimited ? "10.0.0.9" : "127.0.0.1";
+        int busy = 0;
         for (int i = 0; i < 200; ++i) {
             TLine bot(*k.F.Server, 7000 + i, from);
-            ASSERT_TRUE(IsJoined(bot.Ask("JOIN Bot" + std::to_string(i))));
+            const std::string reply = bot.Ask("JOIN Bot" + std::to_string(i));
+            if (!IsJoined(reply)) {
+                EXPECT_EQ(reply, "51 SERVER BUSY");
+                ++busy;
+                continue;
+            }
             if (i % 2 == 0)
                 bot.Ask("GETTOKEN");
             bot.Drop();
@@ -156,8 +163,62 @@ TEST(Token, KeptPlayerSurvivesJoinAndDropBots) {
         const auto fromBots = std::count_if(
             kept.begin(), kept.end(), [&](const auto& e) { return e.Address == from && !e.Token.empty(); });
         EXPECT_EQ(fromBots, botsLimited ? 16 : 100);
+        EXPECT_EQ(busy, botsLimited ? 200 - 31 : 0);
         EXPECT_TRUE(IsJoined(k.Ask("JOIN Anna " + k.Token)));
         EXPECT_EQ(k.F.Server->Player(k.F.Server->FindByName("Anna")).Shots, 2);
+    }
+}
+
+// Rule: no flood from any number of addresses erases a kept player with a
+// token within the grace period: beyond the room for keeping, new joins are
+// busy. An IPv6 host counts by its /64, whatever addresses it takes in it.
+TEST(Token, KeptPlayerSurvivesAFloodFromManyAddressesAndFromOneSlash64) {
+    struct TCase {
+        const char* What;
+        int Bots;
+        std::function<std::string(int)> From;
+        std::size_t KeptBots; // kept with a token at the end
+    };
+    const TCase cases[] = {
+        {"1001 IPv4 addresses", 1001,
+         [](int i) { return "10." + std::to_string(1 + i / 250) + "." + std::to_string(i % 250) + ".1"; },
+         TPuttzentrale::MaxKept - 1},
+        {"one /64", 200, [](int i) { return "2001:db8:0:1::" + std::to_string(i + 1); }, 16},
+        {"one /64, spelled many ways", 40,
+         [](int i) {
+             return i % 2 ? "2001:DB8:0:1:ffff::" + std::to_string(i)
+                          : "2001:0db8:0000:0001:0000:0000:0000:" + std::to_string(i + 1);
+         },
+         16},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TKeptAnna k(true);
+        int busy = 0;
+        for (int i = 0; i < c.Bots; ++i) {
+            TLine bot(*k.F.Server, 7000 + i, c.From(i));
+            const std::string reply = bot.Ask("JOIN Bot" + std::to_string(i));
+            if (!IsJoined(reply)) {
+                EXPECT_EQ(reply, "51 SERVER BUSY");
+                ++busy;
+                continue;
+            }
+            ASSERT_EQ(bot.Ask("GETTOKEN").substr(0, 3), "12 ");
+            bot.Drop();
+        }
+        EXPECT_EQ(k.F.Server->Kept().size(), c.KeptBots + 1);
+        EXPECT_EQ(busy, c.Bots - int(c.KeptBots));
+        // Another /64 and another IPv4 address are not held up by the one that flooded.
+        if (c.KeptBots == 16) {
+            TLine other(*k.F.Server, 9000, "2001:db8:0:2::1");
+            EXPECT_TRUE(IsJoined(other.Ask("JOIN Nachbar")));
+        }
+        EXPECT_TRUE(IsJoined(k.Ask("JOIN Anna " + k.Token)));
+        EXPECT_EQ(k.F.Server->Player(k.F.Server->FindByName("Anna")).Shots, 2);
+        // Once the grace period is over the room is free again.
+        k.F.Now += TPuttzentrale::DefaultRejoinGrace * 1000;
+        TLine late(*k.F.Server, 9001, c.From(0));
+        EXPECT_TRUE(IsJoined(late.Ask("JOIN Spaet")));
     }
 }
 

@@ -3,6 +3,9 @@
 // spectator, comes back after a reload, and a phone aims by touch.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { readdirSync, readFileSync } from "node:fs";
+import { basename, join } from "node:path";
 import { artefacts, chromiumPath, launch, lineClient, shoot, startServer, until } from "./support.mjs";
 
 if (!chromiumPath()) {
@@ -79,6 +82,10 @@ test("a friend joins from a link, plays a hole beside a desktop client, chats, w
     await until(async () => (await ownBall(anna)).state === "S", 15000, "ball at rest");
     const rested = await ownBall(anna);
     assert.ok(rested.pos.x > ball.pos.x + 5, "the ball went toward the pointer");
+    // The page stepped the shot from the tee in its WebAssembly motion alongside.
+    const check = await anna.evaluate(() => window.putt.check);
+    assert.ok(check.steps > 5, JSON.stringify(check));
+    assert.equal(check.differed, 0, JSON.stringify(check));
     // The spectator saw it move too.
     const seen = await zoe.evaluate(() => window.putt.view.balls.map((b) => b.pos.x));
     assert.ok(seen.some((x) => Math.abs(x - rested.pos.x) < 0.5));
@@ -149,6 +156,60 @@ test("a phone-sized page aims by touch: drag back from the ball and let go", asy
     assert.ok(rested.pos.x > ball.pos.x && rested.pos.y < ball.pos.y, "it went the other way from the drag");
     await shoot(phone, "7-phone-after-shot");
     assert.deepEqual(phone.errors, []);
+  } finally {
+    server.stop();
+  }
+});
+
+test("the page's WebAssembly motion rolls the shipped holes as the native step does", async () => {
+  const dir = process.env.PUTT_COURSES;
+  const files = [join(dir, "test.bmp"), ...readdirSync(join(dir, "platz")).filter((f) => f.endsWith(".bmp")).map((f) => join(dir, "platz", f))];
+  const native = execFileSync(process.env.PUTT_TRAJECTORIES, files, { env: { ...process.env, QT_QPA_PLATFORM: "offscreen" } })
+    .toString().trim().split("\n");
+  const server = await startServer();
+  try {
+    const page = await newPage();
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.putt.motion !== null);
+    const holes = files.map((f) => [basename(f), readFileSync(f).toString("base64")]);
+    // The same table as the native side: a 32-bit LCG, SHOT x y in -200..200, rolled to rest.
+    const wasm = await page.evaluate(async (holes) => {
+      const { motion, decode } = window.putt;
+      const hex = (d) => {
+        const v = new DataView(new ArrayBuffer(8));
+        v.setFloat64(0, d);
+        return v.getBigUint64(0).toString(16).padStart(16, "0");
+      };
+      const out = [];
+      for (const [name, b64] of holes) {
+        const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+        motion.setCourse(await decode(bytes.buffer));
+        motion.balls(1);
+        let seed = 12345;
+        const next = () => {
+          seed = (Math.imul(seed, 1664525) + 1013904223) >>> 0;
+          return (seed % 401) - 200;
+        };
+        for (let shot = 0; shot < 120; ++shot) {
+          const x = next();
+          const y = next();
+          if (!motion.shot(0, x, y)) {
+            out.push(`${name} ${shot} -`);
+            continue;
+          }
+          let steps = 0;
+          while (steps < 5000 && motion.step() > 0) ++steps;
+          const s = motion.state(0);
+          out.push(`${name} ${shot} ${steps} ${hex(s[0])} ${hex(s[1])} ${s[6]}`);
+          if (s[6] === 1) motion.balls(1);
+        }
+      }
+      return out;
+    }, holes);
+    assert.equal(wasm.length, native.length);
+    const first = wasm.findIndex((line, i) => line !== native[i]);
+    assert.equal(first, -1, first < 0 ? "" : `first difference, shot line ${first}:\n native ${native[first]}\n wasm   ${wasm[first]}`);
+    assert.ok(native.filter((l) => l.endsWith(" 1")).length > 0, "some shots hole out");
   } finally {
     server.stop();
   }

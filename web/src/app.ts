@@ -3,7 +3,8 @@
 // room, game, scorecard. The table's state comes pushed (SUBSCRIBE); the page
 // asks only for the course, the card, and what the player does.
 
-import { loadHole, wallColour, type Hole } from "./course";
+import { decodeHole, loadHole, wallColour, type Hole } from "./course";
+import { Motion } from "./motion";
 import { t } from "./text";
 import { CourseView, Colours, type Aim } from "./view";
 import { cardOf, listOf, positionsOf, replyCode, replyText, tableOf, Wire } from "./wire";
@@ -25,8 +26,20 @@ interface Stats {
   frames: () => number;
   hole: Hole | null;
   view: CourseView | null;
+  motion: Motion | null;
+  decode: typeof decodeHole;
+  // Own shots from the tee stepped here too: steps compared with the pushed ones, and how many differed.
+  check: { steps: number; differed: number };
 }
-const stats: Stats = { playableAt: null, frames: () => 0, hole: null, view: null };
+const stats: Stats = {
+  playableAt: null,
+  frames: () => 0,
+  hole: null,
+  view: null,
+  motion: null,
+  decode: decodeHole,
+  check: { steps: 0, differed: 0 },
+};
 (window as unknown as { putt: Stats }).putt = stats;
 
 const host = location.host;
@@ -40,6 +53,17 @@ const table: Table = { names: [], colours: [], strokes: [], states: [], round: "
 let view: CourseView | null = null;
 let hole: Hole | null = null;
 let holeLoading: Promise<void> | null = null;
+// The game's motion in WebAssembly; the page draws the pushed positions and
+// steps an own shot from the tee alongside, to see that both roll alike.
+const motionReady = Motion.load().then(
+  (m) => (stats.motion = m),
+  () => null,
+);
+interface Shadow {
+  started: boolean; // the first pushed step of the shot has come
+  step: number; // the pushed step the local ball is at
+}
+let shadow: Shadow | null = null;
 
 const keyOf = (what: string) => `putt.${what}.${host}/${chosenTable || "-"}`;
 
@@ -197,6 +221,7 @@ async function refreshHole(): Promise<void> {
         hole = next;
         stats.hole = hole;
         view!.setCourse(hole.image, wallColour(hole));
+        (await motionReady)?.setCourse(hole.pixels);
       }
     } catch (e) {
       status(t("Die Bahn kann nicht geladen werden: {0}", String((e as Error).message ?? e)));
@@ -279,6 +304,7 @@ function pushed(code: number, text: string): void {
   switch (code) {
     case 30: {
       const positions = positionsOf(entries.slice(1));
+      follow(Number(entries[0]), positions);
       if (!view) break;
       positions.forEach((p, i) => {
         if (view!.balls[i]) view!.balls[i].pos = p;
@@ -325,8 +351,43 @@ function pushed(code: number, text: string): void {
 }
 
 async function shoot(aim: Aim): Promise<void> {
-  const reply = await wire.ask(`SHOT ${Math.trunc(aim.vector.x)} ${Math.trunc(aim.vector.y)}`);
-  if (replyCode(reply) !== 0) update();
+  const own = ownIndex();
+  const fromTee = own >= 0 && table.strokes[own] === 0;
+  const x = Math.trunc(aim.vector.x);
+  const y = Math.trunc(aim.vector.y);
+  const reply = await wire.ask(`SHOT ${x} ${y}`);
+  if (replyCode(reply) !== 0) {
+    update();
+    return;
+  }
+  // Only from the tee is the ball's place known to the bit (pushed positions have two decimals).
+  const m = stats.motion;
+  if (fromTee && m) {
+    m.balls(1);
+    shadow = m.shot(0, x, y) ? { started: false, step: 0 } : null;
+  }
+}
+
+// A pushed step: the local ball is stepped up to it and compared.
+function follow(step: number, positions: { x: number; y: number }[]): void {
+  const m = stats.motion;
+  const own = ownIndex();
+  if (!shadow || !m || own < 0 || own >= positions.length || !Number.isFinite(step)) return;
+  const pushed = positions[own];
+  let s = m.state(0);
+  if (!shadow.started) {
+    // The shot's first step is the first line in which the ball has left the tee.
+    if (Math.abs(pushed.x - s[0]) < 0.005 && Math.abs(pushed.y - s[1]) < 0.005) return;
+    shadow.started = true;
+    shadow.step = step - 1;
+  }
+  for (let n = Math.min(step - shadow.step, 10000); n > 0; --n) m.step();
+  shadow.step = step;
+  s = m.state(0);
+  ++stats.check.steps;
+  // Two decimals on the wire: within half a hundredth and a rounding's slack.
+  if (Math.abs(pushed.x - s[0]) > 0.0051 || Math.abs(pushed.y - s[1]) > 0.0051) ++stats.check.differed;
+  if (s[5] === 1 || s[6] === 1) shadow = null; // at rest or holed
 }
 
 async function showCard(): Promise<void> {

@@ -106,11 +106,9 @@ export async function loadHole(wire: Wire, progress: (part: number) => void = ()
     if (file.byteLength !== info.bytes || !(await matches(file, info.digest))) throw new Error("digest");
     await keep(info.digest, file);
   }
-  const bitmap = await createImageBitmap(new Blob([file!], { type: "image/bmp" }));
-  const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+  const pixels = await decodeHole(file!);
+  const canvas = new OffscreenCanvas(pixels.width, pixels.height);
   const g = canvas.getContext("2d")!;
-  g.drawImage(bitmap, 0, 0);
-  const pixels = g.getImageData(0, 0, bitmap.width, bitmap.height);
   // Drawn as the desktop draws it: the hole dark, never magenta.
   const shown = new ImageData(new Uint8ClampedArray(pixels.data), pixels.width, pixels.height);
   for (let i = 0; i < shown.data.length; i += 4) {
@@ -121,6 +119,19 @@ export async function loadHole(wire: Wire, progress: (part: number) => void = ()
   }
   g.putImageData(shown, 0, 0);
   return { info, image: await createImageBitmap(canvas), pixels, fromCache };
+}
+
+// A hole file's pixels as the file has them: no colour conversion, so the
+// motion sees the very colours the server does.
+export async function decodeHole(file: ArrayBuffer): Promise<ImageData> {
+  const bitmap = await createImageBitmap(new Blob([file], { type: "image/bmp" }), {
+    colorSpaceConversion: "none",
+    premultiplyAlpha: "none",
+  });
+  const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+  const g = canvas.getContext("2d", { willReadFrequently: true })!;
+  g.drawImage(bitmap, 0, 0);
+  return g.getImageData(0, 0, bitmap.width, bitmap.height);
 }
 
 // The wall colour (pixel 0,0) as CSS, for the margin around the course.

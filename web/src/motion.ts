@@ -1,0 +1,73 @@
+// The game's own motion step, compiled from the game library to
+// WebAssembly (motion.wasm, web/motion/U_Motion.cpp): the same bits as the
+// server's steps. The page hands it a hole's pixels as the browser decoded
+// them, places balls, gives shots and steps.
+
+export const Fields = 7; // x, y, vx, vy, speed, may shoot, holed
+
+interface Exports {
+  memory: WebAssembly.Memory;
+  _initialize: () => void;
+  putt_pixels: (w: number, h: number) => number;
+  putt_load: () => number;
+  putt_balls: (n: number) => number;
+  putt_state: () => number;
+  putt_place: (k: number, x: number, y: number) => void;
+  putt_shot: (k: number, x: number, y: number) => number;
+  putt_step: () => number;
+}
+
+export class Motion {
+  private x: Exports;
+  private count = 0;
+
+  private constructor(x: Exports) {
+    this.x = x;
+    this.x._initialize();
+  }
+
+  static async load(url = "motion.wasm"): Promise<Motion> {
+    const imports = {
+      env: { emscripten_notify_memory_growth: () => {} },
+      wasi_snapshot_preview1: { proc_exit: (code: number) => { throw new Error(`motion: exit ${code}`); } },
+    };
+    const response = await fetch(url);
+    const { instance } = await WebAssembly.instantiate(await response.arrayBuffer(), imports);
+    return new Motion(instance.exports as unknown as Exports);
+  }
+
+  // The course from RGBA pixels (ImageData's layout); true when it has a hole.
+  setCourse(pixels: ImageData): boolean {
+    const at = this.x.putt_pixels(pixels.width, pixels.height);
+    if (at === 0) throw new Error("motion: course size");
+    const out = new Uint32Array(this.x.memory.buffer, at, pixels.width * pixels.height);
+    const d = pixels.data;
+    for (let i = 0, p = 0; p < out.length; i += 4, ++p) out[p] = (0xff000000 | (d[i] << 16) | (d[i + 1] << 8) | d[i + 2]) >>> 0;
+    const hole = this.x.putt_load() === 1;
+    this.balls(this.count);
+    return hole;
+  }
+
+  balls(n: number): void {
+    this.count = n;
+    this.x.putt_balls(n);
+  }
+
+  place(k: number, x: number, y: number): void {
+    this.x.putt_place(k, x, y);
+  }
+
+  shot(k: number, x: number, y: number): boolean {
+    return this.x.putt_shot(k, x, y) === 1;
+  }
+
+  // One step of every ball; how many moved.
+  step(): number {
+    return this.x.putt_step();
+  }
+
+  // Ball K's state: a view into the module's memory, valid until the next call.
+  state(k: number): Float64Array {
+    return new Float64Array(this.x.memory.buffer, this.x.putt_state() + k * Fields * 8, Fields);
+  }
+}

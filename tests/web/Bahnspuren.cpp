@@ -54,8 +54,8 @@ int main(int Argc, char** Argv) {
                 DropIntoHole(ball, course);
                 ++steps;
             }
-            std::printf("%s %d %d %016" PRIx64 " %016" PRIx64 " %d\n", name.c_str(), shot, steps, Bits(ball.Pos.X),
-                        Bits(ball.Pos.Y), ball.Holed ? 1 : 0);
+            std::printf("%s %d %d %016" PRIx64 " %016" PRIx64 " %d\n", name.c_str(), shot, steps,
+                        Bits(ball.Pos.X), Bits(ball.Pos.Y), ball.Holed ? 1 : 0);
             if (ball.Holed)
                 ball = TBall{.Pos = course.GetStartPos()};
         }

@@ -12,6 +12,7 @@
 #include "U_Spielflaeche.h"
 #include "U_Text.h"
 #include "U_Uhr.h"
+#include "U_Wiederverbindungsfeld.h"
 #include "U_Ziel.h"
 #include "U_Zuletzt.h"
 
@@ -251,7 +252,13 @@ void TForm1::BuildControls() {
     // Enter presses the box's button; a disabled button ignores it.
     connect(T_Server, &QLineEdit::returnPressed, B_Anmelden, &QPushButton::click);
     connect(T_Nickname, &QLineEdit::returnPressed, B_Join, &QPushButton::click);
-    connect(Ti_Refresh, &QTimer::timeout, this, [this] { FSession->OnTick(); });
+    W_Wieder = new TWiederverbindungsfeld(this);
+    connect(W_Wieder->B_Abbrechen, &QPushButton::clicked, this, [this] { FSession->CancelReconnect(); });
+    connect(Ti_Refresh, &QTimer::timeout, this, [this] {
+        FSession->OnTick();
+        if (W_Wieder->isVisible())
+            W_Wieder->Show(FSession->ReconnectInMs(), FSession->ReconnectLeftMs());
+    });
     connect(Ti_Frame, &QTimer::timeout, this, &TForm1::NextFrame);
 
     // For screen readers: what each control is.
@@ -324,10 +331,17 @@ void TForm1::PhaseChanged(TSitzung::TPhase Phase) {
     using TPhase = TSitzung::TPhase;
     const bool game = Phase == TPhase::Game;
     const bool table = game || Phase == TPhase::Watching;
+    // The game view stays, empty (the lost connection's course is gone), under the countdown.
+    const bool reconnecting = Phase == TPhase::Reconnecting;
+    W_Wieder->setVisible(reconnecting);
+    if (reconnecting) {
+        W_Wieder->Show(FSession->ReconnectInMs(), FSession->ReconnectLeftMs());
+        W_Wieder->Place();
+    }
     setWindowTitle(Title(Phase));
     if (!game)
         SaveGameSize();
-    P_Spielstart->setVisible(!game);
+    P_Spielstart->setVisible(!game && !reconnecting);
     if (Phase != TPhase::Watching)
         P_Spielstart->move(8, 8);
     P_Warten->setVisible(Phase == TPhase::WaitingRoom);
@@ -338,7 +352,7 @@ void TForm1::PhaseChanged(TSitzung::TPhase Phase) {
     if ((Phase == TPhase::WaitingRoom || Phase == TPhase::Game) && !std::exchange(FPlayedNoted, true)) {
         // "host" and "host:3000" are one server.
         const Ziel::TZiel ziel = Ziel::Parse(FAddress.toStdString(), FOptions.Port);
-        FZuletzt->Played(QString::fromStdString(ziel.Address), QString::fromStdString(FInvitedTable),
+        FZuletzt->Played(QString::fromStdString(ziel.Address), QString::fromStdString(PlayedTable()),
                          QDateTime::currentDateTimeUtc());
         ShowZuletzt();
     }
@@ -383,6 +397,12 @@ void TForm1::PhaseChanged(TSitzung::TPhase Phase) {
         }
         if (!Ti_Frame->isActive())
             StartFrames();
+    } else if (reconnecting) {
+        Ti_Frame->stop();
+        W_Feld->SetCourse(nullptr);
+        W_Feld->ShowFrame({}, {}, {});
+        FShownCourse = nullptr;
+        W_Feld->setCursor(Qt::ArrowCursor);
     } else {
         Ti_Frame->stop();
         FAim = {10.0, {0.0, 0.0}};
@@ -516,6 +536,8 @@ void TForm1::resizeEvent(QResizeEvent* Event) {
     QWidget::resizeEvent(Event);
     if (W_Spiel->isVisible())
         LayOutGame();
+    if (W_Wieder->isVisible())
+        W_Wieder->Place();
 }
 
 QImage TForm1::BackBuffer() const {
@@ -552,11 +574,18 @@ void TForm1::Open(const std::string& Address, const std::string& Table) {
     T_Server->setText(QString::fromStdString(Address));
     B_AnmeldenClick();
     FInvitedTable = Table;
+    FSession->InviteTo(Table);
     if (FSession->GetPhase() != TSitzung::TPhase::Connected)
         return;
     // Only a name the user chose joins by itself; "Gast" waits for a real one.
     if (QSettings(SettingsPath(), QSettings::IniFormat).contains(QStringLiteral("Anmeldung/Spitzname")))
         B_JoinClick();
+}
+
+std::string TForm1::PlayedTable() const {
+    // The default table needs no name in a link; a server without tables has none.
+    const std::string table = FSession->TableName();
+    return table == Protokoll::DefaultTable ? std::string() : table;
 }
 
 QString TForm1::InviteLink() const {
@@ -565,7 +594,7 @@ QString TForm1::InviteLink() const {
     const Anmeldung::TAddress address = Anmeldung::ParseAddress(FAddress.toStdString(), FOptions.Port);
     if (!address.Error.empty())
         return {};
-    return QString::fromStdString(Einladung::MakeLink(address.Host, address.Port, FInvitedTable));
+    return QString::fromStdString(Einladung::MakeLink(address.Host, address.Port, PlayedTable()));
 }
 
 void TForm1::B_EinladenClick() {

@@ -28,6 +28,7 @@
 
 class TChatfeld;
 class TServerliste;
+class TWiederverbindungsfeld;
 class TZuletzt;
 class TLobby;
 class TNeuerTischDialog;
@@ -122,15 +123,16 @@ public:
     QWidget* W_Seite; // the column right of the course: the score panel, room for more below it
     TPunktetafel* W_Punkte;
     TErgebnistafel* W_Ergebnis;
-    TChatfeld* F_Chat;               // in W_Seite, below the scores
-    QCheckBox* C_Ton;                // in W_Seite: sound on or off, remembered
-    QPushButton* B_Einladen;         // in W_Seite: copies InviteLink to the clipboard
-    TServerliste* W_Zuletzt;         // under the login panel: the servers played last
-    TScorekarte* W_Karte;            // over the course when a hole of a set is over
-    TKursfortschritt* W_Fortschritt; // while a course comes in
-    QLabel* L_Bahn;                  // "Bahn n/N · Par p" above the scores
-    QTimer* Ti_Refresh;              // the session's tick
-    QTimer* Ti_Frame;                // one game frame
+    TChatfeld* F_Chat;                // in W_Seite, below the scores
+    QCheckBox* C_Ton;                 // in W_Seite: sound on or off, remembered
+    QPushButton* B_Einladen;          // in W_Seite: copies InviteLink to the clipboard
+    TServerliste* W_Zuletzt;          // under the login panel: the servers played last
+    TWiederverbindungsfeld* W_Wieder; // over the window while a lost connection is tried again
+    TScorekarte* W_Karte;             // over the course when a hole of a set is over
+    TKursfortschritt* W_Fortschritt;  // while a course comes in
+    QLabel* L_Bahn;                   // "Bahn n/N · Par p" above the scores
+    QTimer* Ti_Refresh;               // the session's tick
+    QTimer* Ti_Frame;                 // one game frame
 
     TSitzung& Session() { return *FSession; }
     TPuttpartie* Client() const { return FSession->Game(); }
@@ -184,6 +186,8 @@ private:
     // Address and table to the login, connect, and join when the name is the user's own.
     void Open(const std::string& Address, const std::string& Table);
     void ShowZuletzt();
+    // The table the connection is at, for a link; empty: the default one.
+    std::string PlayedTable() const;
     // The lobby's buttons: the nickname from its box, then the session.
     void LobbyEnter(const std::string& Table, bool Watch);
     void LobbyCreate();

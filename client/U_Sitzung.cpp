@@ -37,6 +37,8 @@ TSitzung::~TSitzung() {
 }
 
 void TSitzung::SetPhase(TPhase Phase) {
+    if (Phase != TPhase::Reconnecting)
+        FRetry.Stop(); // joined again, refused, or given up
     if (FPhase == Phase)
         return;
     FPhase = Phase;
@@ -171,7 +173,8 @@ void TSitzung::Proceed() {
         Greet();
         return;
     }
-    if (!FGame || FPhase != TPhase::Joining || FAwaitingPassword || !FGame->IsConnected())
+    if (!FGame || (FPhase != TPhase::Joining && FPhase != TPhase::Reconnecting) || FAwaitingPassword ||
+        !FGame->IsConnected())
         return;
     if (FGame->GetState() == P::StInitial) {
         FGame->SendHello();
@@ -242,6 +245,13 @@ void TSitzung::Greet() {
         FConn.TablesAsked = true;
         FLobbyReadAt = FClock();
         FGame->RequestTables();
+    }
+}
+
+void TSitzung::InviteTo(const std::string& Table) {
+    if (FPhase != TPhase::Login && Protokoll::IsTableName(Table)) {
+        FTable = Table;
+        FNewTable.reset();
     }
 }
 
@@ -325,6 +335,11 @@ void TSitzung::TableAnswered() {
     }
     if (refusal == Protokoll::ReplyPasswordRequired) {
         AskPassword(); // the server's own, to create a table
+        return;
+    }
+    if (refusal.rfind("98", 0) == 0 && !FNewTable) {
+        FTable = FConn.Table; // a server without tables: its one table
+        Proceed();
         return;
     }
     FTable = FConn.Table;
@@ -489,10 +504,50 @@ bool TSitzung::Shoot(TBallPos Vector) {
     return FGame->SendShot(Vector);
 }
 
-void TSitzung::Leave() {
-    FAwaitingPassword = false;
-    if (!FGame)
+void TSitzung::CancelReconnect() {
+    if (FPhase != TPhase::Reconnecting)
         return;
+    FRetry.Stop();
+    if (FGame) {
+        FGame->OnLinkChanged = nullptr; // the close below is no loss to try again
+        FGame->Disconnect("Verbindung vom Spieler getrennt.");
+        Retire();
+    }
+    SetPhase(TPhase::Login);
+}
+
+bool TSitzung::MayReconnect() const {
+    if (FOptions.ReconnectForMs <= 0 || FWatch)
+        return false;
+    return FPhase == TPhase::WaitingRoom || FPhase == TPhase::Game || FPhase == TPhase::Reconnecting;
+}
+
+void TSitzung::Reconnect(const std::string& Message) {
+    const std::int64_t now = FClock();
+    if (FGame)
+        Retire();
+    if (FPhase != TPhase::Reconnecting) {
+        FRetry.Start(now, FOptions.ReconnectForMs);
+        SetPhase(TPhase::Reconnecting);
+        return; // the first attempt goes at the next tick, at once
+    }
+    FRetry.Failed(now);
+    if (FRetry.Expired(now)) {
+        FRetry.Stop();
+        SetPhase(TPhase::Login);
+        if (OnMessage)
+            OnMessage(Message);
+    }
+}
+
+void TSitzung::Leave() {
+    FRetry.Stop();
+    FAwaitingPassword = false;
+    if (!FGame) {
+        if (FPhase == TPhase::Reconnecting)
+            FPhase = TPhase::Login; // between two attempts
+        return;
+    }
     Retire();
     FPhase = TPhase::Login;
 }
@@ -516,7 +571,10 @@ void TSitzung::LinkChanged() {
         return;
     }
     if (IsDown(link)) {
-        GiveUp(LinkMessage());
+        if (MayReconnect())
+            Reconnect(LinkMessage());
+        else
+            GiveUp(LinkMessage());
         return;
     }
     if (link == TClient::TLink::Connected)
@@ -800,6 +858,11 @@ void TSitzung::OnTick() {
     FRetired.clear();
     if (FPhase == TPhase::Lobby)
         TickLobby();
+    if (FPhase == TPhase::Reconnecting && !FGame && FRetry.Due(FClock())) {
+        FRetry.Attempt(FClock());
+        FJoinPressedAt = FClock();
+        Open();
+    }
     if (!FGame)
         return;
     CheckTimeOut();
@@ -1038,6 +1101,11 @@ void TSitzung::CheckTimeOut() {
     // Join pressed while the connection is still being made: that wait is bounded too.
     const bool linkLate =
         FPhase == TPhase::Joining && !FGame->IsConnected() && now - FJoinPressedAt >= FOptions.ReplyTimeoutMs;
+    if (FPhase == TPhase::Reconnecting && (replyLate || !FGame->IsConnected()) &&
+        now - FJoinPressedAt >= FOptions.ReplyTimeoutMs) {
+        Reconnect(QT_TRANSLATE_NOOP("Meldung", "Die Verbindung zum Server ist abgebrochen."));
+        return;
+    }
     if (replyLate || linkLate)
         GiveUp(
             QCoreApplication::translate(

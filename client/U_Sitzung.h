@@ -65,9 +65,11 @@
 // closed table's); "61 KICKED" and "51 BANNED" are told and end the session.
 #pragma once
 
+#include "U_Kommandozeile.h"
 #include "U_Puttpartie.h"
 #include "U_Tisch.h"
 #include "U_Verlauf.h"
+#include "U_Wiederverbindung.h"
 
 #include <QString>
 
@@ -90,7 +92,8 @@ public:
         WaitingRoom, // joined, the game not started
         Game,        // Start pressed or the game started elsewhere
         Watching,    // a spectator: the table pushed, no slot; Join may be pressed
-        Lobby        // greeted, the server's tables listed; EnterTable or CreateTable
+        Lobby,       // greeted, the server's tables listed; EnterTable or CreateTable
+        Reconnecting // the joined connection was lost: tried again until the seat's time is over
     };
 
     // Where passwords the user asked to keep are kept, per server ("host:port");
@@ -127,6 +130,9 @@ public:
         std::int64_t ShotsMaxAgeMs = 900;
         // Greet at Connect and show the server's tables where it has them.
         bool Lobby = false;
+        // A joined connection that is lost is tried again for this long (the
+        // server's default time for keeping a dropped player); 0: never.
+        std::int64_t ReconnectForMs = Protokoll::DefaultRejoinGraceS * 1000;
     };
 
     static constexpr int TickMs = 25;
@@ -172,6 +178,9 @@ public:
     void GivePassword(const std::string& Secret, bool Remember);
     // The user closed the password prompt: back to phase Connected (or Lobby).
     void CancelPassword();
+    // The table an invitation names, after Connect: the next Join goes there
+    // first (TABLE); a server without tables seats the player at its one table.
+    void InviteTo(const std::string& Table);
     // Beitreten or Zuschauen at Table, in phase Lobby.
     void EnterTable(const std::string& Table, const std::string& Nickname, bool Watch);
     // Neuer Tisch, in phase Lobby: CourseSet empty for the server's first,
@@ -184,6 +193,8 @@ public:
     void HideChatOf(const std::string& Name);
     void ShowChatOf(const std::string& Name);
     const std::set<std::string>& HiddenChat() const { return FHiddenChat; }
+    // Abbrechen while reconnecting: phase Login, nothing told.
+    void CancelReconnect();
 
     // Called about every TickMs: sends this tick's requests and ends a request
     // that is overdue.
@@ -226,6 +237,10 @@ public:
     std::vector<std::string> CourseSets() const;
     // The table the connection is at; empty on a server without tables.
     std::string TableName() const;
+    // Reconnecting: ms until the next attempt (0 while one is under way) and
+    // until the attempts end.
+    std::int64_t ReconnectInMs() const { return FRetry.NextInMs(FClock()); }
+    std::int64_t ReconnectLeftMs() const { return FRetry.LeftMs(FClock()); }
     // The token kept for Nickname on the current server; empty when none.
     std::string TokenFor(const std::string& Nickname) const;
 
@@ -259,6 +274,10 @@ private:
     void PasswordAnswered();
     // A loss that is not told: nothing of the login was lost with it.
     bool QuietLoss() const;
+    // The joined connection or an attempt to reconnect is gone: try again
+    // later, or, once the time is over, tell Message and end in phase Login.
+    void Reconnect(const std::string& Message);
+    bool MayReconnect() const;
     std::string Server() const;
     // Where the password of the connection's table is kept: the server's own for the default table.
     std::string PasswordKey() const;
@@ -368,4 +387,5 @@ private:
     };
     TConnection FConn;
     TBallVerlauf FVerlauf;
+    TWiederverbindung FRetry;
 };

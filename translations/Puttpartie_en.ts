@@ -1214,4 +1214,27 @@
         <translation>Remove the server from the list</translation>
     </message>
 </context>
+<context>
+    <name>TWiederverbindungsfeld</name>
+    <message>
+        <source>Verbindung verloren</source>
+        <translation>Connection lost</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Wiederverbinden abbrechen</source>
+        <translation>Stop reconnecting</translation>
+    </message>
+    <message>
+        <source>Verbindung verloren. Neuer Versuch in %1 s, dein Platz ist noch %2 s frei.</source>
+        <translation>Connection lost. Trying again in %1 s, your seat is kept for another %2 s.</translation>
+    </message>
+    <message>
+        <source>Verbindung verloren. Verbinde neu … (dein Platz ist noch %1 s frei)</source>
+        <translation>Connection lost. Reconnecting … (your seat is kept for another %1 s)</translation>
+    </message>
+</context>
 </TS>

@@ -207,20 +207,30 @@ TEST(Sitzung, RefusalAndLossInEachPhaseEndOnce) {
              t.Answer();
          },
          "f\u00fcr Spieler frei, die zur\u00fcckkommen"},
-        {"lost in the waiting room",
+        {"lost in the waiting room, and no try comes through in the seat's time",
          [](TTwinSession& t) {
              t.ToWaitingRoom();
              t.Session.OnTick();
              t.Client->Drop("weg");
+             for (int s = 0; s < 200 && t.Session.GetPhase() == TPhase::Reconnecting; ++s) {
+                 t.Now += 1000; // the twins made meanwhile never connect
+                 t.Session.OnTick();
+             }
          },
-         "abgebrochen: weg"},
-        {"lost in the game",
+         "abgebrochen"},
+        {"lost in the game, and every try refused",
          [](TTwinSession& t) {
              t.ToGame();
              t.Session.OnTick();
              t.Client->Drop("weg");
+             for (int s = 0; s < 200 && t.Session.GetPhase() == TPhase::Reconnecting; ++s) {
+                 t.Now += 1000;
+                 t.Session.OnTick();
+                 if (t.Session.Game() && !t.Session.Game()->IsConnected())
+                     t.Client->Drop("nein");
+             }
          },
-         "abgebrochen: weg"},
+         "nicht erreichbar: nein"},
         {"reply overdue in the waiting room",
          [](TTwinSession& t) {
              t.ToWaitingRoom();

@@ -61,6 +61,7 @@ TEST(SitzungAnmeldung, TokenGoesWithTheNextJoinOfThatNameOnThatServer) {
     EXPECT_EQ(t.Sent, (Lines{"HELLO 1.0", "JOIN Anna", "GETTOKEN", "SUBSCRIBE"}));
     EXPECT_EQ(t.Session.TokenFor("Anna"), Token);
     t.Client->Drop("weg");
+    t.Session.CancelReconnect();
     t.Messages.clear();
     struct TRow {
         const char* Address;

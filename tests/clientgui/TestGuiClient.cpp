@@ -6,6 +6,7 @@
 #include "TestServer.h"
 #include "U_Punktetafel.h"
 #include "U_Spielflaeche.h"
+#include "U_Wiederverbindungsfeld.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -350,21 +351,33 @@ TEST(GuiWait, ClosingTheWindowEndsTheWaitSilently) {
     EXPECT_FALSE(w.Form.Ti_Refresh->isActive());
 }
 
-TEST(GuiWait, LostConnectionInTheWaitingRoomStopsPolling) {
+TEST(GuiWait, LostConnectionInTheWaitingRoomIsTriedAgainUntilAbbrechen) {
     TCourseDir course;
     TScriptedServer s;
-    s.Reply = AnnaReply;
+    bool answer = true;
+    s.Reply = [&](const std::string& Line) { return answer ? AnnaReply(Line) : std::string(); };
     TWindow w(s.Port(), course.Path());
     w.Join("Anna");
     ASSERT_TRUE(WaitUntil([&] { return s.Count("GETPLAYERS") >= 1; }));
+    // Back by itself, with the token, nothing told.
     s.CloseClient();
-    ASSERT_TRUE(WaitUntil([&] { return !w.Messages.empty(); }));
-    EXPECT_TRUE(w.Messages[0].contains("abgebrochen")) << w.Messages[0].toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return s.Count(std::string("JOIN Anna ") + AnnaToken) == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return w.Form.Session().GetPhase() == TSitzung::TPhase::WaitingRoom; }));
+    EXPECT_FALSE(w.Form.W_Wieder->isVisible());
+    EXPECT_EQ(w.Messages, std::vector<QString>{});
+    // A server that takes the connection and says nothing: the countdown, then Abbrechen.
+    answer = false;
+    s.CloseClient();
+    ASSERT_TRUE(WaitUntil([&] { return w.Form.W_Wieder->isVisible(); }));
+    EXPECT_TRUE(w.Form.W_Wieder->L_Text->text().contains("Verbindung verloren"))
+        << w.Form.W_Wieder->L_Text->text().toStdString();
+    QTest::mouseClick(w.Form.W_Wieder->B_Abbrechen, Qt::LeftButton);
     ExpectLoginPanel(w);
+    EXPECT_FALSE(w.Form.W_Wieder->isVisible());
     const std::size_t sent = s.Lines.size();
-    Settle();
+    Settle(1500);
     EXPECT_EQ(s.Lines.size(), sent);
-    EXPECT_EQ(w.Messages.size(), 1u);
+    EXPECT_EQ(w.Messages, std::vector<QString>{});
 }
 
 // Rule: a reply that never comes is a lost connection: told, polling stopped, closed.

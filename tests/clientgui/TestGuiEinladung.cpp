@@ -4,6 +4,7 @@
 #include "TestServer.h"
 #include "TestWait.h"
 #include "U_Serverlisten.h"
+#include "U_Wiederverbindungsfeld.h"
 #include "U_Zuletzt.h"
 
 #include <QClipboard>
@@ -38,7 +39,8 @@ struct TStarted {
 };
 
 // A link or a bare address joins at once under the remembered name, and the
-// window's link names the server and the link's table.
+// window's link names the server; a server without tables seats a link's
+// table at its one table, and the window's link then names none.
 TEST(GuiInvite, StartedWithALinkJoinsUnderTheRememberedName) {
     TServerFixture s{TServerFixture::Running()};
     const std::string port = std::to_string(s.Port());
@@ -59,8 +61,7 @@ TEST(GuiInvite, StartedWithALinkJoinsUnderTheRememberedName) {
         EXPECT_NE(s.Server->FindByName(c.Nickname.toStdString()), TPuttzentrale::NoSlot) << c.Target;
         EXPECT_EQ(w.Form->InvitedTable(), c.Table);
         const std::string host = c.Target.find("::1") != std::string::npos ? "[::1]" : "127.0.0.1";
-        const QString link = QString::fromStdString("puttpartie://" + host + ":" + port +
-                                                    (c.Table.empty() ? "" : "/" + c.Table));
+        const QString link = QString::fromStdString("puttpartie://" + host + ":" + port);
         EXPECT_EQ(w.Form->InviteLink(), link);
         QTest::mouseClick(w.Form->B_Einladen, Qt::LeftButton);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), link);
@@ -138,7 +139,7 @@ TEST(GuiInvite, RecentServersOpenAgainAndCanBeRemoved) {
     EXPECT_TRUE(second.Form->W_Zuletzt->isVisible());
     ASSERT_EQ(second.Form->Zuletzt().Entries().size(), 1u);
     EXPECT_EQ(second.Form->Zuletzt().Entries()[0].Address.toStdString(), address);
-    EXPECT_EQ(second.Form->Zuletzt().Entries()[0].Table, "tisch");
+    EXPECT_EQ(second.Form->Zuletzt().Entries()[0].Table, ""); // the server has no tables
     second.Form->T_Server->clear();
     QListWidget* list = second.Form->W_Zuletzt->L_Server;
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
@@ -146,7 +147,6 @@ TEST(GuiInvite, RecentServersOpenAgainAndCanBeRemoved) {
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
     ASSERT_TRUE(
         WaitUntil([&] { return second.Form->Session().GetPhase() == TSitzung::TPhase::WaitingRoom; }));
-    EXPECT_EQ(second.Form->InvitedTable(), "tisch");
     EXPECT_NE(s.Server->FindByName("Emma"), TPuttzentrale::NoSlot);
     second.Form->Session().Leave();
     TStarted third(3000, {}, {}, file);
@@ -192,6 +192,43 @@ TEST(GuiInvite, RestartedClientGetsItsBallBack) {
     EXPECT_EQ(s.Server->Player(slot).Pos.Y, before.Y);
     EXPECT_TRUE(s.Server->Kept().empty());
     EXPECT_EQ(second.Messages, std::vector<QString>{});
+}
+
+// Rule: when the server drops the connection during a game, the window
+// shows the countdown and is back on its ball, strokes and all, without a
+// button pressed.
+TEST(GuiInvite, DroppedByTheServerTheWindowComesBackByItself) {
+    TServerFixture s{TServerFixture::Running()};
+    TStarted w(3000, s.Dir.path().toStdString(), "Emma");
+    w.Form->ConnectTo("puttpartie://127.0.0.1:" + std::to_string(s.Port()));
+    ASSERT_TRUE(WaitUntil([&] { return w.Form->Session().GetPhase() == TSitzung::TPhase::WaitingRoom; }));
+    ASSERT_TRUE(WaitUntil([&] { return !w.Form->Session().TokenFor("Emma").empty(); }));
+    w.Form->Session().Start();
+    ASSERT_TRUE(WaitUntil([&] { return w.Form->Session().MayShoot(); }));
+    ASSERT_TRUE(w.Form->Session().Shoot({30, 20}));
+    ASSERT_TRUE(WaitUntil([&] { return w.Form->Session().MayShoot(); }));
+    const int slot = s.Server->FindByName("Emma");
+    const TBallPos before = s.Server->Player(slot).Pos;
+
+    bool countdown = false;
+    w.Form->Session().OnPhase = [&, previous = w.Form->Session().OnPhase](TSitzung::TPhase Phase) {
+        countdown = countdown || (Phase == TSitzung::TPhase::Reconnecting && w.Form->W_Wieder->isVisible());
+        previous(Phase);
+        countdown = countdown || w.Form->W_Wieder->isVisible();
+    };
+    for (TPeerId id = 0; id < 64; ++id)
+        if (s.Server->Transport().Has(id))
+            s.Server->Transport().Close(id, "test");
+    ASSERT_TRUE(WaitUntil([&] { return countdown; }));
+    ASSERT_TRUE(WaitUntil([&] { return w.Form->Session().MayShoot(); }));
+    EXPECT_FALSE(w.Form->W_Wieder->isVisible());
+    const int back = s.Server->FindByName("Emma");
+    ASSERT_NE(back, TPuttzentrale::NoSlot);
+    EXPECT_EQ(s.Server->Player(back).Shots, 1);
+    EXPECT_EQ(s.Server->Player(back).Pos.X, before.X);
+    EXPECT_EQ(s.Server->Player(back).Pos.Y, before.Y);
+    EXPECT_TRUE(w.Form->InGame());
+    EXPECT_EQ(w.Messages, std::vector<QString>{});
 }
 
 } // namespace

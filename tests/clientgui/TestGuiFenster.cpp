@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr QSize Room{1000, 700};
@@ -138,10 +140,12 @@ TEST(GuiFenster, TheWindowFitsEachHoleHoweverItAppears) {
              for (TPeerId id = 0; id < 64; ++id)
                  if (server.Server->Transport().Has(id))
                      server.Server->Transport().Close(id, "test");
-             ASSERT_TRUE(
-                 WaitUntil([&] { return anna.Form->Session().GetPhase() == TSitzung::TPhase::Login; }));
-             anna.Messages.clear();
-             anna.Join("Anna");
+             // The window connects again by itself and rejoins with its token.
+             ASSERT_TRUE(WaitUntil([&] {
+                 return std::any_of(
+                     server.Log.Lines.begin(), server.Log.Lines.end(),
+                     [](const std::string& l) { return l.rfind("JOIN Anna (Token)", 0) == 0; });
+             }));
              ASSERT_TRUE(anna.OnHole(3))
                  << int(anna.Form->Session().GetPhase()) << " "
                  << (anna.Messages.empty() ? std::string() : anna.Messages.back().toStdString()) << " "

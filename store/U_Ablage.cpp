@@ -68,6 +68,10 @@ struct TAblage::TShared {
     bool LoadDone = false;
     std::vector<TTischAbzug> LoadedTables;
     std::vector<TSperre> LoadedBans;
+    // The fleet.
+    std::string Announced;
+    std::vector<TNachbar> Fleet;
+    bool FleetChanged = false;
 
     void Report(bool Error, std::string Text) { Reports.push_back({Error, std::move(Text)}); }
     void Push(TAuftrag Job) {
@@ -270,20 +274,101 @@ private:
         FShared->Report(Error, std::move(Text));
     }
 
-    void LoadRounds(QSqlDatabase& Db) {
+    // Every whole round at first; then those of other servers since the last read.
+    bool LoadRounds(QSqlDatabase& Db) {
         QSqlQuery q(Db);
         q.setForwardOnly(true);
         std::vector<TRunde> rounds;
-        if (q.exec(QStringLiteral("SELECT table_name, set_name, set_digest, name, strokes, holes, finished"
-                                  " FROM putt_rounds WHERE whole = 1")))
-            while (q.next())
+        const bool first = FLastRound < 0;
+        q.prepare(
+            first ? QStringLiteral("SELECT table_name, set_name, set_digest, name, strokes, holes, finished,"
+                                   " id FROM putt_rounds WHERE whole = 1")
+                  : QStringLiteral("SELECT table_name, set_name, set_digest, name, strokes, holes, finished,"
+                                   " id FROM putt_rounds WHERE whole = 1 AND id > ? AND server <> ?"));
+        if (!first) {
+            q.addBindValue(qlonglong(FLastRound));
+            q.addBindValue(Utf8(FOptions.Server));
+        }
+        const bool read = q.exec();
+        std::int64_t last = std::max<std::int64_t>(FLastRound, 0);
+        if (read)
+            while (q.next()) {
                 rounds.push_back({FromUtf8(q.value(0)), FromUtf8(q.value(1)), FromUtf8(q.value(2)),
                                   FromWire(q.value(3)), q.value(4).toInt(), q.value(5).toInt(), true,
                                   q.value(6).toLongLong()});
+                last = std::max<std::int64_t>(last, q.value(7).toLongLong());
+            }
         else
             Report(true, "Bestenliste nicht zu lesen: " + q.lastError().text().toStdString());
+        if (first) {
+            // Our own later rounds are added as they end; only the others' are read again.
+            QSqlQuery top(Db);
+            if (top.exec(QStringLiteral("SELECT MAX(id) FROM putt_rounds")) && top.next())
+                last = std::max<std::int64_t>(last, top.value(0).toLongLong());
+        }
+        FLastRound = last;
         std::lock_guard lock(FShared->Mutex);
-        FShared->Rounds = std::move(rounds);
+        if (!rounds.empty() || first) {
+            if (!FShared->Rounds)
+                FShared->Rounds.emplace();
+            for (TRunde& r : rounds)
+                FShared->Rounds->push_back(std::move(r));
+        }
+        return read;
+    }
+
+    // This server's heartbeat, the others' listing and their new rounds.
+    bool Heartbeat(QSqlDatabase& Db, std::string& Why) {
+        std::string announced;
+        {
+            std::lock_guard lock(FShared->Mutex);
+            announced = FShared->Announced;
+        }
+        const QString now = QString::fromStdString(Schema::NowMs(FDialect));
+        QSqlQuery q(Db);
+        q.prepare(
+            "INSERT INTO putt_fleet (fleet, server, seen, tables) VALUES (?, ?, " + now +
+            ", ?) ON CONFLICT (fleet, server) DO UPDATE SET seen = excluded.seen, tables = excluded.tables");
+        q.addBindValue(Utf8(FOptions.Fleet));
+        q.addBindValue(Utf8(FOptions.Server));
+        q.addBindValue(Wire(announced));
+        if (!q.exec()) {
+            Why = q.lastError().text().toStdString();
+            return false;
+        }
+        q.prepare("SELECT server, tables FROM putt_fleet WHERE fleet = ? AND server <> ? AND seen > " + now +
+                  " - ? ORDER BY server");
+        q.addBindValue(Utf8(FOptions.Fleet));
+        q.addBindValue(Utf8(FOptions.Server));
+        q.addBindValue(qlonglong(FOptions.StaleMs));
+        if (!q.exec()) {
+            Why = q.lastError().text().toStdString();
+            return false;
+        }
+        std::vector<TNachbar> fleet;
+        while (q.next())
+            fleet.push_back({FromUtf8(q.value(0)), FromWire(q.value(1))});
+        {
+            std::lock_guard lock(FShared->Mutex);
+            if (fleet != FShared->Fleet) {
+                FShared->Fleet = std::move(fleet);
+                FShared->FleetChanged = true;
+            }
+        }
+        if (!LoadRounds(Db)) {
+            Why = "Runden der Flotte nicht zu lesen";
+            return false;
+        }
+        return true;
+    }
+
+    // A clean stop takes this server out of the fleet at once.
+    void LeaveFleet(QSqlDatabase& Db) {
+        QSqlQuery q(Db);
+        q.prepare(QStringLiteral("DELETE FROM putt_fleet WHERE fleet = ? AND server = ?"));
+        q.addBindValue(Utf8(FOptions.Fleet));
+        q.addBindValue(Utf8(FOptions.Server));
+        q.exec();
     }
 
     void Loop(QSqlDatabase& Db) {
@@ -291,18 +376,33 @@ private:
         auto retryAt = TSteady::now() + std::chrono::milliseconds(pause);
         bool connected = FShared->State == TZustand::Ok;
         bool everConnected = connected;
+        const bool fleet = !FOptions.Fleet.empty();
+        auto beatAt = TSteady::now();
         std::vector<TAuftrag> batch;
         std::unique_lock lock(FShared->Mutex);
+        // The connection is gone: what was read of the fleet is no longer known.
+        const auto lost = [&](const std::string& Why) {
+            FShared->Report(true, "Datenbank " + FOptions.Address.Shown() + " verloren: " + Why +
+                                      "; neuer Versuch in " + std::to_string(pause / 1000) + " s");
+            Db.close();
+            connected = false;
+            FShared->State = TZustand::Retrying;
+            retryAt = TSteady::now() + std::chrono::milliseconds(pause);
+            if (!FShared->Fleet.empty()) {
+                FShared->Fleet.clear();
+                FShared->FleetChanged = true;
+            }
+        };
         for (;;) {
             const auto work = [&] {
                 return FShared->Stop || FShared->Load != TShared::TLoad::None ||
                        (FShared->State != TZustand::Refused &&
                         (!FShared->Queue.empty() || !FShared->Tables.empty()));
             };
-            if (connected || FShared->State == TZustand::Refused)
+            if (FShared->State == TZustand::Refused || (connected && !fleet))
                 FShared->Wake.wait(lock, work);
             else
-                FShared->Wake.wait_until(lock, retryAt, work);
+                FShared->Wake.wait_until(lock, connected ? beatAt : retryAt, work);
             if (FShared->State == TZustand::Refused) {
                 FShared->Queue.clear();
                 FShared->Tables.clear();
@@ -342,10 +442,29 @@ private:
                 FShared->LoadDone = true;
                 FShared->Done.notify_all();
             }
-            if (FShared->Stop && (!connected || (FShared->Queue.empty() && FShared->Tables.empty())))
+            if (FShared->Stop && (!connected || (FShared->Queue.empty() && FShared->Tables.empty()))) {
+                if (connected && fleet) {
+                    lock.unlock();
+                    LeaveFleet(Db);
+                }
                 return;
+            }
             if (!connected)
                 continue;
+            if (fleet && TSteady::now() >= beatAt) {
+                beatAt = TSteady::now() + std::chrono::milliseconds(FOptions.HeartbeatMs);
+                lock.unlock();
+                std::string why;
+                const bool beat = Heartbeat(Db, why);
+                const bool alive = beat || Answers(Db);
+                lock.lock();
+                if (!beat && alive)
+                    FShared->Report(true, "Flotte: " + why);
+                else if (!beat) {
+                    lost(why);
+                    continue;
+                }
+            }
             batch.clear();
             while (!FShared->Queue.empty() && batch.size() < BatchSize) {
                 batch.push_back(std::move(FShared->Queue.front()));
@@ -377,12 +496,7 @@ private:
                     }
                     FShared->Queue.push_front(std::move(*it));
                 }
-                FShared->Report(true, "Datenbank " + FOptions.Address.Shown() + " verloren: " + why +
-                                          "; neuer Versuch in " + std::to_string(pause / 1000) + " s");
-                Db.close();
-                connected = false;
-                FShared->State = TZustand::Retrying;
-                retryAt = TSteady::now() + std::chrono::milliseconds(pause);
+                lost(why);
             }
             FShared->Done.notify_all();
         }
@@ -486,6 +600,7 @@ private:
     std::shared_ptr<TShared> FShared;
     Schema::TDialect FDialect;
     QString FConnection;
+    std::int64_t FLastRound = -1; // the newest round read; -1: none read yet
     std::thread FThread;
 };
 
@@ -602,6 +717,21 @@ std::vector<TAblage::TMeldung> TAblage::TakeReports() {
         FShared->Dropped = 0;
     }
     return std::exchange(FShared->Reports, {});
+}
+
+void TAblage::Announce(const std::string& Tables) {
+    if (!FKeeps)
+        return;
+    std::lock_guard lock(FShared->Mutex);
+    FShared->Announced = Tables;
+}
+
+std::optional<std::vector<TAblage::TNachbar>> TAblage::TakeFleet() {
+    std::lock_guard lock(FShared->Mutex);
+    if (!FShared->FleetChanged)
+        return std::nullopt;
+    FShared->FleetChanged = false;
+    return FShared->Fleet;
 }
 
 TAblage::TZustand TAblage::State() const {

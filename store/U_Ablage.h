@@ -74,8 +74,11 @@ public:
 
     struct TOptions {
         TDatenbankadresse Address;
-        std::string Server;          // who writes; empty for a server on its own
-        std::int64_t RetryMs = 1000; // the first pause after a lost connection
+        std::string Server; // who writes: "host:port" in a fleet, empty for a server on its own
+        std::string Fleet;  // the fleet's name; empty: none
+        std::int64_t HeartbeatMs = 5000;
+        std::int64_t StaleMs = 15000; // a server unheard of this long is gone
+        std::int64_t RetryMs = 1000;  // the first pause after a lost connection
         std::int64_t MaxRetryMs = 30000;
     };
 
@@ -107,9 +110,21 @@ public:
     std::vector<TTischAbzug> LoadTables();
     std::vector<TSperre> LoadBans(std::int64_t Now);
 
-    // The whole rounds in the database, once after the first connection;
-    // the server adds them to its TBestenliste.
+    // Whole rounds the server has not yet added to its TBestenliste: every
+    // one in the database after the first connection, then, in a fleet,
+    // those the other servers wrote since (read with each heartbeat).
     std::optional<std::vector<TRunde>> TakeRounds();
+
+    // A fleet: what this server's heartbeat says of its tables (the TABLES
+    // entries), and what the other live servers said of theirs.
+    struct TNachbar {
+        std::string Server; // host:port
+        std::string Tables;
+        bool operator==(const TNachbar&) const = default;
+    };
+    void Announce(const std::string& Tables);
+    // The other live servers, by name, when the list changed since the last call.
+    std::optional<std::vector<TNachbar>> TakeFleet();
     // What happened on the writer thread since the last call, for the log.
     std::vector<TMeldung> TakeReports();
 

@@ -40,9 +40,19 @@ std::vector<std::string> Migration(int Version, TDialect Dialect) {
             "CREATE TABLE putt_tables (server TEXT NOT NULL, table_name TEXT NOT NULL,"
             " saved BIGINT NOT NULL, state TEXT NOT NULL, PRIMARY KEY (server, table_name))",
         };
+    case 4:
+        return {
+            "CREATE TABLE putt_fleet (fleet TEXT NOT NULL, server TEXT NOT NULL, seen BIGINT NOT NULL,"
+            " tables TEXT NOT NULL, PRIMARY KEY (fleet, server))",
+        };
     default:
         return {};
     }
+}
+
+std::string NowMs(TDialect Dialect) {
+    return Dialect == TDialect::Sqlite ? "CAST((julianday('now') - 2440587.5) * 86400000 AS INTEGER)"
+                                       : "CAST(EXTRACT(EPOCH FROM clock_timestamp()) * 1000 AS BIGINT)";
 }
 
 } // namespace Schema

@@ -18,6 +18,8 @@
 //   2  putt_bans    address or prefix, until (0: for good), reason, who, made
 //   3  putt_tables  each table's last state (the server's snapshot text) by
 //                   server and table name
+//   4  putt_fleet   each server of a fleet: fleet name, server (host:port),
+//                   last heartbeat (the database's clock), its tables' listing
 #pragma once
 
 #include <string>
@@ -27,9 +29,13 @@ namespace Schema {
 
 enum class TDialect { Sqlite, Postgres };
 
-inline constexpr int Current = 3;
+inline constexpr int Current = 4;
 
 // The statements that take a database from Version - 1 to Version (1..Current).
 std::vector<std::string> Migration(int Version, TDialect Dialect);
+
+// The database's own time in ms since 1970, as an SQL expression: the
+// fleet's heartbeats are compared on one clock, whatever the servers' say.
+std::string NowMs(TDialect Dialect);
 
 } // namespace Schema

@@ -312,3 +312,71 @@ TEST(StorePostgres, AnUnreachableServerDoesNotStopTheStart) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<TAblage::TNachbar> AwaitFleet(TAblage& Store, std::size_t Count) {
+    std::vector<TAblage::TNachbar> last;
+    for (int i = 0; i < 1000; ++i) {
+        if (auto f = Store.TakeFleet())
+            last = *f;
+        if (last.size() == Count)
+            return last;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "the fleet never had " << Count << " other servers, last " << last.size();
+    return last;
+}
+
+// Servers on one database see each other's tables and rounds; one unheard of is gone.
+TEST(StorePostgres, FleetSharesTablesAndRounds) {
+    if (!Cluster().Ready())
+        GTEST_SKIP() << "no PostgreSQL cluster: " << Cluster().Why();
+    ASSERT_TRUE(Cluster().Create("fleet"));
+    const auto options = [](const std::string& Server, const std::string& Fleet = "putt") {
+        TAblage::TOptions o;
+        o.Address = *ParseDatabaseAddress(Cluster().Url("fleet")).Address;
+        o.Server = Server;
+        o.Fleet = Fleet;
+        o.HeartbeatMs = 50;
+        o.StaleMs = 2000;
+        return o;
+    };
+    auto a = std::make_unique<TAblage>(options("a.example:3000"));
+    TAblage b(options("b.example:3001"));
+    TAblage other(options("c.example:3000", "elsewhere"));
+    AwaitRounds(b);
+    {
+        // A server that stopped without leaving: its last heartbeat is an hour old.
+        TDirect d(options("x").Address);
+        d.Exec("INSERT INTO putt_fleet (fleet, server, seen, tables) VALUES ('putt', 'old.example:3000', " +
+               Schema::NowMs(Schema::TDialect::Postgres) + " - 3600000, 'main,1,0,1/1,open')");
+    }
+    a->Announce("main,2,1,3/9,open");
+    auto seen = AwaitFleet(b, 1);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].Server, "a.example:3000");
+    a->Announce("main,3,1,3/9,open");
+    for (int i = 0; i < 500 && seen[0].Tables != "main,3,1,3/9,open"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (auto f = b.TakeFleet(); f && f->size() == 1)
+            seen = *f;
+    }
+    EXPECT_EQ(seen[0].Tables, "main,3,1,3/9,open");
+    EXPECT_EQ(AwaitFleet(*a, 1)[0].Server, "b.example:3001");
+    EXPECT_TRUE(AwaitFleet(other, 0).empty());
+
+    a->Write(TRunde{"main", "Platz", "d", "Anna", 30, 9, true, 1});
+    std::vector<TRunde> got;
+    for (int i = 0; i < 500 && got.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (auto r = b.TakeRounds())
+            got = *r;
+    }
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].Name, "Anna");
+    a.reset(); // a clean stop leaves the fleet at once
+    EXPECT_TRUE(AwaitFleet(b, 0).empty());
+}
+
+} // namespace

@@ -159,6 +159,7 @@ TEST(GuiLobby, ServerWithoutTablesGoesStraightToTheWaitingRoom) {
     ASSERT_TRUE(WaitUntil([&] { return form.Session().GetPhase() == TSitzung::TPhase::WaitingRoom; }));
     EXPECT_EQ(form.windowTitle(), "Puttpartie \u2014 127.0.0.1");
     EXPECT_EQ(s.Count("HELLO 1.0"), 1);
+    ASSERT_TRUE(WaitUntil([&] { return s.Lines.size() >= 5; })); // the replies' own requests
     EXPECT_EQ(s.Lines,
               (std::vector<std::string>{"HELLO 1.0", "TABLES", "JOIN Anna", "GETTOKEN", "SUBSCRIBE"}));
 }

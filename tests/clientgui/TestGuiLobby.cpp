@@ -4,7 +4,6 @@
 // waiting room; the chat's menu hides a writer's lines.
 #include "ClientWindow.h"
 #include "TestCourse.h"
-#include "TestServer.h"
 #include "TestWait.h"
 #include "U_Chatfeld.h"
 #include "U_Lobby.h"
@@ -139,27 +138,30 @@ TEST(GuiLobby, NewTableDialogSendsNameSetAndPassword) {
     EXPECT_TRUE(messages.empty());
 }
 
-// Rule: against a server of one table (today's, which answers TABLES "98")
-// the window goes on as it always has: no lobby, Join into the waiting room.
+// Rule: against a server of one table (it answers TABLES "98") the window
+// goes on as it always has: no lobby, Join into the waiting room.
 TEST(GuiLobby, ServerWithoutTablesGoesStraightToTheWaitingRoom) {
-    TServerFixture s{TServerFixture::Running()};
+    TCourseDir course;
+    TScriptedServer s;
+    s.Reply = AnnaReply;
     const QTemporaryDir config;
-    TCourseDir unused;
-    TForm1 form(Options(s.Port(), unused, config));
+    TForm1 form(Options(s.Port(), course, config));
     form.ShowMessage = [](const QString& Message) { ADD_FAILURE() << Message.toStdString(); };
     form.show();
     form.T_Server->setText("127.0.0.1");
     form.T_Nickname->setText("Anna");
     QTest::mouseClick(form.B_Anmelden, Qt::LeftButton);
-    // The refusal of TABLES is summarised in the log, not logged line by line: wait for its effect.
-    ASSERT_TRUE(WaitUntil([&] { return form.Session().GetPhase() == TSitzung::TPhase::Connected; }));
+    ASSERT_TRUE(WaitUntil([&] { return s.Count("TABLES") == 1; }));
     Settle(100);
     EXPECT_FALSE(form.W_Lobby->isVisible());
     ASSERT_TRUE(form.B_Join->isEnabled());
     QTest::mouseClick(form.B_Join, Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return form.Session().GetPhase() == TSitzung::TPhase::WaitingRoom; }));
     EXPECT_EQ(form.windowTitle(), "Puttpartie \u2014 127.0.0.1");
-    EXPECT_EQ(s.Log.Requests("HELLO 1.0"), 1);
+    EXPECT_EQ(s.Count("HELLO 1.0"), 1);
+    ASSERT_TRUE(WaitUntil([&] { return s.Lines.size() >= 5; })); // the replies' own requests
+    EXPECT_EQ(s.Lines,
+              (std::vector<std::string>{"HELLO 1.0", "TABLES", "JOIN Anna", "GETTOKEN", "SUBSCRIBE"}));
 }
 
 // On the chat, a writer's line offers to hide them; hidden writers are offered back.

@@ -6,6 +6,7 @@
 #include "TestWait.h"
 #include "U_Chatfeld.h"
 #include "U_Gui_Client.h"
+#include "U_Karte.h"
 #include "U_Punktetafel.h"
 #include "U_Scorekarte.h"
 #include "U_Spielflaeche.h"
@@ -19,6 +20,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -45,7 +48,7 @@ QImage Hole(QSize Size) {
 const std::vector<QSize> Holes{{300, 200}, {500, 420}, {200, 150}, {1400, 900}};
 
 struct TSet {
-    TSet() {
+    explicit TSet(const std::vector<QSize>& Holes = ::Holes) {
         QFile list(Dir.filePath("bahnen.txt"));
         EXPECT_TRUE(list.open(QIODevice::WriteOnly));
         for (std::size_t i = 0; i < Holes.size(); ++i) {
@@ -75,14 +78,14 @@ struct TPlayer {
         EXPECT_TRUE(WaitUntil([&] { return Form->B_Join->isEnabled(); }));
         QTest::mouseClick(Form->B_Join, Qt::LeftButton);
     }
-    // The hole numbered Hole (from 1) is drawn and may be shot at.
-    bool OnHole(std::size_t Hole) {
-        const QString caption = QStringLiteral("Bahn %1/%2 \u00B7 Par 2").arg(Hole).arg(Holes.size());
+    // The hole numbered Hole (from 1) of Set is drawn and may be shot at.
+    bool OnHole(std::size_t Hole, const std::vector<QSize>& Set = Holes) {
+        const QString caption = QStringLiteral("Bahn %1/%2 \u00B7 Par 2").arg(Hole).arg(Set.size());
         return WaitUntil([&] {
             const TPuttpartie* c = Form->Client();
             return c && c->GetCourseLoaded() && Form->Session().MayShoot() &&
                    Form->L_Bahn->text() == caption &&
-                   Spielansicht::CourseSize(c->GetCourse()) == Holes[Hole - 1];
+                   Spielansicht::CourseSize(c->GetCourse()) == Set[Hole - 1];
         });
     }
     void HoleOut() {
@@ -240,6 +243,62 @@ TEST(GuiFenster, ThePanelShowsSixRowsAtTheSmallestSize) {
     form.resize(1200, 900);
     EXPECT_TRUE(WaitUntil([&] { return form.F_Chat->height() == TChatfeld::UsualHeight; }))
         << "the chat takes its room back where there is room";
+}
+
+// Rule: every window shows the totals of the server's card, latecomers
+// included (a latecomer's missed holes count as the stroke limit + 1).
+TEST(GuiFenster, EveryWindowShowsTheCardsTotals) {
+    const std::vector<QSize> holes(3, QSize(300, 200));
+    TSet set(holes);
+    TServerFixture::TOptions o = TServerFixture::Running();
+    o.CourseSet = set.Dir.path().toStdString();
+    TServerFixture server(o);
+    TLine referee(*server.Server, 1000);
+    QTemporaryDir cache;
+    // Each name's total on the server's card against each window's panel.
+    const auto agree = [&](std::vector<TPlayer*> Windows, std::map<std::string, int> Expected) {
+        std::string why;
+        const bool same = WaitUntil([&] {
+            const std::string reply = referee.Ask("GETCARD");
+            const auto card = ParseKarte(std::string_view(reply).substr(3));
+            if (!card)
+                return why = "no card: " + reply, false;
+            for (const auto& [name, total] : Expected) {
+                const TKarte::TZeile* row = card->Row(name);
+                if (!row || row->Total() != total)
+                    return why = "card: " + reply, false;
+            }
+            for (TPlayer* w : Windows) {
+                std::map<std::string, int> shown;
+                for (const TMitspieler& p : w->Form->Session().Table().Players)
+                    if (p.Total)
+                        shown[p.Name] = *p.Total;
+                if (shown != Expected)
+                    return why = w->Form->T_Nickname->text().toStdString() + "'s panel differs", false;
+            }
+            return true;
+        });
+        EXPECT_TRUE(same) << why;
+    };
+
+    TPlayer anna(server.Port(), cache.path());
+    anna.Join("Anna");
+    ASSERT_TRUE(WaitUntil([&] { return anna.Form->Session().GetPhase() == TSitzung::TPhase::WaitingRoom; }));
+    QTest::mouseClick(anna.Form->B_Start, Qt::LeftButton);
+    ASSERT_TRUE(anna.OnHole(1, holes));
+    anna.HoleOut();
+    QTest::mouseClick(anna.Form->W_Karte->Next, Qt::LeftButton);
+    ASSERT_TRUE(anna.OnHole(2, holes));
+
+    TPlayer bert(server.Port(), cache.path());
+    bert.Join("Bert");
+    ASSERT_TRUE(bert.OnHole(2, holes));
+    const int missed = int(TRoundRules{}.MaxStrokes) + 1;
+    agree({&anna, &bert}, {{"Anna", 1}, {"Bert", missed}});
+    ASSERT_TRUE(bert.Form->Session().Shoot({40, 0}));
+    anna.HoleOut();
+    agree({&anna, &bert}, {{"Anna", 2}, {"Bert", missed + 1}});
+    EXPECT_TRUE(anna.Messages.empty() && bert.Messages.empty());
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSettings>
@@ -313,6 +314,10 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::CenterOnScreen() {
+    if (!FArea.isNull()) {
+        move(FArea.topLeft());
+        return;
+    }
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
@@ -447,9 +452,31 @@ int TForm1::MinimumSideHeight() const {
 QSize TForm1::Room() const {
     if (!FOptions.ScreenRoom.isEmpty())
         return FOptions.ScreenRoom;
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect area = Area();
     // Room for the window's frame and title.
-    return s ? s->availableGeometry().size() - QSize(16, 48) : QSize();
+    return area.isNull() ? QSize() : area.size() - QSize(16, 48);
+}
+
+void TForm1::KeepTo(QRect Area) {
+    FArea = Area;
+    CenterOnScreen();
+}
+
+QRect TForm1::Area() const {
+    if (!FArea.isNull())
+        return FArea;
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect();
+}
+
+QRect TForm1::ParseArea(const QString& Text) {
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,5})x(\\d{1,5})\\+(\\d{1,5})\\+(\\d{1,5})$"));
+    const QRegularExpressionMatch m = form.match(Text.trimmed());
+    if (!m.hasMatch())
+        return {};
+    const QRect area(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(),
+                     m.captured(2).toInt());
+    return area.width() > 0 && area.height() > 0 ? area : QRect();
 }
 
 void TForm1::EnterGame() {
@@ -486,10 +513,9 @@ void TForm1::FitHole() {
         return;
     resize(byHand ? size().expandedTo(wanted) : wanted);
     FSizedTo = size();
-    // Grown from the login panel's place: back onto the screen where it ran off.
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (s && FOptions.ScreenRoom.isEmpty()) {
-        const QRect area = s->availableGeometry();
+    // Grown from the login panel's place: back into its area where it ran out.
+    const QRect area = Area();
+    if (!area.isNull() && FOptions.ScreenRoom.isEmpty()) {
         const QRect frame = frameGeometry();
         if (!area.contains(frame))
             move(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())),

@@ -301,4 +301,34 @@ TEST(GuiFenster, EveryWindowShowsTheCardsTotals) {
     EXPECT_TRUE(anna.Messages.empty() && bert.Messages.empty());
 }
 
+TEST(GuiFenster, AWindowKeepsToItsPartOfTheScreen) {
+    EXPECT_EQ(TForm1::ParseArea("700x500+360+40"), QRect(360, 40, 700, 500));
+    for (const char* bad :
+         {"", "700x500", "700x500+1", "0x500+0+0", "-7x5+0+0", "1x1+1+1 junk", "123456x1+0+0"})
+        EXPECT_TRUE(TForm1::ParseArea(bad).isNull()) << bad;
+
+    TServerFixture server(TServerFixture::Running());
+    QTemporaryDir config;
+    TForm1::TOptions options;
+    options.Port = server.Port();
+    options.SettingsFile = config.filePath("Puttpartie.conf");
+    options.CourseFallbackDir = PUTT_COURSES_DIR;
+    TForm1 form(options);
+    form.ShowMessage = [](const QString&) {};
+    const QRect area(300, 100, 480, 420); // less than the 600 x 400 course and its panel
+    form.KeepTo(area);
+    form.show();
+    EXPECT_EQ(form.pos(), area.topLeft());
+    form.T_Server->setText("127.0.0.1");
+    QTest::mouseClick(form.B_Anmelden, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return form.B_Join->isEnabled(); }));
+    QTest::mouseClick(form.B_Join, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return form.Session().GetPhase() == TSitzung::TPhase::WaitingRoom; }));
+    QTest::mouseClick(form.B_Start, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return form.InGame() && form.Client()->GetCourseLoaded(); }));
+    EXPECT_TRUE(area.contains(form.frameGeometry()))
+        << Str(form.size()) << " at " << form.x() << "," << form.y();
+    EXPECT_LT(form.W_Feld->Fit().Scale, 1.0) << "scaled to the area";
+}
+
 } // namespace

@@ -104,6 +104,7 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     FSession->OnPhase = [this](TSitzung::TPhase Phase) { PhaseChanged(Phase); };
     FSession->OnRoomNames = [this] { ShowRoomNames(); };
     FSession->OnChat = [this] { F_Chat->Show(FSession->ChatLines()); };
+    FSession->OnChatRefused = [this](const QString& Text) { F_Chat->OfferAgain(Text); };
     FSession->OnMessage = [this](const std::string& Message) { ShowMessage(Meldung(Message)); };
     FSession->OnPassword = [this](bool Wrong) { AskPassword(Wrong); };
     FSession->OnTables = [this] { W_Lobby->Show(FSession->Tables()); };
@@ -115,6 +116,7 @@ TForm1::~TForm1() {
     FSession->OnPhase = nullptr;
     FSession->OnRoomNames = nullptr;
     FSession->OnChat = nullptr;
+    FSession->OnChatRefused = nullptr;
     FSession->OnMessage = nullptr;
     FSession->OnPassword = nullptr;
     FSession->OnTables = nullptr;
@@ -199,6 +201,10 @@ void TForm1::BuildControls() {
     side->addWidget(L_Bahn);
     W_Punkte = new TPunktetafel(W_Seite);
     side->addWidget(W_Punkte, 1);
+    L_Zuschauer = new QLabel(W_Seite);
+    L_Zuschauer->setAlignment(Qt::AlignCenter);
+    L_Zuschauer->hide();
+    side->addWidget(L_Zuschauer);
     F_Chat = new TChatfeld(W_Seite);
     F_Chat->setFixedHeight(TChatfeld::UsualHeight);
     F_Chat->OnSend = [this](const QString& Text) { return FSession->Chat(Text); };
@@ -380,11 +386,17 @@ void TForm1::PhaseChanged(TSitzung::TPhase Phase) {
         Ti_Refresh->start();
     }
     if (table) {
+        const bool shown = W_Spiel->isVisible();
         EnterGame();
         if (Phase == TPhase::Watching) {
-            // Over the course's lower left corner, clear of the scores.
-            P_Spielstart->move(8, std::max(8, height() - P_Spielstart->height() - 8));
+            // Above the course, in a band of its own: the course stays free.
+            P_Spielstart->move(8, 8);
             P_Spielstart->raise();
+        }
+        if (shown) {
+            // Watching to playing: the band goes, and the window fits the hole again.
+            FitHole();
+            LayOutGame();
         }
         if (!Ti_Frame->isActive())
             StartFrames();
@@ -449,6 +461,10 @@ int TForm1::MinimumSideHeight() const {
     return height + std::max(0, column->count() - 1) * column->spacing();
 }
 
+int TForm1::TopBand() const {
+    return FSession->GetPhase() == TSitzung::TPhase::Watching ? P_Spielstart->height() + 16 : 0;
+}
+
 QSize TForm1::Room() const {
     if (!FOptions.ScreenRoom.isEmpty())
         return FOptions.ScreenRoom;
@@ -504,7 +520,8 @@ void TForm1::EnterGame() {
 void TForm1::FitHole() {
     const TPuttpartie* game = FSession->Game();
     const QSize course = game ? Spielansicht::CourseSize(game->GetCourse()) : QSize();
-    const QSize wanted = GameSize(course, Room(), MinimumSideHeight());
+    const QSize band(0, TopBand());
+    const QSize wanted = GameSize(course, Room() - band, MinimumSideHeight() - band.height()) + band;
     // A size the user set stays until a hole needs more room than the last one did.
     const bool byHand = FSizedTo.isValid() && size() != FSizedTo;
     const bool more = wanted.width() > FWanted.width() || wanted.height() > FWanted.height();
@@ -528,7 +545,8 @@ void TForm1::LayOutGame() {
     // The panel keeps its width (names stay readable); the window's minimum leaves the course the rest.
     const int side =
         std::min(TPunktetafel::PanelWidth, width() - (MinimumGameSize.width() - TPunktetafel::PanelWidth));
-    W_Feld->setGeometry(0, 0, width() - side, height());
+    const int band = TopBand();
+    W_Feld->setGeometry(0, band, width() - side, height() - band);
     // The chat gives up room to the scores first, down to two lines.
     const int chatAtLeast = F_Chat->MinimumHeight();
     const int chatRoom = height() - (MinimumSideHeight() - chatAtLeast);
@@ -766,6 +784,14 @@ void TForm1::DrawFrameAt(double Now) {
         FShownCourse = game.GetCourse().SharedBitmap().get();
         W_Feld->SetCourse(&game.GetCourse());
         FitHole();
+    }
+    const int watching = game.GetSpectatorCount();
+    const QString watchers = watching == 1  ? tr("1 Zuschauer")
+                             : watching > 1 ? tr("%1 Zuschauer", "more than one").arg(watching)
+                                            : QString();
+    if (L_Zuschauer->text() != watchers) {
+        L_Zuschauer->setText(watchers);
+        L_Zuschauer->setVisible(!watchers.isEmpty());
     }
     const std::optional<TKarte>& card = game.GetCard();
     const QString caption = card ? HoleCaption(*card) : QString();

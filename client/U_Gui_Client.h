@@ -135,6 +135,7 @@ public:
     TScorekarte* W_Karte;            // over the course when a hole of a set is over
     TKursfortschritt* W_Fortschritt; // while a course comes in
     QLabel* L_Bahn;                  // "Bahn n/N · Par p" above the scores
+    QLabel* L_Zuschauer;             // below the scores: how many watch, while anyone does
     QTimer* Ti_Refresh;              // the session's tick
     QTimer* Ti_Frame;                // one game frame
 
@@ -203,6 +204,8 @@ private:
     QSize Room() const;
     // Where on the screen the window stays.
     QRect Area() const;
+    // The band above the course that a spectator's login panel takes.
+    int TopBand() const;
     void LayOutGame();
     void ViewPress(Qt::MouseButton Button, bool Double);
     QString SettingsPath() const;

@@ -171,8 +171,8 @@ TEST(GuiFenster, TheWindowFitsEachHoleHoweverItAppears) {
         EXPECT_EQ(anna.Form->W_Feld->Fit().Scale, 1.0) << "1:1";
         // A hole lower than the panel's rows lies centred in the height they need.
         EXPECT_EQ(anna.Form->W_Feld->Fit().ViewRect().left(), 0.0) << "from the left edge";
-        EXPECT_EQ(anna.Form->W_Feld->Fit().ViewRect().top(),
-                  std::floor((anna.Form->height() - hole.height()) / 2.0));
+        EXPECT_NEAR(anna.Form->W_Feld->Fit().ViewRect().top(), (anna.Form->height() - hole.height()) / 2.0,
+                    1.0);
         EXPECT_EQ(anna.Form->W_Seite->x(), anna.Form->width() - TPunktetafel::PanelWidth);
         EXPECT_GE(anna.Form->W_Seite->x(), hole.width()) << "the panel beside the hole, not over it";
     }

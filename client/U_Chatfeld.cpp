@@ -77,3 +77,8 @@ int TChatfeld::MinimumHeight() const {
     const QMargins m = layout()->contentsMargins();
     return m.top() + lines + layout()->spacing() + T_Chat->sizeHint().height() + m.bottom();
 }
+
+void TChatfeld::OfferAgain(const QString& Text) {
+    if (T_Chat->text().isEmpty())
+        T_Chat->setText(Text);
+}

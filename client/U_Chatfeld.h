@@ -27,6 +27,8 @@ public:
 
     // Shows Lines, newest last; a line without a name is the client's own note.
     void Show(const std::deque<TPuttpartie::TChatLine>& Lines);
+    // A line the server refused goes back into the box, unless something new is typed there.
+    void OfferAgain(const QString& Text);
     // Enter in the box: true when the text went out, and the box is emptied.
     std::function<bool(const QString& Text)> OnSend;
     // The context menu of a line: hide its writer's lines (Hide true), or

@@ -32,6 +32,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSettings>
@@ -104,6 +105,7 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     FSession->OnPhase = [this](TSitzung::TPhase Phase) { PhaseChanged(Phase); };
     FSession->OnRoomNames = [this] { ShowRoomNames(); };
     FSession->OnChat = [this] { F_Chat->Show(FSession->ChatLines()); };
+    FSession->OnChatRefused = [this](const QString& Text) { F_Chat->OfferAgain(Text); };
     FSession->OnMessage = [this](const std::string& Message) { ShowMessage(Meldung(Message)); };
     FSession->OnPassword = [this](bool Wrong) { AskPassword(Wrong); };
     FSession->OnTables = [this] { W_Lobby->Show(FSession->Tables()); };
@@ -115,6 +117,7 @@ TForm1::~TForm1() {
     FSession->OnPhase = nullptr;
     FSession->OnRoomNames = nullptr;
     FSession->OnChat = nullptr;
+    FSession->OnChatRefused = nullptr;
     FSession->OnMessage = nullptr;
     FSession->OnPassword = nullptr;
     FSession->OnTables = nullptr;
@@ -199,6 +202,10 @@ void TForm1::BuildControls() {
     side->addWidget(L_Bahn);
     W_Punkte = new TPunktetafel(W_Seite);
     side->addWidget(W_Punkte, 1);
+    L_Zuschauer = new QLabel(W_Seite);
+    L_Zuschauer->setAlignment(Qt::AlignCenter);
+    L_Zuschauer->hide();
+    side->addWidget(L_Zuschauer);
     F_Chat = new TChatfeld(W_Seite);
     F_Chat->setFixedHeight(TChatfeld::UsualHeight);
     F_Chat->OnSend = [this](const QString& Text) { return FSession->Chat(Text); };
@@ -320,6 +327,10 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::CenterOnScreen() {
+    if (!FArea.isNull()) {
+        move(FArea.topLeft());
+        return;
+    }
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
@@ -389,11 +400,17 @@ void TForm1::PhaseChanged(TSitzung::TPhase Phase) {
         Ti_Refresh->start();
     }
     if (table) {
+        const bool shown = W_Spiel->isVisible();
         EnterGame();
         if (Phase == TPhase::Watching) {
-            // Over the course's lower left corner, clear of the scores.
-            P_Spielstart->move(8, std::max(8, height() - P_Spielstart->height() - 8));
+            // Above the course, in a band of its own: the course stays free.
+            P_Spielstart->move(8, 8);
             P_Spielstart->raise();
+        }
+        if (shown) {
+            // Watching to playing: the band goes, and the window fits the hole again.
+            FitHole();
+            LayOutGame();
         }
         if (!Ti_Frame->isActive())
             StartFrames();
@@ -464,12 +481,38 @@ int TForm1::MinimumSideHeight() const {
     return height + std::max(0, column->count() - 1) * column->spacing();
 }
 
+int TForm1::TopBand() const {
+    return FSession->GetPhase() == TSitzung::TPhase::Watching ? P_Spielstart->height() + 16 : 0;
+}
+
 QSize TForm1::Room() const {
     if (!FOptions.ScreenRoom.isEmpty())
         return FOptions.ScreenRoom;
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect area = Area();
     // Room for the window's frame and title.
-    return s ? s->availableGeometry().size() - QSize(16, 48) : QSize();
+    return area.isNull() ? QSize() : area.size() - QSize(16, 48);
+}
+
+void TForm1::KeepTo(QRect Area) {
+    FArea = Area;
+    CenterOnScreen();
+}
+
+QRect TForm1::Area() const {
+    if (!FArea.isNull())
+        return FArea;
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect();
+}
+
+QRect TForm1::ParseArea(const QString& Text) {
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,5})x(\\d{1,5})\\+(\\d{1,5})\\+(\\d{1,5})$"));
+    const QRegularExpressionMatch m = form.match(Text.trimmed());
+    if (!m.hasMatch())
+        return {};
+    const QRect area(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(),
+                     m.captured(2).toInt());
+    return area.width() > 0 && area.height() > 0 ? area : QRect();
 }
 
 void TForm1::EnterGame() {
@@ -497,7 +540,8 @@ void TForm1::EnterGame() {
 void TForm1::FitHole() {
     const TPuttpartie* game = FSession->Game();
     const QSize course = game ? Spielansicht::CourseSize(game->GetCourse()) : QSize();
-    const QSize wanted = GameSize(course, Room(), MinimumSideHeight());
+    const QSize band(0, TopBand());
+    const QSize wanted = GameSize(course, Room() - band, MinimumSideHeight() - band.height()) + band;
     // A size the user set stays until a hole needs more room than the last one did.
     const bool byHand = FSizedTo.isValid() && size() != FSizedTo;
     const bool more = wanted.width() > FWanted.width() || wanted.height() > FWanted.height();
@@ -506,10 +550,9 @@ void TForm1::FitHole() {
         return;
     resize(byHand ? size().expandedTo(wanted) : wanted);
     FSizedTo = size();
-    // Grown from the login panel's place: back onto the screen where it ran off.
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (s && FOptions.ScreenRoom.isEmpty()) {
-        const QRect area = s->availableGeometry();
+    // Grown from the login panel's place: back into its area where it ran out.
+    const QRect area = Area();
+    if (!area.isNull() && FOptions.ScreenRoom.isEmpty()) {
         const QRect frame = frameGeometry();
         if (!area.contains(frame))
             move(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())),
@@ -522,7 +565,8 @@ void TForm1::LayOutGame() {
     // The panel keeps its width (names stay readable); the window's minimum leaves the course the rest.
     const int side =
         std::min(TPunktetafel::PanelWidth, width() - (MinimumGameSize.width() - TPunktetafel::PanelWidth));
-    W_Feld->setGeometry(0, 0, width() - side, height());
+    const int band = TopBand();
+    W_Feld->setGeometry(0, band, width() - side, height() - band);
     // The chat gives up room to the scores first, down to two lines.
     const int chatAtLeast = F_Chat->MinimumHeight();
     const int chatRoom = height() - (MinimumSideHeight() - chatAtLeast);
@@ -769,6 +813,14 @@ void TForm1::DrawFrameAt(double Now) {
         FShownCourse = game.GetCourse().SharedBitmap().get();
         W_Feld->SetCourse(&game.GetCourse());
         FitHole();
+    }
+    const int watching = game.GetSpectatorCount();
+    const QString watchers = watching == 1  ? tr("1 Zuschauer")
+                             : watching > 1 ? tr("%1 Zuschauer", "more than one").arg(watching)
+                                            : QString();
+    if (L_Zuschauer->text() != watchers) {
+        L_Zuschauer->setText(watchers);
+        L_Zuschauer->setVisible(!watchers.isEmpty());
     }
     const std::optional<TKarte>& card = game.GetCard();
     const QString caption = card ? HoleCaption(*card) : QString();

@@ -17,6 +17,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
 
@@ -87,6 +88,11 @@ public:
     // beside it, scaled down as a whole where that does not fit Available; at
     // least MinHeight high, so that the column beside the course has its rows.
     static QSize GameSize(QSize Course, QSize Available, int MinHeight = MinimumGameSize.height());
+    // "WIDTHxHEIGHT+X+Y" (as PUTT_WINDOW_AREA gives it); null for anything else.
+    static QRect ParseArea(const QString& Text);
+    // The part of the screen the window keeps to from now on (windows side
+    // by side); null: the screen's available area.
+    void KeepTo(QRect Area);
     // Score rows the panel always has room for: the own row and five others.
     static constexpr int MinimumScoreRows = 6;
     // The column beside the course with MinimumScoreRows rows and a chat box of two lines.
@@ -131,6 +137,7 @@ public:
     TScorekarte* W_Karte;             // over the course when a hole of a set is over
     TKursfortschritt* W_Fortschritt;  // while a course comes in
     QLabel* L_Bahn;                   // "Bahn n/N · Par p" above the scores
+    QLabel* L_Zuschauer;              // below the scores: how many watch, while anyone does
     QTimer* Ti_Refresh;               // the session's tick
     QTimer* Ti_Frame;                 // one game frame
 
@@ -199,6 +206,10 @@ private:
     void FitHole();
     // The room the game window may take on its screen.
     QSize Room() const;
+    // Where on the screen the window stays.
+    QRect Area() const;
+    // The band above the course that a spectator's login panel takes.
+    int TopBand() const;
     void LayOutGame();
     void ViewPress(Qt::MouseButton Button, bool Double);
     QString SettingsPath() const;
@@ -233,6 +244,7 @@ private:
     const void* FShownCourse = nullptr; // the course pixels the view was last given
     QSize FSizedTo;                     // what FitHole gave the window last; another size is the user's
     QSize FWanted;                      // the size the last hole wanted
+    QRect FArea;                        // KeepTo's
     QPointer<QMessageBox> FMessageBox;
     QPointer<TPasswortDialog> FPasswordDialog;
     QPointer<TNeuerTischDialog> FNewTableDialog;

@@ -833,7 +833,22 @@ std::string TPuttpartie::ReadList(int Code, std::string_view Rest) {
             FOwnIndex = k;
         remaining.remove_prefix(space + 1);
     }
+    if (Code == CodePlayers)
+        CardFollowsNames(Rest);
     return {};
+}
+
+void TPuttpartie::CardFollowsNames(std::string_view Names) {
+    if (!FCard || Names == FCardAskedFor)
+        return;
+    for (int i = 1; i <= FPlayerCount; ++i) {
+        const std::string& name = FPlayers[std::size_t(i)].Name;
+        if (name != Protokoll::FreeName && !FCard->Row(name)) {
+            if (RequestCard())
+                FCardAskedFor = Names;
+            return;
+        }
+    }
 }
 
 std::string TPuttpartie::StoreEntry(int Code, int Index, std::string_view Entry) {

@@ -253,6 +253,9 @@ public:
     // end of every round, with a cache folder set; none from a server that
     // does not know it.
     bool RequestCard();
+    // A player list with a name the card does not know (a latecomer, a
+    // rename): the card is asked for again, once for each such list.
+    void CardFollowsNames(std::string_view Names);
     const std::optional<TKarte>& GetCard() const { return FCard; }
     bool GetCardUnknown() const { return FCardUnknown; }
 
@@ -362,6 +365,7 @@ private:
     std::vector<std::string> FCourseSets;
     std::string FTableRefusal;
     std::string FKickReason;
+    std::string FCardAskedFor; // the player list when the card was last asked for a newcomer
 
 public:
     ~TPuttpartie() override { *FAlive = false; }

@@ -118,6 +118,7 @@ void TSitzung::Retire() {
     // This may run inside one of the client's own callbacks: it goes later.
     FRetired.push_back(std::move(FGame));
     FConn.TickEnds.clear();
+    FChatSent.clear();
 }
 
 std::string TSitzung::Server() const {
@@ -481,7 +482,10 @@ bool TSitzung::Chat(const QString& Text) {
                  false});
         return false;
     }
-    return FGame->SendChat(*wire);
+    if (!FGame->SendChat(*wire))
+        return false;
+    FChatSent.push_back(Text);
+    return true;
 }
 
 void TSitzung::Start() {
@@ -687,9 +691,15 @@ void TSitzung::Subscribed() {
 }
 
 void TSitzung::ChatAnswered() {
+    // Replies come in order: this one answers the oldest line sent.
+    const QString sent = FChatSent.empty() ? QString() : FChatSent.front();
+    if (!FChatSent.empty())
+        FChatSent.pop_front();
     const std::string& refusal = FGame->GetChatRefusal();
     if (refusal.empty())
         return;
+    if (OnChatRefused && !sent.isEmpty())
+        OnChatRefused(sent);
     std::string text;
     if (refusal == Protokoll::ReplyChatTooFast)
         text = QT_TRANSLATE_NOOP(

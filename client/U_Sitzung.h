@@ -252,6 +252,8 @@ public:
     std::function<void(std::int64_t At)> OnPositions;
     // The chat lines changed (a line came, or a line of the user was refused).
     std::function<void()> OnChat;
+    // The server refused a line the user sent: its text, to be offered again.
+    std::function<void(const QString& Text)> OnChatRefused;
     // A message for the user.
     std::function<void(const std::string& Message)> OnMessage;
     // The lobby's list or course sets were read.
@@ -341,6 +343,7 @@ private:
     bool FWatch = false;                         // Watch pressed: SUBSCRIBE instead of JOIN
     std::deque<TPuttpartie::TChatLine> FChat;    // what the server pushed, and the own refusals, as shown
     std::deque<TPuttpartie::TChatLine> FChatAll; // the same with the hidden names' lines
+    std::deque<QString> FChatSent;               // lines sent, not yet answered, oldest first
     std::set<std::string> FHiddenChat;
     std::string FTable{Protokoll::DefaultTable}; // where EnterTable or CreateTable goes
     struct TNewTable {

@@ -40,6 +40,9 @@ int main(int argc, char** argv) {
                                  .toStdString();
     options.Lobby = true;
     TForm1 form(options);
+    // Windows placed side by side (./play) each keep to their part of the screen.
+    if (const QRect area = TForm1::ParseArea(qEnvironmentVariable("PUTT_WINDOW_AREA")); !area.isNull())
+        form.KeepTo(area);
     form.show();
     // "Puttpartie host:port" or a link the desktop hands over: straight to the game.
     if (!arguments.Target().empty())

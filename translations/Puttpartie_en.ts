@@ -862,6 +862,15 @@
 <context>
     <name>TForm1</name>
     <message>
+        <source>1 Zuschauer</source>
+        <translation>1 spectator</translation>
+    </message>
+    <message>
+        <source>%1 Zuschauer</source>
+        <comment>more than one</comment>
+        <translation>%1 spectators</translation>
+    </message>
+    <message>
         <source>Anmelden</source>
         <translation>Connect</translation>
     </message>

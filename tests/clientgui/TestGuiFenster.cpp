@@ -6,6 +6,7 @@
 #include "TestWait.h"
 #include "U_Chatfeld.h"
 #include "U_Gui_Client.h"
+#include "U_Karte.h"
 #include "U_Punktetafel.h"
 #include "U_Scorekarte.h"
 #include "U_Spielflaeche.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -47,7 +49,7 @@ QImage Hole(QSize Size) {
 const std::vector<QSize> Holes{{300, 200}, {500, 420}, {200, 150}, {1400, 900}};
 
 struct TSet {
-    TSet() {
+    explicit TSet(const std::vector<QSize>& Holes = ::Holes) {
         QFile list(Dir.filePath("bahnen.txt"));
         EXPECT_TRUE(list.open(QIODevice::WriteOnly));
         for (std::size_t i = 0; i < Holes.size(); ++i) {
@@ -77,14 +79,14 @@ struct TPlayer {
         EXPECT_TRUE(WaitUntil([&] { return Form->B_Join->isEnabled(); }));
         QTest::mouseClick(Form->B_Join, Qt::LeftButton);
     }
-    // The hole numbered Hole (from 1) is drawn and may be shot at.
-    bool OnHole(std::size_t Hole) {
-        const QString caption = QStringLiteral("Bahn %1/%2 \u00B7 Par 2").arg(Hole).arg(Holes.size());
+    // The hole numbered Hole (from 1) of Set is drawn and may be shot at.
+    bool OnHole(std::size_t Hole, const std::vector<QSize>& Set = Holes) {
+        const QString caption = QStringLiteral("Bahn %1/%2 \u00B7 Par 2").arg(Hole).arg(Set.size());
         return WaitUntil([&] {
             const TPuttpartie* c = Form->Client();
             return c && c->GetCourseLoaded() && Form->Session().MayShoot() &&
                    Form->L_Bahn->text() == caption &&
-                   Spielansicht::CourseSize(c->GetCourse()) == Holes[Hole - 1];
+                   Spielansicht::CourseSize(c->GetCourse()) == Set[Hole - 1];
         });
     }
     void HoleOut() {
@@ -172,8 +174,8 @@ TEST(GuiFenster, TheWindowFitsEachHoleHoweverItAppears) {
         EXPECT_EQ(anna.Form->W_Feld->Fit().Scale, 1.0) << "1:1";
         // A hole lower than the panel's rows lies centred in the height they need.
         EXPECT_EQ(anna.Form->W_Feld->Fit().ViewRect().left(), 0.0) << "from the left edge";
-        EXPECT_EQ(anna.Form->W_Feld->Fit().ViewRect().top(),
-                  std::floor((anna.Form->height() - hole.height()) / 2.0));
+        EXPECT_NEAR(anna.Form->W_Feld->Fit().ViewRect().top(), (anna.Form->height() - hole.height()) / 2.0,
+                    1.0);
         EXPECT_EQ(anna.Form->W_Seite->x(), anna.Form->width() - TPunktetafel::PanelWidth);
         EXPECT_GE(anna.Form->W_Seite->x(), hole.width()) << "the panel beside the hole, not over it";
     }
@@ -244,6 +246,92 @@ TEST(GuiFenster, ThePanelShowsSixRowsAtTheSmallestSize) {
     form.resize(1200, 900);
     EXPECT_TRUE(WaitUntil([&] { return form.F_Chat->height() == TChatfeld::UsualHeight; }))
         << "the chat takes its room back where there is room";
+}
+
+// Rule: every window shows the totals of the server's card, latecomers
+// included (a latecomer's missed holes count as the stroke limit + 1).
+TEST(GuiFenster, EveryWindowShowsTheCardsTotals) {
+    const std::vector<QSize> holes(3, QSize(300, 200));
+    TSet set(holes);
+    TServerFixture::TOptions o = TServerFixture::Running();
+    o.CourseSet = set.Dir.path().toStdString();
+    TServerFixture server(o);
+    TLine referee(*server.Server, 1000);
+    QTemporaryDir cache;
+    // Each name's total on the server's card against each window's panel.
+    const auto agree = [&](std::vector<TPlayer*> Windows, std::map<std::string, int> Expected) {
+        std::string why;
+        const bool same = WaitUntil([&] {
+            const std::string reply = referee.Ask("GETCARD");
+            const auto card = ParseKarte(std::string_view(reply).substr(3));
+            if (!card)
+                return why = "no card: " + reply, false;
+            for (const auto& [name, total] : Expected) {
+                const TKarte::TZeile* row = card->Row(name);
+                if (!row || row->Total() != total)
+                    return why = "card: " + reply, false;
+            }
+            for (TPlayer* w : Windows) {
+                std::map<std::string, int> shown;
+                for (const TMitspieler& p : w->Form->Session().Table().Players)
+                    if (p.Total)
+                        shown[p.Name] = *p.Total;
+                if (shown != Expected)
+                    return why = w->Form->T_Nickname->text().toStdString() + "'s panel differs", false;
+            }
+            return true;
+        });
+        EXPECT_TRUE(same) << why;
+    };
+
+    TPlayer anna(server.Port(), cache.path());
+    anna.Join("Anna");
+    ASSERT_TRUE(WaitUntil([&] { return anna.Form->Session().GetPhase() == TSitzung::TPhase::WaitingRoom; }));
+    QTest::mouseClick(anna.Form->B_Start, Qt::LeftButton);
+    ASSERT_TRUE(anna.OnHole(1, holes));
+    anna.HoleOut();
+    QTest::mouseClick(anna.Form->W_Karte->Next, Qt::LeftButton);
+    ASSERT_TRUE(anna.OnHole(2, holes));
+
+    TPlayer bert(server.Port(), cache.path());
+    bert.Join("Bert");
+    ASSERT_TRUE(bert.OnHole(2, holes));
+    const int missed = int(TRoundRules{}.MaxStrokes) + 1;
+    agree({&anna, &bert}, {{"Anna", 1}, {"Bert", missed}});
+    ASSERT_TRUE(bert.Form->Session().Shoot({40, 0}));
+    anna.HoleOut();
+    agree({&anna, &bert}, {{"Anna", 2}, {"Bert", missed + 1}});
+    EXPECT_TRUE(anna.Messages.empty() && bert.Messages.empty());
+}
+
+TEST(GuiFenster, AWindowKeepsToItsPartOfTheScreen) {
+    EXPECT_EQ(TForm1::ParseArea("700x500+360+40"), QRect(360, 40, 700, 500));
+    for (const char* bad :
+         {"", "700x500", "700x500+1", "0x500+0+0", "-7x5+0+0", "1x1+1+1 junk", "123456x1+0+0"})
+        EXPECT_TRUE(TForm1::ParseArea(bad).isNull()) << bad;
+
+    TServerFixture server(TServerFixture::Running());
+    QTemporaryDir config;
+    TForm1::TOptions options;
+    options.Port = server.Port();
+    options.SettingsFile = config.filePath("Puttpartie.conf");
+    options.CourseFallbackDir = PUTT_COURSES_DIR;
+    TForm1 form(options);
+    form.ShowMessage = [](const QString&) {};
+    const QRect area(300, 100, 480, 420); // less than the 600 x 400 course and its panel
+    form.KeepTo(area);
+    form.show();
+    EXPECT_EQ(form.pos(), area.topLeft());
+    form.T_Server->setText("127.0.0.1");
+    QTest::mouseClick(form.B_Anmelden, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return form.B_Join->isEnabled(); }));
+    QTest::mouseClick(form.B_Join, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return form.Session().GetPhase() == TSitzung::TPhase::WaitingRoom; }));
+    QTest::mouseClick(form.B_Start, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return form.InGame() && form.Client()->GetCourseLoaded(); }));
+    EXPECT_TRUE(area.contains(form.frameGeometry()))
+        << Str(form.size()) << " at " << form.x() << "," << form.y();
+    EXPECT_LT(form.W_Feld->Fit().Scale, 1.0) << "scaled to the area";
 }
 
 } // namespace

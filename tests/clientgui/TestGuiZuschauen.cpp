@@ -5,7 +5,9 @@
 #include "TestServer.h"
 #include "TestWait.h"
 #include "U_Chatfeld.h"
+#include "U_Spielflaeche.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -33,6 +35,11 @@ TEST(GuiZuschauen, WatchChatAndJoinLater) {
     EXPECT_FALSE(zoe.Form.B_Zuschauen->isEnabled());
     EXPECT_EQ(s.Server->Spectators(), 1);
     EXPECT_EQ(s.Server->FindByName("Zoe"), TPuttzentrale::NoSlot);
+    // The players see that someone watches; the spectator's login panel leaves the course free.
+    EXPECT_TRUE(WaitUntil([&] { return anna.Form.L_Zuschauer->text() == "1 Zuschauer"; }));
+    EXPECT_TRUE(anna.Form.L_Zuschauer->isVisible());
+    EXPECT_GE(zoe.Form.W_Feld->y(), zoe.Form.P_Spielstart->geometry().bottom());
+    EXPECT_EQ(zoe.Form.W_Feld->Fit().Scale, 1.0) << "the band comes on top of the hole's size";
 
     zoe.Form.F_Chat->T_Chat->setText(QString::fromUtf8("Schöner Schlag"));
     QTest::keyClick(zoe.Form.F_Chat->T_Chat, Qt::Key_Return);
@@ -46,11 +53,14 @@ TEST(GuiZuschauen, WatchChatAndJoinLater) {
     QTest::keyClick(zoe.Form.F_Chat->T_Chat, Qt::Key_Return);
     EXPECT_TRUE(
         WaitUntil([&] { return zoe.Form.F_Chat->M_Chat->toPlainText().contains("Nicht so schnell"); }));
+    EXPECT_EQ(zoe.Form.F_Chat->T_Chat->text(), "noch einer") << "the refused line is back in the box";
 
     QTest::mouseClick(zoe.Form.B_Join, Qt::LeftButton);
     ASSERT_TRUE(zoe.WaitReadyToShoot());
     EXPECT_NE(s.Server->FindByName("Zoe"), TPuttzentrale::NoSlot);
     EXPECT_EQ(s.Server->Spectators(), 0);
+    EXPECT_EQ(zoe.Form.W_Feld->y(), 0) << "a player's course has no band above it";
+    EXPECT_TRUE(WaitUntil([&] { return !anna.Form.L_Zuschauer->isVisible(); }));
     EXPECT_EQ(s.Log.Requests("GETPOSITIONS"), 0);
     EXPECT_TRUE(zoe.Messages.empty());
 }

@@ -19,8 +19,8 @@ enum class TNicknameCheck {
     Ok,
     Empty,
     TooLong,  // more than MaxNicknameBytes bytes
-    BadByte,  // a byte below 0x20 or 0x7F (a line end would split the request), or the
-              // soft hyphen 0xAD, which shows as nothing
+    BadByte,  // a byte below 0x20 or 0x7F (a line end would split the request), a C1
+              // control byte 0x80-0x9F, or the soft hyphen 0xAD, which shows as nothing
     Space,    // a space would split the list replies; the no-break space 0xA0 looks like one
     Reserved, // the free-slot name
 };
@@ -33,7 +33,7 @@ constexpr TNicknameCheck CheckNickname(std::string_view Name) {
     for (const char c : Name) {
         const auto b = static_cast<unsigned char>(c);
         // Names that look alike must not be two players: nothing invisible, no second space.
-        if (b < 0x20 || b == 0x7F || b == 0xAD)
+        if (b < 0x20 || (b >= 0x7F && b <= 0x9F) || b == 0xAD)
             return TNicknameCheck::BadByte;
         if (b == ' ' || b == 0xA0)
             return TNicknameCheck::Space;

@@ -30,9 +30,7 @@ TEST(Namen, NicknameRule) {
         {"Anna\xa0", TNicknameCheck::Space}, // a no-break space passes for a space
         {"\xa0", TNicknameCheck::Space},
         {"An\xadna", TNicknameCheck::BadByte}, // a soft hyphen shows as nothing: "Anna" twice
-        {"da\x80"
-         "e",
-         TNicknameCheck::BadByte}, // C1 control bytes: invisible, and never pushed
+        {"Da\x80", TNicknameCheck::BadByte},   // C1 control bytes: invisible, and never pushed
         {"\x9f", TNicknameCheck::BadByte},
         {"\xac\xae", TNicknameCheck::Ok}, // their neighbours are plain letters
     };

@@ -828,7 +828,11 @@ void TForm1::DrawFrameAt(double Now) {
     L_Bahn->setVisible(!caption.isEmpty());
     if (table.RoundOver && card && card->Holes > 1) {
         W_Ergebnis->hide();
-        W_Karte->SetCard(*card, game.GetNickname());
+        std::vector<std::string> lifted;
+        for (std::size_t i = 0; i < table.Players.size(); ++i)
+            if (table.IsLifted(i))
+                lifted.push_back(table.Players[i].Name);
+        W_Karte->SetCard(*card, game.GetNickname(), lifted);
         if (!W_Karte->isVisible()) {
             W_Karte->PlaceIn(W_Feld->size());
             W_Karte->show();

@@ -22,9 +22,21 @@ QString HoleCaption(const TKarte& Card) {
         .arg(Card.Pars[std::size_t(Card.Hole - 1)]);
 }
 
+namespace {
+
+// Strokes against par: "+2", "\u22121", "\u00B10".
+QString ToPar(std::int64_t Over) {
+    if (Over == 0)
+        return QStringLiteral("\u00B10");
+    return (Over > 0 ? QStringLiteral("+") : QStringLiteral("\u2212")) +
+           QString::number(Over > 0 ? Over : -Over);
+}
+
+} // namespace
+
 TScorekarte::TScorekarte(QWidget* Parent)
     : QFrame(Parent), Title(new QLabel(this)), Table(new QTableWidget(this)), OwnPlace(new QLabel(this)),
-      Next(new QPushButton(this)) {
+      Legend(new QLabel(this)), Next(new QPushButton(this)) {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setAutoFillBackground(true);
     setAccessibleName(tr("Punktekarte"));
@@ -44,12 +56,23 @@ TScorekarte::TScorekarte(QWidget* Parent)
     layout->addWidget(Title);
     layout->addWidget(Table, 1);
     layout->addWidget(OwnPlace);
+    Legend->setAlignment(Qt::AlignCenter);
+    Legend->setText(tr("* aufgenommen (Schlaglimit oder Schlaguhr)"));
+    Legend->hide();
+    layout->addWidget(Legend);
     Next->setAccessibleName(tr("Weiter zur nächsten Bahn"));
     layout->addWidget(Next, 0, Qt::AlignHCenter);
 }
 
-void TScorekarte::SetCard(const TKarte& Card, const std::string& Own) {
+void TScorekarte::SetCard(const TKarte& Card, const std::string& Own,
+                          const std::vector<std::string>& Lifted) {
+    if (Card.Hole == 1) // a new pass through the set: the first hole's lifted are given afresh
+        FLiftedHoles.clear();
+    for (const std::string& name : Lifted)
+        FLiftedHoles.insert({Card.Hole, name});
     std::string key = std::to_string(Card.Hole) + "|" + Own;
+    for (const auto& [hole, name] : FLiftedHoles)
+        key += "|^" + std::to_string(hole) + name;
     for (const TKarte::TZeile& r : Card.Rows) {
         key += "|" + r.Name;
         for (const std::int32_t s : r.Strokes)
@@ -70,11 +93,11 @@ void TScorekarte::SetCard(const TKarte& Card, const std::string& Own) {
 
     const int holes = Card.Holes;
     Table->clear();
-    Table->setColumnCount(holes + 3);
+    Table->setColumnCount(holes + 4);
     QStringList header{tr("Platz"), tr("Name")};
     for (int h = 1; h <= holes; ++h)
         header << QString::number(h);
-    header << tr("Gesamt");
+    header << tr("Gesamt") << tr("zu Par");
     Table->setHorizontalHeaderLabels(header);
     Table->setRowCount(int(Card.Rows.size()) + 1);
     auto cell = [&](int Row, int Col, const QString& Text, bool Bold, bool Marked) {
@@ -93,7 +116,9 @@ void TScorekarte::SetCard(const TKarte& Card, const std::string& Own) {
     for (int h = 0; h < holes; ++h)
         cell(0, h + 2, QString::number(Card.Pars[std::size_t(h)]), false, false);
     cell(0, holes + 2, QString::number(Card.ParTotal()), true, false);
+    cell(0, holes + 3, {}, false, false);
     int ownPlace = 0;
+    bool marked = false;
     for (std::size_t i = 0; i < order.size(); ++i) {
         const TKarte::TZeile& r = Card.Rows[order[i]];
         const bool own = r.Name == Own;
@@ -102,17 +127,27 @@ void TScorekarte::SetCard(const TKarte& Card, const std::string& Own) {
         const int row = int(i) + 1;
         cell(row, 0, QStringLiteral("%1.").arg(places[order[i]]), own, own);
         cell(row, 1, (own ? QStringLiteral("\u25B6 ") : QString()) + Spielansicht::Latin1(r.Name), own, own);
+        std::int64_t par = 0; // of the holes played
         for (int h = 0; h < holes; ++h) {
             const std::int32_t s = r.Strokes[std::size_t(h)];
-            cell(row, h + 2, s == TKarte::Unplayed ? QStringLiteral("\u2013") : QString::number(s), own, own);
+            QString text = s == TKarte::Unplayed ? QStringLiteral("\u2013") : QString::number(s);
+            if (s != TKarte::Unplayed)
+                par += Card.Pars[std::size_t(h)];
+            if (s != TKarte::Unplayed && FLiftedHoles.count({h + 1, r.Name})) {
+                text += '*';
+                marked = true;
+            }
+            cell(row, h + 2, text, own, own);
         }
         cell(row, holes + 2, QString::number(r.Total()), true, own);
+        cell(row, holes + 3, ToPar(r.Total() - par), own, own);
     }
     Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     Table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     OwnPlace->setText(ownPlace > 0 ? tr("Du bist auf Platz %1 von %2.").arg(ownPlace).arg(Card.Rows.size())
                                    : QString());
     OwnPlace->setVisible(ownPlace > 0);
+    Legend->setVisible(marked);
 }
 
 void TScorekarte::PlaceIn(QSize Size) {

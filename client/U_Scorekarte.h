@@ -11,7 +11,10 @@
 #include <QProgressBar>
 #include <QString>
 
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -27,17 +30,21 @@ class TScorekarte : public QFrame {
 public:
     explicit TScorekarte(QWidget* Parent = nullptr);
     // Fills the card when it changed; Own is the own nickname (wire bytes).
-    void SetCard(const TKarte& Card, const std::string& Own);
+    // Lifted names those lifted on the card's current hole: their score
+    // there is marked, as are earlier holes' of this pass through the set.
+    void SetCard(const TKarte& Card, const std::string& Own, const std::vector<std::string>& Lifted = {});
     // Centred in a view of Size, never larger than it.
     void PlaceIn(QSize Size);
 
     QLabel* Title;
     QTableWidget* Table;
     QLabel* OwnPlace;
+    QLabel* Legend;    // what a mark means, while one shows
     QPushButton* Next; // "Nächste Bahn", or "Neue Runde" after the last hole
 
 private:
-    std::string FShown; // the card and own name last filled in
+    std::string FShown;                                 // the card and own name last filled in
+    std::set<std::pair<int, std::string>> FLiftedHoles; // (hole from 1, name) lifted in this pass
 };
 
 // The course coming in from the server, over the view while it does.

@@ -1153,6 +1153,14 @@
 <context>
     <name>TScorekarte</name>
     <message>
+        <source>* aufgenommen (Schlaglimit oder Schlaguhr)</source>
+        <translation>* picked up (stroke limit or shot clock)</translation>
+    </message>
+    <message>
+        <source>zu Par</source>
+        <translation>to par</translation>
+    </message>
+    <message>
         <source>Bahn %1/%2 · Par %3</source>
         <translation>Hole %1/%2 · Par %3</translation>
     </message>

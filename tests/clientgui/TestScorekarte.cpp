@@ -51,6 +51,34 @@ TEST(Scorekarte, MarksTheOwnRowAndRanksByTotalUnderTheParRow) {
     EXPECT_EQ(HoleCaption(*ParseKarte("1 1 3")), "") << "one hole is no set";
 }
 
+// A lifted player's score is marked on the hole it was lifted on, for the
+// rest of the pass; each row says how it stands against the par played.
+TEST(Scorekarte, MarksLiftedScoresAndStandsAgainstPar) {
+    TScorekarte k;
+    k.SetCard(*ParseKarte("1 3 2,3,4 anna 2,-,- bert 11,-,-"), "anna", {"bert"});
+    k.SetCard(*ParseKarte("2 3 2,3,4 anna 2,2,- bert 11,3,- carl 11,4,-"), "anna", {"carl"});
+    ASSERT_EQ(k.Table->columnCount(), 7);
+    EXPECT_EQ(k.Table->horizontalHeaderItem(6)->text(), "zu Par");
+    const struct {
+        const char* Name;
+        const char* Hole1;
+        const char* Hole2;
+        const char* ToPar;
+    } rows[] = {
+        {"\u25B6 anna", "2", "2", "\u22121"}, {"bert", "11*", "3", "+9"}, {"carl", "11", "4*", "+10"}};
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(rows[r].Name);
+        EXPECT_EQ(k.Table->item(r + 1, 1)->text(), QString::fromUtf8(rows[r].Name));
+        EXPECT_EQ(k.Table->item(r + 1, 2)->text(), rows[r].Hole1);
+        EXPECT_EQ(k.Table->item(r + 1, 3)->text(), rows[r].Hole2);
+        EXPECT_EQ(k.Table->item(r + 1, 6)->text(), QString::fromUtf8(rows[r].ToPar));
+    }
+    EXPECT_FALSE(k.Legend->isHidden());
+    k.SetCard(*ParseKarte("1 3 2,3,4 anna 2,-,- bert 3,-,-"), "anna");
+    EXPECT_EQ(k.Table->item(2, 2)->text(), "3") << "a new pass forgets the marks";
+    EXPECT_TRUE(k.Legend->isHidden());
+}
+
 // Two holes that "SHOT 40 0" from the tee holes out on, different files.
 struct TTwoHoles {
     TTwoHoles() {

@@ -73,7 +73,7 @@ void TPunktetafel::SetTable(const TTisch& Table) {
         if (p.Name == Protokoll::FreeName)
             continue;
         // The own index counts every entry; the panel leaves free slots out.
-        rows.push_back({Latin1(p.Name), QRgb(p.Color), p.Shots, p.Total, Table.IsHoled(i)});
+        rows.push_back({Latin1(p.Name), QRgb(p.Color), p.Shots, p.Total, Table.IsHoled(i), BallPattern(i)});
         totals = totals || p.Total.has_value();
     }
     int own = -1;
@@ -155,7 +155,9 @@ void TPunktetafel::paintEvent(QPaintEvent*) {
         p.setPen(Qt::black);
         p.setBrush(QColor(row.Color));
         const int dot = row.Holed ? DotSize - 4 : DotSize;
-        p.drawEllipse(QRect(DotX + (DotSize - dot) / 2, top + (h - dot) / 2, dot, dot));
+        const QRect box(DotX + (DotSize - dot) / 2, top + (h - dot) / 2, dot, dot);
+        p.drawEllipse(box);
+        PaintBallPattern(p, QRectF(box).adjusted(0, 0, 1, 1), row.Color, row.Pattern);
         p.setFont(own ? bold : font());
         const QString name = row.Holed ? row.Name + QStringLiteral(" \u2713") : row.Name;
         texts(top, name, QString::number(row.Shots), row.Total ? QString::number(*row.Total) : QString(),

@@ -52,6 +52,7 @@ private:
         std::int32_t Shots = 0;
         std::optional<std::int32_t> Total;
         bool Holed = false;
+        int Pattern = 0; // the ball's mark (Spielansicht::BallPattern)
         bool operator==(const TRow&) const = default;
     };
     void UpdateScrollBar();

@@ -90,8 +90,64 @@ TFit FitCourse(QSize Course, QSize View, qreal Dpr) {
     return fit;
 }
 
-const QImage& TSpriteCache::Ball(QRgb Color, int Width, int Height, int PhaseX, int PhaseY) {
-    const TBallKey key{Color, Width, Height, PhaseX, PhaseY};
+int BallPattern(std::size_t Index) {
+    return int(Index / Protokoll::Colors.size() % 10);
+}
+
+void PaintBallPattern(QPainter& P, const QRectF& Box, QRgb Color, int Pattern) {
+    if (Pattern <= 0 || Box.width() < 4)
+        return;
+    // Light marks on dark balls, dark ones on light balls.
+    const QColor ink = qGray(Color) < 110 ? QColor(Qt::white) : QColor(Qt::black);
+    const QPointF c = Box.center();
+    const double r = Box.width() / 2.0;
+    const double w = std::max(1.0, r / 3.0);
+    P.save();
+    P.setRenderHint(QPainter::Antialiasing);
+    P.setClipRegion(QRegion(Box.toAlignedRect(), QRegion::Ellipse));
+    P.setPen(QPen(ink, w, Qt::SolidLine, Qt::FlatCap));
+    P.setBrush(Qt::NoBrush);
+    const double a = r * 0.62; // within the outline
+    switch (Pattern) {
+    case 1: // a dot
+        P.setPen(Qt::NoPen);
+        P.setBrush(ink);
+        P.drawEllipse(c, r * 0.38, r * 0.38);
+        break;
+    case 2: // a ring
+        P.drawEllipse(c, r * 0.5, r * 0.5);
+        break;
+    case 3: // a bar across
+        P.drawLine(QPointF(c.x() - r, c.y()), QPointF(c.x() + r, c.y()));
+        break;
+    case 4: // a bar down
+        P.drawLine(QPointF(c.x(), c.y() - r), QPointF(c.x(), c.y() + r));
+        break;
+    case 5: // a rising diagonal
+        P.drawLine(QPointF(c.x() - a, c.y() + a), QPointF(c.x() + a, c.y() - a));
+        break;
+    case 6: // a falling diagonal
+        P.drawLine(QPointF(c.x() - a, c.y() - a), QPointF(c.x() + a, c.y() + a));
+        break;
+    case 7: // a plus
+        P.drawLine(QPointF(c.x() - r, c.y()), QPointF(c.x() + r, c.y()));
+        P.drawLine(QPointF(c.x(), c.y() - r), QPointF(c.x(), c.y() + r));
+        break;
+    case 8: // a cross
+        P.drawLine(QPointF(c.x() - a, c.y() - a), QPointF(c.x() + a, c.y() + a));
+        P.drawLine(QPointF(c.x() - a, c.y() + a), QPointF(c.x() + a, c.y() - a));
+        break;
+    default: // the upper half
+        P.setPen(Qt::NoPen);
+        P.setBrush(ink);
+        P.drawRect(QRectF(Box.left(), Box.top(), Box.width(), Box.height() / 2.0));
+        break;
+    }
+    P.restore();
+}
+
+const QImage& TSpriteCache::Ball(QRgb Color, int Width, int Height, int PhaseX, int PhaseY, int Pattern) {
+    const TBallKey key{Color, Width, Height, PhaseX, PhaseY, Pattern};
     if (const auto it = FBalls.constFind(key); it != FBalls.constEnd())
         return *it;
     if (FBalls.size() >= MaxEntries)
@@ -109,6 +165,8 @@ const QImage& TSpriteCache::Ball(QRgb Color, int Width, int Height, int PhaseX, 
         // The aliased outline runs through pixel centres; so does this one, shifted.
         p.drawEllipse(QRectF(0.5 + PhaseX / double(Phases), 0.5 + PhaseY / double(Phases), Width, Height));
     }
+    PaintBallPattern(p, QRectF(PhaseX / double(Phases), PhaseY / double(Phases), Width + 1, Height + 1),
+                     Color, Pattern);
     p.end();
     return *FBalls.insert(key, std::move(image));
 }
@@ -170,7 +228,7 @@ QRect ToViewRect(const TFit& Fit, const QRect& Device) {
 }
 
 void DrawBall(QPainter& P, const TFit& Fit, const QRegion& Dirty, TSpriteCache& Cache,
-              const TMitspieler& Player, bool Holed) {
+              const TMitspieler& Player, bool Holed, int Pattern) {
     const QRgb color = QRgb(Player.Color);
     const QRect box = DeviceBallBox(Fit, Player.Pos, Holed ? SunkRadius : BallRadius);
     if (!Dirty.intersects(ToViewRect(Fit, box)))
@@ -187,7 +245,7 @@ void DrawBall(QPainter& P, const TFit& Fit, const QRegion& Dirty, TSpriteCache& 
     };
     const int px = phase(c.x() - r, box.left());
     const int py = phase(c.y() - r, box.top());
-    P.drawImage(box.topLeft(), Cache.Ball(drawn, box.width() - 1, box.height() - 1, px, py));
+    P.drawImage(box.topLeft(), Cache.Ball(drawn, box.width() - 1, box.height() - 1, px, py, Pattern));
 }
 
 void DrawOwnRing(QPainter& P, const TFit& Fit, TBallPos Pos) {
@@ -439,11 +497,12 @@ void PaintGame(QPainter& P, const TScene& Scene, const QRegion& Dirty, TSpriteCa
         P.drawLine(Pixel(a.x()), Pixel(a.y()), Pixel(b.x()), Pixel(b.y()));
     }
     for (std::size_t i = 0; i < table.Players.size(); ++i)
-        DrawBall(P, fit, Dirty, Cache, table.Players[i], table.IsHoled(i));
+        DrawBall(P, fit, Dirty, Cache, table.Players[i], table.IsHoled(i), BallPattern(i));
     // On top of every other ball, so it shows also when all lie on the tee.
     if (table.Own >= 0 && std::size_t(table.Own) < table.Players.size()) {
         const auto& own = table.Players[std::size_t(table.Own)];
-        DrawBall(P, fit, Dirty, Cache, own, table.IsHoled(std::size_t(table.Own)));
+        DrawBall(P, fit, Dirty, Cache, own, table.IsHoled(std::size_t(table.Own)),
+                 BallPattern(std::size_t(table.Own)));
         if (Dirty.intersects(BallRect(fit, own.Pos)))
             DrawOwnRing(P, fit, own.Pos);
     }

@@ -102,6 +102,13 @@ QImage CoursePicture(const TSpielfeld& Course);
 // and a value that is not a number gives 0, so no conversion is undefined.
 int Pixel(double Value);
 
+// Colours repeat every ten slots: the ten after them carry a mark in the
+// ball (a dot, a ring, bars, a cross, ...), one mark for each ten slots.
+// Index is the entry's place in the player list (slot - 1); 0 is plain.
+int BallPattern(std::size_t Index);
+// The mark for Pattern over a ball of Color filling Box.
+void PaintBallPattern(QPainter& P, const QRectF& Box, QRgb Color, int Pattern);
+
 // Balls and the course at the view's size drawn once and copied from then
 // on. Bounded; it forgets the balls when full.
 class TSpriteCache {
@@ -111,7 +118,7 @@ public:
     // A ball filling the box (0, 0) to (Width, Height) device pixels with a 1 pixel black outline,
     // shifted right and down by PhaseX and PhaseY quarter pixels (0 to Phases - 1). Shifted
     // sprites are antialiased, so a ball between two pixels is drawn between them.
-    const QImage& Ball(QRgb Color, int Width, int Height, int PhaseX = 0, int PhaseY = 0);
+    const QImage& Ball(QRgb Color, int Width, int Height, int PhaseX = 0, int PhaseY = 0, int Pattern = 0);
     // CoursePicture scaled to the fit's device rectangle, made again only
     // when the course image or the size changes.
     const QPixmap& Course(const TSpielfeld& Course, const TFit& Fit);
@@ -121,10 +128,10 @@ private:
     // Looked up for every ball a frame draws: a key that needs no text to be made.
     struct TBallKey {
         QRgb Color;
-        int Width, Height, PhaseX, PhaseY;
+        int Width, Height, PhaseX, PhaseY, Pattern;
         friend bool operator==(const TBallKey&, const TBallKey&) = default;
         friend std::size_t qHash(const TBallKey& Key, std::size_t Seed = 0) {
-            return qHashMulti(Seed, Key.Color, Key.Width, Key.Height, Key.PhaseX, Key.PhaseY);
+            return qHashMulti(Seed, Key.Color, Key.Width, Key.Height, Key.PhaseX, Key.PhaseY, Key.Pattern);
         }
     };
     QHash<TBallKey, QImage> FBalls;

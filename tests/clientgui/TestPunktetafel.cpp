@@ -115,8 +115,13 @@ TEST(Punktetafel, OwnRowVisibleBesideTheCourse) {
             EXPECT_LE(int(shown.size()) * w.Form.W_Punkte->RowHeight(), w.Form.W_Punkte->height());
             EXPECT_FALSE(w.Form.W_Seite->geometry().intersects(w.Form.W_Feld->geometry()));
             const QPointF tee = w.Form.W_Feld->Fit().ToView({60, 200});
-            EXPECT_EQ(w.Form.BackBuffer().pixel(tee.toPoint()) & 0xFFFFFF, 0x0000FFu)
-                << "the tee shows its balls";
+            // The own ball on top may carry a mark at its centre: its colour shows beside it.
+            bool blue = false;
+            for (int dx = -3; dx <= 3; ++dx)
+                for (int dy = -3; dy <= 3; ++dy)
+                    blue = blue || (w.Form.BackBuffer().pixel(tee.toPoint() + QPoint(dx, dy)) & 0xFFFFFF) ==
+                                       0x0000FFu;
+            EXPECT_TRUE(blue) << "the tee shows its balls";
         }
         EXPECT_EQ(w.Form.W_Punkte->ScrollBar()->isVisible(), count > w.Form.W_Punkte->FitRows());
     }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cmath>
 #include <limits>
 
@@ -207,6 +209,37 @@ TEST(RenderGame, HoleAndSunkBall) {
     TSpielfeld walls;
     LoadImage(walls, magentaWall);
     EXPECT_EQ(At(Render(walls, {}), 25, 25), 0xFFFF00FFu);
+}
+
+// Rule: colours repeat every ten slots, so each further ten carries its own
+// mark: no two of the 100 slots' balls look alike.
+TEST(RenderGame, EveryOneOfAHundredBallsLooksDifferent) {
+    const std::vector<std::pair<std::size_t, int>> patterns{{0, 0},  {9, 0},  {10, 1},
+                                                            {25, 2}, {99, 9}, {100, 0}};
+    for (const auto& [index, pattern] : patterns)
+        EXPECT_EQ(Spielansicht::BallPattern(index), pattern) << index;
+    const TSpielfeld course = Course();
+    std::set<QByteArray> looks;
+    for (std::size_t i = 0; i < Protokoll::MaxPlayers; ++i) {
+        TMitspieler free;
+        free.Name = Protokoll::FreeName;
+        free.Pos = {-50, -50};
+        std::vector<TMitspieler> players(i + 1, free);
+        players[i].Name = "p";
+        players[i].Color = Protokoll::Colors[i % Protokoll::Colors.size()].Value;
+        players[i].Pos = {20, 20};
+        const QImage picture = Render(course, Table(players)).copy(13, 13, 15, 15);
+        looks.insert(QByteArray(reinterpret_cast<const char*>(picture.constBits()), picture.sizeInBytes()));
+    }
+    EXPECT_EQ(looks.size(), std::size_t(Protokoll::MaxPlayers));
+    // With PUTT_SHOTS set: all hundred side by side, to look at.
+    if (const QByteArray dir = qgetenv("PUTT_SHOTS"); !dir.isEmpty()) {
+        std::vector<TMitspieler> all;
+        for (std::size_t i = 0; i < Protokoll::MaxPlayers; ++i)
+            all.push_back(Player("p", Protokoll::Colors[i % 10].Value, 15 + 17.0 * double(i % 10),
+                                 10 + 9.0 * double(i / 10)));
+        Render(course, Table(all)).scaled(800, 400).save(QString::fromLocal8Bit(dir) + "/balls.png");
+    }
 }
 
 TEST(Ranking, BestFirstTiesShareAPlaceThoseStillOutLast) {

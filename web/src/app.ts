@@ -351,10 +351,7 @@ function pushed(code: number, text: string): void {
       const positions = positionsOf(entries.slice(1));
       follow(Number(entries[0]), positions);
       if (!view) break;
-      positions.forEach((p, i) => {
-        if (view!.balls[i]) view!.balls[i].pos = p;
-      });
-      view.changed();
+      positions.forEach((p, i) => view!.place(i, p));
       return;
     }
     case 31:

@@ -37,10 +37,12 @@ function proxy(to, delay) {
   });
 }
 
-// CPU seconds of this process's chromium children and all their descendants.
+// CPU seconds of this process's chromium children and all their descendants,
+// in all and by chromium's process type (browser, renderer, gpu-process, ...).
 function chromiumCpu() {
   const tick = 100; // USER_HZ
   let total = 0;
+  const byType = {};
   const kids = new Map();
   for (const d of readdirSync("/proc")) {
     if (!/^\d+$/.test(d)) continue;
@@ -52,11 +54,17 @@ function chromiumCpu() {
     } catch {}
   }
   const walk = (p) => {
-    total += kids.get(p)?.cpu ?? 0;
+    const cpu = kids.get(p)?.cpu ?? 0;
+    total += cpu;
+    let type = "browser";
+    try {
+      type = /--type=([a-z-]+)/.exec(readFileSync(`/proc/${p}/cmdline`, "utf8"))?.[1] ?? "browser";
+    } catch {}
+    byType[type] = (byType[type] ?? 0) + cpu;
     for (const [c, v] of kids) if (v.ppid === p) walk(c);
   };
   for (const [c, v] of kids) if (v.ppid === process.pid && /chrom/.test(v.comm)) walk(c);
-  return total;
+  return { total, byType };
 }
 
 const browser = await launch();
@@ -183,7 +191,9 @@ console.log(`\n## 100 rolling balls, ${seconds} s`);
   const c1 = chromiumCpu();
   const rolling = await page.evaluate(() => window.putt.view.balls.filter((b) => b.state === "R").length);
   console.log(`page (headless chromium, spectator of the real server, 1000x640): ${((f1 - f0) / wall).toFixed(1)} frames/s, ` +
-    `${((p1 - p0) / wall).toFixed(1)} position lines/s, chromium CPU ${((100 * (c1 - c0)) / wall).toFixed(1)} % of a core (all its processes), ` +
+    `${((p1 - p0) / wall).toFixed(1)} position lines/s, chromium CPU ${((100 * (c1.total - c0.total)) / wall).toFixed(1)} % of a core (${Object.keys(c1.byType)
+      .map((k) => `${k} ${((100 * (c1.byType[k] - (c0.byType[k] ?? 0))) / wall).toFixed(1)}`)
+      .join(", ")}), ` +
     `${rolling} of ${players.length} balls rolling at the end, ${shots} shots`);
   console.log(`desktop (bench_fenster, Xvfb, same run): ${desktop}`);
   console.log(`replies to the players' shots: ${JSON.stringify(Object.fromEntries(replies))}, rounds started again: ${restarts}`);

@@ -4,7 +4,8 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { basename, join } from "node:path";
 import { artefacts, chromiumPath, launch, lineClient, shoot, startServer, until } from "./support.mjs";
 
@@ -125,7 +126,7 @@ test("a friend joins from a link, plays a hole beside a desktop client, chats, w
 });
 
 test("a taken name is said and another one plays; a private table asks for its password", async () => {
-  const secret = join(artefacts, "passwort");
+  const secret = join(mkdtempSync(join(tmpdir(), "putt-pw-")), "passwort");
   writeFileSync(secret, "geheim\n");
   const server = await startServer(["--password-file", secret]);
   try {

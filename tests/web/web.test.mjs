@@ -4,7 +4,8 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { readdirSync, readFileSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { basename, join } from "node:path";
 import { artefacts, chromiumPath, launch, lineClient, shoot, startServer, until } from "./support.mjs";
 
@@ -118,6 +119,42 @@ test("a friend joins from a link, plays a hole beside a desktop client, chats, w
     assert.equal(card.find((r) => r.startsWith("Desk")), "Desk 3 3");
     await shoot(anna, "5-scorecard");
     assert.deepEqual([...anna.errors, ...zoe.errors], []);
+    desk.close();
+  } finally {
+    server.stop();
+  }
+});
+
+test("a taken name is said and another one plays; a private table asks for its password", async () => {
+  const secret = join(mkdtempSync(join(tmpdir(), "putt-pw-")), "passwort");
+  writeFileSync(secret, "geheim\n");
+  const server = await startServer(["--password-file", secret]);
+  try {
+    const desk = lineClient(server.port);
+    await desk.ask("HELLO 1.0");
+    assert.equal(await desk.ask("PASSWORD geheim"), "00 OK");
+    assert.match(await desk.ask("JOIN Desk"), /^01 /);
+
+    const page = await newPage();
+    const asked = [];
+    page.on("dialog", (d) => {
+      asked.push(d.message());
+      void d.accept("geheim");
+    });
+    await page.goto(server.url);
+    await page.fill("#nick", "Desk");
+    await page.click("#play:not([disabled])");
+    await until(async () => /Passwort/.test(asked.join()) && /schon vergeben/.test(await page.textContent("#message")), 15000, "password, then the taken name");
+    assert.equal(await page.isVisible("#login"), true);
+
+    await page.fill("#nick", "Dora");
+    await page.click("#play");
+    await page.waitForSelector("#game:not([hidden])");
+    await page.waitForFunction(() => window.putt.hole !== null);
+    await until(async () => (await names(page)).join() === "Desk:0,Dora:0", 15000, "both players");
+    assert.equal(await page.textContent("#spectators"), "", "the refused name left no spectator behind");
+    assert.equal(asked.length, 1, "the password is asked once a connection");
+    assert.deepEqual(page.errors, []);
     desk.close();
   } finally {
     server.stop();

@@ -22,6 +22,7 @@ interface Table {
 
 // What the tests and the figures read.
 interface Stats {
+  connectedAt: number | null; // HELLO answered and the lobby shown
   playableAt: number | null;
   frames: () => number;
   hole: Hole | null;
@@ -32,6 +33,7 @@ interface Stats {
   check: { steps: number; differed: number };
 }
 const stats: Stats = {
+  connectedAt: null,
   playableAt: null,
   frames: () => 0,
   hole: null,
@@ -92,22 +94,23 @@ async function connect(): Promise<void> {
     $("reconnect").hidden = false;
     return;
   }
-  const hello = await wire.ask("HELLO 1.0");
+  // Replies come in order: both go at once, a round trip saved.
+  const [hello, tables] = await Promise.all([wire.ask("HELLO 1.0"), wire.ask("TABLES")]);
   if (replyCode(hello) !== 0) {
     message(t("Der Server spricht eine andere Version ({0}).", hello.replace(/^ERROR-/, "")));
     return;
   }
   $("server").textContent = t("Verbunden mit {0}", host);
-  await showLobby();
+  showLobby(tables);
   $<HTMLButtonElement>("play").disabled = false;
   $<HTMLButtonElement>("watch").disabled = false;
+  stats.connectedAt = performance.now();
   // Back after a reload: the same player, with the token kept for it.
   const was = localStorage.getItem(keyOf("player"));
   if (was && was === nick) await enter(true);
 }
 
-async function showLobby(): Promise<void> {
-  const reply = await wire.ask("TABLES");
+function showLobby(reply: string): void {
   // An older server has one table and no lobby.
   lobby = replyCode(reply) === 13;
   $("lobby").hidden = !lobby;
@@ -158,23 +161,46 @@ async function enter(asPlayer: boolean): Promise<void> {
       return;
     }
   }
-  if (asPlayer && !(await join())) return;
-  let sub = await wire.ask(nick ? `SUBSCRIBE ${nick}` : "SUBSCRIBE");
-  if (replyText(sub) === "PASSWORD REQUIRED" && (await password())) sub = await wire.ask(nick ? `SUBSCRIBE ${nick}` : "SUBSCRIBE");
+  const subscribe = nick ? `SUBSCRIBE ${nick}` : "SUBSCRIBE";
+  const tokenKey = keyOf(`token.${nick}`);
+  const token = localStorage.getItem(tokenKey);
+  // The usual way in goes at once: JOIN, GETTOKEN, SUBSCRIBE and GETCOURSE in
+  // one write, answered in order. A refused JOIN leaves a spectator behind,
+  // which a JOIN that succeeds later turns into a player again.
+  const joining = asPlayer ? wire.ask(token ? `JOIN ${nick} ${token}` : `JOIN ${nick}`) : null;
+  const tokenReply = asPlayer ? wire.ask("GETTOKEN") : null;
+  const subscribed = wire.ask(subscribe);
+  const course = wire.ask("GETCOURSE");
+  let sub: string;
+  if (joining && replyCode(await joining) === 1) {
+    const tok = await tokenReply!;
+    if (replyCode(tok) === 12) localStorage.setItem(tokenKey, replyText(tok));
+    localStorage.setItem(keyOf("player"), nick);
+    sub = await subscribed;
+  } else if (joining) {
+    await Promise.all([tokenReply, subscribed, course]);
+    if (!(await join(await joining))) return;
+    sub = await wire.ask(subscribe);
+  } else {
+    sub = await subscribed;
+  }
+  if (replyText(sub) === "PASSWORD REQUIRED" && (await password())) sub = await wire.ask(subscribe);
   if (replyCode(sub) !== 13) {
     message(refusal(sub));
     return;
   }
   player = asPlayer;
   showGame();
-  await refreshHole();
+  await refreshHole(course);
 }
 
-async function join(): Promise<boolean> {
+// JOIN again after the first was refused with First: the password asked
+// for, a token no longer kept dropped, the rest shown.
+async function join(first: string): Promise<boolean> {
   const tokenKey = keyOf(`token.${nick}`);
   let token = localStorage.getItem(tokenKey);
-  for (let attempt = 0; attempt < 3; ++attempt) {
-    const reply = await wire.ask(token ? `JOIN ${nick} ${token}` : `JOIN ${nick}`);
+  for (let attempt = 0; attempt < 4; ++attempt) {
+    const reply = attempt === 0 ? first : await wire.ask(token ? `JOIN ${nick} ${token}` : `JOIN ${nick}`);
     if (replyCode(reply) === 1) {
       const tok = await wire.ask("GETTOKEN");
       if (replyCode(tok) === 12) localStorage.setItem(tokenKey, replyText(tok));
@@ -212,11 +238,12 @@ function showGame(): void {
   update();
 }
 
-async function refreshHole(): Promise<void> {
+// Course: the GETCOURSE reply when it was asked for already.
+async function refreshHole(course?: Promise<string>): Promise<void> {
   if (holeLoading) return holeLoading;
   holeLoading = (async () => {
     try {
-      const next = await loadHole(wire, (part) => status(t("Lade die Bahn … {0} %", Math.round(part * 100))));
+      const next = await loadHole(wire, (part) => status(t("Lade die Bahn … {0} %", Math.round(part * 100))), course);
       if (!hole || next.info.digest !== hole.info.digest) {
         hole = next;
         stats.hole = hole;
@@ -271,22 +298,40 @@ function update(): void {
     else status(view.mayShoot ? t("Du bist dran") : "");
   }
 
-  const rows = table.names.map((name, i) => {
-    const tr = document.createElement("tr");
-    tr.classList.toggle("own", i === own);
-    const swatch = document.createElement("span");
-    swatch.className = "swatch";
-    swatch.style.background = Colours[table.colours[i]] ?? "#fff";
-    const cells = [swatch, name, String(table.strokes[i] ?? 0), { S: "●", R: "→", H: "✓", "-": "" }[table.states[i] ?? "-"] ?? ""];
-    for (const c of cells) {
-      const td = document.createElement("td");
-      td.append(c);
-      tr.append(td);
-    }
-    return tr;
-  });
-  $("scores").replaceChildren(...rows);
+  scores(own);
   $("spectators").textContent = table.spectators > 0 ? t("{0} Zuschauer", table.spectators) : "";
+}
+
+// The score panel: rows made again only when the players change; otherwise
+// only the cells that differ are written (33 and 34 lines come every shot).
+let scoreRows: HTMLTableRowElement[] = [];
+let scoreKey = "";
+function scores(own: number): void {
+  const key = table.names.join(" ") + "|" + table.colours.join(" ") + "|" + own;
+  if (key !== scoreKey) {
+    scoreKey = key;
+    scoreRows = table.names.map((name, i) => {
+      const tr = document.createElement("tr");
+      tr.classList.toggle("own", i === own);
+      const swatch = document.createElement("span");
+      swatch.className = "swatch";
+      swatch.style.background = Colours[table.colours[i]] ?? "#fff";
+      for (const c of [swatch, name, "", ""]) {
+        const td = document.createElement("td");
+        td.append(c);
+        tr.append(td);
+      }
+      return tr;
+    });
+    $("scores").replaceChildren(...scoreRows);
+  }
+  const marks: Record<string, string> = { S: "●", R: "→", H: "✓", "-": "" };
+  scoreRows.forEach((tr, i) => {
+    const strokes = String(table.strokes[i] ?? 0);
+    const mark = marks[table.states[i] ?? "-"] ?? "";
+    if (tr.cells[2].textContent !== strokes) tr.cells[2].textContent = strokes;
+    if (tr.cells[3].textContent !== mark) tr.cells[3].textContent = mark;
+  });
 }
 
 function chatLine(text: string, kind: "player" | "spectator" | "system"): void {
@@ -306,10 +351,7 @@ function pushed(code: number, text: string): void {
       const positions = positionsOf(entries.slice(1));
       follow(Number(entries[0]), positions);
       if (!view) break;
-      positions.forEach((p, i) => {
-        if (view!.balls[i]) view!.balls[i].pos = p;
-      });
-      view.changed();
+      positions.forEach((p, i) => view!.place(i, p));
       return;
     }
     case 31:

@@ -95,8 +95,14 @@ async function download(wire: Wire, info: CourseInfo, progress: (part: number) =
 }
 
 // The current hole, from the cache or the server.
-export async function loadHole(wire: Wire, progress: (part: number) => void = () => {}): Promise<Hole> {
-  const reply = await wire.ask("GETCOURSE");
+export async function loadHole(
+  wire: Wire,
+  progress: (part: number) => void = () => {},
+  asked?: Promise<string>,
+): Promise<Hole> {
+  let reply = await (asked ?? wire.ask("GETCOURSE"));
+  // Asked ahead of a JOIN that needed a password first: asked again.
+  if (asked && replyCode(reply) !== 8) reply = await wire.ask("GETCOURSE");
   const info = replyCode(reply) === 8 ? courseOf(replyText(reply)) : null;
   if (!info) throw new Error(reply || "closed");
   let file = await cached(info.digest);

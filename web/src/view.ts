@@ -13,6 +13,9 @@ export const MaxStrength = 20;
 const BallRadius = 5;
 const OwnRing = 8;
 const TouchReach = 48; // CSS pixels around the own ball where a drag starts
+// The server's motion step: a pushed step is reached one step after it came,
+// so a ball is drawn between its last two steps, as on the desktop.
+const StepMs = 50;
 
 export const Colours: Record<string, string> = {
   clRed: "#ff0000", clBlue: "#0000ff", clYellow: "#ffff00", clLime: "#00ff00", clPurple: "#800080",
@@ -20,9 +23,18 @@ export const Colours: Record<string, string> = {
 };
 
 export interface Ball {
-  pos: Position;
+  pos: Position; // the last pushed step
   colour: string;
   state: string; // S R H -
+  from?: Position; // where it was drawn when that step came
+  at?: number; // when it came (performance.now)
+}
+
+// Where a ball is drawn at Now: on its way from `from` to `pos`.
+export function drawnAt(b: Ball, now: number): Position {
+  if (!b.from || b.at === undefined) return b.pos;
+  const t = Math.min(1, Math.max(0, (now - b.at) / StepMs));
+  return { x: b.from.x + (b.pos.x - b.from.x) * t, y: b.from.y + (b.pos.y - b.from.y) * t };
 }
 
 export interface Aim {
@@ -86,6 +98,17 @@ export class CourseView {
 
   changed(): void {
     this.dirty = true;
+  }
+
+  // Ball I's next pushed step.
+  place(i: number, p: Position): void {
+    const b = this.balls[i];
+    if (!b) return;
+    const now = performance.now();
+    b.from = drawnAt(b, now);
+    b.pos = p;
+    b.at = now;
+    this.changed();
   }
 
   // CSS pixels to course pixels.
@@ -173,6 +196,9 @@ export class CourseView {
     if (!this.image) return;
     g.imageSmoothingEnabled = false;
     g.drawImage(this.image, this.offset.x, this.offset.y, this.size.w * s, this.size.h * s);
+    const now = performance.now();
+    // Balls still on their way want the next frame too.
+    if (this.balls.some((b) => b.at !== undefined && now - b.at < StepMs)) this.dirty = true;
     const at = (p: Position) => ({ x: this.offset.x + p.x * s, y: this.offset.y + p.y * s });
     const dpr = window.devicePixelRatio || 1;
     const ball = this.ownBall();
@@ -200,7 +226,7 @@ export class CourseView {
     }
     const radius = Math.max(BallRadius * s, 3 * dpr);
     const paint = (b: Ball, own: boolean) => {
-      const p = at(b.pos);
+      const p = at(drawnAt(b, now));
       const r = b.state === "H" ? radius * 0.6 : radius;
       g.fillStyle = b.colour;
       g.strokeStyle = "#000";

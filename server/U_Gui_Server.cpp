@@ -270,6 +270,7 @@ void TForm1::B_StartServerClick() {
     options.Rules = FOptions.Rules;
     options.Limits = FOptions.Limits;
     options.Access = FOptions.Access;
+    options.Tables = FOptions.Tables;
     try {
         FServer = std::make_unique<TPuttzentrale>(FLog.get(), options);
         if (FOptions.Web.On)

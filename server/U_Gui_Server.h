@@ -101,6 +101,7 @@ public:
         QString SettingsFile;            // where the window's size is remembered; empty: the user's settings
         TPuttzentrale::TAccess Access{}; // players per address, password file
         TWebPortOptions Web{};           // --web-port, --web-root, --trusted-proxy
+        TPuttzentrale::TTableLimits Tables{}; // more course sets, tables and players in all
     };
     // Shows a failure to the operator; the default opens a message box.
     using TMessageSink = std::function<void(const QString& Text)>;

@@ -124,7 +124,8 @@ TSpieltisch& TPuttzentrale::AddTable(std::string Name, const TCourseSet& Set, st
     auto table = std::make_unique<TSpieltisch>(Name, Set.Name, *Set.Set, *Set.Downloads, std::move(Password),
                                                FSettings, FServer, FSeats, FLog);
     TSpieltisch& t = *table;
-    FTables.emplace(std::move(Name), TTableEntry{std::move(table), TSpieltisch::Never});
+    FTables.emplace(std::move(Name), TTableEntry{std::move(table), TSpieltisch::Never, FNewSlice});
+    FNewSlice = (FNewSlice + 1) % StepSlices;
     return t;
 }
 
@@ -134,6 +135,19 @@ void TPuttzentrale::MoveBalls() {
     FDefault->Step();
     for (auto& [name, entry] : FTables)
         entry.Table->Step();
+}
+
+void TPuttzentrale::MoveSlice() {
+    const int slice = FSlice;
+    FSlice = (FSlice + 1) % StepSlices;
+    CheckClock();
+    if (slice == 0) {
+        FlushTallies();
+        FDefault->Step();
+    }
+    for (auto& [name, entry] : FTables)
+        if (entry.Slice == slice)
+            entry.Table->Step();
 }
 
 void TPuttzentrale::CheckClock() {

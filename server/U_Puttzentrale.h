@@ -248,8 +248,14 @@ public:
     // Throws TServerError (TPasswordFileError) or TCourseError; nothing is left open then.
     TPuttzentrale(TLog* Log, const TOptions& Options);
 
-    // What is due, then one motion step of every rolling ball at every table; called every 50 ms.
+    // What is due, then one motion step of every rolling ball at every table.
     void MoveBalls();
+    // The motion tick runs StepSlices times in 50 ms, each time stepping the
+    // tables of the next slice: every table steps every 50 ms, but the steps
+    // of many tables (and their pushed lines) spread over the interval
+    // instead of queueing behind each other at one moment.
+    static constexpr int StepSlices = 5;
+    void MoveSlice();
     // What is due at every table, and tables empty for the grace period
     // removed. Requests and motion steps run it first.
     void CheckClock();
@@ -310,6 +316,7 @@ private:
     struct TTableEntry {
         std::unique_ptr<TSpieltisch> Table;
         std::int64_t VacantSince = TSpieltisch::Never; // nobody at it since then
+        int Slice = 0;                                 // MoveSlice steps it in this slice
     };
 
     static const TCommand* Find(std::string_view Command);
@@ -385,6 +392,8 @@ private:
     int FMaxPlayers;
     int FMaxSpectators;                  // over every table
     bool FDownloadsDue = false;          // the loop will call ServeDownloads
+    int FSlice = 0;                      // the slice MoveSlice steps next
+    int FNewSlice = 1;                   // the slice of the next table made; the default table's is 0
     std::string FReply;                  // reused for every reply
     std::string FLine;                   // reused for every log line
     std::string FLogLine;                // a request line with its secret left out

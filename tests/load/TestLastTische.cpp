@@ -43,7 +43,8 @@ TEST(PuttlastTables, OnlyTheSubscribeModeSpreadsOverTables) {
     std::string error;
     EXPECT_TRUE(ParseOptions({"--mode", "subscribe", "--tables", "20"}, error)) << error;
     EXPECT_FALSE(ParseOptions({"--tables", "2"}, error));
-    EXPECT_EQ(error, "--tables gilt nur mit --mode subscribe");
+    EXPECT_EQ(error, "--tables und --table gelten nur mit --mode subscribe");
+    EXPECT_FALSE(ParseOptions({"--mode", "subscribe", "--tables", "2", "--table", "x"}, error));
     EXPECT_FALSE(ParseOptions({"--mode", "subscribe", "--tables", "0"}, error));
 }
 

@@ -256,3 +256,30 @@ TEST(Tables, LogNamesTheTable) {
 }
 
 } // namespace
+
+namespace {
+
+// Rule: the sliced motion tick steps every table once per interval, however
+// many tables there are and whenever they were made.
+TEST(Tables, EverySliceRoundStepsEveryTableOnce) {
+    TServerFixture f(TwoSets());
+    TLine a(*f.Server, 1000);
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g"})
+        Play(a, {{std::string("NEWTABLE ") + name, "00 OK"}, {"TABLE main", "00 OK"}});
+    const auto steps = [&] {
+        std::vector<std::int64_t> out;
+        for (const TSpieltisch* t : f.Server->Tables())
+            out.push_back(t->Abo().StepNumber());
+        return out;
+    };
+    f.Server->MoveSlice(); // made after the tick began: any slice may come first
+    const std::vector<std::int64_t> before = steps();
+    for (int i = 0; i < TPuttzentrale::StepSlices; ++i)
+        f.Server->MoveSlice();
+    const std::vector<std::int64_t> after = steps();
+    ASSERT_EQ(after.size(), 8u);
+    for (std::size_t t = 0; t < after.size(); ++t)
+        EXPECT_EQ(after[t] - before[t], 1) << "table " << t;
+}
+
+} // namespace

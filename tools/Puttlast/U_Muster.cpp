@@ -318,9 +318,9 @@ public:
         : FNick(Options.NickPrefix + std::to_string(Index + 1)), FShoot(Options.Shoot), FRandom(Random),
           FTable(Index % Options.Tables), FTimes(Index < Options.Tables) {
         FPlan = {HelloLine()};
-        if (FTable > 0) {
+        const std::string name = !Options.Table.empty() ? Options.Table : "Last" + std::to_string(FTable + 1);
+        if (name != DefaultTable && (FTable > 0 || !Options.Table.empty())) {
             // Whoever comes first makes the table; the others find it made.
-            const std::string name = "Last" + std::to_string(FTable + 1);
             FPlan.push_back(std::string(CmdNewTable) + " " + name);
             FPlan.push_back(std::string(CmdTable) + " " + name);
         }

@@ -43,6 +43,9 @@ struct TLoadOptions {
     // Subscribe mode: connection i plays at table i mod Tables; table 0 is the
     // server's default one, the others are made by NEWTABLE ("Last2", ...).
     int Tables = 1;
+    // Subscribe mode: every connection at this table instead (made by the
+    // first to come); empty or "main": the default one.
+    std::string Table;
 };
 
 // The options of Args (without the program name); none and a German message

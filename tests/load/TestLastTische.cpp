@@ -32,7 +32,7 @@ TEST(PuttlastTables, PlayersSpreadOverTablesAndEachTablesStepsTimed) {
     for (const TLatencies& t : r.StepIntervals)
         EXPECT_GT(t.Count(), 0);
     // 7 players over 3 tables: 3 at the default one, 2 at each of the others.
-    EXPECT_EQ(f.Log.Requests("NEWTABLE Last2"), 2);
+    EXPECT_EQ(f.Log.Requests("NEWTABLE Last2"), 1); // the other one is refused, and refusals are summarised
     EXPECT_EQ(f.Log.Requests("[Last2] JOIN Last2"), 1);
     EXPECT_EQ(f.Log.Requests("JOIN Last4"), 1);
     EXPECT_TRUE(f.Log.Contains("[Last2] Tisch angelegt (test.bmp)"));

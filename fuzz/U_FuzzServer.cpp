@@ -30,7 +30,11 @@
 // the chunks of a download. The length also picks a course set of two holes
 // instead of the single course: then the hole sequence, the cards and their
 // missed holes are checked too (a card for every seated player, the current
-// hole inside the set, every value a score or unplayed).
+// hole inside the set, every value a score or unplayed). The other of the two
+// is offered for new tables: canned lines make, choose and list tables (one
+// private), "$CLOSE" has the operator close one, and every check above holds
+// at every table, each connection's slot at the table it is at; a table's
+// "40 TABLE CLOSED" is no reply.
 #include "U_FuzzSupport.h"
 
 #include <filesystem>
@@ -66,6 +70,10 @@ const char* const CannedLines[] = {
     "CHAT hallo",   "CHAT",        "CHAT ",       "CHAT a\x85\x62",   "CHAT \xe4\xf6\xfc", "CHAT a\tb",
     "GETCOURSE",    "GETCARD",     "GETCHUNK $DIGEST 0", "GETCHUNK $DIGEST 1", "GETCHUNK $DIGEST -1",
     "GETCHUNK 0000000000000000000000000000000000000000000000000000000000000000 0", "GETCHUNK $DIGEST",
+    "TABLES",       "COURSES",     "TABLE main",  "TABLE t1",      "TABLE t2",     "TABLE nix",    "TABLE",
+    "NEWTABLE t1 platz", "NEWTABLE t2 - geheim", "NEWTABLE t1", "NEWTABLE t3 nope", "NEWTABLE a.b",
+    "NEWTABLE t3 test.bmp a\x01", "NEWTABLE abcdefghij0123456789x", "NEWTABLE",
+    "$CLOSE t1",    "$CLOSE main",
 };
 // clang-format on
 constexpr std::size_t CannedCount = sizeof CannedLines / sizeof CannedLines[0];
@@ -107,6 +115,11 @@ TRoundRules RulesFor(std::size_t Size) {
 // "$TOKEN" in a canned line stands for the token some peer was last given.
 constexpr std::string_view TokenMark = "$TOKEN";
 constexpr std::string_view DigestMark = "$DIGEST";
+constexpr std::string_view CloseMark = "$CLOSE ";
+
+std::string CoursePath;
+std::string SetPath;
+std::string PasswordPath;
 
 class TScript {
 public:
@@ -125,6 +138,7 @@ public:
         // The model expects closings for overlong lines only: wrong tokens cost nothing here.
         o.Limits.ConnectRatePerAddress = 0;
         o.Access.PasswordFile = Password;
+        o.Tables.MoreCourses = {Course == SetPath ? CoursePath : SetPath};
         return o;
     }
 
@@ -140,6 +154,7 @@ private:
     void Send(int K, std::string_view Bytes);
     void Model(TModelPeer& M, std::string_view Bytes);
     void Check();
+    void CheckTable(const TSpieltisch& Table, const std::unordered_map<std::string, TPeerId>& Live);
 
     // A canned line, with the last token given in place of TokenMark.
     std::string Canned(std::uint8_t Byte) const;
@@ -162,7 +177,7 @@ void TScript::Attach(int K) {
         FUZZ_CHECK(Bytes.size() >= 2 && Bytes.substr(Bytes.size() - 2) == "\r\n");
         FUZZ_CHECK(Bytes.find('\n') == Bytes.size() - 1);
         const auto code = Protokoll::ReplyCode(Bytes);
-        if (code && Protokoll::IsPushed(*code)) {
+        if (code && (Protokoll::IsPushed(*code) || *code == Protokoll::CodeTableClosed)) {
             for (const char c : Bytes.substr(0, Bytes.size() - 2)) {
                 const auto b = static_cast<unsigned char>(c);
                 FUZZ_CHECK(b >= 0x20 && b != 0x7F && !(b >= 0x80 && b < 0xA0));
@@ -251,34 +266,43 @@ void TScript::Check() {
         const int slot = FServer.SlotOf(m.Peer);
         FUZZ_CHECK(slot >= 0 && slot <= MaxPlayers);
         if (slot != 0) {
-            const TPlayer& p = FServer.Player(slot);
+            const TPlayer& p = FServer.TableOf(m.Peer).Player(slot);
             FUZZ_CHECK(p.Occupied());
             FUZZ_CHECK(p.Id == name);
         }
     }
     FUZZ_CHECK(FServer.Transport().ConnectionCount() == count);
-    // Subscribers are live connections; spectators are those of them without a slot.
+    const auto tables = FServer.Tables();
+    FUZZ_CHECK(!tables.empty() && tables.front() == &FServer.DefaultTable());
+    FUZZ_CHECK(tables.size() <= std::size_t(TPuttzentrale::DefaultMaxTables));
+    for (const TSpieltisch* table : tables)
+        CheckTable(*table, live);
+}
+
+void TScript::CheckTable(const TSpieltisch& Table, const std::unordered_map<std::string, TPeerId>& Live) {
+    // Subscribers are live connections at this table; spectators are those of them without a slot.
     std::size_t subscribers = 0;
-    FServer.Abo().ForEach([&](TPeerId Peer) {
+    Table.Abo().ForEach([&](TPeerId Peer) {
         FUZZ_CHECK(FServer.Transport().Has(Peer));
+        FUZZ_CHECK(&FServer.TableOf(Peer) == &Table);
         ++subscribers;
     });
-    FUZZ_CHECK(subscribers == FServer.Abo().Count());
-    FUZZ_CHECK(FServer.Spectators() >= 0 && std::size_t(FServer.Spectators()) <= subscribers);
-    FUZZ_CHECK(FServer.HoleIndex() >= 0 && FServer.HoleIndex() < FServer.Set().Count());
-    FUZZ_CHECK(FServer.Cards().Holes() == FServer.Set().Count());
+    FUZZ_CHECK(subscribers == Table.Abo().Count());
+    FUZZ_CHECK(Table.Spectators() >= 0 && std::size_t(Table.Spectators()) <= subscribers);
+    FUZZ_CHECK(Table.HoleIndex() >= 0 && Table.HoleIndex() < Table.Set().Count());
+    FUZZ_CHECK(Table.Cards().Holes() == Table.Set().Count());
     for (int s = 1; s <= MaxPlayers; ++s) {
-        const TPlayer& p = FServer.Player(s);
+        const TPlayer& p = Table.Player(s);
         if (!p.Occupied())
             continue;
-        const auto* card = FServer.Cards().Find(p.Name);
-        FUZZ_CHECK(card && int(card->size()) == FServer.Set().Count());
+        const auto* card = Table.Cards().Find(p.Name);
+        FUZZ_CHECK(card && int(card->size()) == Table.Set().Count());
         for (const std::int32_t v : *card)
             FUZZ_CHECK(v >= 0 || v == TKarten::Unplayed);
     }
     std::set<std::string> names;
     std::size_t tokenless = 0;
-    for (const auto& k : FServer.Kept()) {
+    for (const auto& k : Table.Kept()) {
         FUZZ_CHECK(names.insert(k.Name).second);
         FUZZ_CHECK(Protokoll::ValidNickname(k.Name));
         FUZZ_CHECK(k.Token.empty() || Protokoll::IsToken(k.Token));
@@ -286,9 +310,9 @@ void TScript::Check() {
     }
     FUZZ_CHECK(tokenless <= std::size_t(MaxPlayers));
     FUZZ_CHECK(names.size() <= TPuttzentrale::MaxKept);
-    FUZZ_CHECK(names.empty() || FServer.Phase() != TPuttzentrale::TPhase::Waiting);
+    FUZZ_CHECK(names.empty() || Table.Phase() != TPuttzentrale::TPhase::Waiting);
     for (int s = 1; s <= MaxPlayers; ++s) {
-        const TPlayer& p = FServer.Player(s);
+        const TPlayer& p = Table.Player(s);
         FUZZ_CHECK(std::isfinite(p.Pos.X) && std::isfinite(p.Pos.Y));
         FUZZ_CHECK(std::isfinite(p.VX) && std::isfinite(p.VY) && std::isfinite(p.Speed));
         if (!p.Occupied())
@@ -298,9 +322,10 @@ void TScript::Check() {
         FUZZ_CHECK(!(p.Holed && p.Lifted));
         if (FRules.MaxStrokes > 0)
             FUZZ_CHECK(p.Lifted ? p.Shots == FRules.MaxStrokes + 1 : p.Shots <= FRules.MaxStrokes);
-        const auto it = live.find(p.Id);
-        FUZZ_CHECK(it != live.end());                // no slot left behind by a gone connection
-        FUZZ_CHECK(FServer.SlotOf(it->second) == s); // and none held twice
+        const auto it = Live.find(p.Id);
+        FUZZ_CHECK(it != Live.end());                       // no slot left behind by a gone connection
+        FUZZ_CHECK(FServer.SlotOf(it->second) == s);        // and none held twice
+        FUZZ_CHECK(&FServer.TableOf(it->second) == &Table); // at the table it sits at
     }
 }
 
@@ -316,6 +341,13 @@ void TScript::Run(TFuzzReader& In) {
         case 1:
         case 2:
             chunk = Canned(In.Byte());
+            // The operator closes a table (never the default one).
+            if (chunk.rfind(CloseMark, 0) == 0) {
+                const std::string name = chunk.substr(CloseMark.size());
+                const bool closed = FServer.CloseTable(name);
+                FUZZ_CHECK(!closed || name != Protokoll::DefaultTable);
+                break;
+            }
             chunk += op == 1 ? "\r\n" : "\n";
             Send(k, chunk);
             break;
@@ -378,13 +410,9 @@ void TScript::Run(TFuzzReader& In) {
         Detach(k);
     Check();
     FUZZ_CHECK(FServer.Transport().ConnectionCount() == 0);
-    for (int s = 1; s <= MaxPlayers; ++s)
-        FUZZ_CHECK(!FServer.Player(s).Occupied());
+    for (const TSpieltisch* table : FServer.Tables())
+        FUZZ_CHECK(table->Seated() == 0);
 }
-
-std::string CoursePath;
-std::string SetPath;
-std::string PasswordPath;
 
 // The small course with a hole at x 22 to 24, y 3 to 7: "SHOT 40 0" from the
 // start point (5, 5) drops into it.

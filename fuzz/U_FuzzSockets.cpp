@@ -56,6 +56,11 @@ const char* const CannedLines[] = {
     "GETCOURSE\r\n",
     "GETCHUNK $DIGEST 0\r\n",
     "GETCHUNK $DIGEST 1\r\n",
+    "TABLES\r\n",
+    "NEWTABLE t1\r\n",
+    "TABLE t1\r\n",
+    "TABLE main\r\n",
+    "COURSES\r\n",
 };
 constexpr std::size_t CannedCount = sizeof CannedLines / sizeof CannedLines[0];
 
@@ -234,8 +239,8 @@ void TScript::Close(int K, bool Reset) {
 void TScript::Check() {
     TPuttzentrale& s = Server();
     int occupied = 0;
-    for (int i = 1; i <= MaxPlayers; ++i)
-        occupied += s.Player(i).Occupied();
+    for (const TSpieltisch* table : s.Tables())
+        occupied += table->Seated();
     FUZZ_CHECK(std::size_t(occupied) <= s.Transport().ConnectionCount());
     FUZZ_CHECK(s.Transport().ConnectionCount() <= s.Transport().Limits().MaxConnections);
     FUZZ_CHECK(s.Transport().ConnectionCount() > 0 || s.Transport().UnsentTotal() == 0);
@@ -306,8 +311,8 @@ void TScript::Run(TFuzzReader& In) {
     FUZZ_CHECK(Server().Transport().ConnectionCount() == 0);
     FUZZ_CHECK(Server().Transport().UnsentTotal() == 0);
     FUZZ_CHECK(Server().Downloads().Waiting() == 0);
-    for (int s = 1; s <= MaxPlayers; ++s)
-        FUZZ_CHECK(!Server().Player(s).Occupied());
+    for (const TSpieltisch* table : Server().Tables())
+        FUZZ_CHECK(table->Seated() == 0);
 }
 
 } // namespace

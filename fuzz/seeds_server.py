@@ -14,7 +14,11 @@ CANNED = ["HELLO 1.0", "HELLO 0.9", "HELLO", "JOIN alpha", "JOIN beta", "JOIN ",
           "SUBSCRIBE", "SUBSCRIBE zoe", "SUBSCRIBE a b", "SUBSCRIBE ---",
           "CHAT hallo", "CHAT", "CHAT ", "CHAT a\x85b", "CHAT \xe4\xf6\xfc", "CHAT a\tb",
           "GETCOURSE", "GETCARD", "GETCHUNK $DIGEST 0", "GETCHUNK $DIGEST 1", "GETCHUNK $DIGEST -1",
-          "GETCHUNK 0000000000000000000000000000000000000000000000000000000000000000 0", "GETCHUNK $DIGEST"]
+          "GETCHUNK 0000000000000000000000000000000000000000000000000000000000000000 0", "GETCHUNK $DIGEST",
+          "TABLES", "COURSES", "TABLE main", "TABLE t1", "TABLE t2", "TABLE nix", "TABLE",
+          "NEWTABLE t1 platz", "NEWTABLE t2 - geheim", "NEWTABLE t1", "NEWTABLE t3 nope", "NEWTABLE a.b",
+          "NEWTABLE t3 test.bmp a\x01", "NEWTABLE abcdefghij0123456789x", "NEWTABLE",
+          "$CLOSE t1", "$CLOSE main"]
 
 
 def line(k, name, op=1):
@@ -77,6 +81,16 @@ SEEDS = {
     "token_rejoin": line(0, "JOIN alpha") + line(0, "START") + line(0, "GETTOKEN") + line(0, "SHOT 40 0")
     + move(5) + detach(0) + line(1, "JOIN alpha") + line(1, "JOIN alpha 0123456789abcdefghijABCDEFGHIJkl")
     + line(1, "JOIN beta $TOKEN") + line(1, "JOIN alpha x") + line(1, "JOIN alpha $TOKEN") + line(1, "GETTOKEN"),
+    # Tables: one made with the other course set, a player there and a
+    # spectator, the same name at the default table, a private table and its
+    # password, the operator closing the first; the refusals of the lobby.
+    "tables": line(0, "NEWTABLE t1 platz") + line(0, "JOIN alpha") + line(0, "START") + line(0, "SHOT 40 0")
+    + line(1, "TABLE t1") + line(1, "SUBSCRIBE zoe") + line(1, "TABLE main") + line(2, "JOIN alpha")
+    + line(2, "TABLES") + line(3, "NEWTABLE t2 - geheim") + line(4, "TABLE t2") + line(4, "GETPLAYERS")
+    + line(4, "JOIN beta") + line(4, "PASSWORD geheim") + line(4, "JOIN beta") + move(10)
+    + line(5, "NEWTABLE t1") + line(5, "NEWTABLE t3 nope") + line(5, "NEWTABLE a.b") + line(5, "TABLE")
+    + line(5, "NEWTABLE t3 test.bmp a\x01") + line(5, "COURSES") + line(5, "$CLOSE t1") + line(5, "$CLOSE main")
+    + line(0, "GETPLAYERS") + line(1, "CHAT hallo") + detach(4) + move(63) + line(5, "TABLES"),
 }
 # A length whose bit 2 is set plays at a private table.
 SEEDS["private_table"] = (line(0, "JOIN alpha") + line(0, "PASSWORD falsch") + line(0, "PASSWORD")

@@ -76,9 +76,13 @@ constexpr TOption Options[] = {
      QT_TRANSLATE_NOOP("Kommandozeile",
                        "ein privater Tisch: JOIN erst nach PASSWORD mit der ersten Zeile der DATEI")},
     {"--course", ForServer, "PFAD", 0, 1, 0, "",
-     QT_TRANSLATE_NOOP(
-         "Kommandozeile",
-         "eine BMP-Datei oder ein Ordner mit Bahnen (sonst test.bmp, dann der installierte Platz)")},
+     QT_TRANSLATE_NOOP("Kommandozeile", "eine BMP-Datei oder ein Ordner mit Bahnen (sonst test.bmp, dann der "
+                                        "installierte Platz); mehrmals: die Kurssätze für neue Tische, der "
+                                        "erste für den Haupttisch")},
+    {"--max-tables", ForServer, "N", DefaultMaxTables, 1, 1000, "",
+     QT_TRANSLATE_NOOP("Kommandozeile", "höchstens N Tische, der Haupttisch mitgezählt (1: nur er)")},
+    {"--max-players", ForServer, "N", DefaultMaxPlayers, 1, 100000, "",
+     QT_TRANSLATE_NOOP("Kommandozeile", "höchstens N Spieler an allen Tischen zusammen")},
     {"--database", ForServer, "URL", 0, 1, 0, "",
      QT_TRANSLATE_NOOP(
          "Kommandozeile",

@@ -26,6 +26,8 @@ inline constexpr std::int64_t DefaultShotClockS = 60;
 inline constexpr std::int64_t DefaultMaxPlayersPerAddress = 16;
 inline constexpr std::int64_t DefaultMaxConnectionsPerAddress = 32;
 inline constexpr std::int64_t DefaultConnectRatePerAddress = 10; // a second, with a burst of twice that
+inline constexpr std::int64_t DefaultMaxTables = 20;             // the default table included
+inline constexpr std::int64_t DefaultMaxPlayers = 1000;          // over every table
 
 enum class TProgramm { Server, Client };
 

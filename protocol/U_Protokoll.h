@@ -268,6 +268,10 @@ inline constexpr std::string_view ReplyBallInAction = "53 BALL-IN-ACTION";
 inline constexpr std::string_view ReplyNo = "55 NO";
 inline constexpr std::string_view ReplyUnknownCommand = "98 UNKNOWN-COMMAND";
 inline constexpr std::string_view ReplySubscribed = "13"; // + " " step
+inline constexpr std::string_view ReplyTables = "13";     // + " " entry for each table
+inline constexpr std::string_view ReplyCourseSets = "15"; // + " " name for each course set
+// NEWTABLE's password holds a control byte.
+inline constexpr std::string_view ReplyInvalidTablePassword = "51 INVALID PASSWORD";
 inline constexpr std::string_view ReplySpectatorNickname = "60 INVALID NICKNAME";
 inline constexpr std::string_view ReplyTooManySpectators = "60 TOO MANY SPECTATORS";
 // A private table shows itself to nobody who did not give the password.

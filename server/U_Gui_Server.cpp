@@ -4,6 +4,7 @@
 #include "U_Formular.h"
 #include "U_Kurs.h"
 #include "U_Puttzentrale.h"
+#include "U_Tischfenster.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -192,8 +193,8 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     : QWidget(Parent), B_StartServer(new QPushButton(StartCaption(Options.Port), this)),
       B_ResetServer(new QPushButton(tr("Reset"), this)), M_Protokoll(new QPlainTextEdit(this)),
       C_NurEreignisse(new QCheckBox(tr("Nur Ereignisse"), this)), L_Bahn(new QLabel(this)),
-      B_Einladen(new QPushButton(tr("Einladen"), this)), FOptions(Options),
-      FLog(std::make_unique<TLogList>(M_Protokoll)) {
+      B_Einladen(new QPushButton(tr("Einladen"), this)), B_Tische(new QPushButton(tr("Tische"), this)),
+      FOptions(Options), FLog(std::make_unique<TLogList>(M_Protokoll)) {
     FLog->SetLevel(Options.Log);
     // The course's reasons in the start failure's message, in the window's language.
     TCourseError::SetTranslate(
@@ -217,6 +218,8 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     B_Einladen->setGeometry(216, 16, 81, 25);
     B_Einladen->setEnabled(false);
     B_Einladen->setAccessibleName(tr("Mitspieler einladen"));
+    B_Tische->setGeometry(216, 48, 81, 25);
+    B_Tische->setAccessibleName(tr("Tische zeigen"));
     C_NurEreignisse->setGeometry(16, 80, 257, 18);
     // Events only from the start when polls are not even logged (--log events).
     C_NurEreignisse->setChecked(Options.Log == TLog::TLevel::Events);
@@ -248,6 +251,7 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     connect(B_StartServer, &QPushButton::clicked, this, &TForm1::B_StartServerClick);
     connect(B_ResetServer, &QPushButton::clicked, this, &TForm1::B_ResetServerClick);
     connect(B_Einladen, &QPushButton::clicked, this, &TForm1::B_EinladenClick);
+    connect(B_Tische, &QPushButton::clicked, this, &TForm1::B_TischeClick);
 
     FMessage = [this](const QString& Text) {
         QMessageBox::critical(this, QStringLiteral("Puttzentrale"), Text);
@@ -270,6 +274,7 @@ void TForm1::B_StartServerClick() {
     options.Rules = FOptions.Rules;
     options.Limits = FOptions.Limits;
     options.Access = FOptions.Access;
+    options.Tables = FOptions.Tables;
     try {
         FServer = std::make_unique<TPuttzentrale>(FLog.get(), options);
         if (FOptions.Web.On)
@@ -313,6 +318,15 @@ void TForm1::B_EinladenClick() {
                                        FServer->Transport().ListeningPort(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
+}
+
+void TForm1::B_TischeClick() {
+    if (!FTische)
+        FTische = new TTischfenster([this] { return FServer.get(); }, this);
+    FTische->Refresh();
+    FTische->show();
+    FTische->raise();
+    FTische->activateWindow();
 }
 
 void TForm1::ShowHole() {

@@ -32,6 +32,7 @@ class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class TTischfenster;
 
 // The log list of the window. It keeps the newest lines, at most MaxLines of
 // them and at most MaxBytes of text (each line counted with LineCost bytes
@@ -101,6 +102,7 @@ public:
         QString SettingsFile;            // where the window's size is remembered; empty: the user's settings
         TPuttzentrale::TAccess Access{}; // players per address, password file
         TWebPortOptions Web{};           // --web-port, --web-root, --trusted-proxy
+        TPuttzentrale::TTableLimits Tables{}; // more course sets, tables and players in all
     };
     // Shows a failure to the operator; the default opens a message box.
     using TMessageSink = std::function<void(const QString& Text)>;
@@ -123,10 +125,14 @@ public:
     QCheckBox* C_NurEreignisse;  // the list shows events only
     QLabel* L_Bahn;              // the course set and "Bahn 3 von 9 · Par 2 · Name"
     QPushButton* B_Einladen;     // while running: the addresses and their links
+    QPushButton* B_Tische;       // the tables window (U_Tischfenster.h)
 
     void B_StartServerClick();
     void B_ResetServerClick();
     void B_EinladenClick();
+    void B_TischeClick();
+    // The tables window once Tische opened it, else null.
+    TTischfenster* Tischfenster() const { return FTische; }
 
 protected:
     void resizeEvent(QResizeEvent* Event) override;
@@ -146,4 +152,5 @@ private:
     std::unique_ptr<TLogList> FLog;
     std::unique_ptr<TPuttzentrale> FServer; // declared after FLog: it writes into it
     std::unique_ptr<TQtSchleife> FDrive;    // the server's loop in Qt's, while it runs
+    TTischfenster* FTische = nullptr; // a window of its own, the form's child; asks for FServer each time
 };

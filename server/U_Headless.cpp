@@ -237,6 +237,16 @@ TPuttzentrale::TAccess ServerAccess(const Protokoll::TKommandozeile& Options) {
     return access;
 }
 
+TPuttzentrale::TTableLimits ServerTables(const Protokoll::TKommandozeile& Options) {
+    TPuttzentrale::TTableLimits tables;
+    const std::vector<std::string> courses = Options.Words("--course");
+    if (courses.size() > 1)
+        tables.MoreCourses.assign(courses.begin() + 1, courses.end());
+    tables.MaxTables = int(Options.Number("--max-tables"));
+    tables.MaxPlayers = int(Options.Number("--max-players"));
+    return tables;
+}
+
 int RunHeadless(const Protokoll::TKommandozeile& Options) {
     const auto port = std::uint16_t(Options.Number("--port"));
 
@@ -259,12 +269,13 @@ int RunHeadless(const Protokoll::TKommandozeile& Options) {
     try {
         TPuttzentrale::TOptions options;
         options.Port = port;
-        options.CoursePath = Options.Has("--course") ? Options.Word("--course") : CoursePath();
+        options.CoursePath = Options.Has("--course") ? Options.Words("--course").front() : CoursePath();
         options.RejoinGrace = Options.Number("--rejoin-grace");
         options.Rules = RoundRules(Options);
         options.Limits = ServerLimits(Options);
         options.ListenOn = Options.Words("--listen");
         options.Access = ServerAccess(Options);
+        options.Tables = ServerTables(Options);
         server = std::make_unique<TPuttzentrale>(&log, options);
         if (const TWebPortOptions web = WebPortOptions(Options); web.On)
             OpenWebPort(server->Transport(), web, options.ListenOn);

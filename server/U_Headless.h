@@ -15,3 +15,5 @@ TServer::TLimits ServerLimits(const Protokoll::TKommandozeile& Options);
 
 // Who may sit at the table as the command line sets it; used by the window too.
 TPuttzentrale::TAccess ServerAccess(const Protokoll::TKommandozeile& Options);
+// --course after the first, --max-tables and --max-players.
+TPuttzentrale::TTableLimits ServerTables(const Protokoll::TKommandozeile& Options);

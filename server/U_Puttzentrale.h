@@ -1,6 +1,9 @@
-// The game server: a fixed table of 100 player slots, the course, the phase
-// of the game and the players who may still come back. Every request line
-// gets exactly one reply line.
+// The game server: its tables (U_Spieltisch.h, each a fixed table of 100 player
+// slots, the course, the phase of the game and the players who may still
+// come back), the connections and where each one is (U_Sitzplan.h), the
+// password, the limits per address, the downloads and the log. Every request
+// line gets exactly one reply line. The rules below are those of one table;
+// a connection that never says TABLE plays at the default one.
 //
 // The phase: waiting (no game yet, or an empty game ended), playing (a round
 // runs) and round over (everyone finished). ISSTARTED says "06 YES" only
@@ -40,13 +43,14 @@
 //   reclaimed by name, as old clients do. Kept players with a token stay for
 //   their whole grace period (START puts them back on the tee); nobody
 //   evicts them: a new player is seated only while seated and kept players
-//   with a token stay below MaxKept in all and below MaxPlayersPerAddress of
-//   the newcomer's address where that limit holds, else the JOIN gets
-//   "51 SERVER BUSY" (U_Verwahrung.h). Without a token at most MaxPlayers
-//   are kept, the one kept longest going.
+//   with a token of the table stay below MaxKept in all and below
+//   MaxPlayersPerAddress of the newcomer's address where that limit holds,
+//   else the JOIN gets "51 SERVER BUSY" (U_Verwahrung.h). Without a token at
+//   most MaxPlayers are kept, the one kept longest going.
 // - Per address (an IPv6 address counts by its /64): a JOIN that would seat
-//   more than MaxPlayersPerAddress players of one address gets "51 TOO MANY
-//   FROM YOUR ADDRESS" (loopback only when the option was given; 0: no limit).
+//   more than MaxPlayersPerAddress players of one address, over every table,
+//   gets "51 TOO MANY FROM YOUR ADDRESS" (loopback only when the option was
+//   given; 0: no limit).
 // - A private table (TAccess::PasswordFile): every JOIN of a connection before its
 //   PASSWORD with the file's first line gets "51 PASSWORD REQUIRED".
 //   PASSWORD answers "00 OK" or "51 WRONG PASSWORD"; an address that
@@ -97,14 +101,28 @@
 //   current hole's file; chunks are served from the set's holes by digest,
 //   over sockets one a wake-up after everyone else's requests (a queued
 //   chunk holds its connection's next lines, so replies stay in order).
-// - Adding a request: one row in Commands() and its handler.
+// - Tables: the default table ("main") always exists and is listed first.
+//   NEWTABLE makes another one (at most MaxTables in all) with a course set
+//   the server offers (--course, repeatable; COURSES lists them) and
+//   optionally its own password; TABLE moves a connection without a player
+//   and without a subscription. Every other request speaks of the
+//   connection's table only. A table other than the default one that has
+//   had no connection at it for the grace period is removed. The
+//   server's password guards the default table and NEWTABLE; the operator
+//   may close a table (CloseTable): its connections get "40 TABLE CLOSED"
+//   and are at the default table again, without player or subscription.
+// - Sealed tables: at a table with a password every request of a connection
+//   that has not given it gets "51 PASSWORD REQUIRED" (SUBSCRIBE "60
+//   PASSWORD REQUIRED"), except HELLO, PASSWORD and the lobby's requests.
+// - Players in all: at most MaxPlayers over every table (--max-players);
+//   beyond it JOIN gets "51 SERVER FULL".
+// - Adding a request: one row in Commands() with its admission, and its
+//   handler in the file of its topic (U_Anfragen*.cpp).
 #pragma once
 
-#include "U_Abo.h"
 #include "U_Abweisungen.h"
-#include "U_Aufnahme.h"
 #include "U_Ausweis.h"
-#include "U_Karten.h"
+#include "U_Grenzen.h"
 #include "U_Kursdienst.h"
 #include "U_Kurssatz.h"
 #include "U_Log.h"
@@ -112,19 +130,20 @@
 #include "U_Protokoll.h"
 #include "U_Regeln.h"
 #include "U_Server.h"
+#include "U_Sitzplan.h"
 #include "U_Spieler.h"
 #include "U_Spielfeld.h"
+#include "U_Spieltisch.h"
 #include "U_Verwahrung.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 // The two numbers of a SHOT argument; none when they do not read.
@@ -143,8 +162,10 @@ public:
 class TPuttzentrale : public TServerEvents {
 public:
     // What FindByName answers when no slot has the name; slot numbers start at 1.
-    static constexpr int NoSlot = 0;
+    static constexpr int NoSlot = TSitzplan::NoSlot;
     static constexpr std::int64_t DefaultRejoinGrace = Protokoll::DefaultRejoinGraceS; // seconds
+    static constexpr int DefaultMaxTables = int(Protokoll::DefaultMaxTables);
+    static constexpr int DefaultMaxPlayers = int(Protokoll::DefaultMaxPlayers);
     using TClock = TServer::TClock;
 
     // Who may sit at the table, as the command line sets it.
@@ -152,6 +173,14 @@ public:
         std::size_t MaxPlayersPerAddress = Protokoll::DefaultMaxPlayersPerAddress; // 0: any number
         bool LoopbackPlayersLimited = false; // the option was given: loopback addresses too
         std::string PasswordFile;            // empty: an open table
+    };
+
+    // The tables a server holds (--course, --max-tables, --max-players).
+    struct TTableLimits {
+        // The course sets offered besides TOptions::CoursePath (the first, the default table's).
+        std::vector<std::string> MoreCourses{};
+        int MaxTables = DefaultMaxTables;   // the default table included; 1: only it
+        int MaxPlayers = DefaultMaxPlayers; // over every table
     };
 
     struct TOptions {
@@ -164,25 +193,13 @@ public:
         TLimits Limits{}; // connection cap, time-outs, reply budget
         std::vector<std::string> ListenOn{}; // --listen; empty: every address, IPv6 and IPv4
         TAccess Access{};
+        TTableLimits Tables{};
         double LogRate = TLogBudget::DefaultRate; // events a second the log takes; 0: no bound
     };
-    // Kept players with a token, in all.
-    static constexpr std::size_t MaxKept = 10 * std::size_t(Protokoll::MaxPlayers);
+    static constexpr std::size_t MaxKept = TSpieltisch::MaxKept;
 
-    enum class TPhase { Waiting, Playing, RoundOver };
-
-    // A player whose connection was lost during a game, kept for rejoining.
-    struct TKept {
-        std::string Name;
-        int Slot; // the slot they left, taken again when it is still free
-        TBallPos Pos;
-        std::int32_t Shots;
-        bool Holed;
-        bool Lifted;
-        std::int64_t Until;  // clock time at which they are forgotten
-        std::string Token;   // empty: never took one, reclaimed by name
-        std::string Address; // where they played from: its key (a /64 on IPv6)
-    };
+    using TPhase = TSpieltisch::TPhase;
+    using TKept = TSpieltisch::TKept;
 
     // One request line as its handler sees it. The handler writes the one
     // reply into Reply; Poll starts as the table says and may be cleared
@@ -192,23 +209,38 @@ public:
         const std::string& From; // the peer's name, "address:port"
         std::string_view Arg;    // after the first space; the whole line without one
         bool HasArg;             // the line has a space
-        int Slot;                // the peer's slot, NoSlot when it holds none
+        TSpieltisch& Table;      // the connection's
+        int Slot;                // the peer's slot there, NoSlot when it holds none
         std::string& Reply;
         bool Poll;
-        // What the log shows instead of the line or the reply, when they hold a secret.
-        std::string_view LogLine;
+        // What the log shows instead of the reply, when it holds a secret.
         std::string_view LogReply;
         // The reply comes later (a queued chunk): nothing is sent now.
         bool Later = false;
     };
     using THandler = void (TPuttzentrale::*)(TRequest& Request);
-    // The one list of requests: dispatch, the log's kinds and the README's
-    // request list come from it. A poll is a request a client repeats many
-    // times a second and that changes nothing; --log events leaves them out.
+
+    // Who may make a request, checked once before its handler runs.
+    enum TAdmission : unsigned {
+        Anyone = 0,
+        Sealed = 1,      // at a table with a password: only after PASSWORD
+        NeedsPlayer = 2, // only from a connection with a slot; else NoPlayer is the reply
+    };
+    // What of a request line the log leaves out.
+    enum class TSecret { None, AfterName, All, AfterTwoWords };
+
+    // The one list of requests: dispatch, admission, the log's kinds and the
+    // README's request list come from it. A poll is a request a client
+    // repeats many times a second and that changes nothing; --log events
+    // leaves them out.
     struct TCommand {
         std::string_view Name;
         THandler Handler;
         bool Poll;
+        unsigned Admission;
+        std::string_view Shape;    // the argument, as the protocol header writes it
+        std::string_view NoPlayer; // the reply without a slot, when NeedsPlayer
+        TSecret Secret = TSecret::None;
     };
     static std::span<const TCommand> Commands();
 
@@ -216,36 +248,52 @@ public:
     // Throws TServerError (TPasswordFileError) or TCourseError; nothing is left open then.
     TPuttzentrale(TLog* Log, const TOptions& Options);
 
-    // What is due, then one motion step of every rolling ball; called every 50 ms.
+    // What is due, then one motion step of every rolling ball at every table.
     void MoveBalls();
-    // Forgets kept players whose grace period is over and ends a game whose
-    // table has been empty for it. Requests and motion steps run it first.
+    // The motion tick runs StepSlices times in 50 ms, each time stepping the
+    // tables of the next slice: every table steps every 50 ms, but the steps
+    // of many tables (and their pushed lines) spread over the interval
+    // instead of queueing behind each other at one moment.
+    static constexpr int StepSlices = 5;
+    void MoveSlice();
+    // What is due at every table, and tables empty for the grace period
+    // removed. Requests and motion steps run it first.
     void CheckClock();
 
-    const TPlayer& Player(int Slot) const { return FPlayers.at(std::size_t(Slot)); }
-    const TPlayerTable& Players() const { return FPlayers; }
-    TPhase Phase() const { return FPhase; }
-    // A round runs: ISSTARTED says "06 YES".
-    bool Started() const { return FPhase == TPhase::Playing; }
-    const std::vector<TKept>& Kept() const { return FKept; }
-    const TSpielfeld& Course() const { return FCourse; }
-    const TKurssatz& Set() const { return FSet; }
-    // The current hole, from 0.
-    int HoleIndex() const { return FHole; }
-    const TBahn& CurrentHole() const { return FSet.Hole(FHole); }
-    const TKursdienst& Downloads() const { return *FDownloads; }
-    // "Bahn 3 von 9 · Par 2 · Name", for the window (UTF-8).
-    std::string HoleTitle() const;
-    const TKarten& Cards() const { return FCards; }
-    const TRoundRules& Rules() const { return FRules; }
-    // When the shot clock lifts its player, TShotClock::Never while it stands.
-    std::int64_t ShotClockDue() const { return FShotClock.Due(); }
+    // The default table, as every client that never says TABLE sees it.
+    TSpieltisch& DefaultTable() { return *FDefault; }
+    const TSpieltisch& DefaultTable() const { return *FDefault; }
+    const TPlayer& Player(int Slot) const { return FDefault->Player(Slot); }
+    const TPlayerTable& Players() const { return FDefault->Players(); }
+    TPhase Phase() const { return FDefault->Phase(); }
+    bool Started() const { return FDefault->Started(); }
+    const std::vector<TKept>& Kept() const { return FDefault->Kept(); }
+    const TSpielfeld& Course() const { return FDefault->Course(); }
+    const TKurssatz& Set() const { return FDefault->Set(); }
+    int HoleIndex() const { return FDefault->HoleIndex(); }
+    const TBahn& CurrentHole() const { return FDefault->CurrentHole(); }
+    const TKursdienst& Downloads() const { return FDefault->Downloads(); }
+    std::string HoleTitle() const { return FDefault->HoleTitle(); }
+    const TKarten& Cards() const { return FDefault->Cards(); }
+    const TRoundRules& Rules() const { return FDefault->Rules(); }
+    std::int64_t ShotClockDue() const { return FDefault->ShotClockDue(); }
+    int FindByName(std::string_view Name) const { return FDefault->FindByName(Name); }
+    const TAbo& Abo() const { return FDefault->Abo(); }
+    int Spectators() const { return FDefault->Spectators(); }
 
-    // The lowest slot with exactly this name (FreeName finds a free slot);
-    // NoSlot when there is none.
-    int FindByName(std::string_view Name) const;
-    // The slot the connection holds, NoSlot for none.
-    int SlotOf(TPeerId Peer) const;
+    // The slot the connection holds at its table, NoSlot for none.
+    int SlotOf(TPeerId Peer) const { return FSeats.SlotOf(Peer); }
+    // The connection's table.
+    TSpieltisch& TableOf(TPeerId Peer) const;
+    const TSitzplan& Seats() const { return FSeats; }
+
+    // Every table, the default one first, then by name.
+    std::vector<const TSpieltisch*> Tables() const;
+    const TSpieltisch* FindTable(std::string_view Name) const;
+    // The offered course sets' names, the default table's first.
+    std::vector<std::string> CourseSets() const;
+    // The operator closes a table other than the default one: false when there is none.
+    bool CloseTable(std::string_view Name);
 
     TServer& Transport() { return FServer; }
     const TServer& Transport() const { return FServer; }
@@ -256,21 +304,36 @@ public:
     void Dropped(TPeerId Peer) override;
     void Error(TPeerId Peer, std::string_view Message) override;
     void Notice(std::string_view Message) override;
-    bool HoldsPlayer(TPeerId Peer) const override { return FSlotOf.count(Peer) != 0; }
-    bool Watches(TPeerId Peer) const override { return FAbo.Has(Peer); }
-
-    const TAbo& Abo() const { return FAbo; }
-    // Subscribed connections without a slot.
-    int Spectators() const;
+    bool HoldsPlayer(TPeerId Peer) const override { return FSeats.Seated(Peer); }
+    bool Watches(TPeerId Peer) const override { return TableOf(Peer).Abo().Has(Peer); }
 
 private:
-    static const TCommand* Find(std::string_view Command);
-    // Text is wire bytes; the line goes to the log as UTF-8.
-    void Log(std::string_view Text, std::string_view Direction, const std::string& From, TLog::TKind Kind);
-    // A reply sent To, cut short in the log: a chunk of a download is no reading.
-    void LogReply(std::string_view Reply, const std::string& To, TLog::TKind Kind);
+    struct TCourseSet {
+        std::string Name;
+        std::unique_ptr<TKurssatz> Set;
+        std::unique_ptr<TKursdienst> Downloads;
+    };
+    struct TTableEntry {
+        std::unique_ptr<TSpieltisch> Table;
+        std::int64_t VacantSince = TSpieltisch::Never; // nobody at it since then
+        int Slice = 0;                                 // MoveSlice steps it in this slice
+    };
 
-    // Handlers of the command table.
+    static const TCommand* Find(std::string_view Command);
+    // Checks the command's admission; false with the refusal in R.Reply.
+    bool Admit(const TCommand& Command, TRequest& R) const;
+    // The request line as the log shows it, its secret left out.
+    std::string_view Loggable(const TCommand* Command, std::string_view Line);
+    // Text is wire bytes; the line goes to the log as UTF-8, with Table's name.
+    void Log(const TSpieltisch& Table, std::string_view Text, std::string_view Direction,
+             const std::string& From, TLog::TKind Kind);
+    // A reply sent To, cut short in the log: a chunk of a download is no reading.
+    void LogReply(const TSpieltisch& Table, std::string_view Reply, const std::string& To, TLog::TKind Kind);
+
+    // Handlers of the command table, by topic: U_Anfragen_Spiel.cpp (the
+    // game), U_Anfragen_Zugang.cpp (greeting, password, token),
+    // U_Anfragen_Abo.cpp (subscription, chat), U_Anfragen_Kurs.cpp
+    // (downloads), U_Anfragen_Lobby.cpp (tables).
     void Hello(TRequest& R);
     void Join(TRequest& R);
     void GetMap(TRequest& R);
@@ -285,98 +348,65 @@ private:
     void IsStarted(TRequest& R);
     void Subscribe(TRequest& R);
     void Chat(TRequest& R);
-    std::string_view RoundWord() const;
     void GetCourse(TRequest& R);
     void GetChunk(TRequest& R);
-    void ServeDownloads();
-    void ScheduleDownloads();
     void GetCard(TRequest& R);
     void GetToken(TRequest& R);
     void Password(TRequest& R);
+    void ListTables(TRequest& R);
+    void ChooseTable(TRequest& R);
+    void NewTable(TRequest& R);
+    void ListCourses(TRequest& R);
 
+    void ServeDownloads();
+    void ScheduleDownloads();
     // A wrong token from the peer: counted, and the connection closed once its address has none left.
     void WrongToken(TRequest& R);
     bool TooManyFrom(const std::string& Address) const;
-    // Seated and kept players, in all and of one address key.
-    Verwahrung::TCounts KeepCounts(const std::string& Address) const;
-    bool PlayersLimited(const std::string& Address) const;
-    void Tally(Grenzen::TTally& Tally, const std::string& Address, std::string_view What);
-    void FlushTallies();
+    // Seated and kept players of Table, in all and of one address key.
+    Verwahrung::TCounts KeepCounts(const TSpieltisch& Table, const std::string& Address) const;
     // The request got a refusal (FReply): counted under its reason.
     void Refused(std::string_view Command, bool EmptyLine, TPeerId Peer);
-    void Rename(int Slot, std::string_view Nickname);
-    void Seat(TPeerId Peer, int Slot, std::string_view Nickname, const TKept* Back);
+    bool PlayersLimited(const std::string& Address) const;
+    int SeatedInAll() const;
+    void Tally(Grenzen::TTally& Tally, const std::string& Address, std::string_view What);
+    void FlushTallies();
+    // The connection leaves its slot, if it holds one.
     void Leave(TPeerId Peer);
-    void Keep(const TPlayer& Player, int Slot, const std::string& Token, const std::string& Address);
-    // Makes room in the kept list for one more of Address (with a token or without).
-    void MakeKeepRoom(bool Token, const std::string& Address);
-    void CheckRoundOver();
-    // The round of this hole is over: scores on the cards, the next hole's course.
-    void NextHole();
-    // Each seated player's strokes on the current hole go on their card.
-    void RecordHole();
-    void ToHole(int Index);
-    bool Seated(std::string_view Name) const { return FindByName(Name) != NoSlot; }
-    // The stroke limit, after a motion step: lifts every player whose last
-    // allowed stroke has come to rest outside the hole. True when one was.
-    bool LiftAtStrokeLimit();
-    // The one player of the round still out, when exactly one is and may shoot.
-    std::optional<std::string_view> LoneAtRest() const;
-    // Starts, keeps or stops the shot clock after the table may have changed.
-    void UpdateShotClock();
-    // The shot clock has run out: its player is lifted, in a slot or kept.
-    void LiftByClock();
-    void Lift(std::string_view Name, std::int32_t& Shots, bool& Lifted, std::string_view Why);
-    // An event of the table for the log: Name (wire bytes) and our text.
-    void Note(std::string_view Name, std::string_view Text);
-    void TableEmptied();
-    bool TableEmpty() const;
-    void Schedule();
-
-    // The poll lists, built once per change (List) and forgotten by Changed.
-    enum class TList { Colors, Players, Positions, Shots };
-    const std::string& List(TList Kind);
-    // Call after anything that changes a slot's name, colour, ball position
-    // or strokes: the lists are built afresh when next asked for.
-    void Changed();
-
-    static constexpr std::int64_t Never = INT64_MAX;
+    // Puts the connection at Table (no slot); Admitted: it gave (or needs no) password there.
+    void MoveTo(TPeerId Peer, TSpieltisch& Table, bool Admitted);
+    bool AdmittedAt(const TSpieltisch& Table, const TPlatz& Place) const;
+    TSpieltisch& AddTable(std::string Name, const TCourseSet& Set, std::string Password);
+    // Removes tables with nobody at them for the grace period.
+    void RemoveVacant();
+    bool Vacant(const TSpieltisch& Table) const;
+    void Drop(std::map<std::string, TTableEntry, std::less<>>::iterator It);
+    const TCourseSet* FindSet(std::string_view Name) const;
 
     TLog* FLog;
-    TPlayerTable FPlayers;
-    TKurssatz FSet;
-    int FHole = 0;
-    TSpielfeld FCourse; // the current hole's
-    TKarten FCards;
-    std::unique_ptr<TKursdienst> FDownloads;
-    bool FDownloadsDue = false; // the loop will call ServeDownloads
-    std::int32_t FMaxStrokes;
-    std::int64_t FGrace; // milliseconds
-    TPhase FPhase = TPhase::Waiting;
-    std::vector<TKept> FKept;                      // at most MaxPlayers, names unique
-    std::unordered_map<TPeerId, int> FSlotOf;      // connections that hold a slot
-    std::array<TPeerId, MaxPlayers + 1> FHolder{}; // the connection in each slot
-    std::int64_t FEmptyUntil = Never;              // while a game is on: when an empty table ends it
-    std::int64_t FNextDue = Never;     // the earliest of FEmptyUntil, the shot clock and every Until
-    std::array<std::string, 4> FLists; // by TList
-    std::array<bool, 4> FListValid{};
-    std::string FReply; // reused for every reply
-    std::string FLine;  // reused for every log line
-    int FMaxSpectators;
-    TRoundRules FRules;
-    TShotClock FShotClock;
+    TSitzplan FSeats;
+    std::vector<TCourseSet> FSets; // the first is the default table's
+    TSpieltisch::TSettings FSettings;
+    std::string FPassword; // the server's (the default table's); empty: open
+    int FMaxTables;
+    int FMaxPlayers;
+    int FMaxSpectators;                  // over every table
+    bool FDownloadsDue = false;          // the loop will call ServeDownloads
+    int FSlice = 0;                      // the slice MoveSlice steps next
+    int FNewSlice = 1;                   // the slice of the next table made; the default table's is 0
+    std::string FReply;                  // reused for every reply
+    std::string FLine;                   // reused for every log line
+    std::string FLogLine;                // a request line with its secret left out
     TPeerId FRefreshAfterReply = NoPeer; // SUBSCRIBE's table goes out after its reply
-    TAbo FAbo{FServer};                  // holds the transport by reference; never uses it on destruction
-    std::array<std::string, MaxPlayers + 1> FToken; // each slot's token, empty before GETTOKEN
-    std::string FPassword;                          // empty: an open table
-    std::unordered_set<TPeerId> FAdmitted;          // connections that gave the password
     Ausweis::TGuesses FGuesses;
     std::size_t FMaxPlayersPerAddress;
     bool FLoopbackPlayersLimited;
     Grenzen::TTally FTooManyTally, FWrongTokenTally, FWrongPasswordTally;
-    std::string FLogLine; // a request line with its secret left out
     TAbweisungen FRefusals;
     bool FTallied = false;               // the request's refusal went to a tally of its own
     std::unique_ptr<TLogBudget> FBudget; // FLog, when there is a log
-    TServer FServer;                     // last: it goes first, and closing reports to nobody
+    // Made in the constructor's body, once FServer is: their subscriptions hold it by reference.
+    std::unique_ptr<TSpieltisch> FDefault;
+    std::map<std::string, TTableEntry, std::less<>> FTables; // the others, by name
+    TServer FServer; // last: it goes first, and closing reports to nobody
 };

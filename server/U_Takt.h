@@ -1,6 +1,7 @@
 // The 50 ms motion tick of the server, the one place both the window and the
 // headless mode take it from: a timer of the server's own loop that runs one
-// motion step of the server it drives.
+// motion step of every table of the server it drives, the tables in
+// TPuttzentrale::StepSlices slices spread over the interval.
 #pragma once
 
 #include "U_Regeln.h"
@@ -20,13 +21,13 @@ public:
     TTakt(const TTakt&) = delete;
     TTakt& operator=(const TTakt&) = delete;
 
-    // Moves Server's balls every IntervalMs until Stop; Server must outlive the run.
+    // Moves Server's balls, every table's every IntervalMs, until Stop; Server must outlive the run.
     void Start(TPuttzentrale& Server);
     // No motion step runs after Stop returns.
     void Stop();
     bool Running() const { return FServer != nullptr; }
 
-    // Steps run since the first Start, and those of them that began more
+    // Steps (every table's, one round of slices) run since the first Start, and those of them that began more
     // than one interval after the step before (a step missed its turn): what
     // STATUS reports, so that a health check sees a loop falling behind.
     std::uint64_t Steps() const { return FSteps; }
@@ -37,6 +38,7 @@ private:
 
     TPuttzentrale* FServer = nullptr;
     TSchleife::TTimerId FTimer = 0;
+    int FSlice = 0; // the slice the next timer call steps
     std::uint64_t FSteps = 0;
     std::uint64_t FLate = 0;
     std::chrono::steady_clock::time_point FLast{};

@@ -20,12 +20,13 @@ int main(int argc, char** argv) {
     TForm1::TOptions formOptions;
     formOptions.Port = std::uint16_t(options.Number("--port"));
     formOptions.Log = LogLevel(options.Word("--log"));
-    formOptions.CoursePath = options.Word("--course");
+    formOptions.CoursePath = options.Has("--course") ? options.Words("--course").front() : std::string();
     formOptions.RejoinGrace = options.Number("--rejoin-grace");
     formOptions.Rules = RoundRules(options);
     formOptions.Limits = ServerLimits(options);
     formOptions.Access = ServerAccess(options);
     formOptions.Web = WebPortOptions(options);
+    formOptions.Tables = ServerTables(options);
     QApplication app(argc, argv);
     Protokoll::LoadTranslations(app, QStringLiteral("Puttzentrale"), Protokoll::UiLanguage());
     QGuiApplication::setDesktopFileName(QStringLiteral("de.puttpartie.Puttzentrale"));

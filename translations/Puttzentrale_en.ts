@@ -321,6 +321,14 @@
         <source>Mitspieler einladen</source>
         <translation>Invite players</translation>
     </message>
+    <message>
+        <source>Tische</source>
+        <translation>Tables</translation>
+    </message>
+    <message>
+        <source>Tische zeigen</source>
+        <translation>Show the tables</translation>
+    </message>
 </context>
 <context>
     <name>TEinladefenster</name>
@@ -351,6 +359,73 @@
     <message>
         <source>Einladen</source>
         <translation>Invite</translation>
+    </message>
+</context>
+<context>
+    <name>TTischfenster</name>
+    <message>
+        <source>Tisch schließen</source>
+        <translation>Close table</translation>
+    </message>
+    <message>
+        <source>Puttzentrale — Tische</source>
+        <translation>Puttzentrale — Tables</translation>
+    </message>
+    <message>
+        <source>Tisch</source>
+        <translation>Table</translation>
+    </message>
+    <message>
+        <source>Spieler</source>
+        <translation>Players</translation>
+    </message>
+    <message>
+        <source>Zuschauer</source>
+        <translation>Spectators</translation>
+    </message>
+    <message>
+        <source>Bahn</source>
+        <translation>Hole</translation>
+    </message>
+    <message>
+        <source>Zugang</source>
+        <translation>Access</translation>
+    </message>
+    <message>
+        <source>Tische</source>
+        <translation>Tables</translation>
+    </message>
+    <message>
+        <source>Spieler am gewählten Tisch</source>
+        <translation>Players at the chosen table</translation>
+    </message>
+    <message>
+        <source>Adresse</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Gewählten Tisch schließen</source>
+        <translation>Close the chosen table</translation>
+    </message>
+    <message>
+        <source>Alle am Tisch kommen an den Haupttisch zurück, ohne Spieler und Zuschauen</source>
+        <translation>Everyone at the table goes back to the main table, neither playing nor watching</translation>
+    </message>
+    <message>
+        <source>privat</source>
+        <translation>private</translation>
+    </message>
+    <message>
+        <source>offen</source>
+        <translation>open</translation>
+    </message>
+    <message>
+        <source>Tische: %1 · Spieler: %2</source>
+        <translation>Tables: %1 · players: %2</translation>
+    </message>
+    <message>
+        <source>Der Server läuft nicht</source>
+        <translation>The server is not running</translation>
     </message>
 </context>
 </TS>

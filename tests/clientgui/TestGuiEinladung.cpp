@@ -39,10 +39,11 @@ struct TStarted {
 };
 
 // A link or a bare address joins at once under the remembered name, and the
-// window's link names the server; a server without tables seats a link's
-// table at its one table, and the window's link then names none.
+// window's link names the server and the table the link named.
 TEST(GuiInvite, StartedWithALinkJoinsUnderTheRememberedName) {
     TServerFixture s{TServerFixture::Running()};
+    TLine host(*s.Server, 999);
+    ASSERT_EQ(host.Ask("NEWTABLE tisch_1"), "00 OK"); // it stays while host is at it
     const std::string port = std::to_string(s.Port());
     struct TCase {
         std::string Target;
@@ -58,10 +59,13 @@ TEST(GuiInvite, StartedWithALinkJoinsUnderTheRememberedName) {
         w.Form->ConnectTo(c.Target);
         ASSERT_TRUE(WaitUntil([&] { return w.Form->Session().GetPhase() == TSitzung::TPhase::WaitingRoom; }))
             << c.Target;
-        EXPECT_NE(s.Server->FindByName(c.Nickname.toStdString()), TPuttzentrale::NoSlot) << c.Target;
+        const TSpieltisch* table = s.Server->FindTable(c.Table.empty() ? "main" : c.Table);
+        ASSERT_NE(table, nullptr);
+        EXPECT_NE(table->FindByName(c.Nickname.toStdString()), TPuttzentrale::NoSlot) << c.Target;
         EXPECT_EQ(w.Form->InvitedTable(), c.Table);
-        const std::string host = c.Target.find("::1") != std::string::npos ? "[::1]" : "127.0.0.1";
-        const QString link = QString::fromStdString("puttpartie://" + host + ":" + port);
+        const std::string address = c.Target.find("::1") != std::string::npos ? "[::1]" : "127.0.0.1";
+        const QString link = QString::fromStdString("puttpartie://" + address + ":" + port +
+                                                    (c.Table.empty() ? "" : "/" + c.Table));
         EXPECT_EQ(w.Form->InviteLink(), link);
         QTest::mouseClick(w.Form->B_Einladen, Qt::LeftButton);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), link);
@@ -122,6 +126,8 @@ TEST(GuiInvite, RecentServersOpenAgainAndCanBeRemoved) {
     TServerFixture::TOptions o = TServerFixture::Running();
     o.RejoinGrace = 0; // the first window's player goes with it
     TServerFixture s(o);
+    TLine host(*s.Server, 999);
+    ASSERT_EQ(host.Ask("NEWTABLE tisch"), "00 OK"); // it stays while host is at it
     const QTemporaryDir config;
     const QString file = config.filePath("Puttpartie.conf");
     const std::string address = "127.0.0.1:" + std::to_string(s.Port());
@@ -133,13 +139,15 @@ TEST(GuiInvite, RecentServersOpenAgainAndCanBeRemoved) {
             WaitUntil([&] { return first.Form->Session().GetPhase() == TSitzung::TPhase::WaitingRoom; }));
         EXPECT_FALSE(first.Form->W_Zuletzt->isVisible());
     }
-    ASSERT_TRUE(WaitUntil([&] { return s.Server->FindByName("Emma") == TPuttzentrale::NoSlot; }));
+    const TSpieltisch* table = s.Server->FindTable("tisch");
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return table->FindByName("Emma") == TPuttzentrale::NoSlot; }));
     TStarted second(3000, s.Dir.path().toStdString(), {}, file);
     ASSERT_EQ(second.Form->W_Zuletzt->Count(), 1);
     EXPECT_TRUE(second.Form->W_Zuletzt->isVisible());
     ASSERT_EQ(second.Form->Zuletzt().Entries().size(), 1u);
     EXPECT_EQ(second.Form->Zuletzt().Entries()[0].Address.toStdString(), address);
-    EXPECT_EQ(second.Form->Zuletzt().Entries()[0].Table, ""); // the server has no tables
+    EXPECT_EQ(second.Form->Zuletzt().Entries()[0].Table, "tisch");
     second.Form->T_Server->clear();
     QListWidget* list = second.Form->W_Zuletzt->L_Server;
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
@@ -147,7 +155,7 @@ TEST(GuiInvite, RecentServersOpenAgainAndCanBeRemoved) {
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
     ASSERT_TRUE(
         WaitUntil([&] { return second.Form->Session().GetPhase() == TSitzung::TPhase::WaitingRoom; }));
-    EXPECT_NE(s.Server->FindByName("Emma"), TPuttzentrale::NoSlot);
+    EXPECT_NE(table->FindByName("Emma"), TPuttzentrale::NoSlot);
     second.Form->Session().Leave();
     TStarted third(3000, {}, {}, file);
     third.Form->W_Zuletzt->L_Server->setCurrentRow(0);

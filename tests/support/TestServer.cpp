@@ -55,6 +55,14 @@ TServerFixture::TServerFixture(const TOptions& Options) {
     options.Rules = Options.Rules;
     options.Limits = Options.Limits;
     options.Access = Options.Access;
+    for (const std::string& name : Options.MoreCourses) {
+        const QString path = Dir.filePath(QString::fromStdString(name));
+        if (!Options.Course.save(path, "BMP"))
+            ADD_FAILURE() << "course not written to " << path.toStdString();
+        options.Tables.MoreCourses.push_back(path.toStdString());
+    }
+    options.Tables.MaxTables = Options.MaxTables;
+    options.Tables.MaxPlayers = Options.MaxPlayers;
     if (!Options.RealClock)
         options.Clock = [this] { return Now; };
     Server = std::make_unique<TPuttzentrale>(&Log, options);

@@ -55,6 +55,10 @@ struct TServerFixture {
         TServer::TLimits Limits{};
         TPuttzentrale::TAccess Access{};
         std::function<bool(std::string_view Line)> LogKeeps; // the log's Keep
+        // Further course sets, each a copy of Course saved under this name in Dir.
+        std::vector<std::string> MoreCourses{};
+        int MaxTables = TPuttzentrale::DefaultMaxTables;
+        int MaxPlayers = TPuttzentrale::DefaultMaxPlayers;
     };
 
     QTemporaryDir Dir;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -61,6 +62,8 @@ struct TConnection {
     std::int64_t TickStart = -1;
     std::int64_t TickNs = 0;
     std::unique_ptr<TSession> Session;
+    std::int64_t LastStep = -1; // the step of the last position line, for TimesTable
+    std::int64_t LastStepNs = 0;
     TLineBuffer Buffer{MaxReply};
     std::string Out; // bytes the socket did not take yet
 };
@@ -97,7 +100,10 @@ public:
         : FOptions(Options),
           FRandom((Options.Seed ? Options.Seed : std::uint64_t(NowNs())) + std::uint64_t(First)),
           FLateNs(SecondsToNs(Options.LateMs / 1000.0)), FFirst(First), FCount(Count), FShared(Shared),
-          FWatcher(First == 0) {}
+          FWatcher(First == 0) {
+        if (Options.Mode == TLoadOptions::TMode::Subscribe)
+            FResult.StepIntervals.resize(std::size_t(Options.Tables));
+    }
 
     ~TRun() {
         for (auto& c : FConnections)
@@ -328,11 +334,35 @@ private:
             Lose(Index, "Antwortzeile zu lang");
     }
 
+    // A position line "30 <step> ..." of the table this connection times.
+    void TimeStep(TConnection& C, int Table, std::string_view Line) {
+        if (Line.rfind("30 ", 0) != 0)
+            return;
+        const std::string_view rest = Line.substr(3);
+        std::int64_t step = 0;
+        const auto [ptr, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), step);
+        if (ec != std::errc())
+            return;
+        const std::int64_t now = NowNs();
+        if (FPhase == TPhase::Measure && C.LastStep >= 0 && step > C.LastStep) {
+            if (FResult.StepIntervals.size() <= std::size_t(Table))
+                FResult.StepIntervals.resize(std::size_t(Table) + 1);
+            const std::int64_t gap = step - C.LastStep;
+            const std::int64_t each = (now - C.LastStepNs) / gap;
+            for (std::int64_t i = 0; i < gap && i < 100; ++i)
+                FResult.StepIntervals[std::size_t(Table)].Add(each);
+        }
+        C.LastStep = step;
+        C.LastStepNs = now;
+    }
+
     void OnReply(int Index, std::string_view Line) {
         TConnection& c = FConnections[std::size_t(Index)];
         if (c.Session->Pushed(Line)) {
             if (FPhase == TPhase::Measure)
                 ++FResult.Pushed;
+            if (const int table = c.Session->TimesTable(); table >= 0)
+                TimeStep(c, table, Line);
             Advance(Index);
             return;
         }
@@ -495,6 +525,10 @@ TLoadResult Merge(std::vector<TLoadResult> Results) {
         all.SkippedTicks += r.SkippedTicks;
         all.Writes += r.Writes;
         all.Latency.Merge(r.Latency);
+        if (all.StepIntervals.size() < r.StepIntervals.size())
+            all.StepIntervals.resize(r.StepIntervals.size());
+        for (std::size_t t = 0; t < r.StepIntervals.size(); ++t)
+            all.StepIntervals[t].Merge(r.StepIntervals[t]);
         if (r.Seconds > 0.0)
             rate += double(r.Requests) / r.Seconds;
         for (const auto& c : r.Complaints)

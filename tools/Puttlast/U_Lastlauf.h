@@ -37,6 +37,9 @@ struct TLoadResult {
     // The watched process at the start and the end of the window, and its highest sampled RSS.
     std::optional<TProcessSample> WatchStart, WatchEnd;
     long WatchMaxRssKb = 0;
+    // Subscribe mode, per table: the time between two motion steps as the
+    // table's first subscriber got its position lines (a gap of n steps counts n times 1/n).
+    std::vector<TLatencies> StepIntervals;
 
     bool Failed() const { return !Ready || Wrong > 0 || Lost > 0; }
 };

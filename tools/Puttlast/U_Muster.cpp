@@ -315,10 +315,20 @@ private:
 class TSubscribeSession : public TSession {
 public:
     TSubscribeSession(const TLoadOptions& Options, int Index, std::mt19937_64& Random)
-        : FNick(Options.NickPrefix + std::to_string(Index + 1)), FShoot(Options.Shoot), FRandom(Random) {
-        FPlan = {HelloLine(), std::string(CmdJoin) + " " + FNick, std::string(CmdSubscribe),
-                 std::string(CmdStart)};
+        : FNick(Options.NickPrefix + std::to_string(Index + 1)), FShoot(Options.Shoot), FRandom(Random),
+          FTable(Index % Options.Tables), FTimes(Index < Options.Tables) {
+        FPlan = {HelloLine()};
+        const std::string name = !Options.Table.empty() ? Options.Table : "Last" + std::to_string(FTable + 1);
+        if (name != DefaultTable && (FTable > 0 || !Options.Table.empty())) {
+            // Whoever comes first makes the table; the others find it made.
+            FPlan.push_back(std::string(CmdNewTable) + " " + name);
+            FPlan.push_back(std::string(CmdTable) + " " + name);
+        }
+        FPlan.push_back(std::string(CmdJoin) + " " + FNick);
+        FPlan.push_back(std::string(CmdSubscribe));
+        FPlan.push_back(std::string(CmdStart));
     }
+    int TimesTable() const override { return FTimes ? FTable : -1; }
 
     std::optional<std::string_view> Next() override {
         if (FAt < FPlan.size()) {
@@ -338,7 +348,7 @@ public:
         return std::nullopt;
     }
     bool Ticking() const override { return false; }
-    bool Ready() const override { return FAnswered >= 4; }
+    bool Ready() const override { return FAnswered >= FPlan.size(); }
 
     bool Check(std::string_view Reply, std::string& Complaint) override {
         ++FAnswered;
@@ -347,6 +357,12 @@ public:
             why = Reply == ReplyOk ? nullptr : "erwartet \"00 OK\"";
         else if (FAsked.rfind(CmdJoin, 0) == 0)
             why = Antwort::IsJoined(Reply) ? nullptr : "erwartet \"01 <Farbe> <Kurs>\"";
+        else if (FAsked.rfind(CmdNewTable, 0) == 0)
+            why = Reply == ReplyOk || Reply == ReplyTableExists
+                      ? nullptr
+                      : "erwartet \"00 OK\" oder \"51 TABLE EXISTS\"";
+        else if (FAsked.rfind(CmdTable, 0) == 0)
+            why = Reply == ReplyOk ? nullptr : "erwartet \"00 OK\"";
         else if (FAsked == CmdSubscribe)
             why = Reply.rfind("13 ", 0) == 0 ? nullptr : "erwartet \"13 <Schritt>\"";
         else if (FAsked == CmdStart)
@@ -393,6 +409,8 @@ private:
     std::string FNick;
     bool FShoot;
     std::mt19937_64& FRandom;
+    int FTable;
+    bool FTimes;
     std::vector<std::string> FPlan;
     std::size_t FAt = 0;
     std::string FAsked;

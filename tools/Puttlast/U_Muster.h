@@ -32,6 +32,9 @@ public:
         (void)Line;
         return false;
     }
+    // The table whose steps this connection times (the first subscriber of
+    // each), -1 for none.
+    virtual int TimesTable() const { return -1; }
 };
 
 // The session of connection Index (0 to Connections - 1). Random must outlive it.

@@ -35,7 +35,7 @@ const char* Usage() {
            "                [--tick-ms MIN,MAX] [--no-shots] [--request ZEILE] [--expect ZEILE]\n"
            "                [--join] [--nick-prefix TEXT] [--late-ms N] [--setup-seconds N]\n"
            "                [--threads N] [--watch-pid PID] [--seed N] [--publish-bytes N]\n"
-           "                [--pipeline N]\n"
+           "                [--pipeline N] [--tables N | --table NAME]\n"
            "       Puttlast --free-port\n"
            "players:  HELLO, JOIN, Warteraum bis START, dann je Takt die --tick-requests\n"
            "          und SHOT nach \"06 YES\"; jede Antwort wird geprüft.\n"
@@ -45,6 +45,9 @@ const char* Usage() {
            "          Tabelle es erlaubt; gezählt werden die geschobenen Zeilen.\n"
            "publish:  Verbindung 0 sendet je Takt PUBLISH mit --publish-bytes Bytes, alle\n"
            "          anderen abonnieren den Kanal (SUBSCRIBE, Inline-Befehle).\n"
+           "--tables N: subscribe: Verbindung i spielt an Tisch i mod N (0: der Haupttisch, sonst\n"
+           "          NEWTABLE Last2 ...); je Tisch der Abstand der Schritte (30) beim ersten Abonnenten.\n"
+           "--table NAME: subscribe: alle Verbindungen an diesem Tisch (NEWTABLE, TABLE).\n"
            "--pipeline N: je Takt alle Zeilen in einem Schreiben, pünktlich, höchstens N Takte offen.\n"
            "Exit-Status 1 bei falschen Antworten oder verlorenen Verbindungen.\n";
 }
@@ -114,6 +117,11 @@ std::optional<TLoadOptions> ParseOptions(const std::vector<std::string>& Args, s
             ok = ReadNumber(value, o.WatchPid) && o.WatchPid > 0;
         } else if (name == "--seed") {
             ok = ReadNumber(value, o.Seed);
+        } else if (name == "--tables") {
+            ok = ReadNumber(value, o.Tables) && o.Tables > 0 && o.Tables <= 1000;
+        } else if (name == "--table") {
+            o.Table = value;
+            ok = !value.empty() && value.size() <= 20 && value.find(' ') == std::string_view::npos;
         } else if (name == "--publish-bytes") {
             ok = ReadNumber(value, o.PublishBytes) && o.PublishBytes > 0 && o.PublishBytes <= 60000;
         } else {
@@ -124,6 +132,14 @@ std::optional<TLoadOptions> ParseOptions(const std::vector<std::string>& Args, s
             Error = "ungültiger Wert für " + name + ": " + std::string(value);
             return std::nullopt;
         }
+    }
+    if ((o.Tables > 1 || !o.Table.empty()) && o.Mode != TLoadOptions::TMode::Subscribe) {
+        Error = "--tables und --table gelten nur mit --mode subscribe";
+        return std::nullopt;
+    }
+    if (o.Tables > 1 && !o.Table.empty()) {
+        Error = "--tables oder --table, nicht beide";
+        return std::nullopt;
     }
     return o;
 }

@@ -40,6 +40,12 @@ struct TLoadOptions {
     std::uint64_t Seed = 0;     // 0: from the clock
     int PublishBytes = 1500;    // publish: the payload of each message
     std::string Channel = "tisch";
+    // Subscribe mode: connection i plays at table i mod Tables; table 0 is the
+    // server's default one, the others are made by NEWTABLE ("Last2", ...).
+    int Tables = 1;
+    // Subscribe mode: every connection at this table instead (made by the
+    // first to come); empty or "main": the default one.
+    std::string Table;
 };
 
 // The options of Args (without the program name); none and a German message

@@ -2,6 +2,7 @@
 #include "U_Lastlauf.h"
 #include "U_Optionen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -67,6 +68,15 @@ void Report(const TLoadOptions& Options, const TLoadResult& R) {
     std::printf("p50: %.3f ms\n", Ms(R.Latency.Percentile(0.50)));
     std::printf("p99: %.3f ms\n", Ms(R.Latency.Percentile(0.99)));
     std::printf("max: %.3f ms\n", Ms(R.Latency.Max()));
+    if (!R.StepIntervals.empty()) {
+        std::int64_t worst = 0;
+        std::printf("step p99 ms per table:");
+        for (const TLatencies& t : R.StepIntervals) {
+            std::printf(" %.1f", Ms(t.Percentile(0.99)));
+            worst = std::max(worst, t.Percentile(0.99));
+        }
+        std::printf("\nstep p99 worst: %.3f ms\n", Ms(worst));
+    }
 }
 
 } // namespace

@@ -1,0 +1,51 @@
+// The generator's --tables against the real server: players spread over the
+// tables, each table's steps timed by its first subscriber.
+#include "TestServer.h"
+#include "TestWait.h"
+#include "U_Lastlauf.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+
+namespace {
+
+TEST(PuttlastTables, PlayersSpreadOverTablesAndEachTablesStepsTimed) {
+    TServerFixture f(TServerFixture::Running());
+    TLoadOptions options;
+    options.Mode = TLoadOptions::TMode::Subscribe;
+    options.Connections = 7;
+    options.Tables = 3;
+    options.Duration = 1.0;
+    options.Seed = 7;
+    options.SetupSeconds = 10.0;
+    options.Port = f.Port();
+    auto run = std::async(std::launch::async, [options] { return RunLoad(options); });
+    ASSERT_TRUE(
+        WaitUntil([&] { return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 30000));
+    const TLoadResult r = run.get();
+    for (const auto& c : r.Complaints)
+        ADD_FAILURE() << c;
+    EXPECT_FALSE(r.Failed());
+    ASSERT_EQ(r.StepIntervals.size(), 3u);
+    for (const TLatencies& t : r.StepIntervals)
+        EXPECT_GT(t.Count(), 0);
+    // 7 players over 3 tables: 3 at the default one, 2 at each of the others.
+    EXPECT_EQ(f.Log.Requests("NEWTABLE Last2"), 1); // the other one is refused, and refusals are summarised
+    EXPECT_EQ(f.Log.Requests("[Last2] JOIN Last2"), 1);
+    EXPECT_EQ(f.Log.Requests("JOIN Last4"), 1);
+    EXPECT_TRUE(f.Log.Contains("[Last2] Tisch angelegt (test.bmp)"));
+    EXPECT_TRUE(f.Log.Contains("[Last3] Tisch angelegt (test.bmp)"));
+}
+
+TEST(PuttlastTables, OnlyTheSubscribeModeSpreadsOverTables) {
+    std::string error;
+    EXPECT_TRUE(ParseOptions({"--mode", "subscribe", "--tables", "20"}, error)) << error;
+    EXPECT_FALSE(ParseOptions({"--tables", "2"}, error));
+    EXPECT_EQ(error, "--tables und --table gelten nur mit --mode subscribe");
+    EXPECT_FALSE(ParseOptions({"--mode", "subscribe", "--tables", "2", "--table", "x"}, error));
+    EXPECT_FALSE(ParseOptions({"--mode", "subscribe", "--tables", "0"}, error));
+}
+
+} // namespace

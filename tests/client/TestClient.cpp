@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -310,6 +311,7 @@ TEST(ClientTest, AFloodOfLinesLeavesTheTimersTheirTurn) {
     ASSERT_EQ(::listen(listener, 1), 0);
     ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
     std::atomic<bool> flooding{true};
+    std::atomic<int> ticks{0};
     // Another thread, so that it writes while the client's loop is busy reading.
     std::thread writer([&] {
         const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
@@ -318,22 +320,32 @@ TEST(ClientTest, AFloodOfLinesLeavesTheTimersTheirTurn) {
         std::string block;
         while (block.size() < 64 * 1024)
             block += "38 1\r\n";
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-        while (std::chrono::steady_clock::now() < end)
+        // Until the client's timer ran a few times, or for good (10 s).
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (ticks < 5 && std::chrono::steady_clock::now() < end)
             if (::send(fd, block.data(), block.size(), MSG_NOSIGNAL) <= 0)
                 break;
         flooding = false;
         ::close(fd);
     });
-    int ticks = 0;
+    TCounter client("127.0.0.1", ntohs(addr.sin_port));
     QTimer timer;
     timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [&] { ticks += flooding ? 1 : 0; });
+    std::uint64_t seen = 0, mostBetweenTicks = 0;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (!flooding || client.Lines == 0)
+            return;
+        mostBetweenTicks = std::max<std::uint64_t>(mostBetweenTicks, client.Lines - seen);
+        seen = client.Lines;
+        ++ticks;
+    });
     timer.start();
-    TCounter client("127.0.0.1", ntohs(addr.sin_port));
-    EXPECT_TRUE(WaitUntil([&] { return !flooding; }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return !flooding; }, 20000));
     writer.join();
     ::close(listener);
-    EXPECT_GT(client.Lines.load(), 10000u) << "the flood arrived";
-    EXPECT_GE(ticks, 12) << "the timer ran while the lines came";
+    EXPECT_GT(client.Lines.load(), 1000u) << "the flood arrived";
+    EXPECT_GE(ticks.load(), 5) << "the timer ran while the lines came";
+    // One read event takes at most 64 KB (about 11000 of these lines); a
+    // reader that never yields takes the flood whole between two ticks.
+    EXPECT_LT(mostBetweenTicks, 60000u);
 }

@@ -713,8 +713,9 @@ std::string TPuttpartie::PushedChat(int Code, std::string_view Rest) {
     const std::size_t space = Rest.find(' ');
     if (space == 0 || space == std::string_view::npos)
         return QT_TRANSLATE_NOOP("Meldung", "keine Chatzeile");
-    FChat.push_back({std::string(Rest.substr(0, space)), std::string(Rest.substr(space + 1)),
-                     Code == CodePushSpectatorChat});
+    // A hostile server's 4 KB line would stretch the chat box beyond reading.
+    FChat.push_back({std::string(Rest.substr(0, std::min(space, Protokoll::MaxNicknameBytes))),
+                     std::string(Rest.substr(space + 1, ChatShownChars)), Code == CodePushSpectatorChat});
     if (FChat.size() > ChatKept)
         FChat.pop_front();
     return {};

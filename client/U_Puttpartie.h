@@ -104,6 +104,9 @@ public:
         bool Spectator = false;
     };
     static constexpr std::size_t ChatKept = 50;
+    // What is kept of a pushed chat line whatever the server sends: its
+    // text and its name, cut (bytes are Latin-1 characters).
+    static constexpr std::size_t ChatShownChars = 200;
 
     // Milliseconds on a steady clock; when each request was sent.
     using TClock = std::function<std::int64_t()>;

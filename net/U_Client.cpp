@@ -8,7 +8,9 @@
 #include <QObject>
 #include <QString>
 #include <QTcpSocket>
+#include <QTimer>
 
+#include <chrono>
 #include <initializer_list>
 
 // lupdate finds the user's texts by this name.
@@ -18,7 +20,12 @@
 
 namespace {
 
-constexpr qint64 ReadChunk = 64 * 1024;
+constexpr qint64 ReadChunk = 16 * 1024;
+// What one read event handles at most: a server that never stops sending must
+// not keep the event loop from its timers (the game's tick, a download's
+// retries and progress, painting). The rest is read a moment later.
+constexpr qint64 ReadPerEvent = 4 * ReadChunk;
+constexpr auto ReadTimePerEvent = std::chrono::milliseconds(4);
 
 Protokoll::TTranslate& Translator() {
     static Protokoll::TTranslate translate;
@@ -197,15 +204,35 @@ void TClient::Disconnect(const std::string& Message) {
     SetLink(TLink::Lost, Message);
 }
 
-void TClient::ReadSocket() {
+void TClient::ReadSocket(bool All) {
     THandlerScope scope(FGuard);
+    qint64 read = 0;
+    const auto until = std::chrono::steady_clock::now() + ReadTimePerEvent;
     while (FLink == TLink::Connected && FSocket->bytesAvailable() > 0) {
+        if (!All && read > 0 && (read >= ReadPerEvent || std::chrono::steady_clock::now() >= until)) {
+            QueueRead();
+            return;
+        }
         const QByteArray data = FSocket->read(ReadChunk);
         if (data.isEmpty())
             break;
+        read += data.size();
         if (!Take(std::string_view(data.constData(), std::size_t(data.size())), scope))
             return;
     }
+}
+
+void TClient::QueueRead() {
+    if (FReadQueued)
+        return;
+    FReadQueued = true;
+    // A zero timer, not a posted event: it takes its turn among the other timers.
+    QTimer::singleShot(0, FContext.get(), [this, guard = FGuard] {
+        if (!guard->Alive)
+            return;
+        FReadQueued = false;
+        ReadSocket();
+    });
 }
 
 bool TClient::Take(std::string_view Data, const THandlerScope& Scope) {
@@ -292,7 +319,7 @@ void TClient::SocketClosed() {
         return;
     // Lines that came with the close are handed on first.
     if (FSocket->bytesAvailable() > 0) {
-        ReadSocket();
+        ReadSocket(true);
         if (!scope.Alive() || FLink != TLink::Connected)
             return;
     }

@@ -92,7 +92,9 @@ private:
     };
     class THandlerScope;
 
-    void ReadSocket();
+    // At most a bounded number of bytes unless All (the last lines before a close).
+    void ReadSocket(bool All = false);
+    void QueueRead();
     // Frames Data; false when the connection was closed or the owner is gone.
     bool Take(std::string_view Data, const THandlerScope& Scope);
     void Flush();
@@ -104,6 +106,7 @@ private:
 
     std::unique_ptr<QObject> FContext;
     QTcpSocket* FSocket = nullptr; // owned by FContext
+    bool FReadQueued = false;      // a ReadSocket waits in the event loop
     TLineBuffer FBuffer;
     TLink FLink = TLink::Connecting;
     std::string FLinkMessage;

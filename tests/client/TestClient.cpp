@@ -5,11 +5,22 @@
 #include "U_Client.h"
 #include "U_Lebenszeichen.h"
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -260,4 +271,81 @@ TEST(ClientTwinTest, DropWhileConnectingIsAFailureAndOverlongLinesClose) {
     twin.Receive(std::string(TClient::MaxLine + 1, 'x'));
     EXPECT_EQ(twin.GetLink(), TClient::TLink::Lost);
     EXPECT_TRUE(twin.Lines.empty());
+}
+
+namespace {
+
+// Counts lines and keeps none (a flood would fill the memory); each line
+// costs a few microseconds, as reading a pushed table does, so the reader
+// falls behind the writer.
+class TCounter : public TClient {
+public:
+    using TClient::TClient;
+    std::atomic<std::uint64_t> Lines{0};
+
+protected:
+    void LineReceived(std::string_view) override {
+        ++Lines;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(5);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+    }
+    void ConnectionEstablished() override {}
+    void ConnectionFailed(const std::string&) override {}
+    void ConnectionLost(const std::string&) override {}
+};
+
+} // namespace
+
+// Rule: a server that sends without pause never keeps the client's event
+// loop from its timers (the tick that retries a download and shows its
+// progress): reading yields after a bounded number of bytes.
+TEST(ClientTest, AFloodOfLinesLeavesTheTimersTheirTurn) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    std::atomic<bool> flooding{true};
+    std::atomic<int> ticks{0};
+    // Another thread, so that it writes while the client's loop is busy reading.
+    std::thread writer([&] {
+        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        std::string block;
+        while (block.size() < 64 * 1024)
+            block += "38 1\r\n";
+        // Until the client's timer ran a few times, or for good (10 s).
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (ticks < 5 && std::chrono::steady_clock::now() < end)
+            if (::send(fd, block.data(), block.size(), MSG_NOSIGNAL) <= 0)
+                break;
+        flooding = false;
+        ::close(fd);
+    });
+    TCounter client("127.0.0.1", ntohs(addr.sin_port));
+    QTimer timer;
+    timer.setInterval(20);
+    std::uint64_t seen = 0, mostBetweenTicks = 0;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (!flooding || client.Lines == 0)
+            return;
+        mostBetweenTicks = std::max<std::uint64_t>(mostBetweenTicks, client.Lines - seen);
+        seen = client.Lines;
+        ++ticks;
+    });
+    timer.start();
+    EXPECT_TRUE(WaitUntil([&] { return !flooding; }, 20000));
+    writer.join();
+    ::close(listener);
+    EXPECT_GT(client.Lines.load(), 1000u) << "the flood arrived";
+    EXPECT_GE(ticks.load(), 5) << "the timer ran while the lines came";
+    // One read event takes at most 64 KB (about 11000 of these lines); a
+    // reader that never yields takes the flood whole between two ticks.
+    EXPECT_LT(mostBetweenTicks, 60000u);
 }

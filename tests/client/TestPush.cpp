@@ -241,6 +241,20 @@ TEST(Push, ChatLinesAndRefusals) {
     EXPECT_EQ(t.Messages, Lines{});
 }
 
+// Whatever a server pushes, a chat line shows at most 200 characters and a
+// name of a nickname's length.
+TEST(Push, AChatLineIsCutToWhatTheBoxShows) {
+    TPushSession t;
+    t.ToPushedGame();
+    t.Push("36 " + std::string(30, 'N') + " " + std::string(4000, 'x') + "\r\n");
+    t.Push("37 Zoe " + std::string(200, 'y') + "\r\n");
+    ASSERT_EQ(t.Session.ChatLines().size(), 2u);
+    EXPECT_EQ(t.Session.ChatLines()[0].Name, std::string(20, 'N'));
+    EXPECT_EQ(t.Session.ChatLines()[0].Text, std::string(200, 'x'));
+    EXPECT_EQ(t.Session.ChatLines()[1].Text, std::string(200, 'y'))
+        << "a line of the allowed length stays whole";
+}
+
 // A pushed line that does not read is reported and changes nothing else; the
 // requests outstanding stay matched.
 TEST(Push, UnreadablePushedLinesAreReported) {

@@ -165,8 +165,8 @@ TEST(Requests, NicknameRules) {
         {"JOIN " + std::string(20, '\xe9'), "01 clBlue test.bmp", "04 " + std::string(20, '\xe9')},
         {"JOIN " + std::string(21, '\xe9'), "51 INVALID NICKNAME", "04"}, // bytes are counted, not letters
         {"JOIN a\x1f", "51 INVALID NICKNAME", "04"},
+        {"JOIN a\x80\xff", "51 INVALID NICKNAME", "04"}, // a C1 control byte shows as nothing
         {"JOIN a\xa1\xff", "01 clBlue test.bmp", "04 a\xa1\xff"},
-        {"JOIN a\x80", "51 INVALID NICKNAME", "04"},  // a C1 control byte shows as nothing
         {"JOIN trail ", "51 INVALID NICKNAME", "04"}, // a space after the name is a space in it, as before it
         {"JOIN  lead", "51 INVALID NICKNAME", "04"},
         {"JOIN Anna\xa0", "51 INVALID NICKNAME", "04"}, // looks like "Anna" in every list

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,6 +16,8 @@
 #include <QRegularExpressionValidator>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -144,6 +147,12 @@ TNeuerTischDialog::TNeuerTischDialog(const std::vector<std::string>& CourseSets,
     E_Passwort = new QLineEdit(this);
     E_Passwort->setEchoMode(QLineEdit::Password);
     E_Passwort->setPlaceholderText(tr("leer: ein offener Tisch"));
+    // Wide enough for the hints they show while empty.
+    const QFontMetrics metrics(E_Name->font());
+    const int hint = std::max(metrics.horizontalAdvance(E_Name->placeholderText()),
+                              metrics.horizontalAdvance(E_Passwort->placeholderText()));
+    E_Name->setMinimumWidth(hint + 24);
+    E_Passwort->setMinimumWidth(hint + 24);
     L_Fehler = new QLabel(this);
     L_Fehler->setWordWrap(true);
     L_Fehler->hide();

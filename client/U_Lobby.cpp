@@ -100,6 +100,9 @@ void TLobby::Show(const std::vector<TTischEintrag>& Tables) {
         row->setToolTip(ColLock, t.Private ? tr("Privat: nur mit Passwort") : QString());
         row->setData(ColLock, Qt::AccessibleTextRole, t.Private ? tr("privat") : tr("offen"));
     }
+    // Rows are renamed in place: the selection follows the name, never the row,
+    // so Beitreten never lands on a table that took a gone one's row.
+    L_Tische->clearSelection();
     if (selected)
         Select(*selected);
     if (!Selected() && L_Tische->topLevelItemCount() > 0)

@@ -189,3 +189,21 @@ TEST(GuiLobby, ChatMenuHidesAndShowsAWriter) {
     chat.FillMenu(onNote, 1);
     EXPECT_EQ(texts(onNote), (std::vector<std::string>{"„Carl“ wieder einblenden"}));
 }
+
+// Rule: the list is read again every two seconds; the table the user chose
+// stays chosen wherever it moves, and one that went leaves the first chosen.
+TEST(GuiLobby, RefreshKeepsTheChosenTable) {
+    TLobby lobby;
+    const auto entry = [](const char* Name) { return TTischEintrag{Name, 1, 0, 1, 1, false}; };
+    lobby.Show({entry("main"), entry("b"), entry("c")});
+    lobby.Select("c");
+    lobby.Show({entry("main"), entry("a"), entry("b"), entry("c")});
+    EXPECT_EQ(lobby.Selected(), "c");
+    EXPECT_EQ(lobby.L_Tische->topLevelItemCount(), 4);
+    lobby.Show({entry("main"), entry("a")});
+    EXPECT_EQ(lobby.Selected(), "main");
+    EXPECT_EQ(lobby.L_Tische->topLevelItemCount(), 2);
+    lobby.Show({});
+    EXPECT_EQ(lobby.Selected(), std::nullopt);
+    EXPECT_FALSE(lobby.B_Beitreten->isEnabled());
+}

@@ -3,6 +3,8 @@
 // with windows include this header.
 #pragma once
 
+#include "U_Sprache.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFont>
@@ -37,30 +39,6 @@ inline QFont FormFont() {
 inline QString SettingsFile(const QString& Program) {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
         .filePath(QStringLiteral("Puttpartie/%1.conf").arg(Program));
-}
-
-// The windows' language: German for a German system, English otherwise;
-// PUTT_LANGUAGE=de or =en chooses one whatever the system says.
-inline QString UiLanguage() {
-    const QString forced = qEnvironmentVariable("PUTT_LANGUAGE").left(2).toLower();
-    if (forced == QLatin1String("de") || forced == QLatin1String("en"))
-        return forced;
-    const QStringList languages = QLocale::system().uiLanguages();
-    return !languages.isEmpty() && languages.first().startsWith(QLatin1String("de")) ? QStringLiteral("de")
-                                                                                     : QStringLiteral("en");
-}
-
-// Installs Qt's own texts and the program's (from :/i18n/PROGRAM_LANG.qm;
-// German is the source language and needs none) for Language. The
-// translators live as long as the application.
-inline void LoadTranslations(QCoreApplication& App, const QString& Program, const QString& Language) {
-    auto* qt = new QTranslator(&App);
-    if (qt->load(QStringLiteral("qtbase_") + Language, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(qt);
-    auto* own = new QTranslator(&App);
-    if (Language != QLatin1String("de") &&
-        own->load(QStringLiteral(":/i18n/%1_%2.qm").arg(Program, Language)))
-        QCoreApplication::installTranslator(own);
 }
 
 } // namespace Protokoll

@@ -72,10 +72,10 @@ constexpr TOption Options[] = {
          "Kommandozeile",
          "höchstens N neue Verbindungen je Sekunde und Adresse, 2N auf einmal (0: beliebig; Loopback nur, "
          "wenn angegeben)")},
-    {"--password-file", ForServer, "DATEI", 0, 1, 0, "",
+    {"--password-file", ForServer, QT_TRANSLATE_NOOP("Kommandozeile", "DATEI"), 0, 1, 0, "",
      QT_TRANSLATE_NOOP("Kommandozeile",
                        "ein privater Tisch: JOIN erst nach PASSWORD mit der ersten Zeile der DATEI")},
-    {"--course", ForServer, "PFAD", 0, 1, 0, "",
+    {"--course", ForServer, QT_TRANSLATE_NOOP("Kommandozeile", "PFAD"), 0, 1, 0, "",
      QT_TRANSLATE_NOOP("Kommandozeile", "eine BMP-Datei oder ein Ordner mit Bahnen (sonst test.bmp, dann der "
                                         "installierte Platz); mehrmals: die Kurssätze für neue Tische, der "
                                         "erste für den Haupttisch")},
@@ -88,15 +88,15 @@ constexpr TOption Options[] = {
          "Kommandozeile",
          "Ergebnisse und Tische hier aufheben: sqlite:PFAD, postgresql://… oder none (sonst eine "
          "SQLite-Datei im Zustandsordner)")},
-    {"--listen", ForServer, "ADRESSE", 0, 1, 0, "",
+    {"--listen", ForServer, QT_TRANSLATE_NOOP("Kommandozeile", "ADRESSE"), 0, 1, 0, "",
      QT_TRANSLATE_NOOP("Kommandozeile",
                        "nur auf dieser Adresse hören, mehrmals möglich (sonst auf allen, IPv6 und IPv4)")},
     {"--web-port", ForServer, "N", 0, 0, 65535, "",
      QT_TRANSLATE_NOOP("Kommandozeile",
                        "auch für Browser: die Webseite und WebSockets auf Port N (0: ein freier Port)")},
-    {"--web-root", ForServer, "ORDNER", 0, 1, 0, "",
+    {"--web-root", ForServer, QT_TRANSLATE_NOOP("Kommandozeile", "ORDNER"), 0, 1, 0, "",
      QT_TRANSLATE_NOOP("Kommandozeile", "die Webseite aus diesem Ordner (sonst die installierte)")},
-    {"--trusted-proxy", ForServer, "ADRESSE", 0, 1, 0, "",
+    {"--trusted-proxy", ForServer, QT_TRANSLATE_NOOP("Kommandozeile", "ADRESSE"), 0, 1, 0, "",
      QT_TRANSLATE_NOOP("Kommandozeile",
                        "X-Forwarded-For dieses Reverse-Proxys glauben, mehrmals möglich (sonst keinem)")},
     {"--log", ForServer, "all|events", 0, 0, 0, "all|events",
@@ -312,7 +312,7 @@ std::string TKommandozeile::Usage(const TTranslate& Translate) const {
             continue;
         std::string left = "  " + std::string(o.Name);
         if (!o.Value.empty() && o.Choices.empty())
-            left += " " + std::string(o.Value);
+            left += " " + text(o.Value);
         else if (!o.Choices.empty())
             left += " " + std::string(o.Choices);
         if (left.size() < 26)

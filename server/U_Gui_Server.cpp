@@ -330,10 +330,17 @@ void TForm1::B_TischeClick() {
 }
 
 void TForm1::ShowHole() {
-    const QString text = FServer ? tr("Kurs \u201E%1\u201C \u00B7 %2")
-                                       .arg(QString::fromStdString(FServer->Set().Title()),
-                                            QString::fromStdString(FServer->HoleTitle()))
-                                 : tr("Kurs: wird beim Start geladen");
+    // Made here, not taken from the server's log text, so it speaks the window's language.
+    QString text = tr("Kurs: wird beim Start geladen");
+    if (FServer) {
+        const TBahn& hole = FServer->CurrentHole();
+        text = tr("Kurs \u201E%1\u201C \u00B7 Bahn %2 von %3 \u00B7 Par %4 \u00B7 %5")
+                   .arg(QString::fromStdString(FServer->Set().Title()))
+                   .arg(FServer->HoleIndex() + 1)
+                   .arg(FServer->Set().Count())
+                   .arg(hole.Par)
+                   .arg(QString::fromStdString(hole.Name));
+    }
     if (L_Bahn->text() != text)
         L_Bahn->setText(text);
     L_Bahn->setToolTip(text);

@@ -2,15 +2,22 @@
 #include "U_Gui_Server.h"
 #include "U_Headless.h"
 #include "U_Kommandozeile.h"
+#include "U_Sprache.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTranslator>
 
 int main(int argc, char** argv) {
     // Qt's own options (-platform, -style, -reverse, ...) go to QApplication.
     const Protokoll::TKommandozeile options(Protokoll::TProgramm::Server,
                                             Protokoll::WithoutQtOptions(argc, argv));
-    if (const auto status = options.EarlyExit())
+    // The help is printed before there is an application to install a translator in.
+    QTranslator english;
+    const bool inEnglish = Protokoll::UiLanguage() != QLatin1String("de") &&
+                           english.load(QStringLiteral(":/i18n/Puttzentrale_en.qm"));
+    if (const auto status = options.EarlyExit(
+            [&](const char* German) { return Protokoll::CommandLineText(english, inEnglish, German); }))
         return *status;
     if (options.Has("--headless")) {
         QCoreApplication app(argc, argv);

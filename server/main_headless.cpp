@@ -4,8 +4,10 @@
 #include "U_Headless.h"
 #include "U_Kommandozeile.h"
 #include "U_Log.h"
+#include "U_Sprache.h"
 
 #include <QCoreApplication>
+#include <QTranslator>
 
 #include <cstdio>
 #include <unistd.h>
@@ -18,11 +20,19 @@ int main(int argc, char** argv) {
                      options.Error().c_str());
         return 2;
     }
-    if (const auto status = options.EarlyExit())
+    QTranslator english;
+    const bool inEnglish = Protokoll::UiLanguage() != QLatin1String("de") &&
+                           english.load(QStringLiteral(":/i18n/Puttzentrale_en.qm"));
+    const auto text = [&](const char* German) {
+        return Protokoll::CommandLineText(english, inEnglish, German);
+    };
+    if (const auto status = options.EarlyExit(text))
         return *status;
     if (options.Has("--start")) {
-        std::fputs("Puttzentrale-headless: --start gilt nur für das Fenster (Puttzentrale --start)\n",
-                   stderr);
+        std::fprintf(stderr, "Puttzentrale-headless: %s\n",
+                     text(QT_TRANSLATE_NOOP("Kommandozeile",
+                                            "--start gilt nur für das Fenster (Puttzentrale --start)"))
+                         .c_str());
         return 2;
     }
     QCoreApplication app(argc, argv);

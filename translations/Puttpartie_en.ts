@@ -4,6 +4,22 @@
 <context>
     <name>Kommandozeile</name>
     <message>
+        <source>DATEI</source>
+        <translation>FILE</translation>
+    </message>
+    <message>
+        <source>PFAD</source>
+        <translation>PATH</translation>
+    </message>
+    <message>
+        <source>ADRESSE</source>
+        <translation>ADDRESS</translation>
+    </message>
+    <message>
+        <source>ORDNER</source>
+        <translation>FOLDER</translation>
+    </message>
+    <message>
         <source>diese Hilfe zeigen</source>
         <translation>show this help</translation>
     </message>

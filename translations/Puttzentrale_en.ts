@@ -2,6 +2,169 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="de">
 <context>
+    <name>Kommandozeile</name>
+    <message>
+        <source>DATEI</source>
+        <translation>FILE</translation>
+    </message>
+    <message>
+        <source>PFAD</source>
+        <translation>PATH</translation>
+    </message>
+    <message>
+        <source>ADRESSE</source>
+        <translation>ADDRESS</translation>
+    </message>
+    <message>
+        <source>ORDNER</source>
+        <translation>FOLDER</translation>
+    </message>
+    <message>
+        <source>--start gilt nur für das Fenster (Puttzentrale --start)</source>
+        <translation>--start is for the window only (Puttzentrale --start)</translation>
+    </message>
+    <message>
+        <source>diese Hilfe zeigen</source>
+        <translation>show this help</translation>
+    </message>
+    <message>
+        <source>die Version zeigen</source>
+        <translation>show the version</translation>
+    </message>
+    <message>
+        <source>ohne Fenster laufen, Log auf die Standardausgabe</source>
+        <translation>run without a window, log to standard output</translation>
+    </message>
+    <message>
+        <source>mit Fenster: den Server sofort starten</source>
+        <translation>with a window: start the server at once</translation>
+    </message>
+    <message>
+        <source>auf Port N hören (0: ein freier Port)</source>
+        <translation>listen on port N (0: a free port)</translation>
+    </message>
+    <message>
+        <source>Port, wenn die Adresse keinen nennt</source>
+        <translation>port when the address names none</translation>
+    </message>
+    <message>
+        <source>Ball und Schläge eines Getrennten S Sekunden aufheben (0: nie)</source>
+        <translation>keep a disconnected player&apos;s ball and strokes for S seconds (0: never)</translation>
+    </message>
+    <message>
+        <source>wer nach N Schlägen nicht eingelocht hat, wird aufgenommen (0: unbegrenzt)</source>
+        <translation>whoever has not holed out after N strokes is lifted (0: no limit)</translation>
+    </message>
+    <message>
+        <source>wer als Letzter draußen S Sekunden nicht schlägt, wird aufgenommen (0: nie)</source>
+        <translation>the last player out who does not shoot for S seconds is lifted (0: never)</translation>
+    </message>
+    <message>
+        <source>höchstens N Verbindungen zugleich</source>
+        <translation>at most N connections at a time</translation>
+    </message>
+    <message>
+        <source>höchstens N Zuschauer zugleich (sie zählen auch als Verbindungen)</source>
+        <translation>at most N spectators at a time (they count as connections too)</translation>
+    </message>
+    <message>
+        <source>wer nach S Sekunden nicht beigetreten ist, wird getrennt (0: nie)</source>
+        <translation>whoever has not joined after S seconds is disconnected (0: never)</translation>
+    </message>
+    <message>
+        <source>eine nach S Sekunden unfertige Zeile trennt (0: nie)</source>
+        <translation>a line still unfinished after S seconds disconnects (0: never)</translation>
+    </message>
+    <message>
+        <source>ein Spieler, der S Sekunden schweigt, wird getrennt (0: nie)</source>
+        <translation>a player silent for S seconds is disconnected (0: never)</translation>
+    </message>
+    <message>
+        <source>höchstens N Spieler von einer Adresse (0: beliebig viele; 127.0.0.1 und ::1 nur, wenn angegeben)</source>
+        <translation>at most N players from one address (0: any number; 127.0.0.1 and ::1 only when given)</translation>
+    </message>
+    <message>
+        <source>höchstens N Verbindungen von einer Adresse (0: beliebig viele; Loopback nur, wenn angegeben)</source>
+        <translation>at most N connections from one address (0: any number; loopback only when given)</translation>
+    </message>
+    <message>
+        <source>höchstens N neue Verbindungen je Sekunde und Adresse, 2N auf einmal (0: beliebig; Loopback nur, wenn angegeben)</source>
+        <translation>at most N new connections a second from one address, 2N at once (0: any; loopback only when given)</translation>
+    </message>
+    <message>
+        <source>ein privater Tisch: JOIN erst nach PASSWORD mit der ersten Zeile der DATEI</source>
+        <translation>a private table: JOIN only after PASSWORD with the first line of FILE</translation>
+    </message>
+    <message>
+        <source>eine BMP-Datei oder ein Ordner mit Bahnen (sonst test.bmp, dann der installierte Platz)</source>
+        <translation>a BMP file or a folder of holes (else test.bmp, then the installed course)</translation>
+    </message>
+    <message>
+        <source>nur auf dieser Adresse hören, mehrmals möglich (sonst auf allen, IPv6 und IPv4)</source>
+        <translation>listen on this address only, may be given more than once (else on all, IPv6 and IPv4)</translation>
+    </message>
+    <message>
+        <source>auch für Browser: die Webseite und WebSockets auf Port N (0: ein freier Port)</source>
+        <translation>for browsers too: the web page and WebSockets on port N (0: a free port)</translation>
+    </message>
+    <message>
+        <source>die Webseite aus diesem Ordner (sonst die installierte)</source>
+        <translation>the web page from this folder (else the installed one)</translation>
+    </message>
+    <message>
+        <source>X-Forwarded-For dieses Reverse-Proxys glauben, mehrmals möglich (sonst keinem)</source>
+        <translation>believe this reverse proxy's X-Forwarded-For, may be given more than once (else none)</translation>
+    </message>
+    <message>
+        <source>Ergebnisse und Tische hier aufheben: sqlite:PFAD, postgresql://… oder none (sonst eine SQLite-Datei im Zustandsordner)</source>
+        <translation>keep results and tables here: sqlite:PATH, postgresql://… or none (else a SQLite file in the state folder)</translation>
+    </message>
+    <message>
+        <source>alles protokollieren oder nur Ereignisse (keine Abfragen)</source>
+        <translation>log everything or events only (no polls)</translation>
+    </message>
+    <message>
+        <source>Aufruf: %1 [Optionen]</source>
+        <translation>Usage: %1 [options]</translation>
+    </message>
+    <message>
+        <source>%1 braucht einen Wert (%2)</source>
+        <translation>%1 needs a value (%2)</translation>
+    </message>
+    <message>
+        <source>%1 braucht einen dieser Werte: %2</source>
+        <translation>%1 needs one of these values: %2</translation>
+    </message>
+    <message>
+        <source>%1 braucht eine ganze Zahl von %2 bis %3</source>
+        <translation>%1 needs a whole number from %2 to %3</translation>
+    </message>
+    <message>
+        <source>unbekannte Option %1</source>
+        <translation>unknown option %1</translation>
+    </message>
+    <message>
+        <source>%1 nimmt keinen Wert</source>
+        <translation>%1 takes no value</translation>
+    </message>
+    <message>
+        <source>%1 --help zeigt alle Optionen.</source>
+        <translation>%1 --help shows all options.</translation>
+    </message>
+    <message>
+        <source>Aufruf: %1 [Optionen] [ZIEL]</source>
+        <translation>Usage: %1 [options] [TARGET]</translation>
+    </message>
+    <message>
+        <source>nur ein Ziel möglich, nicht auch %1</source>
+        <translation>only one target allowed, not also %1</translation>
+    </message>
+    <message>
+        <source>ZIEL: Adresse[:Port] oder puttpartie://Adresse[:Port][/Tisch], gleich verbinden und mit dem gemerkten Spitznamen mitspielen</source>
+        <translation>TARGET: address[:port] or puttpartie://address[:port][/table], connect at once and play under the remembered nickname</translation>
+    </message>
+</context>
+<context>
     <name>Kurs</name>
     <message>
         <source>Datei kürzer als die Bitmap-Köpfe</source>
@@ -306,8 +469,8 @@
         <translation>Course and hole</translation>
     </message>
     <message>
-        <source>Kurs „%1“ · %2</source>
-        <translation>Course “%1” · %2</translation>
+        <source>Kurs „%1“ · Bahn %2 von %3 · Par %4 · %5</source>
+        <translation>Course “%1” · hole %2 of %3 · par %4 · %5</translation>
     </message>
     <message>
         <source>Kurs: wird beim Start geladen</source>

@@ -126,8 +126,8 @@ TEST(Sprachen, EveryMarkedTextHasAnEnglishTranslation) {
           "client/U_Serverlisten.cpp"}},
         {"translations/Puttzentrale_en.ts",
          {"server/U_Gui_Server.cpp", "server/U_Einladefenster.cpp", "server/U_Ausweis.cpp",
-          "net/U_Server.cpp", "course/U_Bmp.cpp", "course/U_Datei.cpp", "course/U_Kurssatz.cpp",
-          "course/U_Spielfeld.cpp"}},
+          "protocol/U_Kommandozeile.cpp", "server/main_headless.cpp", "net/U_Server.cpp", "course/U_Bmp.cpp",
+          "course/U_Datei.cpp", "course/U_Kurssatz.cpp", "course/U_Spielfeld.cpp"}},
     };
     for (const auto& program : programs) {
         SCOPED_TRACE(program.Ts);

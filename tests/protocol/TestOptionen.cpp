@@ -108,7 +108,13 @@ TEST(Optionen, ProgramsPrintUsageAndExit) {
          2,
          "unknown option --bogus\nPuttpartie --help shows all options.",
          "en"},
-        {PUTTZENTRALE_BIN, {"--headless", "--bogus"}, 2, "--help zeigt alle Optionen.", "en"},
+        {PUTTZENTRALE_BIN,
+         {"--headless", "--bogus"},
+         2,
+         "unknown option --bogus\nPuttzentrale --help shows all options.",
+         "en"},
+        {PUTTZENTRALE_BIN, {"--help"}, 0, "Usage: Puttzentrale [options]", "en"},
+        {PUTTZENTRALE_BIN, {"--help"}, 0, "  --course PATH           a BMP file or a folder of holes", "en"},
     };
     for (const auto& c : cases) {
         QProcess p;

@@ -154,6 +154,28 @@ bool TPuttpartie::RequestKept(const std::string& Nickname) {
     return Ask(TRequest::Kept, line);
 }
 
+bool TPuttpartie::RequestBoard(const std::string& CourseSet) {
+    if (FState == StInitial || IsFinal(FState) || !IsConnected())
+        return false;
+    std::string line(CmdBoard);
+    if (!CourseSet.empty())
+        line.append(" ").append(CourseSet);
+    return Ask(TRequest::Board, line);
+}
+
+bool TPuttpartie::RequestBest(const std::string& Nickname) {
+    if (FState == StInitial || IsFinal(FState) || !IsConnected() || !ValidNickname(Nickname))
+        return false;
+    return Ask(TRequest::Board, std::string(CmdBest) + " " + Nickname);
+}
+
+bool TPuttpartie::RequestStatus() {
+    if (FState == StInitial || IsFinal(FState) || !IsConnected())
+        return false;
+    FStatus.reset();
+    return Ask(TRequest::Status, CmdStatus);
+}
+
 bool TPuttpartie::RequestToken() {
     return (FState == StWaiting || FState == StGame) && Ask(TRequest::Token, CmdGetToken);
 }
@@ -486,6 +508,23 @@ bool TPuttpartie::Answer(const TAsked& Asked, int Code, std::string_view Rest) {
             return false;
         FToken = Rest;
         return true;
+    case TRequest::Board:
+        if (Code == CodeUnknownCommand) {
+            FBoardUnknown = true;
+            FBoard.reset();
+            return true;
+        }
+        if (Code == CodeJoinRefused) { // BEST of a name the server does not take
+            FBoard = std::vector<TRangPlatz>{};
+            return true;
+        }
+        if (Code != CodeBoard || !(FBoard = Rangliste::ParseBoard(Rest)))
+            return false;
+        return true;
+    case TRequest::Status:
+        if (Code == CodeUnknownCommand)
+            return true;
+        return Code == CodeStatus && (FStatus = Rangliste::ParseStatus(Rest)).has_value();
     case TRequest::Kept:
         if (Code == CodeKept) {
             // The grace period is at most a day: a larger or odd number is no answer.

@@ -29,6 +29,7 @@
 #include "U_Karte.h"
 #include "U_Kursabruf.h"
 #include "U_Protokoll.h"
+#include "U_Rangliste.h"
 #include "U_Spielfeld.h"
 #include "U_Tisch.h"
 #include "U_Tischliste.h"
@@ -90,7 +91,9 @@ public:
         CourseSets,
         Table,
         NewTable,
-        Kept
+        Kept,
+        Board,
+        Status
     };
     // Lines that answer no request.
     enum class TNotice { TableClosed, Kicked, Banned };
@@ -230,6 +233,17 @@ public:
     const std::vector<std::string>& GetCourseSets() const { return FCourseSets; }
     // The last TABLE or NEWTABLE: empty once accepted, else the refusal ("51 NO SUCH TABLE").
     const std::string& GetTableRefusal() const { return FTableRefusal; }
+    // Best rounds: a set's board (CourseSet empty: the table's set) or a
+    // name's best rounds, and the server's STATUS; greeted, in any state after.
+    bool RequestBoard(const std::string& CourseSet);
+    bool RequestBest(const std::string& Nickname);
+    bool RequestStatus();
+    // The last 14 read (none before, none after "98"), whether the server knows BOARD.
+    const std::optional<std::vector<TRangPlatz>>& GetBoard() const { return FBoard; }
+    bool GetBoardUnknown() const { return FBoardUnknown; }
+    // The last 16 read; none before, and after "98" (an older server).
+    const std::optional<std::map<std::string, std::string>>& GetStatus() const { return FStatus; }
+
     // The reason of the last "61 KICKED" (wire bytes, perhaps empty).
     const std::string& GetKickReason() const { return FKickReason; }
 
@@ -365,6 +379,9 @@ private:
     bool FCardUnknown = false;
     std::optional<std::vector<TTischEintrag>> FTables;
     bool FTablesUnknown = false;
+    std::optional<std::vector<TRangPlatz>> FBoard;
+    bool FBoardUnknown = false;
+    std::optional<std::map<std::string, std::string>> FStatus;
     std::vector<std::string> FCourseSets;
     std::string FTableRefusal;
     std::string FKickReason;

@@ -2,6 +2,7 @@
 
 #include "U_Anmeldung.h"
 #include "U_Text.h"
+#include "U_Zahlen.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -575,6 +576,8 @@ void TSitzung::LinkChanged() {
         return;
     }
     if (IsDown(link)) {
+        if (FPhase == TPhase::WaitingRoom || FPhase == TPhase::Game)
+            FLostAt[Server()] = FClock();
         if (MayReconnect())
             Reconnect(LinkMessage());
         else
@@ -617,6 +620,10 @@ void TSitzung::Replied(TRequest Answered) {
         break;
     case TRequest::Kept:
         KeptAnswered();
+        break;
+    case TRequest::Status:
+        if (std::exchange(FConn.WhyGoneAsked, false))
+            WhyGoneAnswered();
         break;
     case TRequest::Players:
         if (state == P::StWaiting) {
@@ -788,10 +795,14 @@ void TSitzung::JoinAnswered() {
     if (state == P::StWaiting || state == P::StGame) {
         if (state == P::StWaiting)
             SetPhase(TPhase::WaitingRoom);
-        if (std::exchange(FConn.KeptBallGone, false) && OnMessage)
-            OnMessage(QT_TRANSLATE_NOOP(
-                "Meldung",
-                "Neu auf dem Platz: Die Schonfrist war vorbei, dein Ball liegt wieder am Abschlag."));
+        if (std::exchange(FConn.KeptBallGone, false) && OnMessage) {
+            // STATUS, sent with the JOIN, says whether the server was restarted meanwhile.
+            FConn.WhyGoneAsked = FGame->IsOutstanding(TRequest::Status);
+            if (!FConn.WhyGoneAsked)
+                OnMessage(QT_TRANSLATE_NOOP(
+                    "Meldung",
+                    "Neu auf dem Platz: Die Schonfrist war vorbei, dein Ball liegt wieder am Abschlag."));
+        }
         FGame->Hold();
         FGame->RequestToken();
         if (!FGame->GetSubscribed() && !FGame->GetPushUnknown())
@@ -808,6 +819,7 @@ void TSitzung::JoinAnswered() {
             FConn.KeptBallGone = true;
             FConn.AnsweredAtJoin = FGame->GetAnsweredCount();
             FGame->SendJoin(FNickname);
+            FGame->RequestStatus();
             return;
         }
         // The name may wait for its token holder on another device: the server says for how long.
@@ -818,6 +830,33 @@ void TSitzung::JoinAnswered() {
         if (OnMessage)
             OnMessage(NicknameMessage());
     }
+}
+
+// The kept player is gone either because the grace period ran out or because
+// the server started afresh since: a server younger than its grace period,
+// or than the time since this session lost it, cannot have let it run out.
+void TSitzung::WhyGoneAnswered() {
+    if (!OnMessage)
+        return;
+    const auto& status = FGame->GetStatus();
+    const auto number = [&](const char* Key) -> std::optional<std::int64_t> {
+        if (!status)
+            return std::nullopt;
+        const auto it = status->find(Key);
+        return it == status->end() ? std::nullopt : Protokoll::ReadWhole<std::int64_t>(it->second);
+    };
+    const auto uptime = number("uptime");
+    const auto grace = number("grace");
+    const auto lost = FLostAt.find(Server());
+    const bool restarted =
+        uptime && ((grace && *uptime < *grace) ||
+                   (lost != FLostAt.end() && *uptime * 1000 < FClock() - lost->second + RestartSlackMs));
+    OnMessage(restarted
+                  ? QT_TRANSLATE_NOOP("Meldung",
+                                      "Der Server wurde neu gestartet; dein Ball liegt wieder am Abschlag.")
+                  : QT_TRANSLATE_NOOP(
+                        "Meldung",
+                        "Neu auf dem Platz: Die Schonfrist war vorbei, dein Ball liegt wieder am Abschlag."));
 }
 
 void TSitzung::KeptAnswered() {

@@ -143,6 +143,9 @@ public:
     // always says yes, is never asked for a ball that merely rolls slowly.
     static constexpr std::int64_t LiftRestMs = 500;
     static constexpr int HolePollTicks = 8;
+    // A server up for less than the time since its connection was lost, give
+    // or take this, was restarted meanwhile.
+    static constexpr std::int64_t RestartSlackMs = 5000;
     static constexpr std::int64_t LobbyRefreshMs = 2000;
 
     using TClock = TPuttpartie::TClock;
@@ -329,6 +332,8 @@ private:
     // Drops the token of Nickname on this server, here and in the store.
     void ForgetToken(const std::string& Nickname);
     std::string LinkMessage() const;
+    // STATUS answered the question why the kept player was gone.
+    void WhyGoneAnswered();
 
     TOptions FOptions;
     TFactory FFactory;
@@ -381,6 +386,7 @@ private:
         std::uint64_t ShotsTakenAtRead = 0; // the client's taken SHOTs when the strokes were last read
         std::uint64_t AnsweredAtJoin = 0;   // replies read when Join was pressed
         bool KeptBallGone = false;          // the token's player was no longer kept: joined anew
+        bool WhyGoneAsked = false;          // STATUS tells a restarted server from a grace period run out
         bool PasswordSent = false;
         bool PasswordWrong = false;
         std::string Table{Protokoll::DefaultTable}; // the table the connection is at
@@ -391,4 +397,6 @@ private:
     TConnection FConn;
     TBallVerlauf FVerlauf;
     TWiederverbindung FRetry;
+    // When the game's connection to a server ("host:port") was last lost, on FClock.
+    std::map<std::string, std::int64_t> FLostAt;
 };

@@ -23,6 +23,8 @@
 //   the course and the card, and replies 08, 09 and 10 reach the download and
 //   the card reader; a download never holds more than it was told to expect,
 //   and a card read has as many values in every row as it has holes;
+// - a board kept (14) has only entries of its form: a rank from 1, a name
+//   of printable bytes, strokes from 0, a date; a status (16) no empty key;
 // - every pushed position line goes with its step to the ball playout, on a
 //   clock that each segment's request byte moves on, and the playout draws
 //   as many balls as the last line had at any time asked.
@@ -87,7 +89,7 @@ void CheckTable(const TPuttpartie& Client) {
 
 // Calls the request operation that Which names; most do nothing in the wrong state.
 void Request(TPuttpartie& Client, std::uint8_t Which) {
-    switch (Which % 28) {
+    switch (Which % 31) {
     case 1:
         Client.SendHello();
         break;
@@ -169,6 +171,15 @@ void Request(TPuttpartie& Client, std::uint8_t Which) {
     case 27:
         Client.SendNewTable("nacht", "profi", "Mond");
         break;
+    case 28:
+        Client.RequestBoard({});
+        break;
+    case 29:
+        Client.RequestBest("alpha");
+        break;
+    case 30:
+        Client.RequestStatus();
+        break;
     default:
         break; // no request: the line arrives unasked
     }
@@ -213,6 +224,16 @@ void Feed(TPuttpartie& Client, std::string_view Line) {
                                                              : 0) +
                                               (Client.GetSentCount() - sent));
     FUZZ_CHECK(Client.GetChat().size() <= TPuttpartie::ChatKept && Client.GetSpectatorCount() >= 0);
+    if (const auto& board = Client.GetBoard())
+        for (const TRangPlatz& p : *board) {
+            FUZZ_CHECK(p.Rank >= 1 && p.Strokes >= 0 && !p.Name.empty() && p.Date.size() == 10);
+            for (const char c : p.Name)
+                FUZZ_CHECK(static_cast<unsigned char>(c) > ' ' && c != 0x7F);
+        }
+    if (const auto& status = Client.GetStatus())
+        for (const auto& [key, value] : *status)
+            FUZZ_CHECK(!key.empty() && key.find(' ') == std::string::npos &&
+                       value.find(' ') == std::string::npos);
     FUZZ_CHECK(!Client.GetKeptSeconds() ||
                (*Client.GetKeptSeconds() >= 1 && *Client.GetKeptSeconds() <= 86400));
     const TKursabruf& d = Client.GetDownload();
@@ -282,6 +303,10 @@ const TPath Paths[] = {
      TPuttpartie::StWaiting},
     {{1, 27, 15, 16}, {"00 OK", "00 OK", "00 OK", "01 clBlue test.bmp"}, TPuttpartie::StWaiting},
     {{1, 19, 18}, {"00 OK", "51 PASSWORD REQUIRED", "60 PASSWORD REQUIRED"}, TPuttpartie::StGreeted},
+    {{1, 28, 29, 30},
+     {"00 OK", "14 1,alpha,30,2027-01-03 2,b,et,a,31,2027-01-04", "14 1,platz,30,2027-01-03",
+      "16 tables=1 uptime=3 grace=120"},
+     TPuttpartie::StGreeted},
 };
 constexpr std::size_t PathCount = sizeof Paths / sizeof Paths[0];
 

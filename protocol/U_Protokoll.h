@@ -53,6 +53,17 @@
 //   51 BANNED                  this address may not play; the connection closes
 // CHAT of a muted player gets "51 MUTED".
 //
+// Results and health (an older server answers these "98"):
+//   BOARD [<course set>]       14 { <rank>,<name>,<strokes>,<yyyy-mm-dd> }   the ten best whole
+//                              rounds on the set (without one: the connection's table's), best first;
+//                              equal strokes share a rank; a name may hold commas: the first field
+//                              and the last two are the others
+//   BEST <nickname>            14 { <rank>,<course set>,<strokes>,<yyyy-mm-dd> }   the name's best
+//                              round on each set, with its rank there | 51 INVALID NICKNAME
+//   STATUS                     16 { <key>=<value> }   for health checks: tables, players,
+//                              spectators, steps, late, database, queued, uptime (s), grace (s);
+//                              a reader skips keys it does not know
+//
 // Pushed lines go to a subscribed connection without being asked for. They
 // carry codes 30-39, which no reply uses, so a reader tells them apart and
 // does not take one for the answer to its oldest request; replies keep their
@@ -190,6 +201,9 @@ inline constexpr std::string_view CmdTable = "TABLE";
 inline constexpr std::string_view CmdNewTable = "NEWTABLE";
 inline constexpr std::string_view CmdCourses = "COURSES";
 inline constexpr std::string_view CmdKept = "KEPT";
+inline constexpr std::string_view CmdBoard = "BOARD";
+inline constexpr std::string_view CmdBest = "BEST";
+inline constexpr std::string_view CmdStatus = "STATUS";
 
 // Reply codes
 inline constexpr int CodeOk = 0;
@@ -223,6 +237,8 @@ constexpr bool IsPushed(int Code) {
 }
 inline constexpr int CodeToken = 12;
 inline constexpr int CodeKept = 17;
+inline constexpr int CodeBoard = 14;
+inline constexpr int CodeStatus = 16;
 inline constexpr int CodeHelloRefused = 50;
 inline constexpr int CodeJoinRefused = 51;
 inline constexpr int CodeGameStarted = 52;
@@ -249,6 +265,8 @@ inline constexpr std::string_view ReplyYes = "06 YES";
 inline constexpr std::string_view ReplyShots = "07";
 inline constexpr std::string_view ReplyToken = "12";  // + " " token
 inline constexpr std::string_view ReplyKept = "17";   // + " " seconds
+inline constexpr std::string_view ReplyBoard = "14";  // + the entries of BOARD or BEST
+inline constexpr std::string_view ReplyStatus = "16"; // + " key=value" pairs
 inline constexpr std::string_view ReplyCourse = "08"; // + the fields of GETCOURSE
 inline constexpr std::string_view ReplyChunk = "09";  // + " " index + " " base64
 inline constexpr std::string_view ReplyCard = "10";   // + the fields of GETCARD

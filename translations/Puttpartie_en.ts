@@ -498,6 +498,10 @@
         <translation>New on the course: the grace period was over, your ball is back on the tee.</translation>
     </message>
     <message>
+        <source>Der Server wurde neu gestartet; dein Ball liegt wieder am Abschlag.</source>
+        <translation>The server was restarted; your ball is back on the tee.</translation>
+    </message>
+    <message>
         <source>Der Server verlangt ein Passwort.</source>
         <translation>The server asks for a password.</translation>
     </message>

@@ -106,6 +106,12 @@ inline void Ask(TPuttpartie& Game, TPuttpartie::TRequest Which) {
     case R::Kept:
         Game.RequestKept("Beta");
         break;
+    case R::Board:
+        Game.RequestBoard({});
+        break;
+    case R::Status:
+        Game.RequestStatus();
+        break;
     case R::Tables:
         Game.RequestTables();
         break;

@@ -110,7 +110,12 @@ INSTANTIATE_TEST_SUITE_P(
         // rounds: the game state stays while rounds end and begin
         TStateCase{3, R::IsStarted, "55 NO", 3, false}, TStateCase{3, R::IsStarted, "06 YES", 3, false},
         TStateCase{3, R::IsFinished, "06 YES", 3, false}, TStateCase{3, R::IsFinished, "55 NO", 3, false},
-        TStateCase{3, R::Start, "00 OK", 3, false}, TStateCase{3, R::Start, "52 GAME STARTED", 3, false}));
+        TStateCase{3, R::Start, "00 OK", 3, false}, TStateCase{3, R::Start, "52 GAME STARTED", 3, false},
+        // best rounds and the server's health change no state; an older server knows neither
+        TStateCase{1, R::Board, "14 1,Anna,30,2027-01-03", 1, false}, TStateCase{3, R::Board, "14", 3, false},
+        TStateCase{3, R::Board, "98 UNKNOWN-COMMAND", 3, false},
+        TStateCase{1, R::Status, "16 tables=1 uptime=5", 1, false},
+        TStateCase{2, R::Status, "98 UNKNOWN-COMMAND", 2, false}));
 
 // With nothing outstanding a line answers nothing and changes nothing.
 INSTANTIATE_TEST_SUITE_P(Stays, TStateTable,
@@ -160,7 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
                    2, true},
         TStateCase{2, R::Token, "00 OK", 2, true},
         TStateCase{1, R::Password, "51 PASSWORD REQUIRED", 1, true},
-        TStateCase{1, R::Password, "01 clRed kurs.bmp", 1, true}));
+        TStateCase{1, R::Password, "01 clRed kurs.bmp", 1, true},
+        TStateCase{3, R::Board, "14 1,Anna,30", 3, true}, TStateCase{3, R::Board, "16 tables=1", 3, true},
+        TStateCase{3, R::Status, "16 =1", 3, true}, TStateCase{3, R::Status, "14", 3, true}));
 
 // Pipelined requests: each reply answers the oldest, also when replies come
 // split across reads or several in one.

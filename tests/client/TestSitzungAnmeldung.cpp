@@ -130,6 +130,44 @@ TEST(SitzungAnmeldung, OldServerGetsTheNameAlone) {
     }
 }
 
+// Rule: a token the server no longer knows is told apart by STATUS: a server
+// younger than its grace period (or than the time since the connection was
+// lost) was restarted; otherwise the grace period ran out, and an older
+// server without STATUS is told as before.
+TEST(SitzungAnmeldung, ARestartedServerIsToldFromTheGracePeriod) {
+    const struct {
+        const char* Status;
+        const char* Says;
+    } cases[] = {
+        {"16 tables=1 uptime=3 grace=120", "Der Server wurde neu gestartet"},
+        {"16 uptime=500 grace=120", "Neu auf dem Platz: Die Schonfrist war vorbei"},
+        {"98 UNKNOWN-COMMAND", "Neu auf dem Platz: Die Schonfrist war vorbei"},
+        {"16 database=ok", "Neu auf dem Platz: Die Schonfrist war vorbei"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Status);
+        TTwinSession t;
+        t.ToWaitingRoom();
+        t.Session.Leave();
+        t.Reply = [&](const std::string& l) {
+            if (l == "JOIN Anna " + Token)
+                return std::string("51 INVALID NICKNAME");
+            if (l == "STATUS")
+                return std::string(c.Status);
+            return l == "GETTOKEN" ? std::string("98 UNKNOWN-COMMAND") : AnnaReply(l);
+        };
+        t.Connect();
+        t.Session.Join("Anna");
+        for (int i = 0; i < 5; ++i)
+            t.Answer();
+        t.Take();
+        EXPECT_EQ(Count(t.Sent, "STATUS"), 1);
+        EXPECT_EQ(t.Session.GetPhase(), TPhase::WaitingRoom);
+        ASSERT_EQ(t.Messages.size(), 1u);
+        EXPECT_EQ(t.Messages[0].rfind(c.Says, 0), 0u) << t.Messages[0];
+    }
+}
+
 namespace {
 
 // A private table: "Sesam" opens it. A PASSWORD counts on its connection only.

@@ -658,6 +658,7 @@ bool TServer::ReadWeb(TPeer& Peer, std::string_view Bytes, std::string& Lines) {
     const std::size_t before = Peer.Out.size();
     Peer.Web->Read(Bytes, Lines, Peer.Out);
     FUnsentTotal += Peer.Out.size() - before;
+    Refill(Peer);
     if (Peer.Web->TakeUpgrade()) {
         if (const std::string& forwarded = Peer.Web->Forwarded();
             !forwarded.empty() && !Readdress(Peer, forwarded)) {
@@ -673,11 +674,21 @@ bool TServer::ReadWeb(TPeer& Peer, std::string_view Bytes, std::string& Lines) {
     if (Lines.empty() || Peer.Web->Closing()) {
         Lines.clear();
         Flush(Peer);
-        if (!Peer.Gone && Peer.Out.empty() && Peer.Web->Closing())
+        if (!Peer.Gone && Peer.Out.empty() && !Peer.Web->Pending() && Peer.Web->Closing())
             Drop(Peer);
         return false;
     }
     return true;
+}
+
+// A web peer's pending file bodies, as far as they fit under half its cap.
+void TServer::Refill(TPeer& Peer) {
+    const std::size_t room = FLimits.MaxUnsent / 2;
+    if (!Peer.Web || !Peer.Web->Pending() || Peer.Out.size() >= room)
+        return;
+    const std::size_t before = Peer.Out.size();
+    Peer.Web->More(Peer.Out, room - before);
+    FUnsentTotal += Peer.Out.size() - before;
 }
 
 // The client behind a trusted proxy: its address from now on, admitted as a
@@ -867,6 +878,11 @@ void TServer::WriteSocket(TPeer& Peer) {
                 Peer.Latest.clear();
                 FUnsentTotal -= done;
                 done = 0;
+            } else if (done == Peer.Out.size() && Peer.Web && Peer.Web->Pending()) {
+                Peer.Out.clear();
+                FUnsentTotal -= done;
+                done = 0;
+                Refill(Peer);
             }
             continue;
         }
@@ -903,7 +919,7 @@ void TServer::WriteSocket(TPeer& Peer) {
         return;
     }
     // A web peer whose last response or close frame is out goes now.
-    if (!waiting && Peer.Web && Peer.Web->Closing()) {
+    if (!waiting && Peer.Web && Peer.Web->Closing() && !Peer.Web->Pending()) {
         TScope scope(*this);
         Drop(Peer);
         return;

@@ -199,6 +199,7 @@ private:
     void Adopt(int Fd, bool Web);
     void AcceptAll(int Listener, bool Web);
     bool ReadWeb(TPeer& Peer, std::string_view Bytes, std::string& Lines);
+    void Refill(TPeer& Peer);
     bool Readdress(TPeer& Peer, const std::string& Address);
     void PauseAccepting();
     void WatchListeners(bool On);

@@ -246,8 +246,8 @@ bool TWebSocket::Answer(std::string_view Head, std::string& Out) {
             return false;
         }
         if (h.SocketVersion != "13") {
-            Out.append("HTTP/1.1 426 Upgrade Required\r\nSec-WebSocket-Version: 13\r\nContent-Length: "
-                       "0\r\nConnection: close\r\n\r\n");
+            Emit(Out, "HTTP/1.1 426 Upgrade Required\r\nSec-WebSocket-Version: 13\r\nContent-Length: "
+                      "0\r\nConnection: close\r\n\r\n");
             FState = TState::Closing;
             return false;
         }
@@ -266,27 +266,23 @@ bool TWebSocket::Answer(std::string_view Head, std::string& Out) {
         Respond(Out, "404 Not Found", "", close);
         return !close;
     }
-    Out.append("HTTP/1.1 200 OK\r\nContent-Type: ");
-    Out.append(file->Type);
-    Out.append("\r\nContent-Length: ");
-    Out.append(std::to_string(file->Body.size()));
     // The page is small and changes with each build: always asked again.
-    Out.append("\r\nCache-Control: no-cache\r\nX-Content-Type-Options: nosniff\r\n");
-    Out.append(close ? "Connection: close\r\n\r\n" : "\r\n");
+    Emit(Out, "HTTP/1.1 200 OK\r\nContent-Type: " + file->Type +
+                  "\r\nContent-Length: " + std::to_string(file->Body.size()) +
+                  "\r\nCache-Control: no-cache\r\nX-Content-Type-Options: nosniff\r\n" +
+                  (close ? "Connection: close\r\n\r\n" : "\r\n"));
     if (h.Method == "GET")
-        Out.append(file->Body);
+        EmitBody(Out, file->Body);
     if (close)
         FState = TState::Closing;
     return !close;
 }
 
 void TWebSocket::Respond(std::string& Out, std::string_view Status, std::string_view Body, bool Close) {
-    Out.append("HTTP/1.1 ");
-    Out.append(Status);
-    Out.append("\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: ");
-    Out.append(std::to_string(Body.size()));
-    Out.append(Close ? "\r\nConnection: close\r\n\r\n" : "\r\n\r\n");
-    Out.append(Body);
+    Emit(Out,
+         "HTTP/1.1 " + std::string(Status) +
+             "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " + std::to_string(Body.size()) +
+             (Close ? "\r\nConnection: close\r\n\r\n" : "\r\n\r\n") + std::string(Body));
     if (Close)
         FState = TState::Closing;
 }
@@ -305,10 +301,9 @@ bool TWebSocket::Upgrade(std::string_view Key, std::string& Out) {
     QByteArray key(Key.data(), qsizetype(Key.size()));
     key.append(KeySuffix.data(), qsizetype(KeySuffix.size()));
     const QByteArray accept = QCryptographicHash::hash(key, QCryptographicHash::Sha1).toBase64();
-    Out.append("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-               "Sec-WebSocket-Accept: ");
-    Out.append(accept.constData(), std::size_t(accept.size()));
-    Out.append("\r\n\r\n");
+    Emit(Out, "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+              "Sec-WebSocket-Accept: " +
+                  accept.toStdString() + "\r\n\r\n");
     FState = TState::Socket;
     FUpgraded = true;
     return false;
@@ -350,9 +345,13 @@ void TWebSocket::ReadFrames(std::string_view Bytes, std::string& Lines, std::str
 void TWebSocket::Pump(std::string& Out) {
     if (!FCtx)
         return;
-    FOut = &Out;
+    // Frames go behind a body still pending, never past it.
+    FScratch.clear();
+    FOut = FQueue.empty() ? &Out : &FScratch;
     wslay_event_send(FCtx);
     FOut = nullptr;
+    if (!FScratch.empty())
+        Emit(Out, FScratch);
     // Both directions shut: a close went each way, or wslay gave up.
     if (!wslay_event_want_read(FCtx) && !wslay_event_want_write(FCtx))
         FState = TState::Closing;
@@ -387,6 +386,34 @@ void TWebSocket::Fail(std::string Why, std::uint16_t Code) {
     // Nothing more is read; the close frame goes with the next Pump.
     wslay_event_shutdown_read(FCtx);
     FState = TState::Closing;
+}
+
+void TWebSocket::Emit(std::string& Out, std::string_view Text) {
+    if (FQueue.empty())
+        Out.append(Text);
+    else
+        FQueue.push_back(TPiece{std::string(Text), {}});
+}
+
+void TWebSocket::EmitBody(std::string& Out, std::string_view Body) {
+    // Small files go at once; larger ones wait for room in the transport.
+    constexpr std::size_t Inline = 16u << 10;
+    if (FQueue.empty() && Body.size() <= Inline)
+        Out.append(Body);
+    else if (!Body.empty())
+        FQueue.push_back(TPiece{{}, Body});
+}
+
+void TWebSocket::More(std::string& Out, std::size_t Room) {
+    while (Room > 0 && !FQueue.empty()) {
+        TPiece& piece = FQueue.front();
+        const std::string_view rest = piece.Rest().substr(0, Room);
+        Out.append(rest);
+        Room -= rest.size();
+        piece.Sent += rest.size();
+        if (piece.Rest().empty())
+            FQueue.pop_front();
+    }
 }
 
 void TWebSocket::Write(std::string_view Line, std::string& Out) {

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -41,7 +42,12 @@ public:
     bool Open() const { return FState == TState::Socket; }
     // True once, after the Read that made the connection a WebSocket.
     bool TakeUpgrade();
-    // The connection goes once Out is written.
+    // File bodies and what follows them wait here rather than in Out, so a
+    // peer's unsent bytes stay under the transport's cap whatever the files'
+    // size; More moves up to Room bytes of them to Out.
+    bool Pending() const { return !FQueue.empty(); }
+    void More(std::string& Out, std::size_t Room);
+    // The connection goes once Out is written and nothing is pending.
     bool Closing() const { return FState == TState::Closing; }
     // Why it closes, for the log; empty for an ordinary end.
     const std::string& Failure() const { return FFailure; }
@@ -60,6 +66,17 @@ private:
     void Fail(std::string Why, std::uint16_t Code);
     void Pump(std::string& Out);
     void Message(int Opcode, std::string_view Payload);
+    // Text for the peer: into Out, or behind what is pending.
+    void Emit(std::string& Out, std::string_view Text);
+    // A file's body, which outlives the connection: queued, not copied, when large.
+    void EmitBody(std::string& Out, std::string_view Body);
+
+    struct TPiece {
+        std::string Owned;     // text made for this peer
+        std::string_view Site; // or a file of the site
+        std::size_t Sent = 0;
+        std::string_view Rest() const { return (Site.data() ? Site : std::string_view(Owned)).substr(Sent); }
+    };
 
     const TWebSite& FSite;
     const std::size_t FMaxMessage;
@@ -74,4 +91,6 @@ private:
     std::string FText;                   // one message, converted
     std::string FFailure;
     std::string FForwarded;
+    std::deque<TPiece> FQueue;
+    std::string FScratch; // frames made while something is pending
 };

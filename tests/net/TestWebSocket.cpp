@@ -90,6 +90,33 @@ TEST(WebSocket, KeptAliveRequestsAreAnsweredInOrder) {
     EXPECT_FALSE(web.Closing());
 }
 
+// A large body waits outside Out, and what follows it (the next response,
+// the upgrade, frames) waits behind it, in order.
+TEST(WebSocket, LargeBodiesWaitAndKeepTheOrder) {
+    TWebSite site = Site();
+    std::string big(300000, 'b');
+    for (std::size_t i = 0; i < big.size(); i += 997)
+        big[i] = char('a' + i % 26);
+    site.Add("/big.wasm", big);
+    TWebSocket web(site, 8192, false);
+    std::string lines, out;
+    web.Read("GET /big.wasm HTTP/1.1\r\n\r\nGET /app.js HTTP/1.1\r\n\r\n" + UpgradeRequest(), lines, out);
+    EXPECT_LT(out.size(), 1000u) << "only the first head went out";
+    EXPECT_TRUE(web.Pending());
+    EXPECT_TRUE(web.TakeUpgrade());
+    web.Write("13 0", out);
+    while (web.Pending())
+        web.More(out, 4096);
+    const auto body = out.find("\r\n\r\n") + 4;
+    EXPECT_EQ(out.substr(body, big.size()), big);
+    const std::string rest = out.substr(body + big.size());
+    const auto second = rest.find("go()"), upgrade = rest.find("101 Switching"), frame = rest.find("13 0");
+    EXPECT_EQ(rest.rfind("HTTP/1.1 200 OK", 0), 0u);
+    EXPECT_LT(second, upgrade);
+    EXPECT_LT(upgrade, frame);
+    EXPECT_NE(frame, std::string::npos);
+}
+
 // The handshake answer of RFC 6455's own example, then messages each way.
 TEST(WebSocket, UpgradeTurnsTextMessagesIntoLines) {
     const TWebSite site = Site();

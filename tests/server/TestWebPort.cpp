@@ -78,6 +78,25 @@ TEST(WebPort, ABrowserPlaysAtTheTableBesideADesktopClient) {
     EXPECT_TRUE(WaitUntil([&] { return desk.Ask("GETPLAYERS") == "04 Desk"; }));
 }
 
+// Files far over a peer's cap of unsent replies come whole: they are fed to
+// the socket as it takes them.
+TEST(WebPort, AFileLargerThanTheReplyCapComesWhole) {
+    TServerFixture f;
+    auto site = Site();
+    std::string big(40 * f.Server->Transport().Limits().MaxUnsent + 12345, 'x');
+    for (std::size_t i = 0; i < big.size(); i += 101)
+        big[i] = char('0' + i % 10);
+    site->Add("/motion.wasm", big);
+    const std::uint16_t web = OpenWeb(f, site);
+    const std::string got =
+        Get(web, "GET /motion.wasm HTTP/1.1\r\n\r\nGET / HTTP/1.1\r\nConnection: close\r\n\r\n");
+    const auto body = got.find("\r\n\r\n") + 4;
+    ASSERT_GE(got.size(), body + big.size());
+    EXPECT_EQ(got.substr(body, big.size()), big);
+    EXPECT_TRUE(got.ends_with("<title>Putt</title>")) << "the next response after it";
+    EXPECT_EQ(f.Server->Transport().UnsentTotal(), 0u);
+}
+
 TEST(WebPort, ATrustedProxyNamesTheClientAndItsAddressIsLimited) {
     TServerFixture::TOptions options;
     options.Limits.MaxConnectionsPerAddress = 1; // holds for every address but loopback

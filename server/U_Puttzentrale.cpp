@@ -201,7 +201,7 @@ void TPuttzentrale::Drop(std::map<std::string, TTableEntry, std::less<>>::iterat
     for (const TPeerId peer : there) {
         TPlatz& place = FSeats.Edit(peer);
         if (place.Slot != NoSlot)
-            t->Leave(place.Slot, FServer.AddressKey(peer));
+            t->Leave(place.Slot, FServer.AddressKey(peer), false);
         t->Abo().Forget(peer);
         MoveTo(peer, *FDefault, place.ServerAdmitted || !FDefault->Private());
         FServer.Send(peer, ReplyTableClosed);

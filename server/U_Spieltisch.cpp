@@ -164,11 +164,11 @@ void TSpieltisch::Seat(int Slot, std::string_view Nickname, const std::string& I
     CheckRoundOver(); // one who holed out may come back to a round everyone else finished
 }
 
-void TSpieltisch::Leave(int Slot, const std::string& Address) {
+void TSpieltisch::Leave(int Slot, const std::string& Address, bool KeepForReturn) {
     TPlayer& p = FPlayers[std::size_t(Slot)];
     if (!p.Occupied())
         return;
-    const bool kept = FPhase != TPhase::Waiting && FGrace > 0;
+    const bool kept = KeepForReturn && FPhase != TPhase::Waiting && FGrace > 0;
     if (kept)
         Keep(p, Slot, FToken[std::size_t(Slot)], Address);
     FToken[std::size_t(Slot)].clear();

@@ -109,8 +109,9 @@ public:
     // The slot a newcomer (or a kept player by Name) would take; NoSlot when full.
     int SlotFor(std::string_view Name) const;
     void Rename(int Slot, std::string_view Nickname, std::string& Reply);
-    // The connection in Slot is gone; it played from Address.
-    void Leave(int Slot, const std::string& Address);
+    // The connection in Slot is gone; it played from Address. KeepForReturn false: the
+    // table is closing, nobody is kept for a return.
+    void Leave(int Slot, const std::string& Address, bool KeepForReturn = true);
     // START's reply.
     void Start(std::string& Reply);
     // An accepted shot of Slot's player; false when the ball rests (too weak to roll).

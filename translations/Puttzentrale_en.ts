@@ -108,8 +108,16 @@
         <translation>a private table: JOIN only after PASSWORD with the first line of FILE</translation>
     </message>
     <message>
-        <source>eine BMP-Datei oder ein Ordner mit Bahnen (sonst test.bmp, dann der installierte Platz)</source>
-        <translation>a BMP file or a folder of holes (else test.bmp, then the installed course)</translation>
+        <source>eine BMP-Datei oder ein Ordner mit Bahnen (sonst test.bmp, dann der installierte Platz); mehrmals: die Kurssätze für neue Tische, der erste für den Haupttisch</source>
+        <translation>a BMP file or a folder of holes (else test.bmp, then the installed course); repeated: the course sets for new tables, the first for the main table</translation>
+    </message>
+    <message>
+        <source>höchstens N Tische, der Haupttisch mitgezählt (1: nur er)</source>
+        <translation>at most N tables, the main table included (1: only it)</translation>
+    </message>
+    <message>
+        <source>höchstens N Spieler an allen Tischen zusammen</source>
+        <translation>at most N players at all tables together</translation>
     </message>
     <message>
         <source>nur auf dieser Adresse hören, mehrmals möglich (sonst auf allen, IPv6 und IPv4)</source>

@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,10 +69,12 @@ TEST(Englisch, TheServerWindowInEnglish) {
         for (const QWidget* w : form.findChildren<QWidget*>())
             texts << w->accessibleName();
         for (const QString& text : texts)
-            EXPECT_TRUE(GermanIn(text).isEmpty()) << text.toStdString() << ": " << GermanIn(text).join(' ').toStdString();
+            EXPECT_TRUE(GermanIn(text).isEmpty())
+                << text.toStdString() << ": " << GermanIn(text).join(' ').toStdString();
         if (started) {
-            EXPECT_TRUE(texts.contains(QString::fromUtf8("Course \u201C%1\u201D \u00B7 hole 1 of 2 \u00B7 par 2 \u00B7 Straight")
-                                           .arg(QDir(set.path()).dirName())))
+            EXPECT_TRUE(texts.contains(
+                QString::fromUtf8("Course \u201C%1\u201D \u00B7 hole 1 of 2 \u00B7 par 2 \u00B7 Straight")
+                    .arg(QDir(set.path()).dirName())))
                 << texts.join('|').toStdString();
         }
     }
@@ -90,7 +92,8 @@ TEST(Englisch, EveryProgramsHelpInEnglish) {
         ASSERT_TRUE(p.waitForFinished(20000));
         const QString help = QString::fromUtf8(p.readAllStandardOutput());
         EXPECT_TRUE(help.startsWith("Usage: ")) << help.toStdString();
-        EXPECT_TRUE(GermanIn(help).isEmpty()) << GermanIn(help).join(' ').toStdString() << "\n" << help.toStdString();
+        EXPECT_TRUE(GermanIn(help).isEmpty()) << GermanIn(help).join(' ').toStdString() << "\n"
+                                              << help.toStdString();
     }
 }
 

@@ -4,6 +4,10 @@
 <context>
     <name>Kommandozeile</name>
     <message>
+        <source>--start gilt nur für das Fenster (Puttzentrale --start)</source>
+        <translation>--start is for the window only (Puttzentrale --start)</translation>
+    </message>
+    <message>
         <source>DATEI</source>
         <translation>FILE</translation>
     </message>

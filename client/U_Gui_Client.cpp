@@ -51,6 +51,8 @@ namespace {
 constexpr int OuterWidth = 288;
 constexpr int OuterHeight = 404;
 const QSize ClientArea = Protokoll::ClientSize(OuterWidth, OuterHeight);
+// Below the waiting room's panel: what is played and a download's progress.
+constexpr QRect WaitingStrip{8, 373, 257, 44};
 
 std::unique_ptr<TPuttpartie> TcpClient(const std::string& Host, std::uint16_t Port) {
     return std::make_unique<TPuttpartie>(Host, Port);
@@ -179,6 +181,12 @@ void TForm1::BuildControls() {
                         std::max(13, metrics.height()));
     M_Players = new QPlainTextEdit(P_Warten);
     M_Players->setGeometry(8, 24, 225, 161);
+    // What is played, before it begins: the set's holes and par, a download's
+    // progress; in a strip below the waiting room, which keeps its form.
+    L_Warteinfo = new QLabel(this);
+    L_Warteinfo->setGeometry(WaitingStrip.x(), WaitingStrip.y(), WaitingStrip.width(), 18);
+    L_Warteinfo->hide();
+    W_WarteFortschritt = new TKursfortschritt(this);
     B_Start = new QPushButton(tr("Spiel starten"), P_Warten);
     B_Start->setGeometry(80, 200, 97, 33);
     W_Lobby = new TLobby(this);
@@ -263,6 +271,8 @@ void TForm1::BuildControls() {
     connect(W_Wieder->B_Abbrechen, &QPushButton::clicked, this, [this] { FSession->CancelReconnect(); });
     connect(Ti_Refresh, &QTimer::timeout, this, [this] {
         FSession->OnTick();
+        if (P_Warten->isVisible())
+            ShowWaitingInfo();
         if (W_Wieder->isVisible())
             W_Wieder->Show(FSession->ReconnectInMs(), FSession->ReconnectLeftMs());
     });
@@ -356,6 +366,9 @@ void TForm1::PhaseChanged(TSitzung::TPhase Phase) {
     if (Phase != TPhase::Watching)
         P_Spielstart->move(8, 8);
     P_Warten->setVisible(Phase == TPhase::WaitingRoom);
+    L_Warteinfo->setVisible(Phase == TPhase::WaitingRoom);
+    if (Phase != TPhase::WaitingRoom)
+        W_WarteFortschritt->hide();
     W_Zuletzt->setVisible(Phase == TPhase::Login || Phase == TPhase::Connected || Phase == TPhase::Joining);
     W_Zuletzt->setEnabled(Phase == TPhase::Login);
     if (Phase == TPhase::Login)
@@ -426,9 +439,12 @@ void TForm1::PhaseChanged(TSitzung::TPhase Phase) {
         W_Spiel->hide();
         W_Feld->SetCourse(nullptr);
         W_Feld->ShowFrame({}, {}, {});
-        if (minimumSize() != maximumSize() || size() != ClientArea) {
+        // The waiting room's strip below the form.
+        const QSize area =
+            Phase == TPhase::WaitingRoom ? ClientArea + QSize(0, WaitingStrip.height() + 4) : ClientArea;
+        if (minimumSize() != maximumSize() || size() != area) {
             setMinimumSize(0, 0);
-            setFixedSize(ClientArea);
+            setFixedSize(area);
         }
         W_Feld->setCursor(Qt::ArrowCursor);
     }
@@ -731,6 +747,27 @@ void TForm1::LobbyCreate() {
     };
     FNewTableDialog = dialog;
     dialog->open();
+}
+
+void TForm1::ShowWaitingInfo() {
+    const TPuttpartie* game = FSession->Game();
+    QString text;
+    if (game && game->GetCard() && game->GetCard()->Holes > 1) {
+        const TKarte& card = *game->GetCard();
+        text = tr("%1 Bahnen, Par %2; Bahn %3: Par %4")
+                   .arg(card.Holes)
+                   .arg(card.ParTotal())
+                   .arg(card.Hole)
+                   .arg(card.Pars[std::size_t(card.Hole - 1)]);
+    } else if (game && game->GetCourseLoaded()) {
+        const QSize size = Spielansicht::CourseSize(game->GetCourse());
+        text = tr("Eine Bahn, %1 \u00D7 %2 Pixel").arg(size.width()).arg(size.height());
+    }
+    if (L_Warteinfo->text() != text)
+        L_Warteinfo->setText(text);
+    if (game)
+        W_WarteFortschritt->Follow(*game, size(),
+                                   QRect(WaitingStrip.x(), WaitingStrip.y() + 22, WaitingStrip.width(), 18));
 }
 
 void TForm1::ShowRoomNames() {

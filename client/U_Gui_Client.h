@@ -122,9 +122,11 @@ public:
     QLabel* Label1;
     QPlainTextEdit* M_Players;
     QPushButton* B_Start;
-    TLobby* W_Lobby;              // in the waiting room's place while the server's tables are listed
-    QPushButton* B_NaechsteRunde; // in the result table when the round is over
-    QWidget* W_Spiel;             // the game: the view and, beside it, W_Seite
+    QLabel* L_Warteinfo;                  // in the waiting room: the holes and par of what is played
+    TKursfortschritt* W_WarteFortschritt; // in the waiting room: a course coming in
+    TLobby* W_Lobby;                      // in the waiting room's place while the server's tables are listed
+    QPushButton* B_NaechsteRunde;         // in the result table when the round is over
+    QWidget* W_Spiel;                     // the game: the view and, beside it, W_Seite
     TSpielflaeche* W_Feld;
     QWidget* W_Seite; // the column right of the course: the score panel, room for more below it
     TPunktetafel* W_Punkte;
@@ -190,6 +192,7 @@ private:
     void BuildControls();
     void PhaseChanged(TSitzung::TPhase Phase);
     void ShowRoomNames();
+    void ShowWaitingInfo();
     // Address and table to the login, connect, and join when the name is the user's own.
     void Open(const std::string& Address, const std::string& Table);
     void ShowZuletzt();

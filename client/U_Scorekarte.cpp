@@ -166,7 +166,7 @@ TKursfortschritt::TKursfortschritt(QWidget* Parent) : QProgressBar(Parent) {
     hide();
 }
 
-void TKursfortschritt::Follow(const TPuttpartie& Game, QSize Size) {
+void TKursfortschritt::Follow(const TPuttpartie& Game, QSize Size, QRect At) {
     if (!Game.GetFetching()) {
         if (isVisible())
             hide();
@@ -177,7 +177,8 @@ void TKursfortschritt::Follow(const TPuttpartie& Game, QSize Size) {
     setRange(0, int(std::max<std::int64_t>(1, d.Expected() >> 10)));
     setValue(int(d.Received() >> 10));
     const int w = std::min(320, Size.width() - 32);
-    setGeometry((Size.width() - w) / 2, Size.height() / 2 - 14, std::max(0, w), 28);
+    setGeometry(At.isValid() ? At
+                             : QRect((Size.width() - w) / 2, Size.height() / 2 - 14, std::max(0, w), 28));
     if (!isVisible()) {
         show();
         raise();

@@ -9,6 +9,7 @@
 
 #include <QFrame>
 #include <QProgressBar>
+#include <QRect>
 #include <QString>
 
 #include <set>
@@ -53,6 +54,6 @@ class TKursfortschritt : public QProgressBar {
 
 public:
     explicit TKursfortschritt(QWidget* Parent = nullptr);
-    // Shown while Game fetches a course, placed in a view of Size.
-    void Follow(const TPuttpartie& Game, QSize Size);
+    // Shown while Game fetches a course, placed in a view of Size (or at At, when given).
+    void Follow(const TPuttpartie& Game, QSize Size, QRect At = {});
 };

@@ -13,9 +13,9 @@ int main(int argc, char** argv) {
     const Protokoll::TKommandozeile options(Protokoll::TProgramm::Server,
                                             Protokoll::WithoutQtOptions(argc, argv));
     // The help is printed before there is an application to install a translator in.
-    QTranslator english;
+    QTranslator english; // the command line's texts, kept with the client's
     const bool inEnglish = Protokoll::UiLanguage() != QLatin1String("de") &&
-                           english.load(QStringLiteral(":/i18n/Puttzentrale_en.qm"));
+                           english.load(QStringLiteral(":/i18n/Puttpartie_en.qm"));
     if (const auto status = options.EarlyExit(
             [&](const char* German) { return Protokoll::CommandLineText(english, inEnglish, German); }))
         return *status;

@@ -20,9 +20,9 @@ int main(int argc, char** argv) {
                      options.Error().c_str());
         return 2;
     }
-    QTranslator english;
+    QTranslator english; // the command line's texts, kept with the client's
     const bool inEnglish = Protokoll::UiLanguage() != QLatin1String("de") &&
-                           english.load(QStringLiteral(":/i18n/Puttzentrale_en.qm"));
+                           english.load(QStringLiteral(":/i18n/Puttpartie_en.qm"));
     const auto text = [&](const char* German) {
         return Protokoll::CommandLineText(english, inEnglish, German);
     };

@@ -4,6 +4,10 @@
 <context>
     <name>Kommandozeile</name>
     <message>
+        <source>--start gilt nur für das Fenster (Puttzentrale --start)</source>
+        <translation>--start is for the window only (Puttzentrale --start)</translation>
+    </message>
+    <message>
         <source>DATEI</source>
         <translation>FILE</translation>
     </message>
@@ -889,6 +893,14 @@
 </context>
 <context>
     <name>TForm1</name>
+    <message>
+        <source>%1 Bahnen, Par %2; Bahn %3: Par %4</source>
+        <translation>%1 holes, par %2; hole %3: par %4</translation>
+    </message>
+    <message>
+        <source>Eine Bahn, %1 × %2 Pixel</source>
+        <translation>One hole, %1 × %2 pixels</translation>
+    </message>
     <message>
         <source>1 Zuschauer</source>
         <translation>1 spectator</translation>

@@ -334,4 +334,25 @@ TEST(GuiFenster, AWindowKeepsToItsPartOfTheScreen) {
     EXPECT_LT(form.W_Feld->Fit().Scale, 1.0) << "scaled to the area";
 }
 
+// The waiting room says what is played before it begins.
+TEST(GuiFenster, TheWaitingRoomShowsTheHolesAndPar) {
+    TSet set;
+    TServerFixture::TOptions o = TServerFixture::Running();
+    o.CourseSet = set.Dir.path().toStdString();
+    TServerFixture server(o);
+    QTemporaryDir cache;
+    TPlayer anna(server.Port(), cache.path());
+    anna.Join("Anna");
+    ASSERT_TRUE(WaitUntil([&] { return anna.Form->Session().GetPhase() == TSitzung::TPhase::WaitingRoom; }));
+    EXPECT_TRUE(WaitUntil([&] { return anna.Form->L_Warteinfo->text() == "4 Bahnen, Par 8; Bahn 1: Par 2"; }))
+        << anna.Form->L_Warteinfo->text().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return anna.Form->Client()->GetCourseLoaded(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !anna.Form->W_WarteFortschritt->isVisible(); }))
+        << "the progress goes once the hole is in";
+    // Below the waiting room's panel, which keeps its form, inside the window.
+    EXPECT_TRUE(anna.Form->rect().contains(anna.Form->L_Warteinfo->geometry()));
+    EXPECT_GT(anna.Form->L_Warteinfo->y(), anna.Form->P_Warten->geometry().bottom());
+    Look(*anna.Form, "waiting.png");
+}
+
 } // namespace

@@ -41,7 +41,9 @@
 //   TABLE <name>               00 OK | 51 NO SUCH TABLE | 51 LEAVE FIRST
 //   NEWTABLE <name> [<course set> [<password>]]
 //                              00 OK (at the new table) | 51 INVALID TABLE NAME | 51 TABLE EXISTS
-//                              | 51 TOO MANY TABLES | 51 NO SUCH COURSE
+//                              | 51 TOO MANY TABLES | 51 NO SUCH COURSE | 51 LEAVE FIRST
+//                              | 51 INVALID PASSWORD (a control byte in it)
+//                              | 51 PASSWORD REQUIRED (the server's, not given yet)
 //   COURSES                    15 { <course set> }
 // At a private table every request but HELLO, PASSWORD and the four above
 // gets "51 PASSWORD REQUIRED" until PASSWORD is accepted (SUBSCRIBE: "60").

@@ -45,7 +45,7 @@ void TPuttzentrale::ListTables(TRequest& R) {
 }
 
 void TPuttzentrale::ChooseTable(TRequest& R) {
-    const TSpieltisch* const found = R.HasArg ? FindTable(R.Arg) : nullptr;
+    TSpieltisch* const found = R.HasArg ? FindTable(R.Arg) : nullptr;
     if (!found) {
         R.Reply.assign(ReplyNoSuchTable);
         return;
@@ -57,8 +57,7 @@ void TPuttzentrale::ChooseTable(TRequest& R) {
     R.Reply.assign(ReplyOk);
     if (found == &R.Table)
         return;
-    TSpieltisch& table = const_cast<TSpieltisch&>(*found);
-    MoveTo(R.Peer, table, &table == FDefault.get() && FSeats.Of(R.Peer).ServerAdmitted);
+    MoveTo(R.Peer, *found, found == FDefault.get() && FSeats.Of(R.Peer).ServerAdmitted);
 }
 
 // NEWTABLE <name> [<course set> [<password>]]; the server's password guards it.

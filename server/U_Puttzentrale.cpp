@@ -130,7 +130,8 @@ TSpieltisch& TPuttzentrale::AddTable(std::string Name, const TCourseSet& Set, st
 }
 
 void TPuttzentrale::MoveBalls() {
-    CheckClock();
+    CheckClock(); // tables due for removal go before anything refers to them
+    const TBusy busy(*this);
     FlushTallies();
     FDefault->Step();
     for (auto& [name, entry] : FTables)
@@ -140,7 +141,8 @@ void TPuttzentrale::MoveBalls() {
 void TPuttzentrale::MoveSlice() {
     const int slice = FSlice;
     FSlice = (FSlice + 1) % StepSlices;
-    CheckClock();
+    CheckClock(); // tables due for removal go before anything refers to them
+    const TBusy busy(*this);
     if (slice == 0) {
         FlushTallies();
         FDefault->Step();
@@ -164,7 +166,17 @@ bool TPuttzentrale::Vacant(const TSpieltisch& Table) const {
 // A table others have made goes once nobody has been at it for the grace
 // period; a connection that only chose it counts, so NEWTABLE and JOIN never
 // race the removal.
+TPuttzentrale::TBusy::~TBusy() {
+    if (--FServer.FBusy == 0 && FServer.FRemovalDue)
+        FServer.RemoveVacant();
+}
+
 void TPuttzentrale::RemoveVacant() {
+    if (FBusy > 0) {
+        FRemovalDue = true;
+        return;
+    }
+    FRemovalDue = false;
     if (FTables.empty())
         return;
     const std::int64_t now = Now();
@@ -188,6 +200,7 @@ void TPuttzentrale::RemoveVacant() {
 }
 
 void TPuttzentrale::Drop(std::map<std::string, TTableEntry, std::less<>>::iterator It) {
+    const TBusy busy(*this);
     TSpieltisch* const t = It->second.Table.get();
     std::vector<TPeerId> there;
     FSeats.ForEach([&](TPeerId Peer, const TPlatz& Place) {
@@ -369,7 +382,8 @@ void TPuttzentrale::LogReply(const TSpieltisch& Table, std::string_view Reply, c
 }
 
 void TPuttzentrale::LineReceived(TPeerId Peer, std::string_view Line) {
-    CheckClock();
+    CheckClock(); // tables due for removal go before anything refers to them
+    const TBusy busy(*this);
     const std::size_t space = Line.find(' ');
     const std::string_view command = space == std::string_view::npos ? Line : Line.substr(0, space);
     const TCommand* const c = Find(command);

@@ -144,6 +144,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The two numbers of a SHOT argument; none when they do not read.
@@ -290,6 +291,9 @@ public:
     // Every table, the default one first, then by name.
     std::vector<const TSpieltisch*> Tables() const;
     const TSpieltisch* FindTable(std::string_view Name) const;
+    TSpieltisch* FindTable(std::string_view Name) {
+        return const_cast<TSpieltisch*>(std::as_const(*this).FindTable(Name));
+    }
     // The offered course sets' names, the default table's first.
     std::vector<std::string> CourseSets() const;
     // The operator closes a table other than the default one: false when there is none.
@@ -377,8 +381,21 @@ private:
     void MoveTo(TPeerId Peer, TSpieltisch& Table, bool Admitted);
     bool AdmittedAt(const TSpieltisch& Table, const TPlatz& Place) const;
     TSpieltisch& AddTable(std::string Name, const TCourseSet& Set, std::string Password);
-    // Removes tables with nobody at them for the grace period.
+    // Removes tables with nobody at them for the grace period; while a loop
+    // over tables runs (TBusy), only once it is done.
     void RemoveVacant();
+    // A send inside a step, a request or a closing can drop a connection and
+    // so call Dropped from within: no table goes while one of these runs.
+    class TBusy {
+    public:
+        explicit TBusy(TPuttzentrale& Server) : FServer(Server) { ++FServer.FBusy; }
+        ~TBusy();
+        TBusy(const TBusy&) = delete;
+        TBusy& operator=(const TBusy&) = delete;
+
+    private:
+        TPuttzentrale& FServer;
+    };
     bool Vacant(const TSpieltisch& Table) const;
     void Drop(std::map<std::string, TTableEntry, std::less<>>::iterator It);
     const TCourseSet* FindSet(std::string_view Name) const;
@@ -392,6 +409,8 @@ private:
     int FMaxPlayers;
     int FMaxSpectators;                  // over every table
     bool FDownloadsDue = false;          // the loop will call ServeDownloads
+    int FBusy = 0;                       // TBusy scopes open
+    bool FRemovalDue = false;            // RemoveVacant was asked for while busy
     int FSlice = 0;                      // the slice MoveSlice steps next
     int FNewSlice = 1;                   // the slice of the next table made; the default table's is 0
     std::string FReply;                  // reused for every reply

@@ -283,3 +283,31 @@ TEST(Tables, EverySliceRoundStepsEveryTableOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// Rule: a connection lost while its table pushes (a write that fails drops
+// it at once) never takes the table out from under the step that pushes;
+// the table goes once the step is done.
+TEST(Tables, ConnectionLostDuringAStepLeavesTheTableToTheEnd) {
+    TServerFixture::TOptions o = TwoSets();
+    o.RejoinGrace = 0; // an empty table goes at once
+    TServerFixture f(o);
+    TServer& transport = f.Server->Transport();
+    TPeerId peer = NoPeer;
+    bool lost = false;
+    peer = transport.Attach("127.0.0.1", 1500, [&](std::string_view Bytes) {
+        if (!lost && Bytes.rfind("38 1", 0) == 0) {
+            lost = true;
+            transport.Detach(peer);
+        }
+    });
+    transport.Receive(peer, "NEWTABLE t\r\nSUBSCRIBE Zoe\r\n");
+    TLine b(*f.Server, 1501);
+    Play(b, {{"NEWTABLE u", "00 OK"}});
+    f.Server->MoveBalls();
+    EXPECT_TRUE(lost);
+    EXPECT_EQ(b.Ask("TABLES"), "13 main,0,0,1/1,open u,0,0,1/1,open");
+}
+
+} // namespace

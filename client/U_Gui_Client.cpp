@@ -110,7 +110,11 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     FSession->OnChatRefused = [this](const QString& Text) { F_Chat->OfferAgain(Text); };
     FSession->OnMessage = [this](const std::string& Message) { ShowMessage(Meldung(Message)); };
     FSession->OnPassword = [this](bool Wrong) { AskPassword(Wrong); };
-    FSession->OnTables = [this] { W_Lobby->Show(FSession->Tables()); };
+    FSession->OnTables = [this] {
+        W_Lobby->Show(FSession->Tables());
+        if (FNewTableDialog)
+            FNewTableDialog->SetCourseSets(FSession->CourseSets());
+    };
     BuildControls();
     FormCreate();
 }

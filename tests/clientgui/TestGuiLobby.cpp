@@ -160,7 +160,8 @@ TEST(GuiLobby, ServerWithoutTablesGoesStraightToTheWaitingRoom) {
     EXPECT_EQ(form.windowTitle(), "Puttpartie \u2014 127.0.0.1");
     EXPECT_EQ(s.Count("HELLO 1.0"), 1);
     ASSERT_TRUE(WaitUntil([&] { return s.Lines.size() >= 5; })); // the replies' own requests
-    EXPECT_EQ(s.Lines,
+    // The waiting room's polls may follow.
+    EXPECT_EQ(std::vector<std::string>(s.Lines.begin(), s.Lines.begin() + 5),
               (std::vector<std::string>{"HELLO 1.0", "TABLES", "JOIN Anna", "GETTOKEN", "SUBSCRIBE"}));
 }
 

@@ -84,7 +84,7 @@ TEST(GuiLobby, TablesShownAfterAnmeldenAndTheChosenOneJoined) {
 
     // The private table: the password prompt the window has for private servers, naming the table.
     form.W_Lobby->Select("geheim");
-    QTest::mouseClick(form.W_Lobby->B_Beitreten, Qt::LeftButton);
+    QTest::keyClick(form.T_Nickname, Qt::Key_Return); // Enter in the name box joins the chosen table
     TPasswortDialog* prompt = nullptr;
     ASSERT_TRUE(WaitUntil([&] {
         prompt = form.findChild<TPasswortDialog*>();

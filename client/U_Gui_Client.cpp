@@ -110,7 +110,11 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     FSession->OnChatRefused = [this](const QString& Text) { F_Chat->OfferAgain(Text); };
     FSession->OnMessage = [this](const std::string& Message) { ShowMessage(Meldung(Message)); };
     FSession->OnPassword = [this](bool Wrong) { AskPassword(Wrong); };
-    FSession->OnTables = [this] { W_Lobby->Show(FSession->Tables()); };
+    FSession->OnTables = [this] {
+        W_Lobby->Show(FSession->Tables());
+        if (FNewTableDialog)
+            FNewTableDialog->SetCourseSets(FSession->CourseSets());
+    };
     BuildControls();
     FormCreate();
 }
@@ -267,6 +271,11 @@ void TForm1::BuildControls() {
     // Enter presses the box's button; a disabled button ignores it.
     connect(T_Server, &QLineEdit::returnPressed, B_Anmelden, &QPushButton::click);
     connect(T_Nickname, &QLineEdit::returnPressed, B_Join, &QPushButton::click);
+    // In the lobby Join is hidden: Enter joins the chosen table.
+    connect(T_Nickname, &QLineEdit::returnPressed, W_Lobby->B_Beitreten, [this] {
+        if (FSession->GetPhase() == TSitzung::TPhase::Lobby)
+            W_Lobby->B_Beitreten->click();
+    });
     W_Wieder = new TWiederverbindungsfeld(this);
     connect(W_Wieder->B_Abbrechen, &QPushButton::clicked, this, [this] { FSession->CancelReconnect(); });
     connect(Ti_Refresh, &QTimer::timeout, this, [this] {

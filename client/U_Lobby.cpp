@@ -145,8 +145,6 @@ TNeuerTischDialog::TNeuerTischDialog(const std::vector<std::string>& CourseSets,
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9_-]*")), E_Name));
     E_Name->setPlaceholderText(tr("Buchstaben, Ziffern, - und _"));
     CB_Bahnen = new QComboBox(this);
-    for (const std::string& set : CourseSets)
-        CB_Bahnen->addItem(Protokoll::FromWire(set), QByteArray::fromStdString(set));
     E_Passwort = new QLineEdit(this);
     E_Passwort->setEchoMode(QLineEdit::Password);
     E_Passwort->setPlaceholderText(tr("leer: ein offener Tisch"));
@@ -159,20 +157,34 @@ TNeuerTischDialog::TNeuerTischDialog(const std::vector<std::string>& CourseSets,
     L_Fehler = new QLabel(this);
     L_Fehler->setWordWrap(true);
     L_Fehler->hide();
-    auto* form = new QFormLayout;
-    form->addRow(tr("Name:"), E_Name);
-    if (!CourseSets.empty())
-        form->addRow(tr("Bahnen:"), CB_Bahnen);
-    else
-        CB_Bahnen->hide();
-    form->addRow(tr("Passwort:"), E_Passwort);
+    FForm = new QFormLayout;
+    FForm->addRow(tr("Name:"), E_Name);
+    FForm->addRow(tr("Bahnen:"), CB_Bahnen);
+    FForm->addRow(tr("Passwort:"), E_Passwort);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
+    layout->addLayout(FForm);
     layout->addWidget(L_Fehler);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    SetCourseSets(CourseSets);
+}
+
+void TNeuerTischDialog::SetCourseSets(const std::vector<std::string>& CourseSets) {
+    // Every refresh of the list comes here: an open choice is left alone when nothing changed.
+    bool same = CB_Bahnen->count() == int(CourseSets.size());
+    for (int i = 0; same && i < CB_Bahnen->count(); ++i)
+        same = CB_Bahnen->itemData(i).toByteArray().toStdString() == CourseSets[std::size_t(i)];
+    if (same && CB_Bahnen->count() > 0)
+        return;
+    const QByteArray chosen = CB_Bahnen->currentData().toByteArray();
+    CB_Bahnen->clear();
+    for (const std::string& set : CourseSets)
+        CB_Bahnen->addItem(Protokoll::FromWire(set), QByteArray::fromStdString(set));
+    if (const int at = CB_Bahnen->findData(chosen); at >= 0)
+        CB_Bahnen->setCurrentIndex(at);
+    FForm->setRowVisible(CB_Bahnen, !CourseSets.empty());
 }
 
 void TNeuerTischDialog::done(int Result) {

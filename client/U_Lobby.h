@@ -14,6 +14,7 @@
 #include <vector>
 
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -55,6 +56,8 @@ class TNeuerTischDialog : public QDialog {
 public:
     // CourseSets: the server's, the first its default; empty: the field is left out.
     TNeuerTischDialog(const std::vector<std::string>& CourseSets, QWidget* Parent);
+    // The sets read after the dialog opened (COURSES answers after TABLES); the choice is kept.
+    void SetCourseSets(const std::vector<std::string>& CourseSets);
 
     // CourseSet empty for the server's first; Password in wire bytes, empty for an open table.
     std::function<void(const std::string& Name, const std::string& CourseSet, const std::string& Password)>
@@ -66,4 +69,7 @@ public:
     QLabel* L_Fehler;
 
     void done(int Result) override;
+
+private:
+    QFormLayout* FForm;
 };

@@ -84,7 +84,7 @@ TEST(GuiLobby, TablesShownAfterAnmeldenAndTheChosenOneJoined) {
 
     // The private table: the password prompt the window has for private servers, naming the table.
     form.W_Lobby->Select("geheim");
-    QTest::mouseClick(form.W_Lobby->B_Beitreten, Qt::LeftButton);
+    QTest::keyClick(form.T_Nickname, Qt::Key_Return); // Enter in the name box joins the chosen table
     TPasswortDialog* prompt = nullptr;
     ASSERT_TRUE(WaitUntil([&] {
         prompt = form.findChild<TPasswortDialog*>();
@@ -160,7 +160,8 @@ TEST(GuiLobby, ServerWithoutTablesGoesStraightToTheWaitingRoom) {
     EXPECT_EQ(form.windowTitle(), "Puttpartie \u2014 127.0.0.1");
     EXPECT_EQ(s.Count("HELLO 1.0"), 1);
     ASSERT_TRUE(WaitUntil([&] { return s.Lines.size() >= 5; })); // the replies' own requests
-    EXPECT_EQ(s.Lines,
+    // The waiting room's polls may follow.
+    EXPECT_EQ(std::vector<std::string>(s.Lines.begin(), s.Lines.begin() + 5),
               (std::vector<std::string>{"HELLO 1.0", "TABLES", "JOIN Anna", "GETTOKEN", "SUBSCRIBE"}));
 }
 

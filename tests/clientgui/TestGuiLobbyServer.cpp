@@ -1,7 +1,8 @@
 // The lobby end to end: windows against the real server with tables. One
 // player makes a private table, another finds it in the list and enters with
-// its password, a third plays at the default table apart from them, and the
-// operator's closing of the table brings its players back to the list.
+// its password, a third watches it, a fourth plays at the default table
+// apart from them, and the operator's closing of the table brings its
+// players and its spectator back to the list.
 #include "ClientWindow.h"
 #include "TestCourse.h"
 #include "TestServer.h"
@@ -111,6 +112,20 @@ TEST(GuiLobbyServer, PrivateTableMadeFoundEnteredAndClosed) {
     EXPECT_TRUE(WaitUntil([&] { return berta.Form.M_Players->toPlainText() == "Anna\nBerta"; }))
         << berta.Form.M_Players->toPlainText().toStdString();
 
+    // Dora watches it: the same prompt, then the course and the table pushed.
+    TLobbyWindow dora(s.Port(), course, "Dora");
+    ASSERT_TRUE(WaitUntil([&] { return dora.Rows().size() == 2; }));
+    dora.Form.W_Lobby->Select("abends");
+    QTest::mouseClick(dora.Form.W_Lobby->B_TischZuschauen, Qt::LeftButton);
+    prompt = dora.Prompt();
+    ASSERT_NE(prompt, nullptr);
+    prompt->E_Passwort->setText("Mond");
+    prompt->accept();
+    ASSERT_TRUE(WaitUntil([&] { return dora.Phase() == TSitzung::TPhase::Watching; }));
+    EXPECT_TRUE(WaitUntil([&] { return !dora.Form.BackBuffer().isNull(); }));
+    EXPECT_TRUE(dora.Messages.empty()) << dora.Messages.front();
+    EXPECT_EQ(abends->Spectators(), 1);
+
     // Carl at the default table sees nobody of the other.
     TLobbyWindow carl(s.Port(), course, "Carl");
     ASSERT_TRUE(WaitUntil([&] { return carl.Rows().size() == 2; }));
@@ -122,7 +137,7 @@ TEST(GuiLobbyServer, PrivateTableMadeFoundEnteredAndClosed) {
 
     // The operator closes it: both are told and back in the list.
     ASSERT_TRUE(s.Server->CloseTable("abends"));
-    for (TLobbyWindow* w : {&anna, &berta}) {
+    for (TLobbyWindow* w : {&anna, &berta, &dora}) {
         ASSERT_TRUE(
             WaitUntil([&] { return w->Phase() == TSitzung::TPhase::Lobby && w->Rows().size() == 1; }));
         EXPECT_EQ(w->Messages,

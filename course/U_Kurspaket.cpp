@@ -46,7 +46,11 @@ std::optional<std::string> Unpack(std::string_view Packed, std::size_t MaxBytes)
     if (inflateInit(&z) != Z_OK)
         return std::nullopt;
     std::string out;
-    char buf[65536];
+    // Room for exactly what may come: growing by doubling would hold up to
+    // three times MaxBytes for a moment, and a bomb would make it. Pages
+    // reserved but never written cost no memory.
+    out.reserve(MaxBytes);
+    char buf[16384];
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Packed.data()));
     z.avail_in = uInt(Packed.size());
     int rc = Z_OK;

@@ -18,7 +18,8 @@ bool IsDigest(std::string_view Text);
 std::string Pack(std::string_view Bytes);
 
 // Inflates a zlib stream; none when it is broken, truncated, has bytes after
-// its end, or would inflate to more than MaxBytes.
+// its end, or would inflate to more than MaxBytes. It never holds more than
+// MaxBytes and 16 KB besides Packed, whatever the stream says.
 std::optional<std::string> Unpack(std::string_view Packed, std::size_t MaxBytes);
 
 // Raw bytes of packed data per chunk: its base64 text plus the reply's code

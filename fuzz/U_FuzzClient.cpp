@@ -14,7 +14,7 @@
 // - a token kept is always of the token's form;
 // - the round is over only in the game;
 // - the player count and the own entry stay inside the table, the chat
-//   kept inside its bound;
+//   kept inside its bound, each line cut to what the box shows;
 // - the lobby's lines: "40 ...", "61 KICKED ..." and "51 BANNED" answer no
 //   request, wherever they come; a table list kept has only well-formed
 //   entries (names of the table-name form, a hole within the holes), course
@@ -234,6 +234,9 @@ void Feed(TPuttpartie& Client, std::string_view Line) {
         for (const auto& [key, value] : *status)
             FUZZ_CHECK(!key.empty() && key.find(' ') == std::string::npos &&
                        value.find(' ') == std::string::npos);
+    for (const TPuttpartie::TChatLine& c : Client.GetChat())
+        FUZZ_CHECK(c.Text.size() <= TPuttpartie::ChatShownChars &&
+                   c.Name.size() <= Protokoll::MaxNicknameBytes);
     FUZZ_CHECK(!Client.GetKeptSeconds() ||
                (*Client.GetKeptSeconds() >= 1 && *Client.GetKeptSeconds() <= 86400));
     const TKursabruf& d = Client.GetDownload();

@@ -84,6 +84,8 @@ void CheckList(std::string_view Bytes) {
         }
     } catch (const TCourseError& e) {
         FUZZ_CHECK(std::string_view(e.what()).find("bahnen.txt") != std::string_view::npos);
+        // Only the list's name, a line number and our reason: no text of the list, whatever it holds.
+        FUZZ_CHECK(std::string_view(e.what()).size() < 300);
     }
 }
 

@@ -1,5 +1,6 @@
 // Course sets: a file, a folder with and without its list, and bad sets
 // refused with the file and the reason.
+#include "PeakBytes.h"
 #include "TestCourse.h"
 #include "U_Kurspaket.h"
 #include "U_Kurssatz.h"
@@ -9,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <zlib.h>
 
 namespace {
 
@@ -242,6 +245,52 @@ TEST(Kurspaket, UnpackRefusesBrokenTruncatedTrailingAndOversizedStreams) {
     flipped[packed.size() - 1] ^= 0x55;
     EXPECT_FALSE(Kurspaket::Unpack(flipped, bytes.size())) << "checksum";
     EXPECT_FALSE(Kurspaket::Unpack("", 10));
+}
+
+// A stream of Zeros zero bytes, compressed a piece at a time.
+std::string ZeroBomb(std::size_t Zeros) {
+    z_stream z{};
+    deflateInit(&z, Z_BEST_COMPRESSION);
+    const std::string zeros(1 << 20, '\0');
+    std::string out;
+    char buf[65536];
+    for (std::size_t left = Zeros;;) {
+        const std::size_t piece = std::min(left, zeros.size());
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+        z.avail_in = uInt(piece);
+        left -= piece;
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buf);
+            z.avail_out = sizeof buf;
+            deflate(&z, flush);
+            out.append(buf, sizeof buf - z.avail_out);
+        } while (z.avail_out == 0);
+        if (flush == Z_FINISH)
+            break;
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+// Rule: unpacking holds at most the announced size and a small bound,
+// whatever the stream inflates to (a bomb of 200 MB against 8 MB announced).
+TEST(Kurspaket, UnpackNeverHoldsMoreThanTheAnnouncedSize) {
+    constexpr std::size_t announced = 8u << 20;
+    constexpr std::int64_t slack = 64 * 1024;
+    const std::string bomb = ZeroBomb(200u << 20);
+    const std::string course = ZeroBomb(announced);
+    ASSERT_LT(bomb.size(), 1u << 20);
+
+    PeakBytes::Start();
+    EXPECT_FALSE(Kurspaket::Unpack(bomb, announced));
+    EXPECT_LE(PeakBytes::Peak(), std::int64_t(announced) + slack) << "against the bomb";
+
+    PeakBytes::Start();
+    const auto whole = Kurspaket::Unpack(course, announced);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->size(), announced);
+    EXPECT_LE(PeakBytes::Peak(), std::int64_t(announced) + slack) << "a course of exactly that size";
 }
 
 TEST(Kurspaket, Base64ReadsOnlyItsOwnSpelling) {

@@ -118,6 +118,14 @@ TEST(WebPort, ATrustedProxyNamesTheClientAndItsAddressIsLimited) {
     TWebTestConnection stranger(web, "X-Forwarded-For: 203.0.113.9\r\n", "127.0.0.2");
     EXPECT_EQ(stranger.Ask("JOIN Cem"), "01 clLime test.bmp");
     EXPECT_TRUE(f.Log.Contains("JOIN Cem from 127.0.0.2:" + std::to_string(stranger.LocalPort())));
+
+    // An IPv6 host counts by its /64: another address in it is the same host, another /64 is not.
+    TWebTestConnection six(web, "X-Forwarded-For: 2001:db8:0:1::1\r\n");
+    EXPECT_EQ(six.Ask("JOIN Dora").substr(0, 3), "01 ");
+    TWebTestConnection sameHost(web, "X-Forwarded-For: 2001:db8:0:1:ffff::2\r\n");
+    EXPECT_TRUE(sameHost.WaitClosed());
+    TWebTestConnection neighbour(web, "X-Forwarded-For: 2001:db8:0:2::1\r\n");
+    EXPECT_EQ(neighbour.Ask("JOIN Emil").substr(0, 3), "01 ");
 }
 
 TEST(WebPort, TimeOutsCloseBrowsersAsTheyCloseEveryone) {

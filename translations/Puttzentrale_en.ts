@@ -175,6 +175,14 @@
         <source>ZIEL: Adresse[:Port] oder puttpartie://Adresse[:Port][/Tisch], gleich verbinden und mit dem gemerkten Spitznamen mitspielen</source>
         <translation>TARGET: address[:port] or puttpartie://address[:port][/table], connect at once and play under the remembered nickname</translation>
     </message>
+    <message>
+        <source>im lokalen Netz ankündigen (DNS-SD über Avahi; mit Fenster die Vorgabe)</source>
+        <translation>announce on the local network (DNS-SD through Avahi; the default with the window)</translation>
+    </message>
+    <message>
+        <source>nicht im lokalen Netz ankündigen</source>
+        <translation>do not announce on the local network</translation>
+    </message>
 </context>
 <context>
     <name>Kurs</name>

@@ -5,6 +5,7 @@
 #include "U_Einladung.h"
 #include "U_Formular.h"
 #include "U_Lobby.h"
+#include "U_Nachbarn.h"
 #include "U_Passwort.h"
 #include "U_Platzschein.h"
 #include "U_Punktetafel.h"
@@ -128,6 +129,7 @@ TForm1::~TForm1() {
     FSession->OnPassword = nullptr;
     FSession->OnTables = nullptr;
     FSession->Leave();
+    FNachbarn.reset(); // its thread stops before the window it posts to goes
 }
 
 void TForm1::BuildControls() {
@@ -173,6 +175,19 @@ void TForm1::BuildControls() {
     W_Zuletzt->OnRemove = [this](int Index) {
         FZuletzt->Remove(Index);
         ShowZuletzt();
+    };
+    W_Nachbarn = new TServerliste(tr("Im lokalen Netz"), tr("Suche …"), false, this);
+    W_Nachbarn->setGeometry(8, 250, 257, 117);
+    W_Nachbarn->OnSelect = [this](int Index) {
+        const std::vector<TNachbarn::TNachbar> found = FNachbarn->Found();
+        if (std::size_t(Index) < found.size())
+            T_Server->setText(QString::fromStdString(
+                Ziel::Parse(found[std::size_t(Index)].Host, found[std::size_t(Index)].Port).Address));
+    };
+    W_Nachbarn->OnOpen = [this](int Index) {
+        const std::vector<TNachbarn::TNachbar> found = FNachbarn->Found();
+        if (std::size_t(Index) < found.size())
+            Open(Ziel::Parse(found[std::size_t(Index)].Host, found[std::size_t(Index)].Port).Address, {});
     };
 
     P_Warten = new QFrame(this);
@@ -337,6 +352,10 @@ void TForm1::FormCreate() {
     LoadSettings();
     FZuletzt = std::make_unique<TZuletzt>(SettingsPath());
     ShowZuletzt();
+    // Called on the responder's thread: the list is filled in this one.
+    FNachbarn = std::make_unique<TNachbarn>(
+        [this] { QMetaObject::invokeMethod(this, &TForm1::ShowNachbarn, Qt::QueuedConnection); });
+    ShowNachbarn();
     PhaseChanged(TSitzung::TPhase::Login);
     CenterOnScreen();
     // A fresh start: straight on to typing the address.
@@ -380,6 +399,8 @@ void TForm1::PhaseChanged(TSitzung::TPhase Phase) {
         W_WarteFortschritt->hide();
     W_Zuletzt->setVisible(Phase == TPhase::Login || Phase == TPhase::Connected || Phase == TPhase::Joining);
     W_Zuletzt->setEnabled(Phase == TPhase::Login);
+    W_Nachbarn->setVisible(W_Zuletzt->isVisibleTo(this));
+    W_Nachbarn->setEnabled(Phase == TPhase::Login);
     if (Phase == TPhase::Login)
         FPlayedNoted = false;
     if ((Phase == TPhase::WaitingRoom || Phase == TPhase::Game) && !std::exchange(FPlayedNoted, true)) {
@@ -777,6 +798,24 @@ void TForm1::ShowWaitingInfo() {
     if (game)
         W_WarteFortschritt->Follow(*game, size(),
                                    QRect(WaitingStrip.x(), WaitingStrip.y() + 22, WaitingStrip.width(), 18));
+}
+
+void TForm1::ShowNachbarn() {
+    if (FNachbarn->Stand() == TNachbarn::TStand::NoResponder) {
+        W_Nachbarn->SetEmptyText(
+            tr("Kein mDNS-Responder (Avahi): Server im lokalen Netz werden nicht gesucht."));
+        W_Nachbarn->SetRows({});
+        return;
+    }
+    W_Nachbarn->SetEmptyText(tr("Kein Server gefunden"));
+    std::vector<TServerliste::TZeile> rows;
+    for (const TNachbarn::TNachbar& n : FNachbarn->Found()) {
+        QString text = tr("%1 · %2 Spieler").arg(QString::fromStdString(n.Name)).arg(n.Players);
+        if (n.Private)
+            text += QStringLiteral(" · ") + tr("mit Passwort");
+        rows.push_back({text, QString::fromStdString(Ziel::Parse(n.Host, n.Port).Address)});
+    }
+    W_Nachbarn->SetRows(rows);
 }
 
 void TForm1::ShowRoomNames() {

@@ -28,6 +28,7 @@
 #include <vector>
 
 class TChatfeld;
+class TNachbarn;
 class TServerliste;
 class TWiederverbindungsfeld;
 class TZuletzt;
@@ -135,6 +136,7 @@ public:
     QCheckBox* C_Ton;                 // in W_Seite: sound on or off, remembered
     QPushButton* B_Einladen;          // in W_Seite: copies InviteLink to the clipboard
     TServerliste* W_Zuletzt;          // under the login panel: the servers played last
+    TServerliste* W_Nachbarn;         // under it: the servers on the local network, live
     TWiederverbindungsfeld* W_Wieder; // over the window while a lost connection is tried again
     TScorekarte* W_Karte;             // over the course when a hole of a set is over
     TKursfortschritt* W_Fortschritt;  // while a course comes in
@@ -196,6 +198,7 @@ private:
     // Address and table to the login, connect, and join when the name is the user's own.
     void Open(const std::string& Address, const std::string& Table);
     void ShowZuletzt();
+    void ShowNachbarn();
     // The table the connection is at, for a link; empty: the default one.
     std::string PlayedTable() const;
     // The lobby's buttons: the nickname from its box, then the session.
@@ -242,6 +245,7 @@ private:
     QString FAddress; // as typed at Anmelden, for the title
     std::string FInvitedTable;
     std::unique_ptr<TZuletzt> FZuletzt;
+    std::unique_ptr<TNachbarn> FNachbarn;
     bool FPlayedNoted = false; // this connection's join is in FZuletzt
     std::vector<TKlang> FLastSounds;
     const void* FShownCourse = nullptr; // the course pixels the view was last given

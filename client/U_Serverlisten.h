@@ -26,6 +26,8 @@ public:
     TServerliste(const QString& Caption, const QString& Empty, bool Removable, QWidget* Parent = nullptr);
 
     void SetRows(const std::vector<TZeile>& Rows);
+    // What the list says while it has no row (shown at the next SetRows).
+    void SetEmptyText(const QString& Text) { FEmpty = Text; }
     int Count() const;
 
     // A click selects (Index), a double click or Enter opens.

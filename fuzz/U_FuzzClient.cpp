@@ -30,8 +30,11 @@
 //   as many balls as the last line had at any time asked.
 // The whole input is also an invitation link or a started client's target:
 // a link that reads is written back to the same link, and nothing of one
-// that does not read is used.
+// that does not read is used. Its lines are also a server's DNS-SD TXT
+// record: the figures read stay in their range.
 #include "U_FuzzSupport.h"
+
+#include "U_Nachbarn.h"
 
 #include "U_Einladung.h"
 #include "U_Ziel.h"
@@ -337,6 +340,16 @@ void CheckLink(std::string_view Text) {
     }
     const Ziel::TZiel ziel = Ziel::Parse(Text, 3000);
     FUZZ_CHECK(ziel.Error.empty() != ziel.Address.empty());
+
+    std::vector<std::string> txt;
+    for (std::size_t from = 0; from <= Text.size();) {
+        const std::size_t end = std::min(Text.find('\n', from), Text.size());
+        txt.emplace_back(Text.substr(from, end - from));
+        from = end + 1;
+    }
+    TNachbarn::TNachbar n;
+    TNachbarn::ReadTxt(txt, n);
+    FUZZ_CHECK(n.Tables >= 0 && n.Players >= 0 && n.Version.size() <= 16);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {

@@ -1,5 +1,6 @@
 #include "U_Gui_Server.h"
 
+#include "U_Ansage.h"
 #include "U_Einladefenster.h"
 #include "U_Formular.h"
 #include "U_Kurs.h"
@@ -252,6 +253,7 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     connect(B_ResetServer, &QPushButton::clicked, this, &TForm1::B_ResetServerClick);
     connect(B_Einladen, &QPushButton::clicked, this, &TForm1::B_EinladenClick);
     connect(B_Tische, &QPushButton::clicked, this, &TForm1::B_TischeClick);
+    connect(&FAnsageTakt, &QTimer::timeout, this, &TForm1::TickAnsage);
 
     FMessage = [this](const QString& Text) {
         QMessageBox::critical(this, QStringLiteral("Puttzentrale"), Text);
@@ -261,6 +263,7 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
 // The tick stops first, then the server goes before the log it writes into;
 // closing reports no disconnects.
 TForm1::~TForm1() {
+    FAnsage.reset();
     FTakt.Stop();
     FDrive.reset();
     FServer.reset();
@@ -296,9 +299,24 @@ void TForm1::B_StartServerClick() {
     B_Einladen->setEnabled(true);
     FTakt.Start(*FServer);
     ShowHole();
+    if (FOptions.Announce) {
+        FAnsage = std::make_unique<TAnsage>(TAnsage::Of(*FServer, !FOptions.Access.PasswordFile.empty()));
+        FAnsageTakt.start(1000);
+        TickAnsage();
+    }
+}
+
+void TForm1::TickAnsage() {
+    if (!FAnsage || !FServer)
+        return;
+    for (const std::string& line :
+         FAnsage->Tick(TAnsage::Of(*FServer, !FOptions.Access.PasswordFile.empty())))
+        FLog->Add(line);
 }
 
 void TForm1::B_ResetServerClick() {
+    FAnsageTakt.stop();
+    FAnsage.reset();
     FTakt.Stop();
     FDrive.reset();
     FServer.reset();

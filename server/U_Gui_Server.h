@@ -29,6 +29,7 @@
 #include <string>
 
 class QCheckBox;
+class TAnsage;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -103,6 +104,7 @@ public:
         TPuttzentrale::TAccess Access{}; // players per address, password file
         TWebPortOptions Web{};           // --web-port, --web-root, --trusted-proxy
         TPuttzentrale::TTableLimits Tables{}; // more course sets, tables and players in all
+        bool Announce = true;                 // on the local network while running (--no-announce: not)
     };
     // Shows a failure to the operator; the default opens a message box.
     using TMessageSink = std::function<void(const QString& Text)>;
@@ -144,6 +146,8 @@ private:
     void LayOut();
     // The set and the current hole as the running server has them.
     void ShowHole();
+    // The announcement's new figures and what it has to say for the log.
+    void TickAnsage();
     QString SettingsPath() const;
 
     TOptions FOptions;
@@ -153,4 +157,6 @@ private:
     std::unique_ptr<TPuttzentrale> FServer; // declared after FLog: it writes into it
     std::unique_ptr<TQtSchleife> FDrive;    // the server's loop in Qt's, while it runs
     TTischfenster* FTische = nullptr; // a window of its own, the form's child; asks for FServer each time
+    std::unique_ptr<TAnsage> FAnsage; // while running, unless --no-announce
+    QTimer FAnsageTakt;
 };

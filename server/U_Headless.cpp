@@ -1,6 +1,7 @@
 #include "U_Headless.h"
 
 #include "U_Ablage.h"
+#include "U_Ansage.h"
 #include "U_Dienst.h"
 #include "U_Kurs.h"
 #include "U_Log.h"
@@ -318,12 +319,24 @@ int RunHeadless(const Protokoll::TKommandozeile& Options) {
         watchdog = loop.Every(every, [] { Dienst::Alive(); });
     TTakt takt;
     takt.Start(*server);
+    // On the local network only when asked: a service announces what its operator configured.
+    std::unique_ptr<TAnsage> ansage;
+    const bool privat = !ServerAccess(Options).PasswordFile.empty();
+    if (Options.Has("--announce") && !Options.Has("--no-announce"))
+        ansage = std::make_unique<TAnsage>(TAnsage::Of(*server, privat));
+    const auto announce = loop.Every(1000, [&] {
+        if (ansage)
+            for (const std::string& line : ansage->Tick(TAnsage::Of(*server, privat)))
+                log.Add(line);
+    });
 
     loop.Run();
     Dienst::Stopping();
     takt.Stop();
     if (watchdog != 0)
         loop.Cancel(watchdog);
+    loop.Cancel(announce);
+    ansage.reset(); // the service leaves the network before the server goes
     loop.Cancel(flush);
     loop.Remove(SignalPipe[0]);
     server.reset(); // closes every connection

@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     formOptions.Rules = RoundRules(options);
     formOptions.Limits = ServerLimits(options);
     formOptions.Access = ServerAccess(options);
+    formOptions.Announce = !options.Has("--no-announce");
     formOptions.Web = WebPortOptions(options);
     formOptions.Tables = ServerTables(options);
     QApplication app(argc, argv);

@@ -171,6 +171,14 @@
         <source>ZIEL: Adresse[:Port] oder puttpartie://Adresse[:Port][/Tisch], gleich verbinden und mit dem gemerkten Spitznamen mitspielen</source>
         <translation>TARGET: address[:port] or puttpartie://address[:port][/table], connect at once and play under the remembered nickname</translation>
     </message>
+    <message>
+        <source>im lokalen Netz ankündigen (DNS-SD über Avahi; mit Fenster die Vorgabe)</source>
+        <translation>announce on the local network (DNS-SD through Avahi; the default with the window)</translation>
+    </message>
+    <message>
+        <source>nicht im lokalen Netz ankündigen</source>
+        <translation>do not announce on the local network</translation>
+    </message>
 </context>
 <context>
     <name>Kurs</name>
@@ -1037,6 +1045,30 @@
     <message>
         <source>Zuletzt gespielt: %1</source>
         <translation>Last played: %1</translation>
+    </message>
+    <message>
+        <source>Im lokalen Netz</source>
+        <translation>On the local network</translation>
+    </message>
+    <message>
+        <source>Suche …</source>
+        <translation>Searching …</translation>
+    </message>
+    <message>
+        <source>Kein mDNS-Responder (Avahi): Server im lokalen Netz werden nicht gesucht.</source>
+        <translation>No mDNS responder (Avahi): servers on the local network are not looked for.</translation>
+    </message>
+    <message>
+        <source>Kein Server gefunden</source>
+        <translation>No server found</translation>
+    </message>
+    <message>
+        <source>%1 · %2 Spieler</source>
+        <translation>%1 · %2 players</translation>
+    </message>
+    <message>
+        <source>mit Passwort</source>
+        <translation>with password</translation>
     </message>
 </context>
 <context>

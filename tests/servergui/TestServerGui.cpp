@@ -59,6 +59,7 @@ protected:
         options.Port = Port;
         options.RejoinGrace = RejoinGrace;
         options.CoursePath = FCourse.toStdString();
+        options.Announce = false; // the log shows only what these tests do; the local network has its own
         FForm = std::make_unique<TForm1>(options);
         FForm->SetMessageSink([this](const QString& Text) { FMessages << Text; });
     }

@@ -75,6 +75,7 @@ const char* const CannedHeads[] = {
     "GET / HTTP/1.1\r\nHost: x\r\n\r\n",
     "GET /index.html HTTP/1.0\r\n\r\n",
     "HEAD /nothing HTTP/1.1\r\n\r\n",
+    "GET /big.wasm HTTP/1.1\r\n\r\nGET / HTTP/1.1\r\n\r\n",
     "POST /ws HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc",
     "GET /ws HTTP/1.1\r\nSec-WebSocket-Version: 12\r\n\r\n",
 };
@@ -124,6 +125,8 @@ TPuttzentrale& Server() {
         s->Transport().SetClock([] { return Clock; });
         auto site = std::make_shared<TWebSite>();
         site->Add("/index.html", "<!doctype html>");
+        // Over the reply cap: its body is fed to the socket as it drains.
+        site->Add("/big.wasm", std::string(3 * options.Limits.MaxUnsent, 'w'));
         site->SetTrustedProxies({"::1"});
         s->Transport().ListenWeb(0, {}, std::move(site));
         return s;

@@ -161,6 +161,57 @@ test("a taken name is said and another one plays; a private table asks for its p
   }
 });
 
+test("the lobby lists the server's tables and an invite link seats a friend at its table", async () => {
+  const server = await startServer();
+  try {
+    const desk = lineClient(server.port);
+    await desk.ask("HELLO 1.0");
+    assert.equal(await desk.ask("NEWTABLE nacht"), "00 OK");
+    assert.match(await desk.ask("JOIN Desk"), /^01 /);
+
+    const ana = await newPage();
+    await ana.goto(server.url);
+    await ana.waitForSelector("#lobby:not([hidden]) li");
+    const listed = await ana.$$eval("#tables li", (l) => l.map((e) => e.dataset.table));
+    assert.deepEqual(listed, ["main", "nacht"]);
+    await ana.click('#tables li[data-table="nacht"]');
+    await ana.fill("#nick", "Ana");
+    await shoot(ana, "8-lobby");
+    await ana.click("#play");
+    await until(async () => (await names(ana)).join() === "Desk:0,Ana:0", 15000, "Ana at Desk's table");
+    await shoot(ana, "9-lobby-table");
+
+    const ben = await newPage();
+    await enter(ben, server.url + "#/nacht", "Ben");
+    await until(async () => (await names(ben)).join() === "Desk:0,Ana:0,Ben:0", 15000, "Ben from the link");
+    assert.equal(await ben.textContent("#table-name"), "nacht");
+
+    // Refused at one table (the name is taken there), then off to another: a
+    // fresh connection takes the friend there, and the address names it.
+    const dan = await newPage();
+    await dan.goto(server.url + "#/nacht");
+    await dan.fill("#nick", "Desk");
+    await dan.click("#play:not([disabled])");
+    await until(async () => /schon vergeben/.test(await dan.textContent("#message")), 15000, "name taken at nacht");
+    await dan.click('#tables li[data-table="main"]');
+    await dan.fill("#nick", "Dan");
+    await dan.click("#play");
+    await dan.waitForSelector("#game:not([hidden])");
+    await until(async () => (await names(dan)).join() === "Dan:0", 15000, "Dan alone at main");
+    assert.equal(new URL(dan.url()).hash, "#/main");
+
+    const cem = await newPage();
+    await cem.goto(server.url + "#/nirgends");
+    await cem.fill("#nick", "Cem");
+    await cem.click("#play:not([disabled])");
+    await until(async () => /nirgends gibt es nicht/.test(await cem.textContent("#message")), 15000, "no such table");
+    assert.deepEqual([...ana.errors, ...ben.errors, ...cem.errors, ...dan.errors], []);
+    desk.close();
+  } finally {
+    server.stop();
+  }
+});
+
 test("a phone-sized page aims by touch: drag back from the ball and let go", async () => {
   const server = await startServer();
   try {

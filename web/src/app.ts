@@ -48,6 +48,7 @@ const host = location.host;
 const socketUrl = `${location.protocol === "https:" ? "wss" : "ws"}://${host}/ws`;
 let chosenTable = decodeURIComponent(location.hash.replace(/^#\/?/, ""));
 let lobby = false;
+let atTable = ""; // the table this connection is at: the server's default one at first
 let wire: Wire;
 let nick = "";
 let player = false;
@@ -106,8 +107,11 @@ async function connect(): Promise<void> {
   $<HTMLButtonElement>("watch").disabled = false;
   stats.connectedAt = performance.now();
   // Back after a reload: the same player, with the token kept for it.
+  const again = sessionStorage.getItem("putt.again");
+  sessionStorage.removeItem("putt.again");
   const was = localStorage.getItem(keyOf("player"));
-  if (was && was === nick) await enter(true);
+  if (again) await enter(again === "play");
+  else if (was && was === nick) await enter(true);
 }
 
 function showLobby(reply: string): void {
@@ -118,7 +122,9 @@ function showLobby(reply: string): void {
   const list = $("tables");
   list.replaceChildren();
   const entries = listOf(replyText(reply)).map(tableOf).filter((e) => e !== null);
-  if (!chosenTable && entries.length > 0) chosenTable = entries[0]!.name;
+  // The default table comes first.
+  atTable = entries[0]?.name ?? "";
+  if (!chosenTable) chosenTable = atTable;
   for (const e of entries) {
     const li = document.createElement("li");
     li.dataset.table = e!.name;
@@ -154,12 +160,20 @@ async function enter(asPlayer: boolean): Promise<void> {
   nick = $<HTMLInputElement>("nick").value.trim();
   localStorage.setItem("putt.nick", nick);
   message("");
-  if (lobby && chosenTable) {
+  if (lobby && chosenTable && chosenTable !== atTable) {
     const r = await wire.ask(`TABLE ${chosenTable}`);
-    if (replyCode(r) !== 0 && replyText(r) !== "LEAVE FIRST") {
+    if (replyText(r) === "LEAVE FIRST") {
+      // A refused JOIN left this connection watching elsewhere: a fresh one goes.
+      sessionStorage.setItem("putt.again", asPlayer ? "play" : "watch");
+      location.replace(`${location.pathname}#/${encodeURIComponent(chosenTable)}`);
+      location.reload();
+      return;
+    }
+    if (replyCode(r) !== 0) {
       message(replyText(r) === "NO SUCH TABLE" ? t("Den Tisch {0} gibt es nicht.", chosenTable) : refusal(r));
       return;
     }
+    atTable = chosenTable;
   }
   const subscribe = nick ? `SUBSCRIBE ${nick}` : "SUBSCRIBE";
   const tokenKey = keyOf(`token.${nick}`);
@@ -190,6 +204,8 @@ async function enter(asPlayer: boolean): Promise<void> {
     return;
   }
   player = asPlayer;
+  // The address names the table: a reload comes back to it, and it is the invite link.
+  if (lobby) history.replaceState(null, "", `#/${encodeURIComponent(chosenTable)}`);
   showGame();
   await refreshHole(course);
 }

@@ -74,6 +74,7 @@ const char* const CannedLines[] = {
     "NEWTABLE t1 platz", "NEWTABLE t2 - geheim", "NEWTABLE t1", "NEWTABLE t3 nope", "NEWTABLE a.b",
     "NEWTABLE t3 test.bmp a\x01", "NEWTABLE abcdefghij0123456789x", "NEWTABLE",
     "$CLOSE t1",    "$CLOSE main",
+    "KEPT alpha",   "KEPT",        "KEPT a b",
 };
 // clang-format on
 constexpr std::size_t CannedCount = sizeof CannedLines / sizeof CannedLines[0];

@@ -18,7 +18,8 @@ CANNED = ["HELLO 1.0", "HELLO 0.9", "HELLO", "JOIN alpha", "JOIN beta", "JOIN ",
           "TABLES", "COURSES", "TABLE main", "TABLE t1", "TABLE t2", "TABLE nix", "TABLE",
           "NEWTABLE t1 platz", "NEWTABLE t2 - geheim", "NEWTABLE t1", "NEWTABLE t3 nope", "NEWTABLE a.b",
           "NEWTABLE t3 test.bmp a\x01", "NEWTABLE abcdefghij0123456789x", "NEWTABLE",
-          "$CLOSE t1", "$CLOSE main"]
+          "$CLOSE t1", "$CLOSE main",
+          "KEPT alpha", "KEPT", "KEPT a b"]
 
 
 def line(k, name, op=1):
@@ -81,6 +82,10 @@ SEEDS = {
     "token_rejoin": line(0, "JOIN alpha") + line(0, "START") + line(0, "GETTOKEN") + line(0, "SHOT 40 0")
     + move(5) + detach(0) + line(1, "JOIN alpha") + line(1, "JOIN alpha 0123456789abcdefghijABCDEFGHIJkl")
     + line(1, "JOIN beta $TOKEN") + line(1, "JOIN alpha x") + line(1, "JOIN alpha $TOKEN") + line(1, "GETTOKEN"),
+    # A name held for its token's holder: KEPT says so, and no more once they are back.
+    "kept": line(0, "JOIN alpha") + line(0, "START") + line(0, "GETTOKEN") + move(2) + detach(0)
+    + line(1, "JOIN alpha") + line(1, "KEPT alpha") + line(1, "KEPT") + line(1, "KEPT a b")
+    + line(1, "JOIN alpha $TOKEN") + line(2, "KEPT alpha"),
     # Tables: one made with the other course set, a player there and a
     # spectator, the same name at the default table, a private table and its
     # password, the operator closing the first; the refusals of the lobby.

@@ -2,6 +2,9 @@
 // limits per address.
 #include "U_Puttzentrale.h"
 
+#include <algorithm>
+#include <string>
+
 using namespace Protokoll;
 
 void TPuttzentrale::Hello(TRequest& R) {
@@ -41,6 +44,21 @@ void TPuttzentrale::Password(TRequest& R) {
         FGuesses.Wrong(address, now);
     R.Reply.assign(ReplyWrongPassword);
     Tally(FWrongPasswordTally, address, "falsches Passwort");
+}
+
+// Only a name held for a dropped player with a token: it tells a new client
+// why its JOIN was refused, and nothing a taken name did not say already.
+void TPuttzentrale::Kept(TRequest& R) {
+    const TKept* const kept =
+        ValidNickname(R.Arg) && R.Table.FindByName(R.Arg) == NoSlot ? R.Table.FindKept(R.Arg) : nullptr;
+    if (!kept || kept->Token.empty() || kept->Until <= Now()) {
+        R.Reply.assign(ReplyNo);
+        return;
+    }
+    const std::int64_t seconds = std::clamp<std::int64_t>((kept->Until - Now() + 999) / 1000, 1, 86400);
+    R.Reply.assign(ReplyKept);
+    R.Reply.push_back(' ');
+    R.Reply.append(std::to_string(seconds));
 }
 
 void TPuttzentrale::GetToken(TRequest& R) {

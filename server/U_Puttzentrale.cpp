@@ -301,6 +301,7 @@ std::span<const TPuttzentrale::TCommand> TPuttzentrale::Commands() {
         {CmdGetChunk, &P::GetChunk, true, Sealed, "<digest> <n>", {}},
         {CmdGetCard, &P::GetCard, true, Sealed, "", {}},
         {CmdGetToken, &P::GetToken, true, Sealed | NeedsPlayer, "", ReplyNo},
+        {CmdKept, &P::Kept, true, Sealed, "<nickname>", {}},
         {CmdPassword, &P::Password, false, Anyone, "<secret>", {}, S::All},
         {CmdTables, &P::ListTables, true, Anyone, "", {}},
         {CmdTable, &P::ChooseTable, false, Anyone, "<name>", {}},

@@ -356,6 +356,8 @@ private:
     void GetChunk(TRequest& R);
     void GetCard(TRequest& R);
     void GetToken(TRequest& R);
+    // KEPT <nickname>: "17 <seconds>" while the name waits for its token's holder, else "55 NO".
+    void Kept(TRequest& R);
     void Password(TRequest& R);
     void ListTables(TRequest& R);
     void ChooseTable(TRequest& R);

@@ -4,6 +4,7 @@
 #include "TestServer.h"
 #include "TestWait.h"
 #include "U_Serverlisten.h"
+#include "U_Spieltisch.h"
 #include "U_Wiederverbindungsfeld.h"
 #include "U_Zuletzt.h"
 
@@ -24,12 +25,14 @@ namespace {
 // A window whose settings remember Nickname (none: nothing remembered), in
 // its own folder or in File.
 struct TStarted {
-    TStarted(std::uint16_t Port, const std::string& CourseDir, const QString& Nickname, QString File = {}) {
+    TStarted(std::uint16_t Port, const std::string& CourseDir, const QString& Nickname, QString File = {},
+             bool Lobby = false) {
         const QString file = File.isEmpty() ? Config.filePath("Puttpartie.conf") : File;
         if (!Nickname.isEmpty())
             QSettings(file, QSettings::IniFormat).setValue("Anmeldung/Spitzname", Nickname);
-        Form =
-            std::make_unique<TForm1>(TForm1::TOptions{Port, CourseDir, 5000, {}, {}, {}, GameRoom, file, {}});
+        TForm1::TOptions options{Port, CourseDir, 5000, {}, {}, {}, GameRoom, file, {}};
+        options.Lobby = Lobby; // as the program runs
+        Form = std::make_unique<TForm1>(options);
         Form->ShowMessage = [this](const QString& Message) { Messages.push_back(Message); };
         Form->show();
     }
@@ -190,6 +193,15 @@ TEST(GuiInvite, RestartedClientGetsItsBallBack) {
     ASSERT_TRUE(WaitUntil([&] { return !s.Server->Kept().empty(); }));
     ASSERT_EQ(s.Server->Kept().front().Shots, 1);
 
+    // Another device under the name is told why, and for how long.
+    {
+        TStarted other(3000, s.Dir.path().toStdString(), "Emma");
+        other.Form->ConnectTo(link);
+        ASSERT_TRUE(WaitUntil([&] { return !other.Messages.empty(); }));
+        EXPECT_TRUE(other.Messages[0].startsWith("Dein Platz wird noch ")) << other.Messages[0].toStdString();
+        EXPECT_TRUE(other.Messages[0].contains("nur dieses Gerät")) << other.Messages[0].toStdString();
+    }
+
     TStarted second(3000, s.Dir.path().toStdString(), {}, file);
     second.Form->ConnectTo(link);
     ASSERT_TRUE(WaitUntil([&] { return second.Form->Session().MayShoot(); }));
@@ -237,6 +249,30 @@ TEST(GuiInvite, DroppedByTheServerTheWindowComesBackByItself) {
     EXPECT_EQ(s.Server->Player(back).Pos.Y, before.Y);
     EXPECT_TRUE(w.Form->InGame());
     EXPECT_EQ(w.Messages, std::vector<QString>{});
+}
+
+// Rule: a link's table is where the player sits, on a server with tables;
+// the game view's link names it again.
+TEST(GuiInvite, LinkWithATableSeatsThePlayerThere) {
+    TServerFixture s{TServerFixture::Running()};
+    TLine host(*s.Server, 1);
+    ASSERT_EQ(host.Ask("NEWTABLE tisch_1"), "00 OK");
+    TStarted w(3000, s.Dir.path().toStdString(), "Emma", {}, true);
+    const std::string link = "puttpartie://127.0.0.1:" + std::to_string(s.Port()) + "/tisch_1";
+    w.Form->ConnectTo(link);
+    ASSERT_TRUE(WaitUntil([&] { return w.Form->Session().GetPhase() == TSitzung::TPhase::WaitingRoom; }))
+        << (w.Messages.empty() ? std::string() : w.Messages.back().toStdString());
+    const TSpieltisch* table = s.Server->FindTable("tisch_1");
+    ASSERT_NE(table, nullptr);
+    EXPECT_NE(table->FindByName("Emma"), TPuttzentrale::NoSlot);
+    EXPECT_EQ(s.Server->DefaultTable().FindByName("Emma"), TPuttzentrale::NoSlot);
+    EXPECT_EQ(w.Form->InviteLink().toStdString(), link);
+
+    TStarted gone(3000, s.Dir.path().toStdString(), "Paul", {}, true);
+    gone.Form->ConnectTo("puttpartie://127.0.0.1:" + std::to_string(s.Port()) + "/weg");
+    ASSERT_TRUE(WaitUntil([&] { return !gone.Messages.empty(); }));
+    EXPECT_EQ(gone.Messages[0], "Diesen Tisch gibt es nicht mehr.");
+    EXPECT_NE(gone.Form->Session().GetPhase(), TSitzung::TPhase::WaitingRoom);
 }
 
 } // namespace

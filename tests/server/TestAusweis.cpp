@@ -87,6 +87,35 @@ TEST(Token, OneForEachPlayerKeptAndNeverLogged) {
     EXPECT_TRUE(LogMentions(f.Log, "12 (Token) to "));
 }
 
+// Rule: KEPT says for how long a name waits for its token's holder, and
+// nothing for a name that is free, seated, kept without a token or whose
+// time is over; asking changes nothing.
+TEST(Token, KeptSaysHowLongTheSeatWaitsForItsToken) {
+    {
+        TKeptAnna k(true);
+        TLine bert(*k.F.Server, 4001, "10.0.0.3");
+        EXPECT_TRUE(IsJoined(bert.Ask("JOIN Bert")));
+        EXPECT_EQ(k.Ask("JOIN Anna"), "51 NICKNAME TAKEN");
+        EXPECT_EQ(k.Ask("KEPT Anna"), "17 120");
+        k.F.Now += 60500;
+        const std::pair<const char*, const char*> cases[] = {
+            {"KEPT Anna", "17 60"}, {"KEPT Bert", "55 NO"}, {"KEPT Zoe", "55 NO"},
+            {"KEPT", "55 NO"},      {"KEPT a b", "55 NO"},  {"KEPT Anna", "17 60"},
+        };
+        for (const auto& [line, reply] : cases)
+            EXPECT_EQ(k.Ask(line), reply) << line;
+        EXPECT_TRUE(IsJoined(k.Ask("JOIN Anna " + k.Token)));
+        EXPECT_EQ(k.Ask("KEPT Anna"), "55 NO"); // seated again
+    }
+    {
+        TKeptAnna k(true);
+        k.F.Now += 120000;
+        EXPECT_EQ(k.Ask("KEPT Anna"), "55 NO");
+    }
+    TKeptAnna old(false); // an old client's player, reclaimed by name
+    EXPECT_EQ(old.Ask("KEPT Anna"), "55 NO");
+}
+
 // Rule: a kept player who took a token comes back with it and only with it;
 // a token in any other JOIN is a bad name.
 TEST(Token, KeptPlayerComesBackOnlyWithItsToken) {

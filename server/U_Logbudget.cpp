@@ -18,7 +18,6 @@ bool TLogBudget::Pass() {
     }
     if (FDropped++ == 0)
         FDroppedSince = now;
-    ++FDroppedTotal;
     return false;
 }
 

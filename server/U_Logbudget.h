@@ -29,8 +29,6 @@ public:
     void Report(std::string_view Line, TPriority Priority) override;
     // Writes the count of lines left out once a second has passed since the first of them.
     void Due();
-    // Lines left out so far, in all.
-    std::uint64_t Dropped() const { return FDroppedTotal; }
 
 protected:
     void AddOfKind(std::string_view Line, TKind Kind) override;
@@ -45,5 +43,4 @@ private:
     Grenzen::TBucket FBucket;
     std::uint64_t FDropped = 0;     // since the last count written
     std::int64_t FDroppedSince = 0; // clock time of the first of them
-    std::uint64_t FDroppedTotal = 0;
 };

@@ -42,6 +42,8 @@ struct THeadless {
         Process.setWorkingDirectory(Dir.path());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("STATE_DIRECTORY",
+                   Dir.path()); // a database of its own: no table of another test comes back
         Process.setProcessEnvironment(env);
         if (StdoutFd >= 0)
             Process.setChildProcessModifier([StdoutFd] { ::dup2(StdoutFd, STDOUT_FILENO); });

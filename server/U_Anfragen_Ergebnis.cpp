@@ -58,6 +58,7 @@ void TPuttzentrale::SaveTable(TSpieltisch& Table, bool Always) {
                                    std::chrono::system_clock::now().time_since_epoch())
                                    .count()),
                   Table.Snapshot().Encode()});
+    Table.Saved();
 }
 
 void TPuttzentrale::SaveTables() {

@@ -502,8 +502,7 @@ void TSpieltisch::SetRecords(TAblage* Store, TBestenliste* Board) {
     FChronik->SetCourse(FSetName, *FSet);
 }
 
-TTischstand TSpieltisch::Snapshot() {
-    FDirty = false;
+TTischstand TSpieltisch::Snapshot() const {
     TTischstand s;
     s.Hole = FHole;
     s.Phase = FPhase == TPhase::Playing     ? TTischstand::TPhase::Playing

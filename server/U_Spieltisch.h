@@ -135,8 +135,9 @@ public:
     void SetRecords(TAblage* Store, TBestenliste* Board);
     // The table changed since the last snapshot and no ball rolls: one is due.
     bool SnapshotDue() const { return FDirty && !AnyRolling(); }
-    // The state to keep (U_Tischstand.h); clears SnapshotDue.
-    TTischstand Snapshot();
+    // The state to keep (U_Tischstand.h); Saved clears SnapshotDue.
+    TTischstand Snapshot() const;
+    void Saved() { FDirty = false; }
     // A restarted server's table as it was: everyone who sat or was kept is
     // kept (a seated player for the whole grace period); false with Why
     // when the state belongs to other holes.

@@ -34,7 +34,9 @@
 // is offered for new tables: canned lines make, choose and list tables (one
 // private), "$CLOSE" has the operator close one, and every check above holds
 // at every table, each connection's slot at the table it is at; a table's
-// "40 TABLE CLOSED" is no reply.
+// "40 TABLE CLOSED" is no reply. Every table's state, as the database would
+// keep it, reads back to the same state; BOARD, BEST and STATUS are among
+// the canned lines.
 #include "U_FuzzSupport.h"
 
 #include <filesystem>
@@ -75,6 +77,7 @@ const char* const CannedLines[] = {
     "NEWTABLE t3 test.bmp a\x01", "NEWTABLE abcdefghij0123456789x", "NEWTABLE",
     "$CLOSE t1",    "$CLOSE main",
     "KEPT alpha",   "KEPT",        "KEPT a b",
+    "BOARD",        "BOARD test.bmp", "BOARD a b", "BEST alpha",  "BEST",         "BEST a b",     "STATUS",
 };
 // clang-format on
 constexpr std::size_t CannedCount = sizeof CannedLines / sizeof CannedLines[0];
@@ -281,6 +284,11 @@ void TScript::Check() {
 }
 
 void TScript::CheckTable(const TSpieltisch& Table, const std::unordered_map<std::string, TPeerId>& Live) {
+    // Whatever state the table is in, a restarted server can read it back.
+    const TTischstand state = Table.Snapshot();
+    std::string why;
+    const auto back = TTischstand::Decode(state.Encode(), why);
+    FUZZ_CHECK(back && *back == state);
     // Subscribers are live connections at this table; spectators are those of them without a slot.
     std::size_t subscribers = 0;
     Table.Abo().ForEach([&](TPeerId Peer) {

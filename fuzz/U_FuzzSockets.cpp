@@ -61,6 +61,7 @@ const char* const CannedLines[] = {
     "TABLE t1\r\n",
     "TABLE main\r\n",
     "COURSES\r\n",
+    "BOARD\r\nBEST alpha\r\nSTATUS\r\n",
 };
 constexpr std::size_t CannedCount = sizeof CannedLines / sizeof CannedLines[0];
 

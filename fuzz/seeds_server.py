@@ -19,7 +19,8 @@ CANNED = ["HELLO 1.0", "HELLO 0.9", "HELLO", "JOIN alpha", "JOIN beta", "JOIN ",
           "NEWTABLE t1 platz", "NEWTABLE t2 - geheim", "NEWTABLE t1", "NEWTABLE t3 nope", "NEWTABLE a.b",
           "NEWTABLE t3 test.bmp a\x01", "NEWTABLE abcdefghij0123456789x", "NEWTABLE",
           "$CLOSE t1", "$CLOSE main",
-          "KEPT alpha", "KEPT", "KEPT a b"]
+          "KEPT alpha", "KEPT", "KEPT a b",
+          "BOARD", "BOARD test.bmp", "BOARD a b", "BEST alpha", "BEST", "BEST a b", "STATUS"]
 
 
 def line(k, name, op=1):
@@ -96,6 +97,10 @@ SEEDS = {
     + line(5, "NEWTABLE t1") + line(5, "NEWTABLE t3 nope") + line(5, "NEWTABLE a.b") + line(5, "TABLE")
     + line(5, "NEWTABLE t3 test.bmp a\x01") + line(5, "COURSES") + line(5, "$CLOSE t1") + line(5, "$CLOSE main")
     + line(0, "GETPLAYERS") + line(1, "CHAT hallo") + detach(4) + move(63) + line(5, "TABLES"),
+    # A round played out, then its board, a best round and the status.
+    "results": line(0, "JOIN alpha") + line(1, "JOIN beta") + line(0, "START") + line(0, "SHOT 40 0")
+    + line(1, "SHOT 50 -30") + move(60) + line(0, "BOARD") + line(1, "BEST alpha") + line(2, "STATUS")
+    + line(2, "BOARD a b") + line(2, "BEST") + line(0, "BOARD test.bmp"),
 }
 # A length whose bit 2 is set plays at a private table.
 SEEDS["private_table"] = (line(0, "JOIN alpha") + line(0, "PASSWORD falsch") + line(0, "PASSWORD")

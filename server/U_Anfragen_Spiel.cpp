@@ -25,12 +25,13 @@ void TPuttzentrale::Join(TRequest& R) {
         return;
     }
     const TKept* const kept = table.FindKept(nickname);
-    const bool tokenHeld = kept && !kept->Token.empty();
+    // A player brought back from the database is known by the token's hash.
+    const bool tokenHeld = kept && (!kept->Token.empty() || !kept->TokenHash.empty());
     if (!token.empty() && !tokenHeld) {
         R.Reply.assign(ReplyInvalidNickname);
         return;
     }
-    if (!token.empty() && !Ausweis::SameSecret(token, kept->Token)) {
+    if (!token.empty() && !table.KeptTokenMatches(nickname, token)) {
         WrongToken(R);
         return;
     }

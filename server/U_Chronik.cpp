@@ -23,8 +23,8 @@ std::string TChronik::DigestOf(const TKurssatz& Set) {
     return Kurspaket::Digest(list);
 }
 
-void TChronik::SetCourse(const TKurssatz& Set) {
-    FSet = Set.Title();
+void TChronik::SetCourse(const std::string& Name, const TKurssatz& Set) {
+    FSet = Name;
     FDigest = DigestOf(Set);
     FPars.clear();
     for (const TBahn& h : Set.Holes())

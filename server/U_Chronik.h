@@ -25,8 +25,8 @@ public:
     // Store and Board may be null (a table that keeps nothing); both outlive the chronicle.
     TChronik(TAblage* Store, TBestenliste* Board, std::string Table, TWallClock Clock = {});
 
-    // The set the table plays from now on; its board becomes the current one.
-    void SetCourse(const TKurssatz& Set);
+    // The set the table plays from now on, by the name COURSES gives it; its board becomes the current one.
+    void SetCourse(const std::string& Name, const TKurssatz& Set);
     const std::string& SetName() const { return FSet; }
     const std::string& SetDigest() const { return FDigest; }
     // The set's identity for the board: SHA-256 over each hole's digest and par, in order.

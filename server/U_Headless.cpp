@@ -181,6 +181,8 @@ void PassReports(TAblage& Store, TLog& Log) {
 // that cannot be made only costs a warning: the game goes on without it.
 std::unique_ptr<TAblage> OpenStore(const Protokoll::TKommandozeile& Options, TLog& Log, int& Exit) {
     TAblage::TOptions options;
+    // Servers on other ports of this machine may share the file: each keeps its own tables.
+    options.Server = ":" + std::to_string(Options.Number("--port"));
     if (Options.Has("--database")) {
         const auto parsed = ParseDatabaseAddress(Options.Word("--database"));
         if (!parsed.Address) {
@@ -266,6 +268,13 @@ int RunHeadless(const Protokoll::TKommandozeile& Options) {
 
     TStdoutLog log;
     log.SetLevel(LogLevel(Options.Word("--log")));
+    // The database first: the server brings its tables back from it.
+    int exit = 0;
+    std::unique_ptr<TAblage> store = OpenStore(Options, log, exit);
+    if (!store) {
+        log.Flush();
+        return exit;
+    }
     std::unique_ptr<TPuttzentrale> server;
     try {
         TPuttzentrale::TOptions options;
@@ -277,6 +286,7 @@ int RunHeadless(const Protokoll::TKommandozeile& Options) {
         options.ListenOn = Options.Words("--listen");
         options.Access = ServerAccess(Options);
         options.Tables = ServerTables(Options);
+        options.Store = store.get();
         server = std::make_unique<TPuttzentrale>(&log, options);
         if (const TWebPortOptions web = WebPortOptions(Options); web.On)
             OpenWebPort(server->Transport(), web, options.ListenOn);
@@ -284,12 +294,6 @@ int RunHeadless(const Protokoll::TKommandozeile& Options) {
         log.Flush();
         ErrorLine(e.what());
         return 1;
-    }
-    int exit = 0;
-    std::unique_ptr<TAblage> store = OpenStore(Options, log, exit);
-    if (!store) {
-        log.Flush();
-        return exit;
     }
     log.Add("Server ist gestartet");
     // Which course: the one operators most often get wrong.
@@ -319,6 +323,7 @@ int RunHeadless(const Protokoll::TKommandozeile& Options) {
         watchdog = loop.Every(every, [] { Dienst::Alive(); });
     TTakt takt;
     takt.Start(*server);
+    server->SetStepCounter([&takt] { return std::pair{takt.Steps(), takt.Late()}; });
     // On the local network only when asked: a service announces what its operator configured.
     std::unique_ptr<TAnsage> ansage;
     const bool privat = !ServerAccess(Options).PasswordFile.empty();
@@ -333,6 +338,7 @@ int RunHeadless(const Protokoll::TKommandozeile& Options) {
     loop.Run();
     Dienst::Stopping();
     takt.Stop();
+    server->SaveTables(); // the clean stop's final state, written before the connections go
     if (watchdog != 0)
         loop.Cancel(watchdog);
     loop.Cancel(announce);

@@ -85,6 +85,12 @@ TPuttzentrale::TPuttzentrale(TLog* Log, const TOptions& Options)
                                              *first.Downloads, FPassword, FSettings, FServer, FSeats, FLog);
     FReply.reserve(4096);
     FLine.reserve(4096);
+    FStore = Options.Store;
+    FStarted = Now();
+    FDefault->SetRecords(FStore, &FBoard);
+    // A server on any free port is a new one every time: nothing of an earlier one is its own.
+    if (Options.Port != 0)
+        RestoreTables();
 }
 
 TSpieltisch& TPuttzentrale::TableOf(TPeerId Peer) const {
@@ -124,6 +130,7 @@ TSpieltisch& TPuttzentrale::AddTable(std::string Name, const TCourseSet& Set, st
     auto table = std::make_unique<TSpieltisch>(Name, Set.Name, *Set.Set, *Set.Downloads, std::move(Password),
                                                FSettings, FServer, FSeats, FLog);
     TSpieltisch& t = *table;
+    t.SetRecords(FStore, &FBoard);
     FTables.emplace(std::move(Name), TTableEntry{std::move(table), TSpieltisch::Never, FNewSlice});
     FNewSlice = (FNewSlice + 1) % StepSlices;
     return t;
@@ -133,9 +140,13 @@ void TPuttzentrale::MoveBalls() {
     CheckClock(); // tables due for removal go before anything refers to them
     const TBusy busy(*this);
     FlushTallies();
+    TakeRounds();
     FDefault->Step();
-    for (auto& [name, entry] : FTables)
+    SaveTable(*FDefault);
+    for (auto& [name, entry] : FTables) {
         entry.Table->Step();
+        SaveTable(*entry.Table);
+    }
 }
 
 void TPuttzentrale::MoveSlice() {
@@ -145,11 +156,15 @@ void TPuttzentrale::MoveSlice() {
     const TBusy busy(*this);
     if (slice == 0) {
         FlushTallies();
+        TakeRounds();
         FDefault->Step();
+        SaveTable(*FDefault);
     }
     for (auto& [name, entry] : FTables)
-        if (entry.Slice == slice)
+        if (entry.Slice == slice) {
             entry.Table->Step();
+            SaveTable(*entry.Table);
+        }
 }
 
 void TPuttzentrale::CheckClock() {
@@ -220,6 +235,8 @@ void TPuttzentrale::Drop(std::map<std::string, TTableEntry, std::less<>>::iterat
         FServer.Send(peer, ReplyTableClosed);
         LogReply(*t, ReplyTableClosed, FServer.Name(peer), TLog::TKind::Event);
     }
+    if (FStore)
+        FStore->Forget(It->first);
     FTables.erase(It);
 }
 
@@ -258,6 +275,7 @@ void TPuttzentrale::Dropped(TPeerId Peer) {
     table.Downloads().Forget(Peer);
     table.UpdateShotClock();
     FSeats.Forget(Peer);
+    SaveTable(table);
     RemoveVacant(); // the grace period of a table left empty runs from now
 }
 
@@ -313,6 +331,9 @@ std::span<const TPuttzentrale::TCommand> TPuttzentrale::Commands() {
          {},
          S::AfterTwoWords},
         {CmdCourses, &P::ListCourses, true, Anyone, "", {}},
+        {CmdBoard, &P::ShowBoard, false, Anyone, "[<course set>]", {}},
+        {CmdBest, &P::ShowBest, false, Anyone, "<nickname>", {}},
+        {CmdStatus, &P::ShowStatus, true, Anyone, "", {}},
     };
     return commands;
 }
@@ -424,6 +445,7 @@ void TPuttzentrale::LineReceived(TPeerId Peer, std::string_view Line) {
         TableOf(FRefreshAfterReply).Abo().Refresh(FRefreshAfterReply, false);
         FRefreshAfterReply = NoPeer;
     }
+    SaveTable(table);
     RemoveVacant(); // a table this request left empty starts its grace period now
 }
 

@@ -116,12 +116,22 @@
 //   PASSWORD REQUIRED"), except HELLO, PASSWORD and the lobby's requests.
 // - Players in all: at most MaxPlayers over every table (--max-players);
 //   beyond it JOIN gets "51 SERVER FULL".
+// - Records (U_Ablage.h, with a store in TOptions): each hole's results and
+//   each pass's rounds are written as they end (U_Chronik.h), and each
+//   table's state whenever it changed and no ball rolls (a rest, a hole's
+//   end, a join or a leave) and at SaveTables. A new server brings the
+//   tables back from the store: everyone who sat or was kept is kept, with
+//   their ball at rest and strokes; a token comes back only as its hash.
+// - BOARD, BEST and STATUS answer from memory (U_Bestenliste.h), whatever
+//   the database is doing; any connection may ask, also at a sealed table.
 // - Adding a request: one row in Commands() with its admission, and its
 //   handler in the file of its topic (U_Anfragen*.cpp).
 #pragma once
 
+#include "U_Ablage.h"
 #include "U_Abweisungen.h"
 #include "U_Ausweis.h"
+#include "U_Bestenliste.h"
 #include "U_Grenzen.h"
 #include "U_Kursdienst.h"
 #include "U_Kurssatz.h"
@@ -196,6 +206,7 @@ public:
         TAccess Access{};
         TTableLimits Tables{};
         double LogRate = TLogBudget::DefaultRate; // events a second the log takes; 0: no bound
+        TAblage* Store = nullptr; // where results and tables are kept; outlives the server; null: nowhere
     };
     static constexpr std::size_t MaxKept = TSpieltisch::MaxKept;
 
@@ -299,6 +310,14 @@ public:
     // The operator closes a table other than the default one: false when there is none.
     bool CloseTable(std::string_view Name);
 
+    // Every table's state to the store now (a clean stop).
+    void SaveTables();
+    // Where STATUS reads the motion steps and the late ones from (null: none counted).
+    void SetStepCounter(std::function<std::pair<std::uint64_t, std::uint64_t>()> Counter) {
+        FStepCounter = std::move(Counter);
+    }
+    const TBestenliste& Board() const { return FBoard; }
+
     TServer& Transport() { return FServer; }
     const TServer& Transport() const { return FServer; }
     std::int64_t Now() const { return FServer.Now(); }
@@ -363,6 +382,16 @@ private:
     void ChooseTable(TRequest& R);
     void NewTable(TRequest& R);
     void ListCourses(TRequest& R);
+    void ShowBoard(TRequest& R);
+    void ShowBest(TRequest& R);
+    void ShowStatus(TRequest& R);
+
+    // The tables the store kept, brought back at the start.
+    void RestoreTables();
+    // A table's state to the store when one is due (or Always).
+    void SaveTable(TSpieltisch& Table, bool Always = false);
+    // Rounds the store read (at the start, and a fleet's) onto the board.
+    void TakeRounds();
 
     void ServeDownloads();
     void ScheduleDownloads();
@@ -427,6 +456,10 @@ private:
     bool FTallied = false;               // the request's refusal went to a tally of its own
     std::unique_ptr<TLogBudget> FBudget; // FLog, when there is a log
     // Made in the constructor's body, once FServer is: their subscriptions hold it by reference.
+    TAblage* FStore = nullptr;
+    TBestenliste FBoard;
+    std::function<std::pair<std::uint64_t, std::uint64_t>()> FStepCounter;
+    std::int64_t FStarted = 0; // Now() at construction: STATUS's uptime
     std::unique_ptr<TSpieltisch> FDefault;
     std::map<std::string, TTableEntry, std::less<>> FTables; // the others, by name
     TServer FServer; // last: it goes first, and closing reports to nobody

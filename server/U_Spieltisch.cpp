@@ -1,5 +1,6 @@
 #include "U_Spieltisch.h"
 
+#include "U_Ausweis.h"
 #include "U_Bewegung.h"
 #include "U_Grenzen.h"
 #include "U_Kursdienst.h"
@@ -54,7 +55,9 @@ void TSpieltisch::Step() {
             Changed();
             break;
         }
+    const bool rolled = AnyRolling();
     const bool dropped = MoveAllBalls(FPlayers, FCourse);
+    FDirty = FDirty || (rolled && !AnyRolling()); // every ball at rest again: a state worth keeping
     if (LiftAtStrokeLimit() || dropped)
         CheckRoundOver();
     UpdateShotClock();
@@ -84,6 +87,7 @@ void TSpieltisch::CheckClock() {
     const std::int64_t now = Now();
     if (now < FNextDue)
         return;
+    FDirty = true;
     if (FPhase != TPhase::Waiting && FEmptyUntil <= now) {
         FPhase = TPhase::Waiting;
         FKept.clear();
@@ -130,6 +134,7 @@ void TSpieltisch::SeatKept(std::string_view Nickname, const std::string& Id, std
 }
 
 void TSpieltisch::Rename(int Slot, std::string_view Nickname, std::string& Reply) {
+    FDirty = true;
     TPlayer& p = FPlayers[std::size_t(Slot)];
     FCards.Rename(p.Name, Nickname);
     p.Name = Nickname;
@@ -169,6 +174,7 @@ void TSpieltisch::Leave(int Slot, const std::string& Address, bool KeepForReturn
     if (!p.Occupied())
         return;
     const bool kept = KeepForReturn && FPhase != TPhase::Waiting && FGrace > 0;
+    FDirty = true;
     if (kept)
         Keep(p, Slot, FToken[std::size_t(Slot)], Address);
     FToken[std::size_t(Slot)].clear();
@@ -276,7 +282,19 @@ void TSpieltisch::CheckRoundOver() {
         lifted = lifted || k.Lifted;
     }
     FPhase = TPhase::RoundOver;
+    FDirty = true;
     RecordHole(); // a latecomer's missed hole then counts by these scores
+    if (FChronik) {
+        std::vector<TChronik::TErgebnis> results;
+        for (int i = 1; i <= MaxPlayers; ++i)
+            if (const TPlayer& p = FPlayers[std::size_t(i)]; p.Occupied())
+                results.push_back({p.Name, p.Shots, p.Holed});
+        for (const TKept& k : FKept)
+            results.push_back({k.Name, k.Shots, k.Holed});
+        FChronik->HoleOver(FHole, results);
+        if (FHole + 1 == FSet->Count())
+            FChronik->PassOver(FCards);
+    }
     Note({}, lifted ? "Runde vorbei: alle sind eingelocht oder aufgenommen"
                     : "Runde vorbei: alle sind eingelocht");
 }
@@ -345,6 +363,7 @@ void TSpieltisch::LiftByClock() {
 }
 
 void TSpieltisch::Lift(std::string_view Name, std::int32_t& Shots, bool& Lifted, std::string_view Why) {
+    FDirty = true;
     const std::int32_t played = Shots;
     Shots = FRules.LiftedStrokes(played);
     Lifted = true;
@@ -379,6 +398,7 @@ void TSpieltisch::Start(std::string& Reply) {
     if (FPhase == TPhase::RoundOver)
         NextHole();
     FPhase = TPhase::Playing;
+    FDirty = true;
     const TBallPos tee = FCourse.GetStartPos();
     // Who took a token stays kept for the next round, on the tee like everyone.
     std::erase_if(FKept, [](const TKept& k) { return k.Token.empty(); });
@@ -470,6 +490,107 @@ void TSpieltisch::Changed() {
     FListValid.fill(false);
 }
 
+bool TSpieltisch::AnyRolling() const {
+    for (int i = 1; i <= MaxPlayers; ++i)
+        if (const TPlayer& p = FPlayers[std::size_t(i)]; p.Occupied() && p.Speed > 0.0)
+            return true;
+    return false;
+}
+
+void TSpieltisch::SetRecords(TAblage* Store, TBestenliste* Board) {
+    FChronik = std::make_unique<TChronik>(Store, Board, FName);
+    FChronik->SetCourse(FSetName, *FSet);
+}
+
+TTischstand TSpieltisch::Snapshot() const {
+    TTischstand s;
+    s.Hole = FHole;
+    s.Phase = FPhase == TPhase::Playing     ? TTischstand::TPhase::Playing
+              : FPhase == TPhase::RoundOver ? TTischstand::TPhase::RoundOver
+                                            : TTischstand::TPhase::Waiting;
+    s.Holes = FSet->Count();
+    s.Digest = FChronik ? FChronik->SetDigest() : TChronik::DigestOf(*FSet);
+    s.Set = FSetName;
+    const std::int64_t now = Now();
+    for (int i = 1; i <= MaxPlayers; ++i)
+        if (const TPlayer& p = FPlayers[std::size_t(i)]; p.Occupied()) {
+            const std::string& token = FToken[std::size_t(i)];
+            s.Players.push_back({i,
+                                 p.Name,
+                                 p.Pos.X,
+                                 p.Pos.Y,
+                                 p.Shots,
+                                 p.CanShoot,
+                                 p.Holed,
+                                 p.Lifted,
+                                 false,
+                                 FGrace,
+                                 token.empty() ? std::string() : TokenHash(token),
+                                 {}});
+        }
+    for (const TKept& k : FKept)
+        s.Players.push_back({k.Slot, k.Name, k.Pos.X, k.Pos.Y, k.Shots, false, k.Holed, k.Lifted, true,
+                             std::max<std::int64_t>(0, k.Until - now),
+                             !k.Token.empty() ? TokenHash(k.Token) : k.TokenHash, k.Address});
+    for (const TKarten::TKarte& c : FCards.All())
+        s.Cards.push_back({c.Name, c.Strokes, c.Missed});
+    return s;
+}
+
+bool TSpieltisch::Restore(const TTischstand& State, std::string& Why) {
+    const std::string digest = FChronik ? FChronik->SetDigest() : TChronik::DigestOf(*FSet);
+    if (State.Digest != digest || State.Holes != FSet->Count() || State.Set != FSetName) {
+        Why = "die Bahnen sind nicht mehr dieselben";
+        return false;
+    }
+    FHole = State.Hole;
+    FCourse = FSet->Hole(FHole).Course;
+    FPhase = State.Phase == TTischstand::TPhase::Playing     ? TPhase::Playing
+             : State.Phase == TTischstand::TPhase::RoundOver ? TPhase::RoundOver
+                                                             : TPhase::Waiting;
+    std::vector<TKarten::TKarte> cards;
+    for (const TTischstand::TKarte& c : State.Cards)
+        cards.push_back({c.Name, c.Strokes, c.Missed});
+    FCards.Restore(FSet->Count(), std::move(cards));
+    FKept.clear();
+    const std::int64_t now = Now();
+    for (const TTischstand::TSpieler& p : State.Players) {
+        // A waiting room has no game to come back to, as after any drop there.
+        if (FPhase == TPhase::Waiting || FindKept(p.Name) || FGrace == 0 || FKept.size() >= MaxKept)
+            continue;
+        // Seated when the server stopped: their connection is gone, as after any drop.
+        const std::int64_t left = p.Kept ? std::min(p.GraceMs, FGrace) : FGrace;
+        FKept.push_back(TKept{p.Name,
+                              p.Slot,
+                              TBallPos{p.X, p.Y},
+                              p.Strokes,
+                              p.Holed,
+                              p.Lifted,
+                              now + left,
+                              {},
+                              p.Address,
+                              p.TokenHash});
+    }
+    if (FPhase != TPhase::Waiting)
+        TableEmptied();
+    Changed();
+    FDirty = false;
+    return true;
+}
+
+bool TSpieltisch::KeptTokenMatches(std::string_view Name, std::string_view Token) {
+    const auto it = std::find_if(FKept.begin(), FKept.end(), [&](const TKept& k) { return k.Name == Name; });
+    if (it == FKept.end())
+        return false;
+    if (!it->Token.empty())
+        return Ausweis::SameSecret(Token, it->Token);
+    if (it->TokenHash.empty() || !TokenMatches(Token, it->TokenHash))
+        return false;
+    it->Token = std::string(Token);
+    it->TokenHash.clear();
+    return true;
+}
+
 void TSpieltisch::RecordHole() {
     for (int i = 1; i <= MaxPlayers; ++i)
         if (const TPlayer& p = FPlayers[std::size_t(i)]; p.Occupied())
@@ -490,6 +611,7 @@ void TSpieltisch::NextHole() {
 void TSpieltisch::ToHole(int Index) {
     FHole = Index;
     FCourse = FSet->Hole(Index).Course;
+    FDirty = true;
     if (FSet->Count() > 1)
         Note({}, HoleTitle());
 }

@@ -7,6 +7,7 @@
 
 #include "U_Abo.h"
 #include "U_Aufnahme.h"
+#include "U_Chronik.h"
 #include "U_Karten.h"
 #include "U_Kurssatz.h"
 #include "U_Log.h"
@@ -15,9 +16,11 @@
 #include "U_Sitzplan.h"
 #include "U_Spieler.h"
 #include "U_Spielfeld.h"
+#include "U_Tischstand.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +47,9 @@ public:
         std::int64_t Until;  // clock time at which they are forgotten
         std::string Token;   // empty: never took one, reclaimed by name
         std::string Address; // where they played from: its key (a /64 on IPv6)
+        // Brought back from the database, which keeps only the token's hash:
+        // the first JOIN with a token of that hash makes it the Token.
+        std::string TokenHash{};
     };
 
     // What every table of a server shares.
@@ -125,6 +131,21 @@ public:
 
     static constexpr std::int64_t Never = INT64_MAX;
 
+    // Results go to Store and Board from now on (both may be null; both outlive the table).
+    void SetRecords(TAblage* Store, TBestenliste* Board);
+    // The table changed since the last snapshot and no ball rolls: one is due.
+    bool SnapshotDue() const { return FDirty && !AnyRolling(); }
+    // The state to keep (U_Tischstand.h); Saved clears SnapshotDue.
+    TTischstand Snapshot() const;
+    void Saved() { FDirty = false; }
+    // A restarted server's table as it was: everyone who sat or was kept is
+    // kept (a seated player for the whole grace period); false with Why
+    // when the state belongs to other holes.
+    bool Restore(const TTischstand& State, std::string& Why);
+    // Whether Token is the one of the kept player Name, kept as a token or,
+    // restored, as its hash; a hash that matches becomes the token.
+    bool KeptTokenMatches(std::string_view Name, std::string_view Token);
+
     // An event of the table for the log: Name (wire bytes) and our text.
     void Note(std::string_view Name, std::string_view Text);
     // The log line's beginning for this table's lines: "[name] ", empty at the default table.
@@ -149,6 +170,7 @@ private:
     bool TableEmpty() const;
     void Schedule();
     void Changed();
+    bool AnyRolling() const;
 
     std::string FName;
     std::string FSetName;
@@ -177,4 +199,6 @@ private:
     TAbo FAbo;
     std::array<std::string, Protokoll::MaxPlayers + 1> FToken; // each slot's token, empty before GETTOKEN
     std::string FLine;
+    std::unique_ptr<TChronik> FChronik;
+    bool FDirty = false; // changed since the last snapshot
 };

@@ -49,7 +49,7 @@ bool IsAddress(std::string_view Text) {
         return false;
     for (const char c : Text)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
-              c == ':' || c == '%' || c == '-' || c == '_'))
+              c == ':' || c == '%' || c == '-' || c == '_' || c == '/'))
             return false;
     return true;
 }
@@ -151,7 +151,7 @@ std::string TTischstand::Encode() const {
         out += ' ';
         out += p.TokenHash.empty() ? "-" : p.TokenHash;
         out += ' ';
-        out += p.Address.empty() ? "-" : p.Address;
+        out += IsAddress(p.Address) ? p.Address : "-";
         out += ' ';
         out += p.Name;
         out += '\n';

@@ -46,7 +46,7 @@ struct TTischstand {
         bool Kept = false;
         std::int64_t GraceMs = 0; // kept players: what was left of the grace period
         std::string TokenHash;    // empty: never took a token
-        std::string Address;      // empty: not known
+        std::string Address;      // empty: not known; one that does not read is written as none
         bool operator==(const TSpieler&) const = default;
     };
     struct TKarte {

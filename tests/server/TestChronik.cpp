@@ -33,7 +33,7 @@ TEST(Chronicle, HolesAndRoundsReachStoreAndBoard) {
         TAblage store(o);
         TBestenliste board;
         TChronik chronik(&store, &board, "main", [] { return Jan3; });
-        chronik.SetCourse(set);
+        chronik.SetCourse(set.Title(), set);
         TKarten cards;
         cards.Reset(2);
         const auto seated = [](std::string_view) { return true; };

@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,8 @@ struct THeadless {
         Process.setWorkingDirectory(Dir.path());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("STATE_DIRECTORY",
+                   Dir.path()); // a database of its own: no table of another test comes back
         Process.setProcessEnvironment(env);
         if (StdoutFd >= 0)
             Process.setChildProcessModifier([StdoutFd] { ::dup2(StdoutFd, STDOUT_FILENO); });
@@ -284,6 +287,57 @@ TEST(Headless, DefaultDatabaseIsInTheStateFolder) {
         EXPECT_TRUE(p.waitForFinished(10000));
         EXPECT_EQ(p.exitCode(), 0);
     }
+}
+
+// Rule: kill -9 in the middle of a round loses no game: the restarted
+// server on the same port and database takes the player back by token, with
+// the ball where it last rested and its strokes.
+TEST(Headless, KillNineInTheMiddleOfARoundLosesNoGame) {
+    QTemporaryDir dir;
+    HoleCourse().save(dir.filePath("test.bmp"), "BMP");
+    const quint16 port = FreePort();
+    const QStringList args{"--port",        QString::number(port),
+                           "--database",    "sqlite:" + dir.filePath("putt.sqlite"),
+                           "--max-strokes", "0",
+                           "--shot-clock",  "0"};
+    const auto start = [&](QProcess& P) {
+        P.setWorkingDirectory(dir.path());
+        P.start(PUTTZENTRALE_HEADLESS_BIN, args);
+        return WaitUntil([&] {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+            return probe.waitForConnected(100);
+        });
+    };
+    std::string token, positions;
+    {
+        QProcess first;
+        ASSERT_TRUE(start(first));
+        TTestConnection c(port);
+        EXPECT_EQ(c.Ask("HELLO 1.0"), "00 OK");
+        EXPECT_EQ(c.Ask("JOIN Anna"), "01 clBlue test.bmp");
+        token = c.Ask("GETTOKEN").substr(3);
+        EXPECT_EQ(c.Ask("START"), "00 OK");
+        EXPECT_EQ(c.Ask("SHOT 30 20"), "00 OK");
+        ASSERT_TRUE(WaitUntil([&] { return c.Ask("CANSHOOT") == "06 YES"; }));
+        positions = c.Ask("GETPOSITIONS");
+        QThread::msleep(300); // the rest's state on its way to the file
+        ::kill(pid_t(first.processId()), SIGKILL);
+        ASSERT_TRUE(first.waitForFinished(10000));
+    }
+    QProcess second;
+    QElapsedTimer serving;
+    serving.start();
+    ASSERT_TRUE(start(second));
+    TTestConnection c(port);
+    EXPECT_EQ(c.Ask("HELLO 1.0"), "00 OK");
+    EXPECT_EQ(c.Ask("JOIN Anna " + token), "01 clBlue test.bmp");
+    EXPECT_EQ(c.Ask("GETSHOTS"), "07 1");
+    EXPECT_EQ(c.Ask("GETPOSITIONS"), positions);
+    EXPECT_EQ(c.Ask("ISSTARTED"), "06 YES");
+    std::printf("restart serving again after %lld ms\n", static_cast<long long>(serving.elapsed()));
+    second.terminate();
+    EXPECT_TRUE(second.waitForFinished(10000));
 }
 
 // What systemd hears on $NOTIFY_SOCKET: ready once it serves, signs of life for the watchdog, stopping.

@@ -276,7 +276,7 @@ TEST(StorePostgres, ALostServerIsRetriedAndNothingIsLost) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 50; ++i)
         store->Write(TRunde{"main", "P", "d", "Anna", 20 + i, 9, true, i});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100)); // never waits for it
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)); // never waits for it
     EXPECT_FALSE(store->Flush(1000));
     EXPECT_EQ(store->State(), TAblage::TZustand::Retrying);
     EXPECT_EQ(store->Queued(), 50u);

@@ -54,7 +54,7 @@ TEST(TableState, RefusesWhatNoServerWrites) {
         {head + "p 1 10 20 0 s 0 - - An na\n", "Spieler"},
         {head + "p 1 10 20 0 s 0 - - ---\n", "Spieler"},
         {head + "p 1 10 20 0 s 0 " + std::string(63, 'a') + " - Anna\n", "Spieler"},
-        {head + "p 1 10 20 0 s 0 - a/b Anna\n", "Spieler"},
+        {head + "p 1 10 20 0 s 0 - a;b Anna\n", "Spieler"},
         {head + "c 3 Anna\n", "Karte"}, // one hole of two
         {head + "c 3,m- Anna\n", "Karte"},
         {head + "c 3,-2 Anna\n", "Karte"},

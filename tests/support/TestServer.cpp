@@ -55,6 +55,7 @@ TServerFixture::TServerFixture(const TOptions& Options) {
     options.Rules = Options.Rules;
     options.Limits = Options.Limits;
     options.Access = Options.Access;
+    options.LogRate = Options.LogRate;
     for (const std::string& name : Options.MoreCourses) {
         const QString path = Dir.filePath(QString::fromStdString(name));
         if (!Options.Course.save(path, "BMP"))

@@ -55,6 +55,10 @@ struct TServerFixture {
         TServer::TLimits Limits{};
         TPuttzentrale::TAccess Access{};
         std::function<bool(std::string_view Line)> LogKeeps; // the log's Keep
+        // The events log takes 500 lines at once, then 100 a second of the
+        // server's clock: a test that looks for a line after more events moves
+        // the clock or sets 0 (no bound).
+        double LogRate = TLogBudget::DefaultRate;
         // Further course sets, each a copy of Course saved under this name in Dir.
         std::vector<std::string> MoreCourses{};
         int MaxTables = TPuttzentrale::DefaultMaxTables;

@@ -299,6 +299,7 @@ std::span<const TPuttzentrale::TCommand> TPuttzentrale::Commands() {
          {},
          S::AfterTwoWords},
         {CmdCourses, &P::ListCourses, true, Anyone, "", {}},
+        {CmdPushShots, &P::PushShots, false, Sealed, "", {}},
     };
     return commands;
 }

@@ -1,5 +1,7 @@
 #include "U_Balllauf.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -101,4 +103,24 @@ TBallPos TBallLauf::Next(int Slot) const {
     if (b.Rolling() && StepBall(b, FCourse))
         DropIntoHole(b, FCourse);
     return b.Pos;
+}
+
+void TSchrittuhr::Arrived(std::int64_t Step, std::int64_t At) {
+    const double candidate = double(At) - double(Step) * double(StepMs);
+    if (!FSet || candidate < FBase)
+        FBase = candidate;
+    else
+        FBase = std::min(candidate, FBase + double(At - FBaseAt) * Drift);
+    FSet = true;
+    FBaseAt = At;
+}
+
+std::int64_t TSchrittuhr::StepAt(std::int64_t Now) const {
+    if (!FSet)
+        return -1;
+    const double steps = std::floor((double(Now) - FBase) / double(StepMs));
+    // Steps from the network may be anything: kept where an int64 holds them.
+    if (!(steps > -1.0))
+        return -1;
+    return steps < 9e18 ? std::int64_t(steps) : std::int64_t(9e18);
 }

@@ -61,3 +61,23 @@ private:
     std::uint64_t FRests = 0;
     std::uint64_t FDifferences = 0;
 };
+
+// The server's step on the reader's clock, from the steps of the lines and
+// when they came: the earliest arrival for its step sets the base, so the
+// estimate is never behind a line already read; it follows later arrivals
+// slowly, as a server clock that runs slow needs.
+class TSchrittuhr {
+public:
+    static constexpr std::int64_t StepMs = 50;
+    // ms a ms the base may move later.
+    static constexpr double Drift = 0.02;
+
+    void Arrived(std::int64_t Step, std::int64_t At);
+    // The newest step the server can have made by Now; -1 before any line.
+    std::int64_t StepAt(std::int64_t Now) const;
+
+private:
+    bool FSet = false;
+    double FBase = 0.0; // when step 0 would have come, ms
+    std::int64_t FBaseAt = 0;
+};

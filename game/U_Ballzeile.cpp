@@ -47,7 +47,11 @@ std::optional<double> ReadBits(std::string_view Text) {
     return value;
 }
 
+// Plain decimal digits without a sign or a leading zero, so that a line
+// that reads is written back the same.
 template <class T> std::optional<T> ReadDecimal(std::string_view Text) {
+    if (Text.empty() || Text[0] < '0' || Text[0] > '9' || (Text[0] == '0' && Text.size() > 1))
+        return std::nullopt;
     T value{};
     const auto [end, ec] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
     if (Text.empty() || ec != std::errc() || end != Text.data() + Text.size())

@@ -157,6 +157,8 @@ void TAbo::Step(const TPlayerTable& Table, std::string_view RoundWord, int Spect
 
 void TAbo::StepLines(const TPlayerTable& Table, std::string_view RoundWord, int SpectatorCount) {
     CatchUp();
+    // Where the balls came to rest before the lists that follow from it (holed, the round over).
+    BallLines(Table);
     BuildLists(Table, RoundWord, SpectatorCount);
     for (int i = 0; i < Lists; ++i) {
         const std::size_t k = std::size_t(i);
@@ -172,7 +174,6 @@ void TAbo::StepLines(const TPlayerTable& Table, std::string_view RoundWord, int 
         FPushed[k] = FBuilt[k];
     }
     FBallsDue = false;
-    BallLines(Table);
     if (FPositionReaders == 0) {
         FPositionsStale = true;
         return;

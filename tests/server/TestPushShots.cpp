@@ -136,11 +136,12 @@ TEST(PushShots, ShotAndRestLinesInsteadOfPositions) {
     EXPECT_EQ(a.Ask("PUSHSHOTS"), "55 NO"); // not subscribed
     a.Ask("SUBSCRIBE");
     const std::string tee = Bits(12.0) + " " + Bits(7.0);
-    EXPECT_EQ(a.Ask("PUSHSHOTS"), "00 OK|31 Anna|32 clBlue|33 0|34 S|35 PLAYING|38 0|46 1|45 1 1 " + tee + " " +
-                                      Bits(0) + " " + Bits(0) + " " + Bits(0) + " C");
+    EXPECT_EQ(a.Ask("PUSHSHOTS"), "00 OK|31 Anna|32 clBlue|33 0|34 S|35 PLAYING|38 0|46 1|45 1 1 " + tee +
+                                      " " + Bits(0) + " " + Bits(0) + " " + Bits(0) + " C");
     EXPECT_EQ(a.Ask("SHOT 30 0"), "00 OK");
     f.Server->MoveBalls();
-    EXPECT_EQ(a.Pushed(), "33 1|34 R|41 1 1 " + tee + " " + Bits(3.0) + " " + Bits(0) + " " + Bits(3.0));
+    // Ball lines before the lists: a rest comes before the states that follow from it.
+    EXPECT_EQ(a.Pushed(), "41 1 1 " + tee + " " + Bits(3.0) + " " + Bits(0) + " " + Bits(3.0) + "|33 1|34 R");
     std::string rest;
     for (int i = 0; i < 30; ++i) {
         f.Server->MoveBalls();
@@ -150,7 +151,7 @@ TEST(PushShots, ShotAndRestLinesInsteadOfPositions) {
     ASSERT_TRUE(p.CanShoot);
     EXPECT_EQ(rest.find("30 "), std::string::npos) << rest;
     const std::string restLine = "42 15 1 " + Bits(p.Pos.X) + " " + Bits(p.Pos.Y);
-    EXPECT_NE(rest.find("34 S|" + restLine + "|"), std::string::npos) << rest;
+    EXPECT_NE(rest.find(restLine + "|34 S|"), std::string::npos) << rest;
     EXPECT_EQ(a.Ask("SHOT 1 0"), "00 OK");
     f.Server->MoveBalls();
     EXPECT_EQ(a.Pushed(), "34 S");

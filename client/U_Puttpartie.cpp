@@ -652,7 +652,8 @@ void TPuttpartie::Pushed(std::string_view Line, int Code) {
         return;
     if (OnPushed) {
         try {
-            OnPushed(Code);
+            // 47 is reported as the list it changed, as if that had come whole.
+            OnPushed(Code == CodePushEntries && FEntriesCode != 0 ? FEntriesCode : Code);
         } catch (...) {
         }
     }
@@ -734,8 +735,10 @@ std::string TPuttpartie::PushedEntries(std::string_view Rest) {
     const auto code = fields.size() >= 2 ? ReadWhole(fields[0]) : std::nullopt;
     const auto count = fields.size() >= 2 ? ReadWhole(fields[1]) : std::nullopt;
     const int k = code ? EntryList(*code) : -1;
+    FEntriesCode = 0;
     if (k < 0 || !count || *count < 0 || *count > MaxPlayers || fields.size() % 2 != 0)
         return bad;
+    FEntriesCode = *code;
     std::vector<std::string>& list = FEntries[std::size_t(k)];
     list.resize(std::size_t(*count));
     for (std::size_t i = 2; i < fields.size(); i += 2) {

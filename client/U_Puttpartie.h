@@ -414,6 +414,7 @@ private:
     TBallLauf FLauf;
     std::vector<int> FSlots;                          // 46: the slot of each entry
     std::array<std::vector<std::string>, 5> FEntries; // 31-34 and 46 as last pushed, for 47
+    int FEntriesCode = 0;                             // the list the last 47 changed
 
 public:
     ~TPuttpartie() override { *FAlive = false; }

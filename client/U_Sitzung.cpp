@@ -763,6 +763,11 @@ void TSitzung::PushArrived(int Code) {
         // (a rest before the lists that follow from it); the drawing plays it out.
         FConn.StepClock.Arrived(FGame->GetBallLineStep(), FClock());
         RollBalls();
+    } else if (FGame->GetRollsBalls() && FConn.RolledTo >= 0 &&
+               (Code == Protokoll::CodePushPlayers || Code == Protokoll::CodePushSlots)) {
+        // Someone came or went: the drawing has their balls at once, as a position line would.
+        FGame->AdvanceBalls(FConn.RolledTo);
+        PositionsArrived(FConn.RolledTo);
     }
     switch (Code) {
     case Protokoll::CodePushPositions:

@@ -40,7 +40,10 @@ TEST(Kugeln, RestsOnEveryShippedHoleAreTheServers) {
         TSitzung::TOptions so;
         so.CourseFallbackDir = s.Dir.path().toStdString();
         TSitzung session(
-            so, [](const std::string& Host, std::uint16_t Port) { return std::make_unique<TPuttpartie>(Host, Port); },
+            so,
+            [](const std::string& Host, std::uint16_t Port) {
+                return std::make_unique<TPuttpartie>(Host, Port);
+            },
             [&now] { return now; });
         session.Connect("127.0.0.1:" + std::to_string(s.Port()));
         ASSERT_TRUE(WaitUntil([&] { return session.Game() && session.Game()->IsConnected(); }));

@@ -63,8 +63,10 @@ template <class T> std::optional<T> ReadDecimal(std::string_view Text) {
 
 void TBallLine::Apply(TBall& Target) const {
     switch (Kind) {
-    case TKind::Shot:
-        Target = Ball;
+    case TKind::Shot: // from where it rests, which every reader knows
+        Target.VX = Ball.VX;
+        Target.VY = Ball.VY;
+        Target.Speed = Ball.Speed;
         Target.CanShoot = Target.Holed = Target.Lifted = false;
         break;
     case TKind::Rest:
@@ -101,8 +103,10 @@ void AppendBallLine(std::string& Out, const TBallLine& Line) {
         Out.append(" -");
         return;
     }
-    AppendBits(Out, Line.Ball.Pos.X);
-    AppendBits(Out, Line.Ball.Pos.Y);
+    if (Line.Kind != TBallLine::TKind::Shot) {
+        AppendBits(Out, Line.Ball.Pos.X);
+        AppendBits(Out, Line.Ball.Pos.Y);
+    }
     if (Line.Kind == TBallLine::TKind::Rest || Line.Kind == TBallLine::TKind::Holed)
         return;
     AppendBits(Out, Line.Ball.VX);
@@ -146,11 +150,13 @@ std::optional<TBallLine> ReadBallLine(std::string_view Text) {
         rest = {};
         return done();
     }
-    const auto x = ReadBits(Field(rest));
-    const auto y = ReadBits(Field(rest));
-    if (!x || !y)
-        return std::nullopt;
-    line.Ball.Pos = {*x, *y};
+    if (line.Kind != TBallLine::TKind::Shot) {
+        const auto x = ReadBits(Field(rest));
+        const auto y = ReadBits(Field(rest));
+        if (!x || !y)
+            return std::nullopt;
+        line.Ball.Pos = {*x, *y};
+    }
     if (line.Kind == TBallLine::TKind::Rest || line.Kind == TBallLine::TKind::Holed)
         return done();
     const auto vx = ReadBits(Field(rest));

@@ -2,7 +2,7 @@
 // (PUSHSHOTS, protocol/U_Protokoll.h). Each tells a slot's ball as it is
 // after motion step <step>; numbers are the 16 hex digits of a double's
 // bits, so that they read back to the same bits:
-//   41 <step> <slot> <x> <y> <vx> <vy> <speed>   shot: rolls from step <step> + 1
+//   41 <step> <slot> <vx> <vy> <speed>           shot from where it rests: rolls from step <step> + 1
 //   42 <step> <slot> <x> <y>                     came to rest there, may shoot
 //   43 <step> <slot> <x> <y>                     dropped into the hole there
 //   44 <step> <slot>                             lifted where it lies

@@ -87,8 +87,8 @@
 //                             38 and 30 follows
 // After PUSHSHOTS a subscriber rolls the balls itself with the game library
 // (game/U_Ball.h) and gets no 30 lines; in their place (game/U_Ballzeile.h):
-//   41 <step> <slot> <x> <y> <vx> <vy> <speed>   a shot: the ball as after
-//                             <step>, rolling from step <step> + 1
+//   41 <step> <slot> <vx> <vy> <speed>   a shot from where the ball rests,
+//                             its velocity as after <step>; rolls from <step> + 1
 //   42 <step> <slot> <x> <y>  came to rest there in <step>, may shoot
 //   43 <step> <slot> <x> <y>  dropped into the hole there in <step>
 //   44 <step> <slot>          lifted where it lies in <step>

@@ -204,6 +204,14 @@ bool Differs(const TBall& Known, const TBall& Now) {
            !(SameBits(Known.VX, Now.VX) && SameBits(Known.VY, Now.VY) && SameBits(Known.Speed, Now.Speed));
 }
 
+// The ball as it lay before the shot that gave it Shot's velocity.
+TBall RestingAt(const TBall& Shot) {
+    TBall b = Shot;
+    b.VX = b.VY = b.Speed = 0.0;
+    b.CanShoot = true;
+    return b;
+}
+
 } // namespace
 
 void TAbo::PushBall(const TBallLine& Line) {
@@ -228,8 +236,11 @@ void TAbo::BallLines(const TPlayerTable& Table) {
         if (FShot[k]) {
             FShot[k] = false;
             if (seated) {
-                // As it was before this step moved it.
-                line.Kind = TBallLine::TKind::Shot;
+                // As it was before this step moved it; from where the readers have it resting,
+                // or else told whole.
+                line.Kind = knownSeated && !known.Rolling() && !Differs(known, RestingAt(FShotBall[k]))
+                                ? TBallLine::TKind::Shot
+                                : TBallLine::TKind::State;
                 line.Step = FStep - 1;
                 line.Ball = FShotBall[k];
                 PushBall(line);

@@ -141,7 +141,7 @@ TEST(PushShots, ShotAndRestLinesInsteadOfPositions) {
     EXPECT_EQ(a.Ask("SHOT 30 0"), "00 OK");
     f.Server->MoveBalls();
     // Ball lines before the lists: a rest comes before the states that follow from it.
-    EXPECT_EQ(a.Pushed(), "41 1 1 " + tee + " " + Bits(3.0) + " " + Bits(0) + " " + Bits(3.0) + "|33 1|34 R");
+    EXPECT_EQ(a.Pushed(), "41 1 1 " + Bits(3.0) + " " + Bits(0) + " " + Bits(3.0) + "|33 1|34 R");
     std::string rest;
     for (int i = 0; i < 30; ++i) {
         f.Server->MoveBalls();

@@ -474,8 +474,15 @@ bool TPuttpartie::Answer(const TAsked& Asked, int Code, std::string_view Rest) {
         if (FCourseUnknown || FAbruf.CacheDir().empty())
             FError = LoadCourseFile();
         return true;
+    case TRequest::PushShots:
+        FRollsBalls = Code == CodeOk; // "98": an older server, which pushes positions
+        if (!FRollsBalls && Code != CodeUnknownCommand && Code != CodeNo)
+            return false;
+        return true;
     case TRequest::Subscribe:
         if (Code == CodeSubscribed) {
+            if (FAskShots && !FSubscribed && !IsOutstanding(TRequest::PushShots))
+                Ask(TRequest::PushShots, CmdPushShots);
             FSubscribed = true;
             if (FState == StGreeted && !FCourseLoaded) {
                 RequestCourse();
@@ -630,7 +637,9 @@ bool TPuttpartie::Answer(const TAsked& Asked, int Code, std::string_view Rest) {
 void TPuttpartie::Pushed(std::string_view Line, int Code) {
     std::string error;
     try {
-        error = HandlePush(Code, Line.size() >= 3 ? Line.substr(3) : std::string_view());
+        error = Code >= CodePushShot && Code <= CodePushBallState
+                    ? PushedBall(Line)
+                    : HandlePush(Code, Line.size() >= 3 ? Line.substr(3) : std::string_view());
         if (!error.empty())
             error = QCoreApplication::translate("Meldung", "Unlesbare Zeile des Servers %1: %2")
                         .arg(QString::fromStdString(Quote(Line)),
@@ -643,14 +652,20 @@ void TPuttpartie::Pushed(std::string_view Line, int Code) {
         return;
     if (OnPushed) {
         try {
-            OnPushed(Code);
+            // 47 is reported as the list it changed, as if that had come whole.
+            OnPushed(Code == CodePushEntries && FEntriesCode != 0 ? FEntriesCode : Code);
         } catch (...) {
         }
     }
 }
 
 std::string TPuttpartie::HandlePush(int Code, std::string_view Rest) {
+    KeepEntries(Code, Rest);
     switch (Code) {
+    case CodePushSlots:
+        return PushedSlots(Rest);
+    case CodePushEntries:
+        return PushedEntries(Rest);
     case CodePushPositions: {
         const std::size_t space = Rest.find(' ');
         const auto step = ReadWhole<std::int64_t>(Rest.substr(0, space));
@@ -683,6 +698,97 @@ std::string TPuttpartie::HandlePush(int Code, std::string_view Rest) {
     default: // 39: the whole table follows
         return {};
     }
+}
+
+namespace {
+
+// Where 47 keeps each list it can change: 31-34, then 46.
+int EntryList(int Code) {
+    return Code >= CodePushPlayers && Code <= CodePushBalls ? Code - CodePushPlayers
+           : Code == CodePushSlots                          ? 4
+                                                            : -1;
+}
+
+} // namespace
+
+void TPuttpartie::KeepEntries(int Code, std::string_view Rest) {
+    const int k = EntryList(Code);
+    if (k < 0)
+        return;
+    std::vector<std::string>& list = FEntries[std::size_t(k)];
+    list.clear();
+    for (std::size_t at = 0; at < Rest.size();) {
+        const std::size_t end = std::min(Rest.find(' ', at), Rest.size());
+        list.emplace_back(Rest.substr(at, end - at));
+        at = end + 1;
+    }
+}
+
+std::string TPuttpartie::PushedEntries(std::string_view Rest) {
+    const char* bad = QT_TRANSLATE_NOOP("Meldung", "keine Listenänderung");
+    std::vector<std::string_view> fields;
+    for (std::size_t at = 0; at <= Rest.size();) {
+        const std::size_t end = std::min(Rest.find(' ', at), Rest.size());
+        fields.push_back(Rest.substr(at, end - at));
+        at = end + 1;
+    }
+    const auto code = fields.size() >= 2 ? ReadWhole(fields[0]) : std::nullopt;
+    const auto count = fields.size() >= 2 ? ReadWhole(fields[1]) : std::nullopt;
+    const int k = code ? EntryList(*code) : -1;
+    FEntriesCode = 0;
+    if (k < 0 || !count || *count < 0 || *count > MaxPlayers || fields.size() % 2 != 0)
+        return bad;
+    FEntriesCode = *code;
+    std::vector<std::string>& list = FEntries[std::size_t(k)];
+    list.resize(std::size_t(*count));
+    for (std::size_t i = 2; i < fields.size(); i += 2) {
+        const auto index = ReadWhole(fields[i]);
+        if (!index || *index < 0 || *index >= *count || fields[i + 1].empty())
+            return bad;
+        list[std::size_t(*index)] = fields[i + 1];
+    }
+    std::string whole;
+    for (const std::string& e : list) {
+        if (!whole.empty())
+            whole.push_back(' ');
+        whole += e;
+    }
+    return HandlePush(*code, whole);
+}
+
+std::string TPuttpartie::PushedSlots(std::string_view Rest) {
+    FSlots.clear();
+    for (const std::string& e : FEntries[4]) {
+        const auto slot = ReadWhole(e);
+        if (!slot || *slot < TBallLine::MinSlot || *slot > TBallLine::MaxSlot)
+            return QT_TRANSLATE_NOOP("Meldung", "keine Platznummer");
+        FSlots.push_back(*slot);
+    }
+    (void)Rest; // read by KeepEntries
+    MapBalls();
+    return {};
+}
+
+std::string TPuttpartie::PushedBall(std::string_view Line) {
+    const auto ball = ReadBallLine(Line);
+    if (!ball)
+        return QT_TRANSLATE_NOOP("Meldung", "keine Kugelzeile");
+    FBallLineStep = ball->Step;
+    FLauf.Take(*ball);
+    return {};
+}
+
+void TPuttpartie::AdvanceBalls(std::int64_t Step) {
+    FLauf.SetCourse(FCourse);
+    FLauf.AdvanceTo(Step);
+    MapBalls();
+    FStep = Step;
+}
+
+void TPuttpartie::MapBalls() {
+    const std::size_t count = std::min(FSlots.size(), std::size_t(FPlayerCount));
+    for (std::size_t i = 0; i < count; ++i)
+        FPlayers[i + 1].Pos = FLauf.Ball(FSlots[i]).Pos;
 }
 
 // Unlike a reply, a pushed bare code is an empty table: spectators watch one.

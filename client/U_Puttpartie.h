@@ -12,7 +12,7 @@
 // its request does not expect, or that cannot be read, ends that request and
 // is reported; a line with nothing outstanding is ignored.
 //
-// Pushed lines (codes 30-39, after SUBSCRIBE) are no replies: they take no
+// Pushed lines (codes 30-49, after SUBSCRIBE) are no replies: they take no
 // request off the queue and update the picture as they come. A subscribed
 // connection without a slot is a spectator: it stays greeted (state 1) and
 // reads the course named by GETMAP.
@@ -25,6 +25,7 @@
 // Errors never escape as exceptions: they go to OnError.
 #pragma once
 
+#include "U_Balllauf.h"
 #include "U_Client.h"
 #include "U_Karte.h"
 #include "U_Kursabruf.h"
@@ -41,6 +42,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TPuttpartie : public TClient {
 public:
@@ -93,7 +95,8 @@ public:
         NewTable,
         Kept,
         Board,
-        Status
+        Status,
+        PushShots
     };
     // Lines that answer no request.
     enum class TNotice { TableClosed, Kicked, Banned };
@@ -183,6 +186,18 @@ public:
     const std::string& GetChatRefusal() const { return FChatRefusal; }
     // The last SUBSCRIBE refusal ("60 ..."); empty when there was none.
     const std::string& GetSubscribeRefusal() const { return FSubscribeRefusal; }
+
+    // Whether SUBSCRIBE's reply is followed by PUSHSHOTS; off unless set.
+    void SetAskShots(bool Ask) { FAskShots = Ask; }
+    // The server took PUSHSHOTS (sent after SUBSCRIBE): it pushes shots and
+    // rests instead of positions, and the balls roll here (game/U_Balllauf.h).
+    bool GetRollsBalls() const { return FRollsBalls; }
+    // The step of the last ball line (41-45); -1 before the first.
+    std::int64_t GetBallLineStep() const { return FBallLineStep; }
+    // Rolls every ball on to the server's Step and puts them into the
+    // entries' positions; the steps come from the owner's clock.
+    void AdvanceBalls(std::int64_t Step);
+    const TBallLauf& GetBallLauf() const { return FLauf; }
 
     // Request operations; each does nothing outside the state it needs or
     // while the connection does not stand, and returns whether it sent.
@@ -319,6 +334,13 @@ private:
     std::string PushedBalls(std::string_view Rest);
     std::string PushedRound(std::string_view Rest);
     std::string PushedChat(int Code, std::string_view Rest);
+    std::string PushedBall(std::string_view Line);
+    // 47: the entries that changed, into the list as 46 and 31-34 last gave it.
+    std::string PushedEntries(std::string_view Rest);
+    void KeepEntries(int Code, std::string_view Rest);
+    std::string PushedSlots(std::string_view Rest);
+    // The entries' positions from the balls of their slots.
+    void MapBalls();
     // Stores what Code means as the answer to Asked; false when it is no answer to it.
     bool Answer(const TAsked& Asked, int Code, std::string_view Rest);
     // Report runs OnError; false when the owner destroyed this object in it.
@@ -386,6 +408,13 @@ private:
     std::string FTableRefusal;
     std::string FKickReason;
     std::string FCardAskedFor; // the player list when the card was last asked for a newcomer
+    bool FAskShots = false;
+    bool FRollsBalls = false;
+    std::int64_t FBallLineStep = -1;
+    TBallLauf FLauf;
+    std::vector<int> FSlots;                          // 46: the slot of each entry
+    std::array<std::vector<std::string>, 5> FEntries; // 31-34 and 46 as last pushed, for 47
+    int FEntriesCode = 0;                             // the list the last 47 changed
 
 public:
     ~TPuttpartie() override { *FAlive = false; }

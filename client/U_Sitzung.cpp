@@ -93,6 +93,7 @@ void TSitzung::Open() {
     FGame->SetClock(FClock);
     FGame->SetCourseFallbackDir(FOptions.CourseFallbackDir);
     FGame->SetCourseCacheDir(FOptions.CourseCacheDir);
+    FGame->SetAskShots(FOptions.RollBalls);
     // A server that sends what cannot be read or was not asked for gets no second chance.
     FGame->OnError = [this](const std::string& Message) { GiveUp(Message); };
     FGame->OnLinkChanged = [this] { LinkChanged(); };
@@ -743,9 +744,31 @@ void TSitzung::AddChat(const TPuttpartie::TChatLine& Line) {
         OnChat();
 }
 
+void TSitzung::RollBalls() {
+    if (!FGame->GetRollsBalls())
+        return;
+    const std::int64_t step = FConn.StepClock.StepAt(FClock());
+    if (step <= FConn.RolledTo)
+        return;
+    FConn.RolledTo = step;
+    FGame->AdvanceBalls(step);
+    PositionsArrived(step);
+}
+
 void TSitzung::PushArrived(int Code) {
     if (!FGame)
         return;
+    if (Code >= Protokoll::CodePushShot && Code <= Protokoll::CodePushBallState) {
+        // The clock is at the line's step now: what it says holds at once
+        // (a rest before the lists that follow from it); the drawing plays it out.
+        FConn.StepClock.Arrived(FGame->GetBallLineStep(), FClock());
+        RollBalls();
+    } else if (FGame->GetRollsBalls() && FConn.RolledTo >= 0 &&
+               (Code == Protokoll::CodePushPlayers || Code == Protokoll::CodePushSlots)) {
+        // Someone came or went: the drawing has their balls at once, as a position line would.
+        FGame->AdvanceBalls(FConn.RolledTo);
+        PositionsArrived(FConn.RolledTo);
+    }
     switch (Code) {
     case Protokoll::CodePushPositions:
         PositionsArrived(FGame->GetStep());
@@ -917,6 +940,8 @@ void TSitzung::OnTick() {
     CheckTimeOut();
     if (FGame)
         FGame->RetryChunks(); // a course the server was too busy for a moment ago
+    if (FGame)
+        RollBalls();
     // Pushed: nothing to ask. Until SUBSCRIBE is answered nothing is asked either.
     if (!FGame || TicksInFlight() >= FOptions.MaxTicksInFlight || Pushed() ||
         FGame->IsOutstanding(TRequest::Subscribe))

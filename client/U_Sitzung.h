@@ -133,6 +133,8 @@ public:
         // A joined connection that is lost is tried again for this long (the
         // server's default time for keeping a dropped player); 0: never.
         std::int64_t ReconnectForMs = Protokoll::DefaultRejoinGraceS * 1000;
+        // After SUBSCRIBE ask for shots instead of positions and roll the balls here.
+        bool RollBalls = true;
     };
 
     static constexpr int TickMs = 25;
@@ -393,7 +395,11 @@ private:
         bool TableAsked = false;                    // TABLE or NEWTABLE on its way
         bool TablesAsked = false;
         bool CourseSetsAsked = false;
+        TSchrittuhr StepClock;      // the server's step, while the balls roll here
+        std::int64_t RolledTo = -1; // the step they were last rolled to
     };
+    // The balls roll here (PUSHSHOTS): on to the server's step, then drawn as pushed steps are.
+    void RollBalls();
     TConnection FConn;
     TBallVerlauf FVerlauf;
     TWiederverbindung FRetry;

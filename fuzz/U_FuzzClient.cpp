@@ -6,7 +6,7 @@
 // to the in-process twin as bytes. After every line:
 // - the state is one of the client's states, and a final state never ends;
 // - a line answers the oldest outstanding request, if any, and ends it;
-//   once subscribed, a pushed line (codes 30-39) answers none; a reply may
+//   once subscribed, a pushed line (codes 30-49) answers none; a reply may
 //   send requests of its own (a download's chunks, the card);
 // - the game (3) never leaves, the waiting room (2) only into the game, and
 //   only a refused nickname or a password asked for goes back to the greeted
@@ -28,7 +28,9 @@
 // - every pushed position line goes with its step to the ball playout, on a
 //   clock that each segment's request byte moves on, and the playout draws
 //   as many balls as the last line had at any time asked.
-// The whole input is also an invitation link or a started client's target:
+// - after PUSHSHOTS every ball line goes to the client's own rolling, which
+//   keeps every position finite whatever step a line names.
+// The whole input is also an invitation link, a started client's target and a ball line:
 // a link that reads is written back to the same link, and nothing of one
 // that does not read is used. Its lines are also a server's DNS-SD TXT
 // record: the figures read stay in their range.
@@ -39,6 +41,7 @@
 #include "U_Einladung.h"
 #include "U_Ziel.h"
 
+#include "U_Ballzeile.h"
 #include "U_Puttpartie.h"
 #include "U_Verlauf.h"
 #include "U_Zahlen.h"
@@ -272,6 +275,7 @@ struct TPath {
     std::vector<const char*> Replies;
     TState State;
     bool Fetch = false; // with a cache folder: courses and cards from the server
+    bool Shots = false; // PUSHSHOTS after SUBSCRIBE: the balls roll in the client
 };
 
 const TPath Paths[] = {
@@ -295,6 +299,12 @@ const TPath Paths[] = {
      TPuttpartie::StWaiting},
     {{1, 2, 17}, {"00 OK", "01 clBlue test.bmp", "13 0"}, TPuttpartie::StWaiting},
     {{1, 2, 17, 0}, {"00 OK", "01 clBlue test.bmp", "13 0", "35 PLAYING"}, TPuttpartie::StGame},
+    {{1, 2, 17, 0}, {"00 OK", "01 clBlue test.bmp", "13 0", "00 OK"}, TPuttpartie::StWaiting, false, true},
+    {{1, 2, 17, 0, 0},
+     {"00 OK", "01 clBlue test.bmp", "13 0", "00 OK", "46 1"},
+     TPuttpartie::StWaiting,
+     false,
+     true},
     {{1, 19, 18}, {"00 OK", "02 test.bmp", "13 0"}, TPuttpartie::StGreeted},
     {{1, 2}, {"00 OK", "01 clBlue test.bmp"}, TPuttpartie::StWaiting, true},
     {{1, 2, 0, 0, 3},
@@ -350,6 +360,12 @@ void CheckLink(std::string_view Text) {
     TNachbarn::TNachbar n;
     TNachbarn::ReadTxt(txt, n);
     FUZZ_CHECK(n.Tables >= 0 && n.Players >= 0 && n.Version.size() <= 16);
+    // A ball line that reads is written back the same.
+    if (const auto ball = ReadBallLine(Text)) {
+        std::string again;
+        AppendBallLine(again, *ball);
+        FUZZ_CHECK(again == Text);
+    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
@@ -381,6 +397,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const TPath& path = Paths[in.Byte() % PathCount];
     if (path.Fetch)
         client.SetCourseCacheDir(CacheDir);
+    client.SetAskShots(path.Shots);
     for (std::size_t i = 0; i < path.Replies.size(); ++i) {
         Request(client, path.Requests[i]);
         Feed(client, path.Replies[i]);
@@ -404,6 +421,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         Feed(client, line);
+        if (client.GetRollsBalls()) {
+            // The balls rolled on to the line's step, or a few more: positions stay finite (CheckTable).
+            client.AdvanceBalls(client.GetBallLineStep() + request % 4);
+            CheckTable(client);
+            FUZZ_CHECK(client.GetBallLauf().Differences() <= client.GetBallLauf().Rests());
+        }
         for (const double at : {double(now), now + 16.6, now - 1e9, now + 1e12})
             FUZZ_CHECK(playout.At(at).size() == balls);
     }

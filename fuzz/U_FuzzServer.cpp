@@ -41,6 +41,7 @@
 
 #include <filesystem>
 
+#include "U_Ballzeile.h"
 #include "U_Puttzentrale.h"
 #include "U_Zahlen.h"
 
@@ -68,7 +69,7 @@ const char* const CannedLines[] = {
     "JOIN gamma",   "JOIN Alpha",
     "GETTOKEN",     "PASSWORD geheim", "PASSWORD falsch", "PASSWORD",
     "JOIN alpha 0123456789abcdefghijABCDEFGHIJkl", "JOIN alpha $TOKEN", "JOIN beta $TOKEN", "JOIN alpha x",
-    "SUBSCRIBE",    "SUBSCRIBE zoe", "SUBSCRIBE a b", "SUBSCRIBE ---",
+    "SUBSCRIBE",    "SUBSCRIBE zoe", "SUBSCRIBE a b", "SUBSCRIBE ---", "PUSHSHOTS", "PUSHSHOTS 1",
     "CHAT hallo",   "CHAT",        "CHAT ",       "CHAT a\x85\x62",   "CHAT \xe4\xf6\xfc", "CHAT a\tb",
     "GETCOURSE",    "GETCARD",     "GETCHUNK $DIGEST 0", "GETCHUNK $DIGEST 1", "GETCHUNK $DIGEST -1",
     "GETCHUNK 0000000000000000000000000000000000000000000000000000000000000000 0", "GETCHUNK $DIGEST",
@@ -185,6 +186,14 @@ void TScript::Attach(int K) {
             for (const char c : Bytes.substr(0, Bytes.size() - 2)) {
                 const auto b = static_cast<unsigned char>(c);
                 FUZZ_CHECK(b >= 0x20 && b != 0x7F && !(b >= 0x80 && b < 0xA0));
+            }
+            // A ball line reads back, and to the same line.
+            if (*code >= Protokoll::CodePushShot && *code <= Protokoll::CodePushBallState) {
+                const auto ball = ReadBallLine(Bytes.substr(0, Bytes.size() - 2));
+                FUZZ_CHECK(ball.has_value());
+                std::string again;
+                AppendBallLine(again, *ball);
+                FUZZ_CHECK(again == Bytes.substr(0, Bytes.size() - 2));
             }
             return;
         }

@@ -52,6 +52,7 @@ const char* const CannedLines[] = {
     "GETPLA",
     "SUBSCRIBE\r\n",
     "SUBSCRIBE zoe\r\n",
+    "PUSHSHOTS\r\n",
     "CHAT hallo\r\n",
     "GETCOURSE\r\n",
     "GETCHUNK $DIGEST 0\r\n",

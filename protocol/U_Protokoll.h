@@ -33,6 +33,8 @@
 //                              | 60 INVALID NICKNAME | 60 TOO MANY SPECTATORS
 //   CHAT <text>                00 OK | 61 CHAT TOO LONG | 61 CHAT INVALID
 //                              | 62 CHAT TOO FAST | 63 NO NAME
+//   PUSHSHOTS                  00 OK, then the whole table pushed as below (41-47)
+//                              | 55 NO (not subscribed)
 //   anything else              98 UNKNOWN-COMMAND
 //
 // Tables (a server with several; an older one answers these "98"):
@@ -85,6 +87,23 @@
 //   38 <count>                spectators watching
 //   39 REFRESH                pushed lines were dropped; every list of 31-35,
 //                             38 and 30 follows
+// After PUSHSHOTS a subscriber rolls the balls itself with the game library
+// (game/U_Ball.h) and gets no 30 lines; in their place (game/U_Ballzeile.h):
+//   41 <step> <slot> <vx> <vy> <speed>   a shot from where the ball rests,
+//                             its velocity as after <step>; rolls from <step> + 1
+//   42 <step> <slot> <x> <y>  came to rest there in <step>, may shoot
+//   43 <step> <slot> <x> <y>  dropped into the hole there in <step>
+//   44 <step> <slot>          lifted where it lies in <step>
+//   45 <step> <slot> <x> <y> <vx> <vy> <speed> <flags> | 45 <step> <slot> -
+//                             the whole state after <step> (flags: C may
+//                             shoot, H holed, L lifted, - none; "-": free slot)
+//   46 { <slot> }             the slot number of each list entry
+//   47 <code> <count> { <index> <entry> }   list <code> (31-34, 46) now has
+//                             <count> entries; those at <index> (from 0) changed
+// Numbers of 41-45 are the 16 lowercase hex digits of an IEEE double's bits.
+// 45 for every seated slot follows the lists at PUSHSHOTS and after 39;
+// a list changed goes out as 47 or, when that is not shorter, whole. Slots
+// are 1 to 100; the lists name them in 46's order.
 // A subscriber that does not read keeps only the newest 30 line while older
 // lines wait; event lines wait up to a bound, beyond it they are dropped and
 // 39 and the whole table follow once the connection has caught up.
@@ -206,6 +225,7 @@ inline constexpr std::string_view CmdKept = "KEPT";
 inline constexpr std::string_view CmdBoard = "BOARD";
 inline constexpr std::string_view CmdBest = "BEST";
 inline constexpr std::string_view CmdStatus = "STATUS";
+inline constexpr std::string_view CmdPushShots = "PUSHSHOTS";
 
 // Reply codes
 inline constexpr int CodeOk = 0;
@@ -234,8 +254,16 @@ inline constexpr int CodePushChat = 36;
 inline constexpr int CodePushSpectatorChat = 37;
 inline constexpr int CodePushSpectators = 38;
 inline constexpr int CodePushRefresh = 39;
+// 40-49 are pushed too; 41-47 only to a connection that sent PUSHSHOTS.
+inline constexpr int CodePushShot = 41;
+inline constexpr int CodePushRest = 42;
+inline constexpr int CodePushHoled = 43;
+inline constexpr int CodePushLifted = 44;
+inline constexpr int CodePushBallState = 45;
+inline constexpr int CodePushSlots = 46;
+inline constexpr int CodePushEntries = 47;
 constexpr bool IsPushed(int Code) {
-    return Code >= CodePushPositions && Code <= CodePushRefresh;
+    return Code >= CodePushPositions && Code <= 49;
 }
 inline constexpr int CodeToken = 12;
 inline constexpr int CodeKept = 17;

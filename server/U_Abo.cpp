@@ -4,6 +4,9 @@
 #include "U_Protokoll.h"
 #include "U_Zahlen.h"
 
+#include <algorithm>
+#include <cstring>
+
 using namespace Protokoll;
 
 namespace {
@@ -19,8 +22,8 @@ char BallState(const TPlayer& P, bool Playing) {
 } // namespace
 
 TAbo::TAbo(TServer& Server) : FServer(Server) {
-    const int codes[Lists] = {CodePushPlayers, CodePushColors, CodePushShots,
-                              CodePushBalls,   CodePushRound,  CodePushSpectators};
+    const int codes[Lists] = {CodePushPlayers, CodePushColors,     CodePushShots, CodePushBalls,
+                              CodePushRound,   CodePushSpectators, CodePushSlots};
     for (int i = 0; i < Lists; ++i)
         AppendInteger(FPushed[std::size_t(i)], codes[i]);
     FPushed[Round] += " ";
@@ -35,18 +38,54 @@ void TAbo::Add(TPeerId Peer, std::string_view Name, const TPlayerTable& Table, s
     if (FStale) {
         BuildLists(Table, RoundWord, SpectatorCount);
         FPushed = FBuilt;
+        for (int slot = 1; slot <= MaxPlayers; ++slot) {
+            FBalls[std::size_t(slot)] = Table[std::size_t(slot)];
+            FSeated[std::size_t(slot)] = Table[std::size_t(slot)].Occupied();
+        }
+        FStale = false;
+    }
+    if (FPositionsStale) {
         BuildPositions(Table);
         FPositions.swap(FNextPositions);
-        FStale = false;
+        FPositionsStale = false;
     }
     TSubscriber& s = FSubscribers[Peer];
     s.Name = Name;
     s.Behind = false;
+    Recount();
 }
 
 void TAbo::Forget(TPeerId Peer) {
     FSubscribers.erase(Peer);
     FChatAt.erase(Peer);
+    Recount();
+}
+
+void TAbo::Recount() {
+    FPositionReaders = FBallRollers = 0;
+    for (const auto& [peer, s] : FSubscribers)
+        ++(s.RollsBalls ? FBallRollers : FPositionReaders);
+}
+
+bool TAbo::WantShots(TPeerId Peer) {
+    TSubscriber* s = Find(Peer);
+    if (!s)
+        return false;
+    s->RollsBalls = true;
+    Recount();
+    return true;
+}
+
+bool TAbo::WantsShots(TPeerId Peer) const {
+    const auto it = FSubscribers.find(Peer);
+    return it != FSubscribers.end() && it->second.RollsBalls;
+}
+
+void TAbo::Shot(int Slot, const TBall& Ball) {
+    if (Slot < 1 || Slot > MaxPlayers)
+        return;
+    FShot[std::size_t(Slot)] = true;
+    FShotBall[std::size_t(Slot)] = Ball;
 }
 
 std::string_view TAbo::Name(TPeerId Peer) const {
@@ -58,6 +97,7 @@ void TAbo::BuildLists(const TPlayerTable& Table, std::string_view RoundWord, int
     const bool playing = RoundWord == RoundPlaying;
     for (int i = Players; i <= Balls; ++i)
         FBuilt[std::size_t(i)].resize(2); // the code stays
+    FBuilt[Slots].resize(2);
     for (int slot = 1; slot <= MaxPlayers; ++slot) {
         const TPlayer& p = Table[std::size_t(slot)];
         if (!p.Occupied())
@@ -70,6 +110,8 @@ void TAbo::BuildLists(const TPlayerTable& Table, std::string_view RoundWord, int
         AppendInteger(FBuilt[Shots], p.Shots);
         FBuilt[Balls] += ' ';
         FBuilt[Balls] += BallState(p, playing);
+        FBuilt[Slots] += ' ';
+        AppendInteger(FBuilt[Slots], slot);
     }
     FBuilt[Round].resize(3);
     FBuilt[Round] += RoundWord;
@@ -101,8 +143,10 @@ bool TAbo::BuildPositions(const TPlayerTable& Table) {
 void TAbo::Step(const TPlayerTable& Table, std::string_view RoundWord, int SpectatorCount) {
     ++FStep;
     if (FSubscribers.empty()) {
-        FStale = true;
+        FStale = FPositionsStale = true;
         FBallsDue = false;
+        for (bool& shot : FShot)
+            shot = false; // the table as it is will be taken at the next subscription
         return;
     }
     // One write a subscriber for the step's lines.
@@ -113,21 +157,161 @@ void TAbo::Step(const TPlayerTable& Table, std::string_view RoundWord, int Spect
 
 void TAbo::StepLines(const TPlayerTable& Table, std::string_view RoundWord, int SpectatorCount) {
     CatchUp();
+    // Where the balls came to rest before the lists that follow from it (holed, the round over).
+    BallLines(Table);
     BuildLists(Table, RoundWord, SpectatorCount);
     for (int i = 0; i < Lists; ++i) {
         const std::size_t k = std::size_t(i);
-        if (FBuilt[k] == FPushed[k] && !(i == Balls && FBallsDue))
+        const bool changed = FBuilt[k] != FPushed[k];
+        if (!changed && !(i == Balls && FBallsDue))
             continue;
+        if (i != Slots)
+            PushEvent(FBuilt[k], FBallRollers ? TAudience::Positions : TAudience::All);
+        if (FBallRollers) {
+            const std::string& entries = changed && i < EntryLists ? EntryChanges(i) : FEntryLine;
+            PushEvent(entries.empty() ? FBuilt[k] : entries, TAudience::RollsBalls);
+        }
         FPushed[k] = FBuilt[k];
-        PushEvent(FPushed[k]);
     }
     FBallsDue = false;
+    if (FPositionReaders == 0) {
+        FPositionsStale = true;
+        return;
+    }
     if (!BuildPositions(Table))
         return;
     FPositions.swap(FNextPositions);
     for (const TPeerId peer : Snapshot())
-        if (const TSubscriber* s = Find(peer); s && !s->Behind)
+        if (const TSubscriber* s = Find(peer); s && !s->Behind && !s->RollsBalls)
             FServer.SendLatest(peer, FPositions);
+}
+
+namespace {
+
+bool SameBits(double A, double B) {
+    return std::memcmp(&A, &B, sizeof A) == 0;
+}
+
+// Whether a subscriber that holds Known has to be told Now. A rolling ball
+// is told with its velocity; one at rest only where it lies and what it may do.
+bool Differs(const TBall& Known, const TBall& Now) {
+    const bool rolling = Now.Rolling();
+    if (rolling != Known.Rolling() || !SameBits(Known.Pos.X, Now.Pos.X) ||
+        !SameBits(Known.Pos.Y, Now.Pos.Y) || Known.CanShoot != Now.CanShoot || Known.Holed != Now.Holed ||
+        Known.Lifted != Now.Lifted)
+        return true;
+    return rolling &&
+           !(SameBits(Known.VX, Now.VX) && SameBits(Known.VY, Now.VY) && SameBits(Known.Speed, Now.Speed));
+}
+
+// The ball as it lay before the shot that gave it Shot's velocity.
+TBall RestingAt(const TBall& Shot) {
+    TBall b = Shot;
+    b.VX = b.VY = b.Speed = 0.0;
+    b.CanShoot = true;
+    return b;
+}
+
+} // namespace
+
+void TAbo::PushBall(const TBallLine& Line) {
+    FLine.clear();
+    AppendBallLine(FLine, Line);
+    PushEvent(FLine, TAudience::RollsBalls);
+}
+
+void TAbo::BallLines(const TPlayerTable& Table) {
+    TBallLine line;
+    line.Step = FStep;
+    for (int slot = 1; slot <= MaxPlayers; ++slot) {
+        const std::size_t k = std::size_t(slot);
+        const TPlayer& p = Table[k];
+        const bool seated = p.Occupied();
+        TBall known = FBalls[k];
+        bool knownSeated = FSeated[k];
+        FBalls[k] = p;
+        FSeated[k] = seated;
+        line.Slot = slot;
+        line.Free = false;
+        if (FShot[k]) {
+            FShot[k] = false;
+            if (seated) {
+                // As it was before this step moved it; from where the readers have it resting,
+                // or else told whole.
+                line.Kind = knownSeated && !known.Rolling() && !Differs(known, RestingAt(FShotBall[k]))
+                                ? TBallLine::TKind::Shot
+                                : TBallLine::TKind::State;
+                line.Step = FStep - 1;
+                line.Ball = FShotBall[k];
+                PushBall(line);
+                line.Step = FStep;
+                line.Apply(known);
+                knownSeated = true;
+            }
+        }
+        if (!FBallRollers)
+            continue; // nobody to tell: the bookkeeping above is all
+        if (knownSeated && seated && known.Rolling()) {
+            if (p.Rolling())
+                continue; // every subscriber steps it alike
+            line.Kind = p.Holed && !known.Holed ? TBallLine::TKind::Holed : TBallLine::TKind::Rest;
+            line.Ball.Pos = p.Pos;
+            PushBall(line);
+            line.Apply(known);
+        }
+        if (seated && knownSeated && !Differs(known, p))
+            continue;
+        if (seated && knownSeated && !p.Rolling()) {
+            TBall lifted = known;
+            line.Kind = TBallLine::TKind::Lifted;
+            line.Apply(lifted);
+            if (!Differs(lifted, p)) {
+                PushBall(line);
+                continue;
+            }
+        }
+        if (!seated && !knownSeated)
+            continue;
+        line.Kind = TBallLine::TKind::State;
+        line.Free = !seated;
+        line.Ball = p;
+        PushBall(line);
+    }
+}
+
+void TAbo::SplitEntries(const std::string& Line, std::vector<std::string_view>& Entries) {
+    Entries.clear();
+    std::string_view rest(Line);
+    rest.remove_prefix(std::min<std::size_t>(2, rest.size())); // the code
+    while (!rest.empty()) {
+        rest.remove_prefix(1); // the space before each entry
+        const std::size_t end = rest.find(' ');
+        Entries.push_back(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
+    }
+}
+
+const std::string& TAbo::EntryChanges(int K) {
+    const std::size_t k = std::size_t(K);
+    SplitEntries(FPushed[k], FOld);
+    SplitEntries(FBuilt[k], FNew);
+    FEntryLine.assign("47 ");
+    FEntryLine.append(FBuilt[k], 0, 2);
+    FEntryLine.push_back(' ');
+    AppendInteger(FEntryLine, std::int64_t(FNew.size()));
+    for (std::size_t i = 0; i < FNew.size(); ++i) {
+        if (i < FOld.size() && FOld[i] == FNew[i])
+            continue;
+        FEntryLine.push_back(' ');
+        AppendInteger(FEntryLine, std::int64_t(i));
+        FEntryLine.push_back(' ');
+        FEntryLine.append(FNew[i]);
+        if (FEntryLine.size() >= FBuilt[k].size())
+            break;
+    }
+    if (FEntryLine.size() >= FBuilt[k].size())
+        FEntryLine.clear(); // the whole list is shorter
+    return FEntryLine;
 }
 
 // A send may close a connection, and its subscription goes with it: the
@@ -144,10 +328,16 @@ TAbo::TSubscriber* TAbo::Find(TPeerId Peer) {
     return it == FSubscribers.end() ? nullptr : &it->second;
 }
 
-void TAbo::PushEvent(const std::string& Line) {
+bool TAbo::For(const TSubscriber& S, TAudience To) {
+    return To == TAudience::All || (To == TAudience::RollsBalls) == S.RollsBalls;
+}
+
+void TAbo::PushEvent(const std::string& Line, TAudience To) {
+    if ((To == TAudience::RollsBalls && !FBallRollers) || (To == TAudience::Positions && !FPositionReaders))
+        return;
     for (const TPeerId peer : Snapshot()) {
         TSubscriber* s = Find(peer);
-        if (!s || s->Behind)
+        if (!s || s->Behind || !For(*s, To))
             continue;
         if (FServer.Unsent(peer) + Line.size() > EventBacklog) {
             s->Behind = true;
@@ -167,11 +357,28 @@ void TAbo::CatchUp() {
 }
 
 void TAbo::Refresh(TPeerId Peer, bool Behind) {
+    const TSubscriber* s = Find(Peer);
+    const bool rolls = s && s->RollsBalls;
     if (Behind)
         FServer.Send(Peer, PushRefresh);
-    for (const std::string& line : FPushed)
-        FServer.Send(Peer, line);
-    FServer.Send(Peer, FPositions);
+    for (int i = 0; i < Lists; ++i)
+        if (rolls || i != Slots)
+            FServer.Send(Peer, FPushed[std::size_t(i)]);
+    if (!rolls) {
+        FServer.Send(Peer, FPositions);
+        return;
+    }
+    TBallLine line;
+    line.Kind = TBallLine::TKind::State;
+    line.Step = FStep;
+    for (int slot = 1; slot <= MaxPlayers; ++slot)
+        if (FSeated[std::size_t(slot)]) {
+            line.Slot = slot;
+            line.Ball = FBalls[std::size_t(slot)];
+            FLine.clear();
+            AppendBallLine(FLine, line);
+            FServer.Send(Peer, FLine);
+        }
 }
 
 void TAbo::Chat(std::string_view Name, bool Spectator, std::string_view Text) {

@@ -13,8 +13,18 @@
 // is dropped, the subscriber is marked behind and gets no more event lines
 // until its waiting bytes are down to a quarter of that; then 39 and the
 // whole table.
+//
+// A subscriber that sent PUSHSHOTS rolls the balls itself (game/U_Ballzeile.h):
+// instead of the position line it gets a shot line when a ball is shot, a
+// rest, holed or lifted line when it stops, and a state line for any other
+// change of a ball (START, a player seated or gone); the lists only as the
+// entries that changed (47), and the slot numbers of the entries (46). All
+// of it is worked out once a step from the table as the last step left it,
+// which is what every such subscriber knows.
 #pragma once
 
+#include "U_Ball.h"
+#include "U_Ballzeile.h"
 #include "U_Server.h"
 #include "U_Spieler.h"
 
@@ -54,6 +64,13 @@ public:
     // The next step pushes the ball states even when they did not change:
     // a SHOT's sender learns from them whether it may shoot again.
     void BallsDue() { FBallsDue = true; }
+    // A SHOT was accepted in Slot after the last step: Ball as it starts
+    // rolling, to go out with the next step.
+    void Shot(int Slot, const TBall& Ball);
+    // Peer rolls the balls itself from now on; false when it is not subscribed.
+    // The caller sends the reply, then Refresh.
+    bool WantShots(TPeerId Peer);
+    bool WantsShots(TPeerId Peer) const;
     // Everything as the last step pushed it, to one subscriber; after 39 when Behind.
     void Refresh(TPeerId Peer, bool Behind);
     // A chat line to every subscriber.
@@ -63,22 +80,36 @@ public:
     bool MayChat(TPeerId Peer, std::int64_t Now);
 
     std::int64_t StepNumber() const { return FStep; }
-    // Position lines built so far; one a step at most, whatever the subscribers.
+    // Position lines built so far; one a step at most, whatever the subscribers,
+    // and none while every subscriber rolls the balls itself.
     std::uint64_t PositionBuilds() const { return FPositionBuilds; }
 
 private:
-    enum { Players, Colors, Shots, Balls, Round, Spectators, Lists };
+    enum { Players, Colors, Shots, Balls, Round, Spectators, Slots, Lists };
+    // The lists told entry by entry (47) to those who roll the balls.
+    static constexpr int EntryLists = Slots + 1;
     struct TSubscriber {
         std::string Name;
         bool Behind = false;
+        bool RollsBalls = false; // sent PUSHSHOTS
     };
+    // Who a line goes to.
+    enum class TAudience { All, Positions, RollsBalls };
     void BuildLists(const TPlayerTable& Table, std::string_view RoundWord, int SpectatorCount);
     bool BuildPositions(const TPlayerTable& Table);
-    void PushEvent(const std::string& Line);
+    void PushEvent(const std::string& Line, TAudience To = TAudience::All);
+    static bool For(const TSubscriber& S, TAudience To);
+    // The ball lines of this step, from FBalls to the table; FBalls follows.
+    void BallLines(const TPlayerTable& Table);
+    void PushBall(const TBallLine& Line);
+    // The line telling the entries of list K that changed; empty when the whole list is shorter.
+    const std::string& EntryChanges(int K);
+    static void SplitEntries(const std::string& Line, std::vector<std::string_view>& Entries);
     void CatchUp();
     void StepLines(const TPlayerTable& Table, std::string_view RoundWord, int SpectatorCount);
     const std::vector<TPeerId>& Snapshot();
     TSubscriber* Find(TPeerId Peer);
+    void Recount();
 
     TServer& FServer;
     std::unordered_map<TPeerId, TSubscriber> FSubscribers;
@@ -89,8 +120,18 @@ private:
     std::string FNextPositions;
     std::string FLine;
     std::vector<TPeerId> FIds; // Snapshot's
+    int FPositionReaders = 0;  // subscribers that get the position line
+    int FBallRollers = 0;      // subscribers that roll the balls themselves
+    // Each slot's ball as the last step left it: what those who roll the balls know.
+    std::array<TBall, MaxPlayers + 1> FBalls{};
+    std::array<bool, MaxPlayers + 1> FSeated{};
+    std::array<bool, MaxPlayers + 1> FShot{}; // a shot waits for the next step
+    std::array<TBall, MaxPlayers + 1> FShotBall{};
+    std::string FEntryLine;
+    std::vector<std::string_view> FOld, FNew;
     std::int64_t FStep = 0;
     std::uint64_t FPositionBuilds = 0;
     bool FBallsDue = false;
-    bool FStale = false; // steps ran with nobody to push to
+    bool FStale = false;          // steps ran with nobody to push to
+    bool FPositionsStale = false; // steps ran with nobody reading positions
 };

@@ -29,6 +29,16 @@ void TPuttzentrale::Subscribe(TRequest& R) {
     FRefreshAfterReply = R.Peer;
 }
 
+// After SUBSCRIBE: shots and rests instead of positions; the whole table follows the reply.
+void TPuttzentrale::PushShots(TRequest& R) {
+    if (!R.Table.Abo().WantShots(R.Peer)) {
+        R.Reply.assign(ReplyNo);
+        return;
+    }
+    R.Reply.assign(ReplyOk);
+    FRefreshAfterReply = R.Peer;
+}
+
 void TPuttzentrale::Chat(TRequest& R) {
     TAbo& abo = R.Table.Abo();
     const bool spectator = R.Slot == NoSlot;

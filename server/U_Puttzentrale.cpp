@@ -334,6 +334,7 @@ std::span<const TPuttzentrale::TCommand> TPuttzentrale::Commands() {
         {CmdBoard, &P::ShowBoard, false, Anyone, "[<course set>]", {}},
         {CmdBest, &P::ShowBest, false, Anyone, "<nickname>", {}},
         {CmdStatus, &P::ShowStatus, true, Anyone, "", {}},
+        {CmdPushShots, &P::PushShots, false, Sealed, "", {}},
     };
     return commands;
 }

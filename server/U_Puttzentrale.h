@@ -370,6 +370,7 @@ private:
     void GetShots(TRequest& R);
     void IsStarted(TRequest& R);
     void Subscribe(TRequest& R);
+    void PushShots(TRequest& R);
     void Chat(TRequest& R);
     void GetCourse(TRequest& R);
     void GetChunk(TRequest& R);

@@ -439,6 +439,7 @@ bool TSpieltisch::Shoot(int Slot, double X, double Y) {
     p.VX = vx;
     p.VY = vy;
     p.Speed = speed;
+    FAbo.Shot(Slot, p);
     if (p.Shots < std::numeric_limits<std::int32_t>::max())
         ++p.Shots;
     Changed();

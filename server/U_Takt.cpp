@@ -2,15 +2,58 @@
 
 #include "U_Puttzentrale.h"
 
+#include <string>
+
+int TSchrittplan::Due(std::int64_t Now) {
+    if (!FStarted) {
+        FStarted = true;
+        FNext = Now + FInterval;
+        return 1;
+    }
+    if (Now < FNext - FEarly)
+        return 0;
+    const std::int64_t due = (Now - (FNext - FEarly)) / FInterval + 1;
+    const std::int64_t run = due < FMaxCatchUp ? due : FMaxCatchUp;
+    if (due > 1)
+        ++FCaughtUp;
+    FSkipped += std::uint64_t(due - run);
+    FNext += due * FInterval;
+    return int(run);
+}
+
 void TTakt::Start(TPuttzentrale& Server) {
     Stop();
     FServer = &Server;
     FLast = {};
     FSlice = 0;
+    FPlan = TSchrittplan(IntervalMs / TPuttzentrale::StepSlices,
+                         TSchrittplan::DefaultCatchUp * TPuttzentrale::StepSlices);
+    FReportAt = Server.Now() + ReportMs;
     FTimer = Server.Transport().Loop().Every(IntervalMs / TPuttzentrale::StepSlices, [this] { Step(); });
 }
 
 void TTakt::Step() {
+    TPuttzentrale& server = *FServer;
+    const std::int64_t at = server.Now();
+    // Slices a late wake-up missed run now, so that balls keep their real speed.
+    for (int n = FPlan.Due(at); n > 0 && FServer; --n)
+        Slice();
+    if (!FServer || at < FReportAt)
+        return;
+    // Summarised: one line at most every ReportMs, and only when steps were late.
+    FReportAt = at + ReportMs;
+    const std::uint64_t caught = FPlan.CaughtUp() - FCaughtUpTold;
+    const std::uint64_t skipped = FPlan.Skipped() - FSkippedTold;
+    FCaughtUpTold = FPlan.CaughtUp();
+    FSkippedTold = FPlan.Skipped();
+    if (caught + skipped > 0)
+        server.Notice("Bewegung kam nicht nach: " + std::to_string(caught) +
+                      "-mal verpasste Schritte nachgeholt, " +
+                      std::to_string(skipped / TPuttzentrale::StepSlices) + " Schritte ausgelassen (in " +
+                      std::to_string(ReportMs / 1000) + " s)");
+}
+
+void TTakt::Slice() {
     const bool begins = FSlice == 0;
     FSlice = (FSlice + 1) % TPuttzentrale::StepSlices;
     FServer->MoveSlice();

@@ -670,6 +670,18 @@
         <translation>no ball state</translation>
     </message>
     <message>
+        <source>keine Kugelzeile</source>
+        <translation>no ball line</translation>
+    </message>
+    <message>
+        <source>keine Listenänderung</source>
+        <translation>no list change</translation>
+    </message>
+    <message>
+        <source>keine Platznummer</source>
+        <translation>no slot number</translation>
+    </message>
+    <message>
         <source>kein Rundenzustand</source>
         <translation>no round state</translation>
     </message>

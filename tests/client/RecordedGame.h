@@ -86,6 +86,8 @@ inline void Ask(TPuttpartie& Game, TPuttpartie::TRequest Which) {
     case R::Subscribe:
         Game.SendSubscribe();
         break;
+    case R::PushShots:
+        break; // the client sends it itself, after SUBSCRIBE's reply
     case R::Chat:
         Game.SendChat("Hallo");
         break;

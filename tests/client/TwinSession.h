@@ -46,6 +46,8 @@ struct TTwinSession {
         options.CourseFallbackDir = Dir.path().toStdString();
         options.Passwords = std::move(Passwords);
         options.Tokens = std::move(Tokens);
+        // The scripted server speaks positions; the rolling session has its test with the real one.
+        options.RollBalls = false;
         return options;
     }
 

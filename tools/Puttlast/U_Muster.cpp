@@ -4,8 +4,10 @@
 #include "U_Protokoll.h"
 #include "U_Zahlen.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <numbers>
 #include <vector>
@@ -326,6 +328,8 @@ public:
         }
         FPlan.push_back(std::string(CmdJoin) + " " + FNick);
         FPlan.push_back(std::string(CmdSubscribe));
+        if (Options.RollBalls)
+            FPlan.push_back(std::string(CmdPushShots));
         FPlan.push_back(std::string(CmdStart));
     }
     int TimesTable() const override { return FTimes ? FTable : -1; }
@@ -365,6 +369,8 @@ public:
             why = Reply == ReplyOk ? nullptr : "erwartet \"00 OK\"";
         else if (FAsked == CmdSubscribe)
             why = Reply.rfind("13 ", 0) == 0 ? nullptr : "erwartet \"13 <Schritt>\"";
+        else if (FAsked == CmdPushShots)
+            why = Reply == ReplyOk ? nullptr : "erwartet \"00 OK\"";
         else if (FAsked == CmdStart)
             why = Reply == ReplyOk || Reply == ReplyGameStarted ? nullptr : "erwartet \"00 OK\" oder \"52\"";
         else
@@ -380,17 +386,60 @@ public:
         const auto code = ReplyCode(Line);
         if (!code || !IsPushed(*code))
             return false;
-        const std::string_view rest = Line.size() > 3 ? Line.substr(3) : std::string_view();
-        if (*code == CodePushPlayers)
+        std::string_view rest = Line.size() > 3 ? Line.substr(3) : std::string_view();
+        std::string whole;
+        int list = *code;
+        if (*code == CodePushEntries) {
+            // Only the changed entries: into the list as it was, then as if it had come whole.
+            list = Change(rest, whole);
+            rest = whole;
+        }
+        if (list == CodePushPlayers) {
+            FNames = rest;
             FOwn = EntryOf(rest, FNick);
-        else if (*code == CodePushBalls && FOwn >= 0 && std::size_t(2 * FOwn) < rest.size())
-            FWantShot = rest[std::size_t(2 * FOwn)] == BallMayShoot;
-        else if (*code == CodePushRound && rest == RoundOver)
+        } else if (list == CodePushBalls) {
+            FBalls = rest;
+            if (FOwn >= 0 && std::size_t(2 * FOwn) < rest.size())
+                FWantShot = rest[std::size_t(2 * FOwn)] == BallMayShoot;
+        } else if (list == CodePushRound && rest == RoundOver) {
             FWantStart = true;
+        }
         return true;
     }
 
 private:
+    // Applies "47 <code> <count> { <index> <entry> }" to the names or ball
+    // states kept; the list's code, 0 for another list.
+    int Change(std::string_view Rest, std::string& Whole) {
+        std::vector<std::string> fields;
+        for (std::size_t at = 0; at <= Rest.size();) {
+            const std::size_t end = std::min(Rest.find(' ', at), Rest.size());
+            fields.emplace_back(Rest.substr(at, end - at));
+            at = end + 1;
+        }
+        if (fields.size() < 2)
+            return 0;
+        const int code = std::atoi(fields[0].c_str());
+        std::string* kept = code == CodePushPlayers ? &FNames : code == CodePushBalls ? &FBalls : nullptr;
+        if (!kept)
+            return 0;
+        std::vector<std::string> entries;
+        for (std::size_t at = 0; at < kept->size();) {
+            const std::size_t end = std::min(kept->find(' ', at), kept->size());
+            entries.push_back(kept->substr(at, end - at));
+            at = end + 1;
+        }
+        entries.resize(std::size_t(std::max(0, std::atoi(fields[1].c_str()))));
+        for (std::size_t i = 2; i + 1 < fields.size(); i += 2) {
+            const std::size_t index = std::size_t(std::atoi(fields[i].c_str()));
+            if (index < entries.size())
+                entries[index] = fields[i + 1];
+        }
+        for (const std::string& e : entries)
+            Whole += (Whole.empty() ? "" : " ") + e;
+        return code;
+    }
+
     // The entry of Name in a list of names; -1 when it is not there.
     static int EntryOf(std::string_view List, std::string_view Name) {
         int index = 0;
@@ -418,6 +467,7 @@ private:
     int FOwn = -1;
     bool FWantShot = false;
     bool FWantStart = false;
+    std::string FNames, FBalls; // 31 and 34 as they stand, for 47
 };
 
 // A publish-subscribe server with inline commands: connection 0 publishes a

@@ -35,7 +35,7 @@ const char* Usage() {
            "                [--tick-ms MIN,MAX] [--no-shots] [--request ZEILE] [--expect ZEILE]\n"
            "                [--join] [--nick-prefix TEXT] [--late-ms N] [--setup-seconds N]\n"
            "                [--threads N] [--watch-pid PID] [--seed N] [--publish-bytes N]\n"
-           "                [--pipeline N] [--tables N | --table NAME]\n"
+           "                [--pipeline N] [--tables N | --table NAME] [--roll-balls]\n"
            "       Puttlast --free-port\n"
            "players:  HELLO, JOIN, Warteraum bis START, dann je Takt die --tick-requests\n"
            "          und SHOT nach \"06 YES\"; jede Antwort wird geprüft.\n"
@@ -43,6 +43,7 @@ const char* Usage() {
            "saturate: immer eine Anfrage --request offen, Antwort gleich --expect (falls gesetzt).\n"
            "subscribe: HELLO, JOIN, SUBSCRIBE, START; dann nur SHOT, sobald die geschobene\n"
            "          Tabelle es erlaubt; gezählt werden die geschobenen Zeilen.\n"
+           "          --roll-balls: nach SUBSCRIBE PUSHSHOTS (Schüsse statt Positionen).\n"
            "publish:  Verbindung 0 sendet je Takt PUBLISH mit --publish-bytes Bytes, alle\n"
            "          anderen abonnieren den Kanal (SUBSCRIBE, Inline-Befehle).\n"
            "--tables N: subscribe: Verbindung i spielt an Tisch i mod N (0: der Haupttisch, sonst\n"
@@ -56,7 +57,7 @@ std::optional<TLoadOptions> ParseOptions(const std::vector<std::string>& Args, s
     TLoadOptions o;
     for (std::size_t i = 0; i < Args.size(); ++i) {
         const std::string& name = Args[i];
-        const bool flag = name == "--no-shots" || name == "--join";
+        const bool flag = name == "--no-shots" || name == "--join" || name == "--roll-balls";
         if (!flag && i + 1 >= Args.size()) {
             Error = name + " braucht einen Wert";
             return std::nullopt;
@@ -97,6 +98,8 @@ std::optional<TLoadOptions> ParseOptions(const std::vector<std::string>& Args, s
             ok = ReadNumber(value, o.Pipeline) && o.Pipeline >= 0 && o.Pipeline <= 1000;
         } else if (name == "--no-shots") {
             o.Shoot = false;
+        } else if (name == "--roll-balls") {
+            o.RollBalls = true;
         } else if (name == "--request") {
             o.Request = value;
             ok = !value.empty();

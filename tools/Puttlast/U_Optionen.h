@@ -29,6 +29,7 @@ struct TLoadOptions {
     // tick on time, with at most N ticks unanswered (the client keeps 12).
     int Pipeline = 0;
     bool Shoot = true;                  // players: SHOT whenever CANSHOOT said yes
+    bool RollBalls = false;             // subscribe: PUSHSHOTS after SUBSCRIBE
     std::string Request = "ISFINISHED"; // saturate
     std::optional<std::string> Expect;  // poll and saturate: the only right reply
     bool Join = false;                  // saturate: HELLO and JOIN before the requests

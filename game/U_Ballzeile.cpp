@@ -1,0 +1,190 @@
+#include "U_Ballzeile.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+void AppendBits(std::string& Out, double Value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &Value, sizeof bits);
+    char buf[16];
+    for (int i = 15; i >= 0; --i) {
+        buf[i] = "0123456789abcdef"[bits & 0xF];
+        bits >>= 4;
+    }
+    Out.push_back(' ');
+    Out.append(buf, sizeof buf);
+}
+
+// Splits off the next space-separated field.
+std::string_view Field(std::string_view& Rest) {
+    const std::size_t space = Rest.find(' ');
+    const std::string_view field = Rest.substr(0, space);
+    Rest = space == std::string_view::npos ? std::string_view() : Rest.substr(space + 1);
+    return field;
+}
+
+std::optional<double> ReadBits(std::string_view Text) {
+    if (Text.size() != 16)
+        return std::nullopt;
+    std::uint64_t bits = 0;
+    for (const char c : Text) {
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else
+            return std::nullopt;
+        bits = bits << 4 | std::uint64_t(digit);
+    }
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// Plain decimal digits without a sign or a leading zero, so that a line
+// that reads is written back the same.
+template <class T> std::optional<T> ReadDecimal(std::string_view Text) {
+    if (Text.empty() || Text[0] < '0' || Text[0] > '9' || (Text[0] == '0' && Text.size() > 1))
+        return std::nullopt;
+    T value{};
+    const auto [end, ec] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
+    if (Text.empty() || ec != std::errc() || end != Text.data() + Text.size())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+void TBallLine::Apply(TBall& Target) const {
+    switch (Kind) {
+    case TKind::Shot: // from where it rests, which every reader knows
+        Target.VX = Ball.VX;
+        Target.VY = Ball.VY;
+        Target.Speed = Ball.Speed;
+        Target.CanShoot = Target.Holed = Target.Lifted = false;
+        break;
+    case TKind::Rest:
+    case TKind::Holed:
+        Target.Pos = Ball.Pos;
+        Target.VX = Target.VY = Target.Speed = 0.0;
+        Target.CanShoot = Kind == TKind::Rest;
+        Target.Holed = Kind == TKind::Holed;
+        break;
+    case TKind::Lifted:
+        Target.VX = Target.VY = Target.Speed = 0.0;
+        Target.CanShoot = false;
+        Target.Lifted = true;
+        break;
+    case TKind::State:
+        Target = Free ? TBall{} : Ball;
+        break;
+    }
+}
+
+void AppendBallLine(std::string& Out, const TBallLine& Line) {
+    char head[48];
+    const auto code = static_cast<int>(Line.Kind);
+    const auto [end, ec] = std::to_chars(head, head + sizeof head, code);
+    (void)ec;
+    Out.append(head, end);
+    Out.push_back(' ');
+    Out.append(std::to_string(Line.Step));
+    Out.push_back(' ');
+    Out.append(std::to_string(Line.Slot));
+    if (Line.Kind == TBallLine::TKind::Lifted)
+        return;
+    if (Line.Kind == TBallLine::TKind::State && Line.Free) {
+        Out.append(" -");
+        return;
+    }
+    if (Line.Kind != TBallLine::TKind::Shot) {
+        AppendBits(Out, Line.Ball.Pos.X);
+        AppendBits(Out, Line.Ball.Pos.Y);
+    }
+    if (Line.Kind == TBallLine::TKind::Rest || Line.Kind == TBallLine::TKind::Holed)
+        return;
+    AppendBits(Out, Line.Ball.VX);
+    AppendBits(Out, Line.Ball.VY);
+    AppendBits(Out, Line.Ball.Speed);
+    if (Line.Kind != TBallLine::TKind::State)
+        return;
+    Out.push_back(' ');
+    const std::size_t flags = Out.size();
+    if (Line.Ball.CanShoot)
+        Out.push_back('C');
+    if (Line.Ball.Holed)
+        Out.push_back('H');
+    if (Line.Ball.Lifted)
+        Out.push_back('L');
+    if (Out.size() == flags)
+        Out.push_back('-');
+}
+
+std::optional<TBallLine> ReadBallLine(std::string_view Text) {
+    TBallLine line;
+    std::string_view rest = Text;
+    const auto code = ReadDecimal<int>(Field(rest));
+    const auto step = ReadDecimal<std::int64_t>(Field(rest));
+    const auto slot = ReadDecimal<int>(Field(rest));
+    if (!code || *code < 41 || *code > 45 || !step || *step < 0 || !slot || *slot < TBallLine::MinSlot ||
+        *slot > TBallLine::MaxSlot)
+        return std::nullopt;
+    line.Kind = static_cast<TBallLine::TKind>(*code);
+    line.Step = *step;
+    line.Slot = *slot;
+    const auto done = [&]() -> std::optional<TBallLine> {
+        if (!rest.empty() || Text.back() == ' ')
+            return std::nullopt;
+        return line;
+    };
+    if (line.Kind == TBallLine::TKind::Lifted)
+        return done();
+    if (line.Kind == TBallLine::TKind::State && rest == "-") {
+        line.Free = true;
+        rest = {};
+        return done();
+    }
+    if (line.Kind != TBallLine::TKind::Shot) {
+        const auto x = ReadBits(Field(rest));
+        const auto y = ReadBits(Field(rest));
+        if (!x || !y)
+            return std::nullopt;
+        line.Ball.Pos = {*x, *y};
+    }
+    if (line.Kind == TBallLine::TKind::Rest || line.Kind == TBallLine::TKind::Holed)
+        return done();
+    const auto vx = ReadBits(Field(rest));
+    const auto vy = ReadBits(Field(rest));
+    const auto speed = ReadBits(Field(rest));
+    if (!vx || !vy || !speed)
+        return std::nullopt;
+    line.Ball.VX = *vx;
+    line.Ball.VY = *vy;
+    line.Ball.Speed = *speed;
+    line.Ball.CanShoot = false;
+    if (line.Kind == TBallLine::TKind::State) {
+        std::string_view flags = Field(rest);
+        if (flags.empty())
+            return std::nullopt;
+        if (flags != "-") {
+            const auto take = [&flags](char C) {
+                if (flags.empty() || flags.front() != C)
+                    return false;
+                flags.remove_prefix(1);
+                return true;
+            };
+            line.Ball.CanShoot = take('C');
+            line.Ball.Holed = take('H');
+            line.Ball.Lifted = take('L');
+            if (!flags.empty())
+                return std::nullopt;
+        }
+    }
+    return done();
+}

@@ -851,6 +851,12 @@ void TForm1::UpdateAim(TBallPos Own) {
     FAim = Spielansicht::AimAt(Own, FPointer.X, FPointer.Y, FAim);
 }
 
+int TForm1::FramesPerScreenRefresh() {
+    // PUTT_FRAMES_PER_REFRESH=1 or 2 chooses, for measuring what the second frame costs.
+    const int asked = qEnvironmentVariableIntValue("PUTT_FRAMES_PER_REFRESH");
+    return asked == 1 || asked == 2 ? asked : FramesPerRefresh;
+}
+
 void TForm1::StartFrames() {
     // Two frames a refresh of the screen the window is on (sane rates only):
     // a window cannot learn here when the screen shows its picture, and at
@@ -858,9 +864,9 @@ void TForm1::StartFrames() {
     // and the next refresh would show the ball two frames on.
     const QScreen* screen = this->screen();
     const double rate = screen ? screen->refreshRate() : 0.0;
-    FFrames = TFrameTakt(
-        1000.0 /
-        std::min((rate >= 24.0 && rate <= 360.0 ? rate : DefaultFrameRate) * FramesPerRefresh, MaxFrameRate));
+    FFrames = TFrameTakt(1000.0 / std::min((rate >= 24.0 && rate <= 360.0 ? rate : DefaultFrameRate) *
+                                               FramesPerScreenRefresh(),
+                                           MaxFrameRate));
     FFrames.Start(double(FClock()));
     Ti_Frame->start(0);
 }

@@ -73,7 +73,9 @@ public:
 
     // Frames a second when the screen does not say its refresh rate.
     static constexpr double DefaultFrameRate = 60.0;
-    static constexpr int FramesPerRefresh = 2;
+    static constexpr int FramesPerRefresh = 1;
+    // FramesPerRefresh, or 1 or 2 as PUTT_FRAMES_PER_REFRESH says.
+    static int FramesPerScreenRefresh();
     // A fast screen's frames are short enough on their own.
     static constexpr double MaxFrameRate = 240.0;
 

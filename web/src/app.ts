@@ -484,7 +484,10 @@ function wireControls(): void {
   $("card-button").addEventListener("click", () => void showCard());
   $("invite").addEventListener("click", () => {
     const link = `${location.origin}${location.pathname}#/${encodeURIComponent(chosenTable)}`;
-    void navigator.clipboard?.writeText(link).then(() => chatLine(t("Einladungslink kopiert"), "system"));
+    // The clipboard wants a secure page (https or loopback); elsewhere the link is shown.
+    const shown = () => chatLine(link, "system");
+    if (navigator.clipboard) navigator.clipboard.writeText(link).then(() => chatLine(`${t("Einladungslink kopiert")}: ${link}`, "system"), shown);
+    else shown();
   });
   $("leave").addEventListener("click", () => {
     localStorage.removeItem(keyOf("player"));

@@ -217,11 +217,23 @@ test("a course set: after each hole the card, then the next hole is fetched and 
   try {
     const page = await newPage();
     await enter(page, server.url, "Ina");
-    const first = await page.evaluate(() => window.putt.hole.info.file);
-    for (let hole = 1; hole <= 2; ++hole) {
+    const file = () => page.evaluate(() => window.putt.hole.info.file);
+    const files = [];
+    for (let hole = 1; hole <= 3; ++hole) {
       await page.click("#start");
-      await until(() => page.evaluate(() => window.putt.playableAt !== null && window.putt.view.mayShoot), 15000, "may shoot");
-      const ball = await ownBall(page);
+      await until(async () => (await page.evaluate(() => window.putt.view.mayShoot)) && !files.includes(await file()), 15000, `hole ${hole}`);
+      files.push(await file());
+      // START puts the ball on the new hole's tee.
+      const tee = await page.evaluate(() => {
+        window.putt.motion.balls(1);
+        const s = window.putt.motion.state(0);
+        return { x: s[0], y: s[1] };
+      });
+      const ball = await until(async () => {
+        const b = await ownBall(page);
+        return Math.hypot(b.pos.x - tee.x, b.pos.y - tee.y) < 1 ? b : null;
+      }, 15000, `the ball on the tee of hole ${hole}`);
+      if (hole === 3) break;
       await page.mouse.move(ball.at.x + 30, ball.at.y);
       await page.mouse.down();
       await page.mouse.up();
@@ -234,8 +246,7 @@ test("a course set: after each hole the card, then the next hole is fetched and 
       assert.equal(row.slice(1, 1 + hole).every((c) => c === "2"), true, row.join());
       await page.click("#card button");
     }
-    await page.click("#start");
-    await until(async () => (await page.evaluate(() => window.putt.hole.info.file)) !== first, 15000, "the next hole");
+    assert.equal(new Set(files).size, 3, files.join());
     await shoot(page, "10-next-hole");
     assert.deepEqual(page.errors, []);
   } finally {

@@ -33,6 +33,7 @@ function proxy(to, delay) {
     const port = 20000 + Math.floor(Math.random() * 20000);
     const p = spawn(join(build, "tools/Verzoegerung/Verzoegerung"), ["--listen", String(port), "--to", String(to), "--delay", String(delay)]);
     p.on("error", reject);
+    process.on("exit", () => p.kill());
     setTimeout(() => resolveProxy({ port, stop: () => p.kill() }), 300);
   });
 }

@@ -32,6 +32,12 @@ export async function launch() {
   });
 }
 
+// Servers still running when this process ends, however it ends, go with it.
+const running = new Set();
+process.on("exit", () => {
+  for (const p of running) p.kill("SIGKILL");
+});
+
 // The headless server on loopback; resolves once it listens, with its ports.
 export function startServer(extra = []) {
   const dir = mkdtempSync(join(tmpdir(), "putt-web-"));
@@ -39,6 +45,8 @@ export function startServer(extra = []) {
   const proc = spawn(env.PUTT_SERVER, ["--port", "0", "--web-port", "0", "--listen", "127.0.0.1",
                                       "--web-root", env.PUTT_WEB_ROOT, ...extra],
                      { cwd: dir, env: { ...env, XDG_DATA_HOME: join(dir, "data") } });
+  running.add(proc);
+  proc.on("exit", () => running.delete(proc));
   let log = "";
   const server = {
     proc,

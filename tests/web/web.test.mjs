@@ -212,6 +212,48 @@ test("the lobby lists the server's tables and an invite link seats a friend at i
   }
 });
 
+test("a course set: after each hole the card, then the next hole is fetched and drawn", async () => {
+  const server = await startServer(["--course", join(process.env.PUTT_COURSES, "platz"), "--max-strokes", "1"]);
+  try {
+    const page = await newPage();
+    await enter(page, server.url, "Ina");
+    const file = () => page.evaluate(() => window.putt.hole.info.file);
+    const files = [];
+    for (let hole = 1; hole <= 3; ++hole) {
+      await page.click("#start");
+      await until(async () => (await page.evaluate(() => window.putt.view.mayShoot)) && !files.includes(await file()), 15000, `hole ${hole}`);
+      files.push(await file());
+      // START puts the ball on the new hole's tee.
+      const tee = await page.evaluate(() => {
+        window.putt.motion.balls(1);
+        const s = window.putt.motion.state(0);
+        return { x: s[0], y: s[1] };
+      });
+      const ball = await until(async () => {
+        const b = await ownBall(page);
+        return Math.hypot(b.pos.x - tee.x, b.pos.y - tee.y) < 1 ? b : null;
+      }, 15000, `the ball on the tee of hole ${hole}`);
+      if (hole === 3) break;
+      await page.mouse.move(ball.at.x + 30, ball.at.y);
+      await page.mouse.down();
+      await page.mouse.up();
+      // One stroke, then lifted: the round is over and the card shows the hole.
+      await page.waitForSelector("#card[open]");
+      const head = await page.$$eval("#card-table tr:first-child th", (c) => c.map((e) => e.textContent));
+      assert.equal(head.length, 9 + 2, head.join());
+      const row = await page.$eval("#card-table tr:nth-child(3)", (r) => [...r.cells].map((c) => c.textContent));
+      assert.equal(row[0], "Ina");
+      assert.equal(row.slice(1, 1 + hole).every((c) => c === "2"), true, row.join());
+      await page.click("#card button");
+    }
+    assert.equal(new Set(files).size, 3, files.join());
+    await shoot(page, "10-next-hole");
+    assert.deepEqual(page.errors, []);
+  } finally {
+    server.stop();
+  }
+});
+
 test("a phone-sized page aims by touch: drag back from the ball and let go", async () => {
   const server = await startServer();
   try {
@@ -219,6 +261,8 @@ test("a phone-sized page aims by touch: drag back from the ball and let go", asy
     await enter(phone, server.url, "Fon");
     await phone.click("#start");
     await until(() => phone.evaluate(() => window.putt.playableAt !== null), 15000, "playable");
+    // The status line may wrap the narrow header anew and move the course: let it settle.
+    await phone.waitForTimeout(300);
     const ball = await ownBall(phone);
     // The canvas draws at the device's resolution.
     const size = await phone.evaluate(() => {

@@ -67,6 +67,9 @@ interface Shadow {
   step: number; // the pushed step the local ball is at
 }
 let shadow: Shadow | null = null;
+// False until the table pushed on SUBSCRIBE has named the round: that first
+// 35 line is no round starting.
+let roundKnown = false;
 
 const keyOf = (what: string) => `putt.${what}.${host}/${chosenTable || "-"}`;
 
@@ -176,6 +179,7 @@ async function enter(asPlayer: boolean): Promise<void> {
     atTable = chosenTable;
   }
   const subscribe = nick ? `SUBSCRIBE ${nick}` : "SUBSCRIBE";
+  roundKnown = false;
   const tokenKey = keyOf(`token.${nick}`);
   const token = localStorage.getItem(tokenKey);
   // The usual way in goes at once: JOIN, GETTOKEN, SUBSCRIBE and GETCOURSE in
@@ -388,6 +392,11 @@ function pushed(code: number, text: string): void {
       if (text === "OVER" && before !== "OVER") void showCard();
       // The next round may be on the set's next hole.
       if (before !== text && hole) void refreshHole();
+      // START puts every ball on the tee without a motion step, so no step
+      // is pushed for it: the places are asked for once (whole pixels, as
+      // the tee is).
+      if (roundKnown && before !== text && text === "PLAYING") void placeAll();
+      roundKnown = true;
       break;
     }
     case 36:
@@ -406,6 +415,16 @@ function pushed(code: number, text: string): void {
       return;
   }
   update();
+}
+
+async function placeAll(): Promise<void> {
+  const reply = await wire.ask("GETPOSITIONS");
+  if (replyCode(reply) !== 5 || !view) return;
+  positionsOf(listOf(replyText(reply))).forEach((p, i) => {
+    const b = view!.balls[i];
+    // A ball already rolling again has a pushed step that is newer.
+    if (b && b.state !== "R") view!.place(i, p);
+  });
 }
 
 async function shoot(aim: Aim): Promise<void> {
@@ -484,7 +503,10 @@ function wireControls(): void {
   $("card-button").addEventListener("click", () => void showCard());
   $("invite").addEventListener("click", () => {
     const link = `${location.origin}${location.pathname}#/${encodeURIComponent(chosenTable)}`;
-    void navigator.clipboard?.writeText(link).then(() => chatLine(t("Einladungslink kopiert"), "system"));
+    // The clipboard wants a secure page (https or loopback); elsewhere the link is shown.
+    const shown = () => chatLine(link, "system");
+    if (navigator.clipboard) navigator.clipboard.writeText(link).then(() => chatLine(`${t("Einladungslink kopiert")}: ${link}`, "system"), shown);
+    else shown();
   });
   $("leave").addEventListener("click", () => {
     localStorage.removeItem(keyOf("player"));

@@ -81,7 +81,8 @@ TEST(PushShotsLimits, StalledRollerGetsTheWholeBallTableBack) {
         ASSERT_TRUE(lauf.Seated(slot)) << slot;
         const TBall& b = lauf.Ball(slot);
         EXPECT_TRUE(SameBits(b.Pos.X, p.Pos.X) && SameBits(b.Pos.Y, p.Pos.Y))
-            << "slot " << slot << ": " << b.Pos.X << "," << b.Pos.Y << " against " << p.Pos.X << "," << p.Pos.Y;
+            << "slot " << slot << ": " << b.Pos.X << "," << b.Pos.Y << " against " << p.Pos.X << ","
+            << p.Pos.Y;
         EXPECT_EQ(b.Rolling(), p.Rolling()) << slot;
     }
 }

@@ -695,7 +695,12 @@ std::string TPuttpartie::HandlePush(int Code, std::string_view Rest) {
         FSpectators = *count;
         return {};
     }
-    default: // 39: the whole table follows
+    case CodePushRefresh:
+        // Lines were dropped: the balls come whole next, slots gone meanwhile included.
+        if (FRollsBalls)
+            FLauf.Clear();
+        return {};
+    default:
         return {};
     }
 }

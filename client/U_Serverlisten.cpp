@@ -28,6 +28,10 @@ TServerliste::TServerliste(const QString& Caption, const QString& Empty, bool Re
     layout->addLayout(top);
     L_Server = new QListWidget(this);
     L_Server->setAccessibleName(Caption);
+    // A long name is cut at the right, whole in its tooltip.
+    L_Server->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    L_Server->setTextElideMode(Qt::ElideRight);
+    L_Server->setResizeMode(QListView::Adjust);
     L_Titel->setBuddy(L_Server);
     layout->addWidget(L_Server, 1);
     connect(L_Server, &QListWidget::currentRowChanged, this, [this](int Row) {
@@ -51,7 +55,7 @@ void TServerliste::SetRows(const std::vector<TZeile>& Rows) {
     FHasRows = !Rows.empty();
     for (const TZeile& row : Rows) {
         auto* item = new QListWidgetItem(row.Text, L_Server);
-        item->setToolTip(row.Detail);
+        item->setToolTip(row.Detail.isEmpty() ? row.Text : row.Text + QLatin1Char('\n') + row.Detail);
     }
     if (!FHasRows) {
         auto* item = new QListWidgetItem(FEmpty, L_Server);

@@ -77,24 +77,50 @@ bool TResponder::StartAvahi() {
     env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + FDir.filePath("bus"));
     FAvahi.setProcessEnvironment(env);
     FAvahi.setProcessChannelMode(QProcess::MergedChannels);
-    FAvahi.start("avahi-daemon", {"-f", FDir.filePath("avahi.conf"), "--no-drop-root", "--no-chroot",
-                                  "--no-rlimits", "--no-proc-title"});
-    const bool up = FAvahi.waitForStarted(5000) &&
-                    WaitUntil(
-                        [&] {
-                            FAvahi.waitForReadyRead(50);
-                            return FAvahi.state() != QProcess::Running ||
-                                   FAvahi.peek(1 << 16).contains("Server startup complete");
-                        },
-                        15000);
-    if (!up || FAvahi.state() != QProcess::Running) {
-        FError = "avahi-daemon did not start (package avahi-daemon; it runs as root here, for its pid "
-                 "file): " +
-                 FAvahi.readAll().toStdString();
-        return false;
+    const QStringList daemon{"avahi-daemon",   "-f",          FDir.filePath("avahi.conf"),
+                             "--no-drop-root", "--no-chroot", "--no-rlimits",
+                             "--no-proc-title"};
+    // Its pid file and socket have a fixed place (/run/avahi-daemon): in a
+    // mount namespace of its own they do not meet another run's, nor a
+    // system daemon's. Where namespaces are not allowed it runs as it is.
+    const QStringList isolated = QStringList{"--mount",
+                                             "--propagation",
+                                             "private",
+                                             "sh",
+                                             "-c",
+                                             "mkdir -p /run/avahi-daemon && mount -t tmpfs -o size=1m tmpfs "
+                                             "/run/avahi-daemon && exec \"$@\"",
+                                             "sh"} +
+                                 daemon;
+    for (const bool inNamespace : {true, false}) {
+        if (inNamespace)
+            FAvahi.start("unshare", isolated);
+        else
+            FAvahi.start(daemon.front(), daemon.mid(1));
+        const bool up = FAvahi.waitForStarted(5000) &&
+                        WaitUntil(
+                            [&] {
+                                FAvahi.waitForReadyRead(50);
+                                return FAvahi.state() != QProcess::Running ||
+                                       FAvahi.peek(1 << 16).contains("Server startup complete");
+                            },
+                            15000);
+        if (up && FAvahi.state() == QProcess::Running) {
+            FError.clear();
+            return true;
+        }
+        const QByteArray said = FAvahi.readAll();
+        FAvahi.waitForFinished(2000);
+        if (!inNamespace || !(said.contains("unshare") || said.contains("mount")) ||
+            FAvahi.error() == QProcess::FailedToStart) {
+            FError = "avahi-daemon did not start (package avahi-daemon; it runs as root here, for its pid "
+                     "file): " +
+                     said.toStdString();
+            if (!inNamespace || FAvahi.error() != QProcess::FailedToStart)
+                return false;
+        }
     }
-    FError.clear();
-    return true;
+    return false;
 }
 
 void TResponder::StopAvahi() {

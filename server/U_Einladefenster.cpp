@@ -1,6 +1,7 @@
 #include "U_Einladefenster.h"
 
 #include "U_Einladung.h"
+#include "U_WebPort.h"
 
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -41,7 +42,7 @@ std::vector<std::string> ReachableAddresses(const QList<QHostAddress>& Interface
 }
 
 TEinladefenster::TEinladefenster(const std::vector<std::string>& Addresses, std::uint16_t Port,
-                                 QWidget* Parent)
+                                 QWidget* Parent, std::uint16_t WebPort)
     : QDialog(Parent) {
     setWindowTitle(tr("Einladen"));
     auto* layout = new QVBoxLayout(this);
@@ -54,19 +55,12 @@ TEinladefenster::TEinladefenster(const std::vector<std::string>& Addresses, std:
     for (const std::string& address : Addresses) {
         const QString link = QString::fromStdString(Einladung::MakeLink(address, Port));
         FLinks << link;
-        auto* box = new QLineEdit(link, this);
-        box->setReadOnly(true);
-        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(link) + 16);
-        box->setAccessibleName(tr("Einladungslink"));
-        auto* copy = new QPushButton(tr("Kopieren"), this);
-        copy->setAccessibleName(tr("Link kopieren: %1").arg(link));
-        connect(copy, &QPushButton::clicked, this, [link, copy] {
-            QGuiApplication::clipboard()->setText(link);
-            copy->setText(tr("Kopiert"));
-        });
-        grid->addWidget(box, row, 0);
-        grid->addWidget(copy, row, 1);
-        ++row;
+        AddRow(*grid, row++, link);
+        if (WebPort != 0) {
+            const QString web = QString::fromStdString(WebLink(address, WebPort));
+            FWebLinks << web;
+            AddRow(*grid, row++, web);
+        }
     }
     if (Addresses.empty())
         layout->addWidget(
@@ -74,4 +68,19 @@ TEinladefenster::TEinladefenster(const std::vector<std::string>& Addresses, std:
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+}
+
+void TEinladefenster::AddRow(QGridLayout& Grid, int Row, const QString& Link) {
+    auto* box = new QLineEdit(Link, this);
+    box->setReadOnly(true);
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(Link) + 16);
+    box->setAccessibleName(tr("Einladungslink"));
+    auto* copy = new QPushButton(tr("Kopieren"), this);
+    copy->setAccessibleName(tr("Link kopieren: %1").arg(Link));
+    connect(copy, &QPushButton::clicked, this, [Link, copy] {
+        QGuiApplication::clipboard()->setText(Link);
+        copy->setText(tr("Kopiert"));
+    });
+    Grid.addWidget(box, Row, 0);
+    Grid.addWidget(copy, Row, 1);
 }

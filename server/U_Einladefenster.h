@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QGridLayout>
 #include <QHostAddress>
 #include <QList>
 
@@ -19,11 +20,18 @@ class TEinladefenster : public QDialog {
     Q_OBJECT
 
 public:
-    TEinladefenster(const std::vector<std::string>& Addresses, std::uint16_t Port, QWidget* Parent = nullptr);
+    // WebPort: the server's web port, 0 for none; each address then has a
+    // browser's link too.
+    TEinladefenster(const std::vector<std::string>& Addresses, std::uint16_t Port, QWidget* Parent = nullptr,
+                    std::uint16_t WebPort = 0);
 
     // Each row's link, in the order shown.
     const QStringList& Links() const { return FLinks; }
+    // The browsers' links, in the order shown.
+    const QStringList& WebLinks() const { return FWebLinks; }
 
 private:
+    void AddRow(QGridLayout& Grid, int Row, const QString& Link);
     QStringList FLinks;
+    QStringList FWebLinks;
 };

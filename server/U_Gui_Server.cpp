@@ -332,8 +332,9 @@ void TForm1::B_ResetServerClick() {
 void TForm1::B_EinladenClick() {
     if (!FServer)
         return;
-    auto* dialog = new TEinladefenster(ReachableAddresses(QNetworkInterface::allAddresses()),
-                                       FServer->Transport().ListeningPort(), this);
+    auto* dialog =
+        new TEinladefenster(ReachableAddresses(QNetworkInterface::allAddresses()),
+                            FServer->Transport().ListeningPort(), this, FServer->Transport().WebPort());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

@@ -31,6 +31,11 @@ std::string WebRoot() {
     return {};
 }
 
+std::string WebLink(const std::string& Address, std::uint16_t Port) {
+    const bool v6 = Address.find(':') != std::string::npos;
+    return "http://" + (v6 ? "[" + Address + "]" : Address) + ":" + std::to_string(Port) + "/";
+}
+
 void OpenWebPort(TServer& Transport, const TWebPortOptions& Options,
                  const std::vector<std::string>& ListenOn) {
     const std::string root = Options.Root.empty() ? WebRoot() : Options.Root;

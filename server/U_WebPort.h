@@ -23,6 +23,9 @@ TWebPortOptions WebPortOptions(const Protokoll::TKommandozeile& Options);
 // installed one; empty when neither holds an index.html.
 std::string WebRoot();
 
+// The page's address for a browser: http://ADDRESS:PORT/ (IPv6 in brackets).
+std::string WebLink(const std::string& Address, std::uint16_t Port);
+
 // Reads the site and listens on the transport's addresses. Throws
 // TServerError or std::runtime_error (no site, bad proxy address).
 void OpenWebPort(TServer& Transport, const TWebPortOptions& Options,

@@ -4,9 +4,11 @@
 #include "U_Gui_Server.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -74,6 +76,51 @@ TEST(Einladefenster, RunningServerOffersALinkForEachAddress) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), dialog->Links().front());
     form.B_ResetServerClick();
     EXPECT_FALSE(form.B_Einladen->isEnabled());
+}
+
+// With a web port each address also has the page's link, and the window's
+// server answers it.
+TEST(Einladefenster, WebPortAddsABrowsersLinkForEachAddress) {
+    QTemporaryDir dir;
+    const QString course = dir.filePath("test.bmp");
+    ASSERT_TRUE(QFile::copy(ShippedCourse(), course));
+    QDir(dir.path()).mkdir("web");
+    QFile index(dir.filePath("web/index.html"));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("<!doctype html><title>Putt</title>");
+    index.close();
+    TForm1::TOptions options;
+    options.Port = 0;
+    options.CoursePath = course.toStdString();
+    options.SettingsFile = dir.filePath("Puttzentrale.conf");
+    options.Web = {true, 0, dir.filePath("web").toStdString(), {}};
+    TForm1 form(options);
+    form.B_StartServerClick();
+    ASSERT_NE(form.Server(), nullptr);
+    const std::uint16_t web = form.Server()->Transport().WebPort();
+    ASSERT_NE(web, 0);
+    QTest::mouseClick(form.B_Einladen, Qt::LeftButton);
+    auto* dialog = form.findChild<TEinladefenster*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->WebLinks().size(), dialog->Links().size());
+    const QString loopback = QString("http://127.0.0.1:%1/").arg(web);
+    EXPECT_TRUE(dialog->WebLinks().contains(loopback)) << dialog->WebLinks().join(" ").toStdString();
+    for (const QString& link : dialog->WebLinks())
+        EXPECT_TRUE(link.startsWith("http://") && link.endsWith(QString(":%1/").arg(web)))
+            << link.toStdString();
+    QTcpSocket page;
+    page.connectToHost(QHostAddress::LocalHost, web);
+    ASSERT_TRUE(page.waitForConnected(15000));
+    page.write("GET / HTTP/1.0\r\n\r\n");
+    std::string got;
+    WaitUntil([&] {
+        page.waitForReadyRead(20);
+        got += page.readAll().toStdString();
+        return page.state() == QAbstractSocket::UnconnectedState;
+    });
+    EXPECT_EQ(got.substr(0, got.find("\r\n")), "HTTP/1.1 200 OK");
+    EXPECT_TRUE(got.ends_with("<title>Putt</title>"));
+    EXPECT_EQ(WebLink("::1", 3080), "http://[::1]:3080/");
 }
 
 } // namespace

@@ -70,6 +70,8 @@ let shadow: Shadow | null = null;
 // False until the table pushed on SUBSCRIBE has named the round: that first
 // 35 line is no round starting.
 let roundKnown = false;
+// Why the server is about to close the connection, when it said so.
+let farewell: string | null = null;
 
 const keyOf = (what: string) => `putt.${what}.${host}/${chosenTable || "-"}`;
 
@@ -86,7 +88,7 @@ async function connect(): Promise<void> {
   wire = new Wire(socketUrl);
   wire.onPush = pushed;
   wire.onClose = () => {
-    message(t("Die Verbindung zum Server ist getrennt."));
+    message(farewell ?? t("Die Verbindung zum Server ist getrennt."));
     $("reconnect").hidden = false;
     $("login").hidden = false;
     $("game").hidden = true;
@@ -408,6 +410,11 @@ function pushed(code: number, text: string): void {
     case 38:
       table.spectators = Number(text) || 0;
       break;
+    case 51: // BANNED
+    case 61: // KICKED <reason>
+      farewell = code === 51 ? t("Von dieser Adresse darf niemand spielen.") : t("Vom Server entfernt: {0}", text.replace(/^KICKED ?/, "") || "-");
+      localStorage.removeItem(keyOf("player"));
+      return;
     case 40:
       chatLine(t("Der Tisch wurde geschlossen."), "system");
       localStorage.removeItem(keyOf("player"));

@@ -45,6 +45,8 @@ const English: Record<string, string> = {
   "Schläge": "Strokes",
   "Einladungslink kopiert": "Invite link copied",
   "Einladen": "Invite",
+  "Von dieser Adresse darf niemand spielen.": "Nobody may play from this address.",
+  "Vom Server entfernt: {0}": "Removed by the server: {0}",
 };
 
 const english = (navigator.language || "").toLowerCase().startsWith("en");

@@ -55,7 +55,7 @@ export class Wire {
 
   private received(line: string): void {
     const code = replyCode(line);
-    if (isPushed(code)) {
+    if (isPushed(code) || isUnsolicited(line)) {
       this.onPush(code, line.length > 3 ? line.slice(3) : "");
       return;
     }
@@ -69,6 +69,12 @@ export function replyCode(line: string): number {
   if (line.length < 2 || !/^\d\d$/.test(line.slice(0, 2))) return -1;
   if (line.length > 2 && line[2] !== " ") return -1;
   return Number(line.slice(0, 2));
+}
+
+// Lines that answer no request though their code is a reply's: the
+// connection closes right after them.
+export function isUnsolicited(line: string): boolean {
+  return line === "51 BANNED" || line === "61 KICKED" || line.startsWith("61 KICKED ");
 }
 
 export function isPushed(code: number): boolean {

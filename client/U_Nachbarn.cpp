@@ -198,7 +198,9 @@ std::vector<TNachbarn::TNachbar> TNachbarn::Found() const {
     std::vector<TNachbar> found;
     if (FImpl->Poll)
         avahi_threaded_poll_lock(FImpl->Poll);
-    for (const auto& [key, n] : FImpl->Resolved) {
+    for (const auto& entry : FImpl->Resolved) {
+        const auto& key = entry.first;
+        const TNachbar& n = entry.second; // a plain reference: lambdas may not capture a structured binding
         const auto same =
             std::find_if(found.begin(), found.end(), [&](const TNachbar& f) { return f.Name == n.Name; });
         // IPv4 first where a service has both: what the login box reads most plainly.

@@ -11,6 +11,7 @@ void TPuttzentrale::GetChunk(TRequest& R) {
     TKursdienst& downloads = R.Table.Downloads();
     if (!FServer.Hold(R.Peer)) {
         downloads.Chunk(R.Arg, R.Reply, Now());
+        R.LogReply = ChunkSent(R.Table, R.Peer, R.Arg, R.Reply);
         return;
     }
     R.Later = downloads.Queue(R.Peer, R.Arg, R.Reply);
@@ -18,6 +19,7 @@ void TPuttzentrale::GetChunk(TRequest& R) {
         FServer.Resume(R.Peer);
         return;
     }
+    FFetches[R.Peer].Arg = R.Arg; // the request the queued reply answers
     ScheduleDownloads();
 }
 
@@ -29,7 +31,9 @@ void TPuttzentrale::ServeDownloads() {
         if (const TPeerId peer = set.Downloads->Next(Now(), FReply); peer != NoPeer) {
             FServer.Resume(peer);
             FServer.Send(peer, FReply);
-            LogReply(TableOf(peer), FReply, FServer.Name(peer), TLog::TKind::Poll);
+            TSpieltisch& table = TableOf(peer);
+            const std::string arg = FFetches[peer].Arg;
+            LogReply(table, ChunkSent(table, peer, arg, FReply), FServer.Name(peer), TLog::TKind::Poll);
         }
     ScheduleDownloads();
 }
@@ -49,4 +53,44 @@ void TPuttzentrale::ScheduleDownloads() {
         loop.Last([this] { ServeDownloads(); });
     else
         loop.After(wait, [this, &loop] { loop.Last([this] { ServeDownloads(); }); });
+}
+
+std::string_view TPuttzentrale::ChunkSent(TSpieltisch& Table, TPeerId Peer, std::string_view Arg,
+                                          std::string_view Reply) {
+    const std::string_view chunk = ReplyChunk;
+    if (Reply.substr(0, chunk.size()) != chunk || Reply.size() <= chunk.size())
+        return Reply; // a refusal: short, shown as it is
+    const std::size_t space = Reply.find(' ', chunk.size() + 1);
+    const std::string_view number =
+        Reply.substr(chunk.size() + 1, space == std::string_view::npos ? 0 : space - chunk.size() - 1);
+    const std::int64_t bytes = space == std::string_view::npos ? 0 : std::int64_t(Reply.size() - space - 1);
+    FChunkLog.assign(Reply.substr(0, space == std::string_view::npos ? Reply.size() : space));
+    FChunkLog.append(" (" + std::to_string(bytes) + " Bytes)");
+    TFetch& fetch = FFetches[Peer];
+    if (number == "0" || !fetch.Started) {
+        fetch.Since = Now();
+        fetch.Bytes = 0;
+        fetch.Started = true;
+    }
+    fetch.Bytes += bytes;
+    bool last = false;
+    const int hole = Table.Downloads().Names(Arg, last);
+    if (last && FLog) {
+        FLine.clear();
+        Table.AppendPrefix(FLine);
+        FLine.append("Kurs gesendet an ");
+        const int slot = FSeats.SlotOf(Peer);
+        if (slot != NoSlot && Table.Player(slot).Occupied()) {
+            AppendWire(FLine, Table.Player(slot).Name);
+            FLine.append(" (" + FServer.Name(Peer) + ")");
+        } else {
+            FLine.append(FServer.Name(Peer));
+        }
+        FLine.append(": Bahn " + std::to_string(hole + 1) + ", " + std::to_string(fetch.Bytes) +
+                     " Bytes in " + std::to_string(Now() - fetch.Since) + " ms");
+        FLog->Add(FLine);
+    }
+    if (last)
+        FFetches.erase(Peer);
+    return FChunkLog;
 }

@@ -142,3 +142,19 @@ std::size_t TKursdienst::HeldBytes() const {
             n += c.size();
     return n;
 }
+
+int TKursdienst::Names(std::string_view Arg, bool& Last) const {
+    std::string scratch;
+    std::int64_t index = 0;
+    const std::string* chunk = Find(Arg, scratch, index);
+    Last = false;
+    if (!chunk)
+        return -1;
+    for (std::size_t h = 0; h < FHoles.size(); ++h)
+        if (!FHoles[h].Chunks.empty() && chunk >= &FHoles[h].Chunks.front() &&
+            chunk <= &FHoles[h].Chunks.back()) {
+            Last = chunk == &FHoles[h].Chunks.back();
+            return int(h);
+        }
+    return -1;
+}

@@ -58,6 +58,9 @@ public:
 
     // Bytes of encoded chunks held ready.
     std::size_t HeldBytes() const;
+    // The hole (from 0) a chunk request Arg names, and whether it asks for
+    // that hole's last chunk; -1 for a request that names none.
+    int Names(std::string_view Arg, bool& Last) const;
 
 private:
     struct THole {

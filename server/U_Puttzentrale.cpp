@@ -273,6 +273,7 @@ void TPuttzentrale::Dropped(TPeerId Peer) {
     Leave(Peer);
     table.Abo().Forget(Peer);
     table.Downloads().Forget(Peer);
+    FFetches.erase(Peer);
     table.UpdateShotClock();
     FSeats.Forget(Peer);
     SaveTable(table);

@@ -154,6 +154,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -352,6 +353,11 @@ private:
              const std::string& From, TLog::TKind Kind);
     // A reply sent To, cut short in the log: a chunk of a download is no reading.
     void LogReply(const TSpieltisch& Table, std::string_view Reply, const std::string& To, TLog::TKind Kind);
+    // A chunk reply to Peer for the request Arg: what the log shows of it
+    // (its number and size, not its base64), and at the hole's last chunk one
+    // event line for the whole download: who, which hole, bytes, time.
+    std::string_view ChunkSent(TSpieltisch& Table, TPeerId Peer, std::string_view Arg,
+                               std::string_view Reply);
 
     // Handlers of the command table, by topic: U_Anfragen_Spiel.cpp (the
     // game), U_Anfragen_Zugang.cpp (greeting, password, token),
@@ -464,4 +470,13 @@ private:
     std::unique_ptr<TSpieltisch> FDefault;
     std::map<std::string, TTableEntry, std::less<>> FTables; // the others, by name
     TServer FServer; // last: it goes first, and closing reports to nobody
+    // Downloads under way, by connection: since when (clock ms) and bytes sent.
+    struct TFetch {
+        std::int64_t Since = 0;
+        std::int64_t Bytes = 0;
+        bool Started = false;
+        std::string Arg; // the chunk request waiting in the queue
+    };
+    std::unordered_map<TPeerId, TFetch> FFetches;
+    std::string FChunkLog; // what the log shows of the last chunk reply
 };

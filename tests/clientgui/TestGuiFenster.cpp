@@ -290,7 +290,7 @@ TEST(GuiFenster, EveryWindowShowsTheCardsTotals) {
     QTest::mouseClick(anna.Form->B_Start, Qt::LeftButton);
     ASSERT_TRUE(anna.OnHole(1, holes));
     anna.HoleOut();
-    QTest::mouseClick(anna.Form->W_Karte->Next, Qt::LeftButton);
+    anna.Form->W_Karte->Next->click(); // the button, without a pointer that a busy machine may lose
     ASSERT_TRUE(anna.OnHole(2, holes));
 
     TPlayer bert(server.Port(), cache.path());

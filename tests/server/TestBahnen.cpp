@@ -174,6 +174,7 @@ TEST(Bahnen, TheCurrentHoleDownloadsInChunksThatReassembleToTheFile) {
     for (std::int64_t i = 0; i < chunks; ++i)
         all += "GETCHUNK " + digest + " " + std::to_string(i) + "\r\n";
     std::string packed;
+    std::size_t sent = 0; // base64 bytes
     {
         const std::string replies = a.Ask(all.substr(0, all.size() - 2));
         std::size_t at = 0;
@@ -186,12 +187,28 @@ TEST(Bahnen, TheCurrentHoleDownloadsInChunksThatReassembleToTheFile) {
             ASSERT_EQ(line.substr(0, head.size()), head);
             const auto piece = Kurspaket::FromBase64(line.substr(head.size()));
             ASSERT_TRUE(piece);
+            sent += line.size() - head.size();
             packed += *piece;
             at = end + 1;
         }
     }
     EXPECT_EQ(std::int64_t(packed.size()), packedSize);
     EXPECT_TRUE(Kurspaket::Unpack(packed, bytes.size()) == bytes);
+    // The log shows each chunk by number and size, never its base64, and the
+    // whole download in one line: who, which hole, bytes, time.
+    int whole = 0;
+    for (const std::string& line : f.Log.Lines) {
+        EXPECT_LT(line.size(), 200u) << line.substr(0, 200);
+        whole += line.rfind("Kurs gesendet an ", 0) == 0;
+    }
+    EXPECT_TRUE(std::any_of(f.Log.Lines.begin(), f.Log.Lines.end(), [](const std::string& L) {
+        return L.rfind("09 0 (", 0) == 0 && L.find(" Bytes) to ") != std::string::npos;
+    }));
+    EXPECT_EQ(whole, 1);
+    const auto done = std::find_if(f.Log.Lines.begin(), f.Log.Lines.end(),
+                                   [](const std::string& L) { return L.rfind("Kurs gesendet an ", 0) == 0; });
+    ASSERT_NE(done, f.Log.Lines.end());
+    EXPECT_NE(done->find(": Bahn 1, " + std::to_string(sent) + " Bytes in "), std::string::npos) << *done;
     const std::string other(64, 'a');
     Play(a, {{"GETCHUNK", "57 NO SUCH CHUNK"},
              {"GETCHUNK " + digest, "57 NO SUCH CHUNK"},

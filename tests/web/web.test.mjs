@@ -200,12 +200,29 @@ test("the lobby lists the server's tables and an invite link seats a friend at i
     await until(async () => (await names(dan)).join() === "Dan:0", 15000, "Dan alone at main");
     assert.equal(new URL(dan.url()).hash, "#/main");
 
+    // A table of one's own, made from the lobby.
+    const eva = await newPage();
+    await eva.goto(server.url);
+    await eva.waitForSelector("#lobby:not([hidden]) li");
+    await eva.fill("#new-table-name", "abend");
+    await eva.press("#new-table-name", "Enter");
+    await eva.waitForSelector('#tables li.chosen[data-table="abend"]');
+    await eva.fill("#nick", "Eva");
+    await eva.click("#play");
+    await until(async () => (await names(eva)).join() === "Eva:0", 15000, "Eva alone at her table");
+    assert.equal(new URL(eva.url()).hash, "#/abend");
+    await eva.goto(server.url);
+    await eva.waitForSelector('#tables li[data-table="abend"]');
+    await eva.fill("#new-table-name", "abend");
+    await eva.press("#new-table-name", "Enter");
+    await until(async () => /gibt es schon/.test(await eva.textContent("#message")), 15000, "the name is taken");
+
     const cem = await newPage();
     await cem.goto(server.url + "#/nirgends");
     await cem.fill("#nick", "Cem");
     await cem.click("#play:not([disabled])");
     await until(async () => /nirgends gibt es nicht/.test(await cem.textContent("#message")), 15000, "no such table");
-    assert.deepEqual([...ana.errors, ...ben.errors, ...cem.errors, ...dan.errors], []);
+    assert.deepEqual([...ana.errors, ...ben.errors, ...cem.errors, ...dan.errors, ...eva.errors], []);
     desk.close();
   } finally {
     server.stop();

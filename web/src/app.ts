@@ -497,6 +497,23 @@ async function showCard(): Promise<void> {
   if (!dialog.open) dialog.showModal();
 }
 
+// NEWTABLE with the server's first course set; the connection is at it then.
+async function newTable(name: string): Promise<void> {
+  const reply = await wire.ask(`NEWTABLE ${name}`);
+  const why: Record<string, string> = {
+    "INVALID TABLE NAME": t("Der Tischname ist ungültig (1 bis 20 Zeichen: A-Z, a-z, 0-9, _ und -)."),
+    "TABLE EXISTS": t("Den Tisch gibt es schon."),
+    "TOO MANY TABLES": t("Der Server hat keinen Platz für weitere Tische."),
+  };
+  if (replyCode(reply) !== 0) {
+    message(why[replyText(reply)] ?? refusal(reply));
+    return;
+  }
+  atTable = chosenTable = name;
+  message("");
+  showLobby(await wire.ask("TABLES"));
+}
+
 function wireControls(): void {
   const nickInput = $<HTMLInputElement>("nick");
   nickInput.value = localStorage.getItem("putt.nick") ?? "";
@@ -506,6 +523,11 @@ function wireControls(): void {
     if (e.key === "Enter") void enter(true);
   });
   $("reconnect").addEventListener("click", () => location.reload());
+  $("new-table").addEventListener("submit", (e) => {
+    e.preventDefault();
+    const name = $<HTMLInputElement>("new-table-name").value.trim();
+    if (name) void newTable(name);
+  });
   $("start").addEventListener("click", () => void wire.ask("START"));
   $("card-button").addEventListener("click", () => void showCard());
   $("invite").addEventListener("click", () => {

@@ -45,6 +45,10 @@ const English: Record<string, string> = {
   "Schläge": "Strokes",
   "Einladungslink kopiert": "Invite link copied",
   "Einladen": "Invite",
+  "Neuer Tisch": "New table",
+  "Der Tischname ist ungültig (1 bis 20 Zeichen: A-Z, a-z, 0-9, _ und -).": "The table name is invalid (1 to 20 characters: A-Z, a-z, 0-9, _ and -).",
+  "Den Tisch gibt es schon.": "The table exists already.",
+  "Der Server hat keinen Platz für weitere Tische.": "The server has no room for more tables.",
   "Von dieser Adresse darf niemand spielen.": "Nobody may play from this address.",
   "Vom Server entfernt: {0}": "Removed by the server: {0}",
 };

@@ -113,6 +113,9 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     FSession->OnPassword = [this](bool Wrong) { AskPassword(Wrong); };
     FSession->OnTables = [this] {
         W_Lobby->Show(FSession->Tables());
+        // A link's table waits selected for the name still to be typed, once: then the user chooses.
+        if (std::exchange(FSelectInvited, false) && !FInvitedTable.empty())
+            W_Lobby->Select(FInvitedTable);
         if (FNewTableDialog)
             FNewTableDialog->SetCourseSets(FSession->CourseSets());
     };
@@ -664,6 +667,7 @@ void TForm1::Open(const std::string& Address, const std::string& Table) {
     T_Server->setText(QString::fromStdString(Address));
     B_AnmeldenClick();
     FInvitedTable = Table;
+    FSelectInvited = true;
     FSession->InviteTo(Table);
     if (FSession->GetPhase() != TSitzung::TPhase::Connected)
         return;

@@ -246,6 +246,7 @@ private:
     bool FSawPress = false;
     QString FAddress; // as typed at Anmelden, for the title
     std::string FInvitedTable;
+    bool FSelectInvited = false; // the lobby's first list selects FInvitedTable
     std::unique_ptr<TZuletzt> FZuletzt;
     std::unique_ptr<TNachbarn> FNachbarn;
     bool FPlayedNoted = false; // this connection's join is in FZuletzt

@@ -3,6 +3,7 @@
 #include "ClientWindow.h"
 #include "TestServer.h"
 #include "TestWait.h"
+#include "U_Lobby.h"
 #include "U_Serverlisten.h"
 #include "U_Spieltisch.h"
 #include "U_Wiederverbindungsfeld.h"
@@ -267,6 +268,12 @@ TEST(GuiInvite, LinkWithATableSeatsThePlayerThere) {
     EXPECT_NE(table->FindByName("Emma"), TPuttzentrale::NoSlot);
     EXPECT_EQ(s.Server->DefaultTable().FindByName("Emma"), TPuttzentrale::NoSlot);
     EXPECT_EQ(w.Form->InviteLink().toStdString(), link);
+
+    // Without a remembered name the lobby waits with the link's table selected.
+    TStarted first(3000, s.Dir.path().toStdString(), {}, {}, true);
+    first.Form->ConnectTo(link);
+    ASSERT_TRUE(WaitUntil([&] { return first.Form->Session().GetPhase() == TSitzung::TPhase::Lobby; }));
+    EXPECT_EQ(first.Form->W_Lobby->Selected(), std::optional<std::string>("tisch_1"));
 
     TStarted gone(3000, s.Dir.path().toStdString(), "Paul", {}, true);
     gone.Form->ConnectTo("puttpartie://127.0.0.1:" + std::to_string(s.Port()) + "/weg");

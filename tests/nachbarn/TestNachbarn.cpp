@@ -1,6 +1,8 @@
 // Servers on the local network through a real responder: the server's
 // announcement and the client's list, with avahi-daemon confined to loopback.
 #include "Responder.h"
+#include "TestCourse.h"
+#include "TestNet.h"
 #include "TestServer.h"
 #include "TestWait.h"
 #include "U_Ansage.h"
@@ -10,6 +12,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -179,6 +182,42 @@ TEST(Nachbarn, LoginListsTheServerAndADoubleClickJoins) {
     ASSERT_TRUE(WaitUntil([&] { return form.Session().GetPhase() == TSitzung::TPhase::WaitingRoom; }))
         << (messages.empty() ? std::string() : messages.back().toStdString());
     EXPECT_NE(s.Server->FindByName("Lina"), TPuttzentrale::NoSlot);
+}
+
+// The headless program with --announce: its own epoll loop drives the
+// announcement, the log says so, and a stop takes the service off the list.
+TEST(Nachbarn, HeadlessServerAnnouncesWhenAsked) {
+    TResponder& responder = SharedResponder();
+    ASSERT_TRUE(responder.Running()) << "the test's own DNS-SD responder: " << responder.Error();
+    TNachbarn list([] {});
+    QTemporaryDir dir;
+    ASSERT_TRUE(SmallCourse().save(dir.filePath("test.bmp"), "BMP"));
+    const quint16 port = FreePort();
+    QProcess server;
+    server.setWorkingDirectory(dir.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("STATE_DIRECTORY", dir.path()); // a database of its own
+    server.setProcessEnvironment(env);
+    server.start(PUTTZENTRALE_HEADLESS_BIN, {"--announce", "--port", QString::number(port)});
+    ASSERT_TRUE(server.waitForStarted());
+    const auto found = [&] {
+        const std::vector<TNachbar> all = list.Found();
+        return std::any_of(all.begin(), all.end(), [&](const TNachbar& n) {
+            return n.Port == port && n.Name.rfind("Puttzentrale auf ", 0) == 0;
+        });
+    };
+    std::string out;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            out += server.readAllStandardOutput().toStdString();
+            return found() && out.find("Im lokalen Netz angek\u00fcndigt") != std::string::npos;
+        },
+        20000))
+        << out;
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(10000));
+    EXPECT_EQ(server.exitCode(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return !found(); }, 20000));
 }
 
 } // namespace

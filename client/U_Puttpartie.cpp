@@ -596,6 +596,9 @@ bool TPuttpartie::Answer(const TAsked& Asked, int Code, std::string_view Rest) {
         if (Code != CodeTables)
             return false;
         FTables = Tischliste::ParseTables(Rest);
+        // Another server's tables of a fleet are not offered until the lobby can go there.
+        if (FTables)
+            std::erase_if(*FTables, [](const TTischEintrag& T) { return !T.Server.empty(); });
         if (!FTables)
             FError =
                 QCoreApplication::translate("Meldung", "Unlesbare Tischliste des Servers.").toStdString();

@@ -32,6 +32,26 @@ std::optional<int> Count(std::string_view Text) {
     return n;
 }
 
+// "host:port" as a fleet names a server: a host of letters, digits, '.' and '-'
+// (or an IPv6 address in brackets) and a port from 1.
+bool IsServer(std::string_view Text) {
+    const std::size_t colon = Text.rfind(':');
+    if (colon == std::string_view::npos || colon == 0)
+        return false;
+    const auto port = Protokoll::ReadWhole(Text.substr(colon + 1));
+    if (!port || *port < 1 || *port > 65535)
+        return false;
+    std::string_view host = Text.substr(0, colon);
+    const bool bracketed = host.size() > 2 && host.front() == '[' && host.back() == ']';
+    if (bracketed)
+        host = host.substr(1, host.size() - 2);
+    for (const char c : host)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+              c == '-' || (bracketed && c == ':')))
+            return false;
+    return !host.empty() && host.size() <= 253;
+}
+
 std::optional<TTischEintrag> ParseEntry(std::string_view Entry) {
     std::string_view field[5];
     for (int i = 0; i < 5; ++i) {
@@ -42,6 +62,13 @@ std::optional<TTischEintrag> ParseEntry(std::string_view Entry) {
         Entry.remove_prefix(i < 4 ? comma + 1 : Entry.size());
     }
     const std::size_t slash = field[3].find('/');
+    std::string_view server;
+    if (const std::size_t at = field[0].find('@'); at != std::string_view::npos) {
+        server = field[0].substr(at + 1);
+        field[0] = field[0].substr(0, at);
+        if (!IsServer(server))
+            return std::nullopt;
+    }
     if (!Protokoll::IsTableName(field[0]) || slash == std::string_view::npos)
         return std::nullopt;
     const auto players = Count(field[1]);
@@ -53,7 +80,8 @@ std::optional<TTischEintrag> ParseEntry(std::string_view Entry) {
     if (field[4] != Protokoll::TableOpen && field[4] != Protokoll::TablePrivate)
         return std::nullopt;
     return TTischEintrag{
-        std::string(field[0]), *players, *spectators, *hole, *holes, field[4] == Protokoll::TablePrivate};
+        std::string(field[0]), *players, *spectators, *hole, *holes, field[4] == Protokoll::TablePrivate,
+        std::string(server)};
 }
 
 } // namespace

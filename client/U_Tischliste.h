@@ -16,6 +16,8 @@ struct TTischEintrag {
     int Hole = 0;
     int Holes = 0;
     bool Private = false;
+    // "host:port" of another server of a fleet, which holds the table; empty: this server.
+    std::string Server{};
 };
 
 namespace Tischliste {
@@ -23,7 +25,8 @@ namespace Tischliste {
 // More entries than any server keeps tables: the rest is not read.
 inline constexpr std::size_t MaxEntries = 1000;
 
-// Rest: what follows the code and its space, e.g. "main,3,0,1/1,open abends,0,2,2/9,private".
+// Rest: what follows the code and its space, e.g. "main,3,0,1/1,open abends,0,2,2/9,private";
+// in a fleet, another server's table as "main@host:port,0,0,1/1,open".
 std::optional<std::vector<TTischEintrag>> ParseTables(std::string_view Rest);
 // Rest: the same for course sets; each name one word of printable Latin-1.
 std::optional<std::vector<std::string>> ParseCourseSets(std::string_view Rest);

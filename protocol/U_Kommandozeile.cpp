@@ -88,6 +88,16 @@ constexpr TOption Options[] = {
      QT_TRANSLATE_NOOP("Kommandozeile", "höchstens N Tische, der Haupttisch mitgezählt (1: nur er)")},
     {"--max-players", ForServer, "N", DefaultMaxPlayers, 1, 100000, "",
      QT_TRANSLATE_NOOP("Kommandozeile", "höchstens N Spieler an allen Tischen zusammen")},
+    {"--fleet", ForServer, "NAME", 0, 1, 0, "",
+     QT_TRANSLATE_NOOP(
+         "Kommandozeile",
+         "mit den Servern derselben PostgreSQL-Datenbank und desselben NAMENs einen Ort bilden: "
+         "Tische aller, gemeinsame Bestenlisten (braucht einen festen --port)")},
+    {"--fleet-host", ForServer, "RECHNER", 0, 1, 0, "",
+     QT_TRANSLATE_NOOP(
+         "Kommandozeile",
+         "unter diesem Namen oder dieser Adresse erreichen Spieler diesen Server der Flotte (sonst "
+         "der Rechnername)")},
     {"--database", ForServer, "URL", 0, 1, 0, "",
      QT_TRANSLATE_NOOP(
          "Kommandozeile",

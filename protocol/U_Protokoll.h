@@ -41,6 +41,8 @@
 //   TABLES                     13 { <name>,<players>,<spectators>,<hole>/<holes>,<open|private> }
 //                              the default table first, then by name
 //   TABLE <name>               00 OK | 51 NO SUCH TABLE | 51 LEAVE FIRST
+//                              | 09 ELSEWHERE <host>:<port> <name>   (a fleet: the table is on
+//                              that server; TABLES lists it as <name>@<host>:<port>,...)
 //   NEWTABLE <name> [<course set> [<password>]]
 //                              00 OK (at the new table) | 51 INVALID TABLE NAME | 51 TABLE EXISTS
 //                              | 51 TOO MANY TABLES | 51 NO SUCH COURSE | 51 LEAVE FIRST
@@ -293,13 +295,14 @@ inline constexpr std::string_view ReplyPlayers = "04";
 inline constexpr std::string_view ReplyPositions = "05";
 inline constexpr std::string_view ReplyYes = "06 YES";
 inline constexpr std::string_view ReplyShots = "07";
-inline constexpr std::string_view ReplyToken = "12";  // + " " token
-inline constexpr std::string_view ReplyKept = "17";   // + " " seconds
-inline constexpr std::string_view ReplyBoard = "14";  // + the entries of BOARD or BEST
-inline constexpr std::string_view ReplyStatus = "16"; // + " key=value" pairs
-inline constexpr std::string_view ReplyCourse = "08"; // + the fields of GETCOURSE
-inline constexpr std::string_view ReplyChunk = "09";  // + " " index + " " base64
-inline constexpr std::string_view ReplyCard = "10";   // + the fields of GETCARD
+inline constexpr std::string_view ReplyToken = "12";               // + " " token
+inline constexpr std::string_view ReplyKept = "17";                // + " " seconds
+inline constexpr std::string_view ReplyBoard = "14";               // + the entries of BOARD or BEST
+inline constexpr std::string_view ReplyStatus = "16";              // + " key=value" pairs
+inline constexpr std::string_view ReplyElsewhere = "09 ELSEWHERE"; // + " host:port name"
+inline constexpr std::string_view ReplyCourse = "08";              // + the fields of GETCOURSE
+inline constexpr std::string_view ReplyChunk = "09";               // + " " index + " " base64
+inline constexpr std::string_view ReplyCard = "10";                // + the fields of GETCARD
 inline constexpr std::string_view ReplyNoSuchCourse = "56 NO SUCH COURSE";
 inline constexpr std::string_view ReplyNoSuchChunk = "57 NO SUCH CHUNK";
 inline constexpr std::string_view ReplyBusy = "58 BUSY";

@@ -73,6 +73,14 @@ void TPuttzentrale::TakeRounds() {
     if (auto rounds = FStore->TakeRounds())
         for (const TRunde& r : *rounds)
             FBoard.Add(r);
+    if (auto fleet = FStore->TakeFleet())
+        FFleet = std::move(*fleet);
+    if (--FAnnounceIn > 0)
+        return;
+    FAnnounceIn = int(1000 / Protokoll::StepMs);
+    std::string tables;
+    AppendTables(tables);
+    FStore->Announce(tables.empty() ? tables : tables.substr(1));
 }
 
 void TPuttzentrale::RestoreTables() {

@@ -26,25 +26,63 @@ bool ValidTablePassword(std::string_view Text) {
 
 } // namespace
 
+void TPuttzentrale::AppendTables(std::string& Out) const {
+    for (const TSpieltisch* t : Tables()) {
+        Out.push_back(' ');
+        Out.append(t->Name());
+        Out.push_back(',');
+        AppendNumber(Out, t->Seated());
+        Out.push_back(',');
+        AppendNumber(Out, t->Spectators());
+        Out.push_back(',');
+        AppendNumber(Out, t->HoleIndex() + 1);
+        Out.push_back('/');
+        AppendNumber(Out, t->Set().Count());
+        Out.push_back(',');
+        Out.append(t->Private() ? TablePrivate : TableOpen);
+    }
+}
+
 void TPuttzentrale::ListTables(TRequest& R) {
     R.Reply.assign(ReplyTables);
-    for (const TSpieltisch* t : Tables()) {
-        R.Reply.push_back(' ');
-        R.Reply.append(t->Name());
-        R.Reply.push_back(',');
-        AppendNumber(R.Reply, t->Seated());
-        R.Reply.push_back(',');
-        AppendNumber(R.Reply, t->Spectators());
-        R.Reply.push_back(',');
-        AppendNumber(R.Reply, t->HoleIndex() + 1);
-        R.Reply.push_back('/');
-        AppendNumber(R.Reply, t->Set().Count());
-        R.Reply.push_back(',');
-        R.Reply.append(t->Private() ? TablePrivate : TableOpen);
+    AppendTables(R.Reply);
+    // The fleet's other servers: each entry as they announced it, the name with where it is.
+    for (const TAblage::TNachbar& n : FFleet) {
+        std::string_view entries = n.Tables;
+        while (!entries.empty()) {
+            const std::size_t space = entries.find(' ');
+            const std::string_view entry = entries.substr(0, space);
+            entries = space == std::string_view::npos ? std::string_view() : entries.substr(space + 1);
+            const std::size_t comma = entry.find(',');
+            if (comma == std::string_view::npos || !IsTableName(entry.substr(0, comma)))
+                continue;
+            R.Reply.push_back(' ');
+            R.Reply.append(entry.substr(0, comma));
+            R.Reply.push_back('@');
+            R.Reply.append(n.Server);
+            R.Reply.append(entry.substr(comma));
+        }
     }
 }
 
 void TPuttzentrale::ChooseTable(TRequest& R) {
+    // <name>@<host>:<port>: a table of another server of the fleet.
+    if (const std::size_t at = R.Arg.find('@'); R.HasArg && at != std::string_view::npos) {
+        const std::string_view name = R.Arg.substr(0, at);
+        const std::string_view server = R.Arg.substr(at + 1);
+        for (const TAblage::TNachbar& n : FFleet) {
+            if (n.Server != server || !IsTableName(name))
+                continue;
+            const std::string listed = " " + n.Tables;
+            if (listed.find(" " + std::string(name) + ",") == std::string::npos)
+                break;
+            R.Reply.assign(ReplyElsewhere);
+            R.Reply.append(" ").append(server).append(" ").append(name);
+            return;
+        }
+        R.Reply.assign(ReplyNoSuchTable);
+        return;
+    }
     TSpieltisch* const found = R.HasArg ? FindTable(R.Arg) : nullptr;
     if (!found) {
         R.Reply.assign(ReplyNoSuchTable);

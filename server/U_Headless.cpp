@@ -183,6 +183,23 @@ std::unique_ptr<TAblage> OpenStore(const Protokoll::TKommandozeile& Options, TLo
     TAblage::TOptions options;
     // Servers on other ports of this machine may share the file: each keeps its own tables.
     options.Server = ":" + std::to_string(Options.Number("--port"));
+    if (Options.Has("--fleet")) {
+        // The fleet lists this server under the address players reach it at.
+        if (Options.Number("--port") == 0) {
+            ErrorLine("--fleet braucht einen festen --port: die anderen Server nennen ihn");
+            Exit = 2;
+            return nullptr;
+        }
+        std::string host = Options.Word("--fleet-host");
+        if (host.empty()) {
+            char name[256] = {};
+            ::gethostname(name, sizeof name - 1);
+            host = name;
+        }
+        options.Server = (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" +
+                         std::to_string(Options.Number("--port"));
+        options.Fleet = Options.Word("--fleet");
+    }
     if (Options.Has("--database")) {
         const auto parsed = ParseDatabaseAddress(Options.Word("--database"));
         if (!parsed.Address) {

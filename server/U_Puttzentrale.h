@@ -397,8 +397,11 @@ private:
     void RestoreTables();
     // A table's state to the store when one is due (or Always).
     void SaveTable(TSpieltisch& Table, bool Always = false);
-    // Rounds the store read (at the start, and a fleet's) onto the board.
+    // Rounds the store read (at the start, and a fleet's) onto the board;
+    // the fleet's tables in, this server's out (once a second).
     void TakeRounds();
+    // This server's TABLES entries, each after a space.
+    void AppendTables(std::string& Out) const;
 
     void ServeDownloads();
     void ScheduleDownloads();
@@ -465,6 +468,8 @@ private:
     // Made in the constructor's body, once FServer is: their subscriptions hold it by reference.
     TAblage* FStore = nullptr;
     TBestenliste FBoard;
+    std::vector<TAblage::TNachbar> FFleet; // the other live servers of the fleet and their tables
+    int FAnnounceIn = 0;                   // slice-0 steps until this server's tables are announced again
     std::function<std::pair<std::uint64_t, std::uint64_t>()> FStepCounter;
     std::int64_t FStarted = 0; // Now() at construction: STATUS's uptime
     std::unique_ptr<TSpieltisch> FDefault;

@@ -124,6 +124,14 @@
         <translation>believe this reverse proxy's X-Forwarded-For, may be given more than once (else none)</translation>
     </message>
     <message>
+        <source>mit den Servern derselben PostgreSQL-Datenbank und desselben NAMENs einen Ort bilden: Tische aller, gemeinsame Bestenlisten (braucht einen festen --port)</source>
+        <translation>form one place with the servers of the same PostgreSQL database and the same NAME: everyone's tables, shared best rounds (needs a fixed --port)</translation>
+    </message>
+    <message>
+        <source>unter diesem Namen oder dieser Adresse erreichen Spieler diesen Server der Flotte (sonst der Rechnername)</source>
+        <translation>players reach this server of the fleet under this name or address (else the host name)</translation>
+    </message>
+    <message>
         <source>Ergebnisse und Tische hier aufheben: sqlite:PFAD, postgresql://… oder none (sonst eine SQLite-Datei im Zustandsordner)</source>
         <translation>keep results and tables here: sqlite:PATH, postgresql://… or none (else a SQLite file in the state folder)</translation>
     </message>

@@ -26,6 +26,15 @@ TEST(Tischliste, ReadsWellFormedListsOnly) {
     EXPECT_FALSE(main.Private);
     EXPECT_TRUE((*read)[1].Private);
     EXPECT_EQ(Tischliste::ParseTables("")->size(), 0u);
+    // A fleet names another server's table with where it is.
+    const auto fleet =
+        Tischliste::ParseTables("main,0,0,1/1,open main@10.0.0.2:3001,2,0,1/1,open x@[::1]:9,0,0,1/1,open");
+    ASSERT_TRUE(fleet);
+    ASSERT_EQ(fleet->size(), 3u);
+    EXPECT_EQ((*fleet)[0].Server, "");
+    EXPECT_EQ((*fleet)[1].Name, "main");
+    EXPECT_EQ((*fleet)[1].Server, "10.0.0.2:3001");
+    EXPECT_EQ((*fleet)[2].Server, "[::1]:9");
 
     for (const char* bad : {
              " main,3,1,2/9,open",                            // a leading space
@@ -42,6 +51,12 @@ TEST(Tischliste, ReadsWellFormedListsOnly) {
              "main,99999999999,1,2/9,open",                   // beyond an int
              "main,3,1,2/9,public",                           // neither open nor private
              "main,3,1,2/9,open abends,1,1,1/1,open extra,1", // one bad entry spoils the list
+             "main@,0,0,1/1,open",
+             "main@host,0,0,1/1,open",
+             "main@host:0,0,0,1/1,open",
+             "main@h_st:1,0,0,1/1,open",
+             "@h:1,0,0,1/1,open",
+             "main@[::1:1,0,0,1/1,open",
          }) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(Tischliste::ParseTables(bad));

@@ -2,6 +2,7 @@
 #include "TestFifo.h"
 #include "TestLines.h"
 #include "TestNet.h"
+#include "TestPostgres.h"
 #include "TestServer.h"
 
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -338,6 +340,62 @@ TEST(Headless, KillNineInTheMiddleOfARoundLosesNoGame) {
     std::printf("restart serving again after %lld ms\n", static_cast<long long>(serving.elapsed()));
     second.terminate();
     EXPECT_TRUE(second.waitForFinished(10000));
+}
+
+// A fleet of three servers on one PostgreSQL: each lists the others' tables,
+// TABLE of one elsewhere says where it is; a clean stop leaves at once, one
+// killed drops out once its heartbeat is stale.
+TEST(Headless, FleetOnOnePostgres) {
+    TTestPostgres cluster;
+    if (!cluster.Ready())
+        GTEST_SKIP() << "no PostgreSQL cluster: " << cluster.Why();
+    ASSERT_TRUE(cluster.Create("fleet"));
+    QTemporaryDir dir;
+    SmallCourse().save(dir.filePath("test.bmp"), "BMP");
+    std::array<quint16, 3> ports{};
+    std::array<std::unique_ptr<QProcess>, 3> servers;
+    for (std::size_t i = 0; i < servers.size(); ++i) {
+        ports[i] = FreePort();
+        servers[i] = std::make_unique<QProcess>();
+        servers[i]->setWorkingDirectory(dir.path());
+        servers[i]->start(PUTTZENTRALE_HEADLESS_BIN, {"--port", QString::number(ports[i]), "--database",
+                                                      QString::fromStdString(cluster.Url("fleet")), "--fleet",
+                                                      "putt", "--fleet-host", "127.0.0.1"});
+    }
+    const auto where = [&](std::size_t I) { return "127.0.0.1:" + std::to_string(ports[I]); };
+    std::string tables;
+    const auto lists = [&](TTestConnection& C, const std::vector<std::size_t>& Others) {
+        return WaitUntil(
+            [&] {
+                tables = C.Ask("TABLES");
+                std::size_t found = 0;
+                for (const std::size_t o : Others)
+                    found += tables.find(" main@" + where(o) + ",0,0,1/1,open") != std::string::npos;
+                return found == Others.size() &&
+                       std::count(tables.begin(), tables.end(), '@') == long(Others.size());
+            },
+            30000);
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress(QHostAddress::LocalHost), ports[0]);
+        return probe.waitForConnected(100);
+    }));
+    TTestConnection c(ports[0]);
+    EXPECT_EQ(c.Ask("HELLO 1.0"), "00 OK");
+    ASSERT_TRUE(lists(c, {1, 2})) << tables;
+    EXPECT_EQ(tables.rfind("13 main,0,0,1/1,open ", 0), 0u) << "its own first: " << tables;
+    EXPECT_EQ(c.Ask("TABLE main@" + where(1)), "09 ELSEWHERE " + where(1) + " main");
+    EXPECT_EQ(c.Ask("TABLE nix@" + where(1)), "51 NO SUCH TABLE");
+    EXPECT_EQ(c.Ask("TABLE main@127.0.0.1:9"), "51 NO SUCH TABLE");
+    servers[1]->terminate();
+    ASSERT_TRUE(servers[1]->waitForFinished(10000));
+    EXPECT_TRUE(lists(c, {2})) << tables;
+    ::kill(pid_t(servers[2]->processId()), SIGKILL);
+    ASSERT_TRUE(servers[2]->waitForFinished(10000));
+    EXPECT_TRUE(lists(c, {})) << "stale after 15 s: " << tables;
+    servers[0]->terminate();
+    EXPECT_TRUE(servers[0]->waitForFinished(10000));
 }
 
 // What systemd hears on $NOTIFY_SOCKET: ready once it serves, signs of life for the watchdog, stopping.

@@ -369,6 +369,15 @@ const std::string& TServer::AddressKey(TPeerId Peer) const {
     return p ? p->Key : NoName;
 }
 
+std::vector<TPeerId> TServer::Peers() const {
+    std::vector<TPeerId> out;
+    out.reserve(FPeers.size());
+    for (const auto& [id, peer] : FPeers)
+        if (!peer->Gone)
+            out.push_back(id);
+    return out;
+}
+
 void TServer::AcceptAll(int Listener, bool Web) {
     TScope scope(*this);
     // A bounded batch: a connect storm must not keep the players waiting.

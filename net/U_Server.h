@@ -166,6 +166,8 @@ public:
     bool Has(TPeerId Peer) const { return FPeers.count(Peer) != 0; }
 
     std::size_t ConnectionCount() const { return FPeers.size(); }
+    // Every live connection's id.
+    std::vector<TPeerId> Peers() const;
     // Bytes of replies waiting for all peers.
     std::size_t UnsentTotal() const { return FUnsentTotal; }
 

@@ -80,6 +80,9 @@ constexpr TOption Options[] = {
     {"--password-file", ForServer, QT_TRANSLATE_NOOP("Kommandozeile", "DATEI"), 0, 1, 0, "",
      QT_TRANSLATE_NOOP("Kommandozeile",
                        "ein privater Tisch: JOIN erst nach PASSWORD mit der ersten Zeile der DATEI")},
+    {"--admin-password-file", ForServer, QT_TRANSLATE_NOOP("Kommandozeile", "DATEI"), 0, 1, 0, "",
+     QT_TRANSLATE_NOOP("Kommandozeile",
+                       "ADMIN mit der ersten Zeile der DATEI erlaubt KICK, BAN, MUTE und SAY")},
     {"--course", ForServer, QT_TRANSLATE_NOOP("Kommandozeile", "PFAD"), 0, 1, 0, "",
      QT_TRANSLATE_NOOP("Kommandozeile", "eine BMP-Datei oder ein Ordner mit Bahnen (sonst test.bmp, dann der "
                                         "installierte Platz); mehrmals: die Kurssätze für neue Tische, der "

@@ -13,6 +13,8 @@ namespace Protokoll {
 inline constexpr int MaxPlayers = 100;
 // The nickname that marks a free slot in every list.
 inline constexpr std::string_view FreeName = "---";
+// The writer of the server's own chat lines.
+inline constexpr std::string_view ServerName = "*Server*";
 inline constexpr std::size_t MaxNicknameBytes = 20;
 
 enum class TNicknameCheck {
@@ -22,7 +24,7 @@ enum class TNicknameCheck {
     BadByte,  // a byte below 0x20 or 0x7F (a line end would split the request), a C1
               // control byte 0x80-0x9F, or the soft hyphen 0xAD, which shows as nothing
     Space,    // a space would split the list replies; the no-break space 0xA0 looks like one
-    Reserved, // the free-slot name
+    Reserved, // the free-slot name, the server's chat name
 };
 
 constexpr TNicknameCheck CheckNickname(std::string_view Name) {
@@ -38,7 +40,7 @@ constexpr TNicknameCheck CheckNickname(std::string_view Name) {
         if (b == ' ' || b == 0xA0)
             return TNicknameCheck::Space;
     }
-    if (Name == FreeName)
+    if (Name == FreeName || Name == ServerName)
         return TNicknameCheck::Reserved;
     return TNicknameCheck::Ok;
 }

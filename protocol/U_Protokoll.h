@@ -59,6 +59,25 @@
 //   51 BANNED                  this address may not play; the connection closes
 // CHAT of a muted player gets "51 MUTED".
 //
+// Moderation (an older server answers these "98"); every one but ADMIN needs
+// an admin connection, KICK, MUTE and UNMUTE also the creator of the
+// player-made table the connection is at (for players at that table):
+//   ADMIN <secret>             00 OK | 51 WRONG PASSWORD   (throttled as PASSWORD)
+//   KICK <name>[@<table>] [<reason>]
+//                              00 OK | 51 NO SUCH PLAYER
+//   BAN <name>[@<table>]|<address>|<address>/<bits> [<minutes>] [<reason>]
+//                              00 OK | 51 NO SUCH PLAYER
+//   UNBAN <address>|<address>/<bits>|<name>
+//                              00 OK | 51 NO SUCH BAN
+//   BANS                       18 { <network>,<minutes left>|-,<name>|- }
+//   MUTE <name>[@<table>] [<minutes>]
+//                              00 OK | 51 NO SUCH PLAYER
+//   UNMUTE <name>[@<table>]|<address>
+//                              00 OK | 51 NO SUCH PLAYER
+//   SAY <text>                 00 OK | 61 CHAT TOO LONG | 61 CHAT INVALID
+//                              pushed to every table as "36 *Server* <text>"
+// Each of them (not ADMIN) also: 51 NOT ALLOWED | 51 INVALID ARGUMENT.
+//
 // Results and health (an older server answers these "98"):
 //   BOARD [<course set>]       14 { <rank>,<name>,<strokes>,<yyyy-mm-dd> }   the ten best whole
 //                              rounds on the set (without one: the connection's table's), best first;
@@ -228,6 +247,14 @@ inline constexpr std::string_view CmdBoard = "BOARD";
 inline constexpr std::string_view CmdBest = "BEST";
 inline constexpr std::string_view CmdStatus = "STATUS";
 inline constexpr std::string_view CmdPushShots = "PUSHSHOTS";
+inline constexpr std::string_view CmdAdmin = "ADMIN";
+inline constexpr std::string_view CmdKick = "KICK";
+inline constexpr std::string_view CmdBan = "BAN";
+inline constexpr std::string_view CmdUnban = "UNBAN";
+inline constexpr std::string_view CmdBans = "BANS";
+inline constexpr std::string_view CmdMute = "MUTE";
+inline constexpr std::string_view CmdUnmute = "UNMUTE";
+inline constexpr std::string_view CmdSay = "SAY";
 
 // Reply codes
 inline constexpr int CodeOk = 0;
@@ -271,6 +298,7 @@ inline constexpr int CodeToken = 12;
 inline constexpr int CodeKept = 17;
 inline constexpr int CodeBoard = 14;
 inline constexpr int CodeStatus = 16;
+inline constexpr int CodeBans = 18;
 inline constexpr int CodeHelloRefused = 50;
 inline constexpr int CodeJoinRefused = 51;
 inline constexpr int CodeGameStarted = 52;
@@ -342,6 +370,15 @@ inline constexpr std::string_view ReplyTableClosed = "40 TABLE CLOSED";
 inline constexpr std::string_view ReplyKicked = "61 KICKED"; // + " " reason
 inline constexpr std::string_view ReplyBanned = "51 BANNED";
 inline constexpr std::string_view ReplyMuted = "51 MUTED";
+inline constexpr std::string_view ReplyBans = "18"; // + " " entry for each ban
+inline constexpr std::string_view ReplyNotAllowed = "51 NOT ALLOWED";
+inline constexpr std::string_view ReplyNoSuchPlayer = "51 NO SUCH PLAYER";
+inline constexpr std::string_view ReplyInvalidArgument = "51 INVALID ARGUMENT";
+inline constexpr std::string_view ReplyNoSuchBan = "51 NO SUCH BAN";
+// The writer of the server's own chat lines; CheckNickname keeps it from every player.
+inline constexpr std::string_view ServerChatName = ServerName;
+// A moderation's minutes: at most a year.
+inline constexpr std::int64_t MaxModerationMinutes = 525600;
 inline constexpr std::string_view DefaultTable = "main";
 inline constexpr std::size_t MaxTableName = 20;
 inline constexpr std::string_view TableOpen = "open";

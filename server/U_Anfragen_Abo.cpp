@@ -53,6 +53,10 @@ void TPuttzentrale::Chat(TRequest& R) {
         R.Reply.assign(check == TChatCheck::TooLong ? ReplyChatTooLong : ReplyChatInvalid);
         return;
     }
+    if (Muted(R.Table, FServer.AddressKey(R.Peer))) {
+        R.Reply.assign(ReplyMuted);
+        return;
+    }
     if (!abo.MayChat(R.Peer, Now())) {
         R.Reply.assign(ReplyChatTooFast);
         return;

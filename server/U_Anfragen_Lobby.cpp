@@ -138,7 +138,8 @@ void TPuttzentrale::NewTable(TRequest& R) {
         return;
     }
     TSpieltisch& table = AddTable(std::string(name), *set, std::string(password));
-    MoveTo(R.Peer, table, true); // who made it knows its password
+    MoveTo(R.Peer, table, true);                 // who made it knows its password
+    FModeration.Creators[table.Name()] = R.Peer; // may KICK and MUTE there
     table.Note({}, std::string("Tisch angelegt (") + set->Name + (password.empty() ? ")" : ", privat)"));
     R.Reply.assign(ReplyOk);
 }

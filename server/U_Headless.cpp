@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -254,6 +255,10 @@ TPuttzentrale::TAccess ServerAccess(const Protokoll::TKommandozeile& Options) {
     access.MaxPlayersPerAddress = std::size_t(Options.Number("--max-players-per-address"));
     access.LoopbackPlayersLimited = Options.Has("--max-players-per-address");
     access.PasswordFile = Options.Word("--password-file");
+    access.AdminPasswordFile = Options.Word("--admin-password-file");
+    // Bans outlast a restart in the state folder, beside the default database.
+    if (const std::string state = DefaultSqlitePath(); !state.empty())
+        access.BansFile = std::filesystem::path(state).parent_path().string() + "/sperren.txt";
     return access;
 }
 

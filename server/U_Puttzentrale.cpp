@@ -59,6 +59,26 @@ TPuttzentrale::TPuttzentrale(TLog* Log, const TOptions& Options)
             throw TPasswordFileError(e.what());
         }
     }
+    if (!Options.Access.AdminPasswordFile.empty()) {
+        try {
+            FModeration.AdminSecret = Ausweis::ReadPasswordFile(Options.Access.AdminPasswordFile);
+        } catch (const std::exception& e) {
+            throw TPasswordFileError(e.what());
+        }
+    }
+    // Bans hold from the first connection on.
+    FModeration.WallClock = Options.Access.WallClock;
+    FModeration.BansFile = Options.Access.BansFile;
+    if (!FModeration.BansFile.empty()) {
+        int skipped = 0;
+        if (const std::string error = FModeration.Bans.Load(FModeration.BansFile, &skipped); !error.empty())
+            throw TServerError(error);
+        FModeration.Bans.Prune(WallNow());
+        if (skipped > 0 && FLog)
+            FLog->Report("Sperrliste „" + FModeration.BansFile + "“: " + std::to_string(skipped) +
+                             " unlesbare Zeilen übergangen",
+                         TLog::TPriority::Warning);
+    }
     if (Options.Clock)
         FServer.SetClock(Options.Clock);
     FServer.SetLimits(Options.Limits);
@@ -172,6 +192,7 @@ void TPuttzentrale::CheckClock() {
     for (auto& [name, entry] : FTables)
         entry.Table->CheckClock();
     RemoveVacant();
+    CloseShownOut();
 }
 
 bool TPuttzentrale::Vacant(const TSpieltisch& Table) const {
@@ -237,6 +258,7 @@ void TPuttzentrale::Drop(std::map<std::string, TTableEntry, std::less<>>::iterat
     }
     if (FStore)
         FStore->Forget(It->first);
+    FModeration.Creators.erase(It->first);
     FTables.erase(It);
 }
 
@@ -277,6 +299,8 @@ void TPuttzentrale::Dropped(TPeerId Peer) {
     table.UpdateShotClock();
     FSeats.Forget(Peer);
     SaveTable(table);
+    FModeration.Admins.erase(Peer);
+    FModeration.ShownOut.erase(Peer);
     RemoveVacant(); // the grace period of a table left empty runs from now
 }
 
@@ -336,6 +360,19 @@ std::span<const TPuttzentrale::TCommand> TPuttzentrale::Commands() {
         {CmdBest, &P::ShowBest, false, Anyone, "<nickname>", {}},
         {CmdStatus, &P::ShowStatus, true, Anyone, "", {}},
         {CmdPushShots, &P::PushShots, false, Sealed, "", {}},
+        {CmdAdmin, &P::AdminLogin, false, Anyone, "<secret>", {}, S::All},
+        {CmdKick, &P::KickRequest, false, NeedsAdmin | CreatorToo, "<name>[@<table>] [<reason>]", {}},
+        {CmdBan,
+         &P::BanRequest,
+         false,
+         NeedsAdmin,
+         "<name>[@<table>]|<address>|<address>/<bits> [<minutes>] [<reason>]",
+         {}},
+        {CmdUnban, &P::UnbanRequest, false, NeedsAdmin, "<address>|<address>/<bits>|<name>", {}},
+        {CmdBans, &P::ListBans, false, NeedsAdmin, "", {}},
+        {CmdMute, &P::MuteRequest, false, NeedsAdmin | CreatorToo, "<name>[@<table>] [<minutes>]", {}},
+        {CmdUnmute, &P::UnmuteRequest, false, NeedsAdmin | CreatorToo, "<name>[@<table>]|<address>", {}},
+        {CmdSay, &P::SayRequest, false, NeedsAdmin, "<text>", {}},
     };
     return commands;
 }
@@ -350,6 +387,11 @@ const TPuttzentrale::TCommand* TPuttzentrale::Find(std::string_view Command) {
 bool TPuttzentrale::Admit(const TCommand& Command, TRequest& R) const {
     if ((Command.Admission & Sealed) && !AdmittedAt(R.Table, FSeats.Of(R.Peer))) {
         R.Reply.assign(Command.Name == CmdSubscribe ? ReplySpectatorPassword : ReplyPasswordRequired);
+        return false;
+    }
+    if ((Command.Admission & NeedsAdmin) && !IsAdmin(R.Peer) &&
+        !((Command.Admission & CreatorToo) && CreatorOf(R.Table) == R.Peer)) {
+        R.Reply.assign(ReplyNotAllowed);
         return false;
     }
     if ((Command.Admission & NeedsPlayer) && R.Slot == NoSlot) {
@@ -406,6 +448,8 @@ void TPuttzentrale::LogReply(const TSpieltisch& Table, std::string_view Reply, c
 }
 
 void TPuttzentrale::LineReceived(TPeerId Peer, std::string_view Line) {
+    if (FModeration.ShownOut.count(Peer))
+        return;   // kicked or banned: nothing more is read
     CheckClock(); // tables due for removal go before anything refers to them
     const TBusy busy(*this);
     const std::size_t space = Line.find(' ');
@@ -468,7 +512,9 @@ void TPuttzentrale::FlushTallies() {
     const std::pair<Grenzen::TTally*, const char*> tallies[] = {
         {&FTooManyTally, "JOIN abgewiesen: zu viele Spieler von einer Adresse"},
         {&FWrongTokenTally, "JOIN mit falschem Token"},
-        {&FWrongPasswordTally, "falsches Passwort"}};
+        {&FWrongPasswordTally, "falsches Passwort"},
+        {&FModeration.WrongTally, "falsches Admin-Passwort"},
+        {&FModeration.BannedTally, "gesperrte Adresse abgewiesen"}};
     for (const auto& [tally, what] : tallies)
         if (const auto line = tally->Due(now, what); line && FLog)
             FLog->Add(*line);
@@ -479,4 +525,5 @@ void TPuttzentrale::FlushTallies() {
     if (FBudget)
         FBudget->Due();
     FGuesses.Prune(now);
+    FModeration.Guesses.Prune(now);
 }

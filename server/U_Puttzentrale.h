@@ -141,6 +141,7 @@
 #include "U_Regeln.h"
 #include "U_Server.h"
 #include "U_Sitzplan.h"
+#include "U_Sperren.h"
 #include "U_Spieler.h"
 #include "U_Spielfeld.h"
 #include "U_Spieltisch.h"
@@ -155,6 +156,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -185,6 +187,9 @@ public:
         std::size_t MaxPlayersPerAddress = Protokoll::DefaultMaxPlayersPerAddress; // 0: any number
         bool LoopbackPlayersLimited = false; // the option was given: loopback addresses too
         std::string PasswordFile;            // empty: an open table
+        std::string AdminPasswordFile;       // empty: nobody may ADMIN
+        std::string BansFile;                // where bans outlast a restart; empty: nowhere
+        TClock WallClock;                    // ms since 1970 for bans; empty: the system's
     };
 
     // The tables a server holds (--course, --max-tables, --max-players).
@@ -238,6 +243,8 @@ public:
         Anyone = 0,
         Sealed = 1,      // at a table with a password: only after PASSWORD
         NeedsPlayer = 2, // only from a connection with a slot; else NoPlayer is the reply
+        NeedsAdmin = 4,  // only from a connection that gave ADMIN's secret
+        CreatorToo = 8,  // with NeedsAdmin: or the creator of the player-made table it is at
     };
     // What of a request line the log leaves out.
     enum class TSecret { None, AfterName, All, AfterTwoWords };
@@ -318,12 +325,43 @@ public:
         FStepCounter = std::move(Counter);
     }
     const TBestenliste& Board() const { return FBoard; }
+    // Moderation (U_Anfragen_Aufsicht.cpp). Who is logged as the one who did
+    // it ("Betreiber" for the window). The connection in Table's Slot:
+    // Kick sends "61 KICKED <reason>", forgets the player without keeping
+    // them and closes the connection a moment later; Ban does that, keeps
+    // the address (an IPv6 one: its /64) away for Minutes (0: until Unban)
+    // and closes its other connections with "51 BANNED"; Mute refuses its
+    // address's CHAT for Minutes (0: until Unmute). False for an empty slot.
+    bool Kick(const TSpieltisch& Table, int Slot, std::string_view Reason, std::string_view Who);
+    bool Ban(const TSpieltisch& Table, int Slot, std::int64_t Minutes, std::string_view Reason,
+             std::string_view Who);
+    // A network given as text (U_Sperren.h); false when it does not read.
+    bool BanNetwork(std::string_view Network, std::int64_t Minutes, std::string_view Reason,
+                    std::string_view Who);
+    bool Unban(std::string_view Key, std::string_view Who);
+    // OnlyThere: at Table only (a creator's mute); else everywhere.
+    bool Mute(const TSpieltisch& Table, int Slot, std::int64_t Minutes, std::string_view Who,
+              bool OnlyThere = false);
+    bool Unmute(std::string_view AddressKey, std::string_view Who);
+    // CHAT from this address at Table is refused.
+    bool Muted(const TSpieltisch& Table, const std::string& AddressKey) const;
+    // A chat line from the server to every table.
+    void Say(std::string_view Text, std::string_view Who);
+    const TSperren& Bans() const { return FModeration.Bans; }
+    // The connection holding Slot at Table, NoPeer for none.
+    TPeerId PeerAt(const TSpieltisch& Table, int Slot) const;
+    bool IsAdmin(TPeerId Peer) const { return FModeration.Admins.count(Peer) != 0; }
+    // The connection that made the table with NEWTABLE, NoPeer for the default table.
+    TPeerId CreatorOf(const TSpieltisch& Table) const;
+    // A kicked or banned connection is closed this long after its last line.
+    static constexpr std::int64_t CloseDelayMs = 1000;
 
     TServer& Transport() { return FServer; }
     const TServer& Transport() const { return FServer; }
     std::int64_t Now() const { return FServer.Now(); }
 
     // The transport's events.
+    void Connected(TPeerId Peer) override;
     void LineReceived(TPeerId Peer, std::string_view Line) override;
     void Dropped(TPeerId Peer) override;
     void Error(TPeerId Peer, std::string_view Message) override;
@@ -402,6 +440,25 @@ private:
     void TakeRounds();
     // This server's TABLES entries, each after a space.
     void AppendTables(std::string& Out) const;
+    void AdminLogin(TRequest& R);
+    void KickRequest(TRequest& R);
+    void BanRequest(TRequest& R);
+    void UnbanRequest(TRequest& R);
+    void ListBans(TRequest& R);
+    void MuteRequest(TRequest& R);
+    void UnmuteRequest(TRequest& R);
+    void SayRequest(TRequest& R);
+    // The player a KICK, BAN, MUTE names: at an admin's "name@table" or the
+    // first table (default first, then by name) where name is seated; for a
+    // table's creator only at that table. False when nobody has the name.
+    bool FindTarget(const TRequest& R, std::string_view Name, const TSpieltisch*& Table, int& Slot) const;
+    // Who did it, for the log: "Admin <address>" or "Tischgründer <address>".
+    std::string Moderator(const TRequest& R) const;
+    std::int64_t WallNow() const;
+    void SaveBans();
+    // Ends the connection's game: it gets Line, then is closed after CloseDelayMs.
+    void ShowOut(TPeerId Peer, std::string_view Line);
+    void CloseShownOut();
 
     void ServeDownloads();
     void ScheduleDownloads();
@@ -465,6 +522,18 @@ private:
     TAbweisungen FRefusals;
     bool FTallied = false;               // the request's refusal went to a tally of its own
     std::unique_ptr<TLogBudget> FBudget; // FLog, when there is a log
+    struct TModeration {
+        std::string AdminSecret; // empty: ADMIN always refused
+        Ausweis::TGuesses Guesses;
+        Grenzen::TTally WrongTally, BannedTally;
+        std::unordered_set<TPeerId> Admins;
+        std::map<std::string, TPeerId, std::less<>> Creators; // table name -> its NEWTABLE's connection
+        TSperren Bans;
+        std::string BansFile;
+        TClock WallClock;
+        std::map<std::string, std::int64_t, std::less<>> Mutes; // address key -> until (0: for good)
+        std::unordered_map<TPeerId, std::int64_t> ShownOut;     // connection -> when it is closed
+    } FModeration;
     // Made in the constructor's body, once FServer is: their subscriptions hold it by reference.
     TAblage* FStore = nullptr;
     TBestenliste FBoard;

@@ -111,6 +111,15 @@ void TSpieltisch::Schedule() {
         FNextDue = std::min(FNextDue, k.Until);
 }
 
+bool TSpieltisch::ForgetKept(std::string_view Name) {
+    if (std::erase_if(FKept, [&](const TKept& k) { return k.Name == Name; }) == 0)
+        return false;
+    Note(Name, " wird nicht mehr für die Rückkehr aufgehoben");
+    Schedule();
+    CheckRoundOver(); // they may have held the round open
+    return true;
+}
+
 const TSpieltisch::TKept* TSpieltisch::FindKept(std::string_view Name) const {
     const auto it = std::find_if(FKept.begin(), FKept.end(), [&](const TKept& k) { return k.Name == Name; });
     return it == FKept.end() ? nullptr : &*it;

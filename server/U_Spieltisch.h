@@ -106,6 +106,8 @@ public:
 
     // The kept player with this name, nullptr for none.
     const TKept* FindKept(std::string_view Name) const;
+    // Forgets the kept player with this name (a kick): false for none.
+    bool ForgetKept(std::string_view Name);
     // Seats Nickname in the free Slot; Back, taken from the kept list, brings
     // their ball and strokes back. Reply gets JOIN's answer.
     void Seat(int Slot, std::string_view Nickname, const std::string& Id, const TKept* Back,

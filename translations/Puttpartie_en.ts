@@ -96,6 +96,10 @@
         <translation>a private table: JOIN only after PASSWORD with the first line of FILE</translation>
     </message>
     <message>
+        <source>ADMIN mit der ersten Zeile der DATEI erlaubt KICK, BAN, MUTE und SAY</source>
+        <translation>ADMIN with the first line of FILE allows KICK, BAN, MUTE and SAY</translation>
+    </message>
+    <message>
         <source>eine BMP-Datei oder ein Ordner mit Bahnen (sonst test.bmp, dann der installierte Platz); mehrmals: die Kurssätze für neue Tische, der erste für den Haupttisch</source>
         <translation>a BMP file or a folder of holes (else test.bmp, then the installed course); repeated: the course sets for new tables, the first for the main table</translation>
     </message>

@@ -134,7 +134,8 @@ public:
         // server's default time for keeping a dropped player); 0: never.
         std::int64_t ReconnectForMs = Protokoll::DefaultRejoinGraceS * 1000;
         // After SUBSCRIBE ask for shots instead of positions and roll the balls here.
-        bool RollBalls = true;
+        // Off until the window's own-row race under load is understood (see docs/wire.md).
+        bool RollBalls = false;
     };
 
     static constexpr int TickMs = 25;

@@ -39,6 +39,7 @@ TEST(Kugeln, RestsOnEveryShippedHoleAreTheServers) {
         std::int64_t now = 1000;
         TSitzung::TOptions so;
         so.CourseFallbackDir = s.Dir.path().toStdString();
+        so.RollBalls = true;
         TSitzung session(
             so,
             [](const std::string& Host, std::uint16_t Port) {

@@ -232,10 +232,13 @@ TEST(GuiFenster, ThePanelShowsSixRowsAtTheSmallestSize) {
         form.resize(asked);
         QCoreApplication::processEvents();
         const auto shown = [&] { return form.W_Punkte->Shown(); };
-        ASSERT_TRUE(WaitUntil([&] { return shown().size() >= 6; })) << shown().size() << " rows";
-        const auto rows = shown();
-        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const auto& R) { return R.Index == 7; }))
-            << "the own row among them";
+        const auto ownShown = [&] {
+            const auto rows = shown();
+            return std::any_of(rows.begin(), rows.end(), [&](const auto& R) { return R.Index == 7; });
+        };
+        // The rows follow the table's next refresh: under load the own row may come a tick later.
+        ASSERT_TRUE(WaitUntil([&] { return shown().size() >= 6 && ownShown(); }))
+            << shown().size() << " rows, the own row " << (ownShown() ? "among them" : "missing");
         EXPECT_GE(form.F_Chat->M_Chat->height(), 2 * form.F_Chat->M_Chat->fontMetrics().lineSpacing())
             << "two chat lines";
         EXPECT_GE(form.height(), form.MinimumSideHeight());

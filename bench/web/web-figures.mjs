@@ -4,11 +4,15 @@
 //    (hole from IndexedDB, rejoin with the stored token);
 // 2. frames a second and CPU of headless chromium watching 100 rolling
 //    balls on the real server, beside bench_fenster (the desktop window with
-//    100 rolling balls under Xvfb) in the same run.
+//    100 rolling balls under Xvfb) in the same run;
+// 3. bytes down a second to a spectator page with 100 rolling balls: pushed
+//    positions (?positions, as from an older server) and pushed shots side by
+//    side, at one table in the same run.
 //
 //   node bench/web/web-figures.mjs [BUILD]      (BUILD: build directory, default build)
 //
-// Environment: DELAYS="0 50 100" (ms each way), RUNS=5, SECONDS=10.
+// Environment: DELAYS="0 50 100" (ms each way), RUNS=5, SECONDS=10,
+// PARTS="load frames bytes" (which of the three).
 import { spawn } from "node:child_process";
 import { readFileSync, readdirSync } from "node:fs";
 import { resolve, join, dirname } from "node:path";
@@ -27,6 +31,83 @@ const runs = Number(process.env.RUNS ?? 5);
 const seconds = Number(process.env.SECONDS ?? 10);
 const median = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const parts = (process.env.PARTS ?? "load frames bytes").split(" ");
+
+// 100 players on the real server whose balls roll all the time.
+async function rollingTable() {
+  const server = await startServer(["--max-connections", "500", "--idle-timeout", "0", "--max-strokes", "0", "--shot-clock", "0", "--log", "events"]);
+  const players = [];
+  for (let i = 0; i < 100; ++i) {
+    const c = lineClient(server.port);
+    await c.ask("HELLO 1.0");
+    await c.ask(`JOIN P${i}`);
+    players.push(c);
+  }
+  await players[0].ask("START");
+  // Every player shoots hard in a new direction whenever its ball is still.
+  const t = { server, players, stop: false, shots: 0, replies: new Map(), restarts: 0 };
+  const shooter = async (c, i) => {
+    let a = i;
+    while (!t.stop) {
+      a += 2.4;
+      const r = await c.ask(`SHOT ${Math.round(200 * Math.cos(a))} ${Math.round(200 * Math.sin(a))}`);
+      t.replies.set(r, (t.replies.get(r) ?? 0) + 1);
+      if (r === "00 OK") ++t.shots;
+      else if (r === "") break;
+      await sleep(100);
+    }
+  };
+  const shooting = players.map(shooter);
+  // A round that is over (every ball holed) starts again.
+  const restarter = (async () => {
+    while (!t.stop) {
+      if ((await players[0].ask("ISSTARTED")) === "55 NO") {
+        ++t.restarts;
+        await players[0].ask("START");
+      }
+      await sleep(200);
+    }
+  })();
+  t.end = async () => {
+    t.stop = true;
+    for (const c of players) c.close();
+    await Promise.race([Promise.all([...shooting, restarter]), sleep(2000)]);
+    server.stop();
+  };
+  await sleep(1500);
+  return t;
+}
+
+// Every message the page's WebSocket receives, counted by its code, and the
+// bytes of each with its frame head (2 bytes, 4 from 126 bytes of payload).
+function countMessages() {
+  window.received = {};
+  window.receivedBytes = 0;
+  const Original = window.WebSocket;
+  window.WebSocket = class extends Original {
+    constructor(...a) {
+      super(...a);
+      this.addEventListener("message", (e) => {
+        const text = String(e.data);
+        const k = text.slice(0, 2);
+        window.received[k] = (window.received[k] ?? 0) + 1;
+        const n = new TextEncoder().encode(text).length;
+        window.receivedBytes += n + (n < 126 ? 2 : n < 65536 ? 4 : 10);
+      });
+    }
+  };
+}
+
+async function spectator(context, url) {
+  const page = await context.newPage();
+  await page.addInitScript(countMessages);
+  await page.goto(url);
+  await page.waitForSelector("#watch:not([disabled])");
+  await page.fill("#nick", "Zuschauer" + Math.floor(Math.random() * 1e6));
+  await page.click("#watch");
+  await page.waitForFunction(() => window.putt.hole !== null);
+  return page;
+}
 
 function proxy(to, delay) {
   return new Promise((resolveProxy, reject) => {
@@ -70,10 +151,12 @@ function chromiumCpu() {
 
 const browser = await launch();
 
-console.log("## page load to playable (ms, median of " + runs + ")");
-console.log("| delay each way | loaded | connected | playable, cold | playable after reload (cached hole, token) |");
-console.log("|---|---|---|---|---|");
-for (const delay of delays) {
+if (parts.includes("load")) {
+  console.log("## page load to playable (ms, median of " + runs + ")");
+  console.log("| delay each way | loaded | connected | playable, cold | playable after reload (cached hole, token) |");
+  console.log("|---|---|---|---|---|");
+}
+for (const delay of parts.includes("load") ? delays : []) {
   const server = await startServer(["--max-connections", "500"]);
   const desk = lineClient(server.port);
   await desk.ask("HELLO 1.0");
@@ -109,66 +192,12 @@ for (const delay of delays) {
   server.stop();
 }
 
-console.log(`\n## 100 rolling balls, ${seconds} s`);
-{
-  const server = await startServer(["--max-connections", "500", "--idle-timeout", "0", "--max-strokes", "0", "--shot-clock", "0", "--log", "events"]);
-  const players = [];
-  for (let i = 0; i < 100; ++i) {
-    const c = lineClient(server.port);
-    await c.ask("HELLO 1.0");
-    await c.ask(`JOIN P${i}`);
-    players.push(c);
-  }
-  await players[0].ask("START");
-  // Every player shoots hard in a new direction whenever its ball is still.
-  let stop = false;
-  let shots = 0;
-  const replies = new Map();
-  let restarts = 0;
-  const shooter = async (c, i) => {
-    let a = i;
-    while (!stop) {
-      a += 2.4;
-      const r = await c.ask(`SHOT ${Math.round(200 * Math.cos(a))} ${Math.round(200 * Math.sin(a))}`);
-      replies.set(r, (replies.get(r) ?? 0) + 1);
-      if (r === "00 OK") ++shots;
-      else if (r === "") break;
-      await sleep(100);
-    }
-  };
-  const shooting = players.map(shooter);
-  // A round that is over (every ball holed) starts again.
-  const restarter = (async () => {
-    while (!stop) {
-      if ((await players[0].ask("ISSTARTED")) === "55 NO") {
-        ++restarts;
-        await players[0].ask("START");
-      }
-      await sleep(200);
-    }
-  })();
-  await sleep(1500);
+if (parts.includes("frames")) {
+  console.log(`\n## 100 rolling balls, ${seconds} s`);
+  const t = await rollingTable();
+  const { server, players, replies } = t;
   const context = await browser.newContext({ locale: "de-DE", viewport: { width: 1000, height: 640 } });
-  const page = await context.newPage();
-  // Every message the page's WebSocket receives, counted by its code.
-  await page.addInitScript(() => {
-    window.received = {};
-    const Original = window.WebSocket;
-    window.WebSocket = class extends Original {
-      constructor(...a) {
-        super(...a);
-        this.addEventListener("message", (e) => {
-          const k = String(e.data).slice(0, 2);
-          window.received[k] = (window.received[k] ?? 0) + 1;
-        });
-      }
-    };
-  });
-  await page.goto(server.url);
-  await page.waitForSelector("#watch:not([disabled])");
-  await page.fill("#nick", "Zuschauer");
-  await page.click("#watch");
-  await page.waitForFunction(() => window.putt.hole !== null);
+  const page = await spectator(context, server.url);
   await sleep(1000);
   const f0 = await page.evaluate(() => window.putt.frames());
   const p0 = await page.evaluate(() => window.received["30"] ?? 0);
@@ -195,14 +224,38 @@ console.log(`\n## 100 rolling balls, ${seconds} s`);
     `${((p1 - p0) / wall).toFixed(1)} position lines/s, chromium CPU ${((100 * (c1.total - c0.total)) / wall).toFixed(1)} % of a core (${Object.keys(c1.byType)
       .map((k) => `${k} ${((100 * (c1.byType[k] - (c0.byType[k] ?? 0))) / wall).toFixed(1)}`)
       .join(", ")}), ` +
-    `${rolling} of ${players.length} balls rolling at the end, ${shots} shots`);
+    `${rolling} of ${players.length} balls rolling at the end, ${t.shots} shots`);
   console.log(`desktop (bench_fenster, Xvfb, same run): ${desktop}`);
-  console.log(`replies to the players' shots: ${JSON.stringify(Object.fromEntries(replies))}, rounds started again: ${restarts}`);
-  stop = true;
+  console.log(`replies to the players' shots: ${JSON.stringify(Object.fromEntries(replies))}, rounds started again: ${t.restarts}`);
   await context.close();
-  for (const c of players) c.close();
-  await Promise.race([Promise.all([...shooting, restarter]), sleep(2000)]);
-  server.stop();
+  await t.end();
+}
+
+if (parts.includes("bytes")) {
+  console.log(`\n## bytes down to a spectator page, 100 rolling balls, ${seconds} s`);
+  const t = await rollingTable();
+  const context = await browser.newContext({ locale: "de-DE", viewport: { width: 1000, height: 640 } });
+  const pages = { positions: await spectator(context, t.server.url + "?positions"), shots: await spectator(context, t.server.url) };
+  await sleep(1000);
+  const read = (page) => page.evaluate(() => ({ bytes: window.receivedBytes, lines: Object.values(window.received).reduce((a, b) => a + b, 0) }));
+  const before = { positions: await read(pages.positions), shots: await read(pages.shots) };
+  const s0 = t.shots;
+  const w0 = Date.now();
+  await sleep(seconds * 1000);
+  const wall = (Date.now() - w0) / 1000;
+  const shotsPerSecond = (t.shots - s0) / wall;
+  const figures = {};
+  for (const k of ["positions", "shots"]) {
+    const now = await read(pages[k]);
+    figures[k] = { bytes: (now.bytes - before[k].bytes) / wall, lines: (now.lines - before[k].lines) / wall };
+  }
+  const rolled = await pages.shots.evaluate(() => ({ on: window.putt.rolling.on, rests: window.putt.rolling.rests(), differences: window.putt.rolling.differences() }));
+  for (const k of ["positions", "shots"])
+    console.log(`${k}: ${figures[k].bytes.toFixed(0)} B/s (WebSocket payload and frame heads), ${figures[k].lines.toFixed(1)} lines/s`);
+  console.log(`shots/positions = ${(figures.shots.bytes / figures.positions.bytes).toFixed(3)}; ${shotsPerSecond.toFixed(1)} shots/s at the table; ` +
+    `page rolling: ${rolled.on}, ${rolled.rests} rests taken, ${rolled.differences} differed`);
+  await context.close();
+  await t.end();
 }
 await browser.close();
 process.exit(0);

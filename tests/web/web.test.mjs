@@ -56,9 +56,9 @@ test("a friend joins from a link, plays a hole beside a desktop client, chats, w
     assert.match(await anna.textContent("#status"), /Warteraum/);
     await shoot(anna, "1-waiting-room");
 
-    // A spectator in a browser of its own; both chat.
+    // A spectator in a browser of its own, drawing pushed positions as with an older server; both chat.
     const zoe = await newPage();
-    await enter(zoe, server.url + "#/main", "Zoe", true);
+    await enter(zoe, server.url + "?positions#/main", "Zoe", true);
     await until(async () => /1 Zuschauer/.test(await anna.textContent("#spectators")), 15000, "spectator count");
     await anna.fill("#chat-input", "hallo Zoë");
     await anna.press("#chat-input", "Enter");
@@ -83,10 +83,17 @@ test("a friend joins from a link, plays a hole beside a desktop client, chats, w
     await until(async () => (await ownBall(anna)).state === "S", 15000, "ball at rest");
     const rested = await ownBall(anna);
     assert.ok(rested.pos.x > ball.pos.x + 5, "the ball went toward the pointer");
-    // The page stepped the shot from the tee in its WebAssembly motion alongside.
-    const check = await anna.evaluate(() => window.putt.check);
-    assert.ok(check.steps > 5, JSON.stringify(check));
-    assert.equal(check.differed, 0, JSON.stringify(check));
+    // The page asked for shots and rolled the ball itself: the server's rest
+    // is where its own steps had put the ball, to the bit.
+    const rolled = await anna.evaluate(() => {
+      const r = window.putt.rolling;
+      return { asked: r.asked, on: r.on, rests: r.rests(), differences: r.differences() };
+    });
+    assert.deepEqual({ ...rolled, rests: rolled.rests >= 1 }, { asked: true, on: true, rests: true, differences: 0 }, JSON.stringify(rolled));
+    const atServer = (await desk.ask("GETPOSITIONS")).slice(3).split(" ")[1].split(",").map(Number);
+    // GETPOSITIONS has whole pixels.
+    assert.deepEqual(atServer, [Math.trunc(rested.pos.x), Math.trunc(rested.pos.y)], JSON.stringify(rested.pos));
+    assert.equal(await zoe.evaluate(() => window.putt.rolling.on), false);
     // The spectator saw it move too.
     const seen = await zoe.evaluate(() => window.putt.view.balls.map((b) => b.pos.x));
     assert.ok(seen.some((x) => Math.abs(x - rested.pos.x) < 0.5));
@@ -275,7 +282,8 @@ test("a phone-sized page aims by touch: drag back from the ball and let go", asy
   const server = await startServer();
   try {
     const phone = await newPage({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
-    await enter(phone, server.url, "Fon");
+    // Pushed positions, as from an older server.
+    await enter(phone, server.url + "?positions", "Fon");
     await phone.click("#start");
     await until(() => phone.evaluate(() => window.putt.playableAt !== null), 15000, "playable");
     // The status line may wrap the narrow header anew and move the course: let it settle.
@@ -303,6 +311,10 @@ test("a phone-sized page aims by touch: drag back from the ball and let go", asy
     await until(async () => (await ownBall(phone)).state === "S", 15000, "ball at rest");
     const rested = await ownBall(phone);
     assert.ok(rested.pos.x > ball.pos.x && rested.pos.y < ball.pos.y, "it went the other way from the drag");
+    // The page stepped the shot from the tee in its WebAssembly motion alongside the pushed steps.
+    const check = await phone.evaluate(() => ({ ...window.putt.check, on: window.putt.rolling.on }));
+    assert.ok(check.steps > 5, JSON.stringify(check));
+    assert.deepEqual({ differed: check.differed, on: check.on }, { differed: 0, on: false }, JSON.stringify(check));
     await shoot(phone, "7-phone-after-shot");
     assert.deepEqual(phone.errors, []);
   } finally {

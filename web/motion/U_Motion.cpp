@@ -4,7 +4,12 @@
 // hands out, loads it, places balls, gives them shots as the server does
 // (SHOT x y: velocity (x, y) / ShotScale) and steps them; each ball's state
 // lies in putt_state's array for the page to read.
+//
+// Against a server that pushes shots (41-45 lines) the page hands each ball
+// line to putt_take; the reader's copy (TBallLauf, as the desktop client's)
+// steps the rolling balls and takes the server's place at every rest.
 #include "U_Ball.h"
+#include "U_Balllauf.h"
 
 #include <cmath>
 #include <cstdint>
@@ -21,6 +26,11 @@ TBitmap Pixels;
 TKollisionskarte Course;
 std::vector<TBall> Balls;
 std::vector<double> State;
+TBallLauf Lauf;
+// A ball line as the page writes it; longer lines are no ball lines.
+char LineBuffer[512];
+// One slot as putt_slot leaves it: x, y, seated, rolling, next x, next y.
+double SlotState[6];
 
 void Publish() {
     State.resize(Balls.size() * Fields);
@@ -53,6 +63,7 @@ std::uint32_t* putt_pixels(int Width, int Height) {
 int putt_load() {
     Course = TKollisionskarte(std::move(Pixels));
     Pixels = TBitmap();
+    Lauf.SetCourse(Course);
     for (TBall& b : Balls)
         b = TBall{.Pos = Course.GetStartPos()};
     Publish();
@@ -108,5 +119,53 @@ int putt_step() {
         }
     Publish();
     return moved;
+}
+
+// Room for one ball line of up to 511 bytes.
+char* putt_line_buffer() {
+    return LineBuffer;
+}
+
+// The line of Length bytes in the buffer; its step, or -1 when it is no ball line.
+double putt_take(int Length) {
+    if (Length < 0 || std::size_t(Length) >= sizeof LineBuffer)
+        return -1.0;
+    const auto line = ReadBallLine(std::string_view(LineBuffer, std::size_t(Length)));
+    if (!line)
+        return -1.0;
+    Lauf.Take(*line);
+    return double(line->Step);
+}
+
+// Waiting lines up to Step taken, rolling balls stepped to it.
+void putt_advance(double Step) {
+    if (Step >= 0.0 && Step < 9e15)
+        Lauf.AdvanceTo(std::int64_t(Step));
+}
+
+// After 39 REFRESH: every slot free until the table comes whole again.
+void putt_clear() {
+    Lauf.Clear();
+}
+
+double* putt_slot(int Slot) {
+    const TBall& b = Lauf.Ball(Slot);
+    const TBallPos next = Lauf.Next(Slot);
+    SlotState[0] = b.Pos.X;
+    SlotState[1] = b.Pos.Y;
+    SlotState[2] = Lauf.Seated(Slot) ? 1.0 : 0.0;
+    SlotState[3] = b.Rolling() ? 1.0 : 0.0;
+    SlotState[4] = next.X;
+    SlotState[5] = next.Y;
+    return SlotState;
+}
+
+// Rest lines taken, and those whose place the own steps had not reached to the bit.
+double putt_rests() {
+    return double(Lauf.Rests());
+}
+
+double putt_differences() {
+    return double(Lauf.Differences());
 }
 }

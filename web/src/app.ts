@@ -4,7 +4,7 @@
 // asks only for the course, the card, and what the player does.
 
 import { decodeHole, loadHole, wallColour, type Hole } from "./course";
-import { Motion } from "./motion";
+import { Motion, StepClock } from "./motion";
 import { t } from "./text";
 import { CourseView, Colours, type Aim } from "./view";
 import { cardOf, listOf, positionsOf, replyCode, replyText, tableOf, Wire } from "./wire";
@@ -18,6 +18,7 @@ interface Table {
   states: string[];
   round: string;
   spectators: number;
+  slots: number[]; // each list entry's ball slot (46), when shots are pushed
 }
 
 // What the tests and the figures read.
@@ -31,6 +32,9 @@ interface Stats {
   decode: typeof decodeHole;
   // Own shots from the tee stepped here too: steps compared with the pushed ones, and how many differed.
   check: { steps: number; differed: number };
+  // Shots pushed instead of positions: asked for, taken, and the rests
+  // the server sent with those that differed from the page's own steps.
+  rolling: { asked: boolean; on: boolean; rests: () => number; differences: () => number };
 }
 const stats: Stats = {
   connectedAt: null,
@@ -41,6 +45,7 @@ const stats: Stats = {
   motion: null,
   decode: decodeHole,
   check: { steps: 0, differed: 0 },
+  rolling: { asked: false, on: false, rests: () => 0, differences: () => 0 },
 };
 (window as unknown as { putt: Stats }).putt = stats;
 
@@ -52,7 +57,7 @@ let atTable = ""; // the table this connection is at: the server's default one a
 let wire: Wire;
 let nick = "";
 let player = false;
-const table: Table = { names: [], colours: [], strokes: [], states: [], round: "WAITING", spectators: 0 };
+const table: Table = { names: [], colours: [], strokes: [], states: [], round: "WAITING", spectators: 0, slots: [] };
 let view: CourseView | null = null;
 let hole: Hole | null = null;
 let holeLoading: Promise<void> | null = null;
@@ -67,6 +72,12 @@ interface Shadow {
   step: number; // the pushed step the local ball is at
 }
 let shadow: Shadow | null = null;
+// Rolling the balls here from pushed shots (PUSHSHOTS), unless the address
+// asks for positions (?positions) or the server is older.
+const wantsShots = !new URLSearchParams(location.search).has("positions");
+let rolling = false;
+const stepClock = new StepClock();
+let rolledTo = -1;
 // False until the table pushed on SUBSCRIBE has named the round: that first
 // 35 line is no round starting.
 let roundKnown = false;
@@ -214,6 +225,65 @@ async function enter(asPlayer: boolean): Promise<void> {
   if (lobby) history.replaceState(null, "", `#/${encodeURIComponent(chosenTable)}`);
   showGame();
   await refreshHole(course);
+  await askShots();
+}
+
+// Shots instead of positions once the course is here to roll on; an older
+// server's 98 (or a 55) keeps the positions coming.
+async function askShots(): Promise<void> {
+  const m = stats.motion;
+  if (!wantsShots || rolling || !m || !hole) return;
+  stats.rolling.asked = true;
+  if (replyCode(await wire.ask("PUSHSHOTS")) !== 0) return;
+  rolling = stats.rolling.on = true;
+  stats.rolling.rests = () => m.rests();
+  stats.rolling.differences = () => m.differences();
+  setInterval(roll, 10);
+}
+
+// The balls stepped to the server's step on the page's clock and handed to
+// the drawing, which plays them out between steps.
+function roll(force = false): void {
+  const m = stats.motion;
+  if (!rolling || !m) return;
+  const step = stepClock.stepAt(performance.now());
+  if (step < 0 || (step <= rolledTo && !force)) return;
+  if (step > rolledTo) {
+    rolledTo = step;
+    m.advance(step);
+  }
+  if (!view) return;
+  table.names.forEach((_, i) => {
+    const b = m.slot(table.slots[i] ?? i + 1);
+    if (b.seated) view!.place(i, { x: b.x, y: b.y });
+  });
+}
+
+// 47 <code> <count> { <index> <entry> }: the list Code with entries changed.
+function changedEntries(entries: string[]): number {
+  const code = Number(entries[0]);
+  const count = Number(entries[1]);
+  const lists: Record<number, string[]> = {
+    31: table.names,
+    32: table.colours,
+    33: table.strokes.map(String),
+    34: table.states,
+    46: table.slots.map(String),
+  };
+  const list = lists[code];
+  if (!list || !Number.isInteger(count) || count < 0 || count > 100 || entries.length % 2 !== 0) return -1;
+  list.length = count;
+  for (let i = 2; i + 1 < entries.length; i += 2) {
+    const at = Number(entries[i]);
+    if (Number.isInteger(at) && at >= 0 && at < count) list[at] = entries[i + 1];
+  }
+  for (let i = 0; i < count; ++i) list[i] ??= "";
+  if (code === 31) table.names = list;
+  else if (code === 32) table.colours = list;
+  else if (code === 33) table.strokes = list.map(Number);
+  else if (code === 34) table.states = list;
+  else table.slots = list.map(Number);
+  return code;
 }
 
 // JOIN again after the first was refused with First: the password asked
@@ -376,6 +446,28 @@ function pushed(code: number, text: string): void {
       positions.forEach((p, i) => view!.place(i, p));
       return;
     }
+    case 41:
+    case 42:
+    case 43:
+    case 44:
+    case 45: {
+      const step = stats.motion?.take(`${code} ${text}`) ?? -1;
+      if (step < 0) return;
+      // What the line says holds at once; the drawing plays it out.
+      stepClock.arrived(step, performance.now());
+      roll();
+      return;
+    }
+    case 39:
+      // Lines were dropped: the balls come whole next.
+      stats.motion?.clear();
+      return;
+    case 46:
+      table.slots = entries.map(Number);
+      break;
+    case 47:
+      changedEntries(entries);
+      break;
     case 31:
       table.names = entries;
       break;
@@ -397,7 +489,7 @@ function pushed(code: number, text: string): void {
       // START puts every ball on the tee without a motion step, so no step
       // is pushed for it: the places are asked for once (whole pixels, as
       // the tee is).
-      if (roundKnown && before !== text && text === "PLAYING") void placeAll();
+      if (roundKnown && before !== text && text === "PLAYING" && !rolling) void placeAll();
       roundKnown = true;
       break;
     }
@@ -422,6 +514,8 @@ function pushed(code: number, text: string): void {
       return;
   }
   update();
+  // Someone came or went: their balls are drawn at once.
+  if (code === 31 || code === 46 || code === 47) roll(true);
 }
 
 async function placeAll(): Promise<void> {

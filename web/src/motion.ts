@@ -15,6 +15,21 @@ interface Exports {
   putt_place: (k: number, x: number, y: number) => void;
   putt_shot: (k: number, x: number, y: number) => number;
   putt_step: () => number;
+  putt_line_buffer: () => number;
+  putt_take: (length: number) => number;
+  putt_advance: (step: number) => void;
+  putt_clear: () => void;
+  putt_slot: (slot: number) => number;
+  putt_rests: () => number;
+  putt_differences: () => number;
+}
+
+// One slot of the reader's copy kept from pushed ball lines.
+export interface SlotBall {
+  x: number;
+  y: number;
+  seated: boolean;
+  rolling: boolean;
 }
 
 export class Motion {
@@ -69,5 +84,61 @@ export class Motion {
   // Ball K's state: a view into the module's memory, valid until the next call.
   state(k: number): Float64Array {
     return new Float64Array(this.x.memory.buffer, this.x.putt_state() + k * Fields * 8, Fields);
+  }
+
+  // A pushed ball line (41-45, code included); its step, or -1 when unreadable.
+  take(line: string): number {
+    if (line.length >= 512) return -1;
+    const at = this.x.putt_line_buffer();
+    const bytes = new Uint8Array(this.x.memory.buffer, at, 512);
+    // Ball lines are ASCII.
+    for (let i = 0; i < line.length; ++i) bytes[i] = line.charCodeAt(i) & 0x7f;
+    return this.x.putt_take(line.length);
+  }
+
+  advance(step: number): void {
+    this.x.putt_advance(step);
+  }
+
+  clear(): void {
+    this.x.putt_clear();
+  }
+
+  slot(slot: number): SlotBall {
+    const s = new Float64Array(this.x.memory.buffer, this.x.putt_slot(slot), 6);
+    return { x: s[0], y: s[1], seated: s[2] === 1, rolling: s[3] === 1 };
+  }
+
+  rests(): number {
+    return this.x.putt_rests();
+  }
+
+  differences(): number {
+    return this.x.putt_differences();
+  }
+}
+
+// The server's step on the page's clock (as the desktop client's): the
+// earliest arrival for its step sets the base, later ones move it slowly.
+export class StepClock {
+  static readonly StepMs = 50;
+  static readonly Drift = 0.02;
+  private set = false;
+  private base = 0;
+  private baseAt = 0;
+
+  arrived(step: number, at: number): void {
+    const candidate = at - step * StepClock.StepMs;
+    if (!this.set || candidate < this.base) this.base = candidate;
+    else this.base = Math.min(candidate, this.base + (at - this.baseAt) * StepClock.Drift);
+    this.set = true;
+    this.baseAt = at;
+  }
+
+  // The newest step the server can have made by Now; -1 before any line.
+  stepAt(now: number): number {
+    if (!this.set) return -1;
+    const steps = Math.floor((now - this.base) / StepClock.StepMs);
+    return steps > -1 ? steps : -1;
   }
 }

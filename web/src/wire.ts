@@ -1,7 +1,7 @@
 // The game's protocol over one WebSocket: every text message is one line.
 // The server answers each request with one reply, in order, so a reply is
-// the answer to the oldest request still open; pushed lines (codes 30-39,
-// and 40) are told apart by their code and go to the push handler.
+// the answer to the oldest request still open; pushed lines (codes 30-49)
+// are told apart by their code and go to the push handler.
 
 export type PushHandler = (code: number, text: string) => void;
 
@@ -78,7 +78,7 @@ export function isUnsolicited(line: string): boolean {
 }
 
 export function isPushed(code: number): boolean {
-  return (code >= 30 && code <= 39) || code === 40;
+  return code >= 30 && code <= 49;
 }
 
 // A reply's text after its code.

@@ -111,6 +111,8 @@ void TPuttzentrale::Connected(TPeerId Peer) {
 }
 
 bool TPuttzentrale::Kick(const TSpieltisch& Table, int Slot, std::string_view Reason, std::string_view Who) {
+    if (!ValidReason(Reason))
+        Reason = {}; // the window's text may hold what the wire must not
     const TPeerId peer = PeerAt(Table, Slot);
     if (peer == NoPeer)
         return false;
@@ -137,6 +139,8 @@ bool TPuttzentrale::BanNetwork(std::string_view Network, std::int64_t Minutes, s
     const auto net = TSperren::ParseNetwork(Network);
     if (!net)
         return false;
+    if (!ValidReason(Reason))
+        Reason = {};
     TSperren::TSperre ban{TSperren::Text(*net),
                           Minutes > 0 ? WallNow() + Minutes * 60000 : 0,
                           {},

@@ -150,6 +150,11 @@ bool TPuttzentrale::BanNetwork(std::string_view Network, std::int64_t Minutes, s
                        (Minutes > 0 ? " für " + std::to_string(Minutes) + " min" : "") + " von " + ban.Who;
     if (!Reason.empty())
         note += ": " + ban.Reason;
+    if (FModeration.BansInStore) {
+        // One row a network: the old one would come back when the new one ends.
+        FStore->Lift(ban.Prefix);
+        FStore->Write(TSperre{ban.Prefix, ban.Until, ban.Reason, ban.Who, WallNow()});
+    }
     FModeration.Bans.Add(std::move(ban));
     SaveBans();
     FDefault->Note({}, note);
@@ -192,8 +197,11 @@ bool TPuttzentrale::Ban(const TSpieltisch& Table, int Slot, std::int64_t Minutes
 }
 
 bool TPuttzentrale::Unban(std::string_view Key, std::string_view Who) {
-    if (!FModeration.Bans.Remove(Key))
+    const auto prefix = FModeration.Bans.Remove(Key);
+    if (!prefix)
         return false;
+    if (FModeration.BansInStore)
+        FStore->Lift(*prefix);
     SaveBans();
     FLine = "Sperre aufgehoben: ";
     AppendWire(FLine, Key);

@@ -530,6 +530,7 @@ private:
         std::map<std::string, TPeerId, std::less<>> Creators; // table name -> its NEWTABLE's connection
         TSperren Bans;
         std::string BansFile;
+        bool BansInStore = false; // the database keeps them, not the file
         TClock WallClock;
         std::map<std::string, std::int64_t, std::less<>> Mutes; // address key -> until (0: for good)
         std::unordered_map<TPeerId, std::int64_t> ShownOut;     // connection -> when it is closed

@@ -55,7 +55,8 @@ TEST(GuiAufsicht, MutedKickedAndBannedPlayersAreTold) {
     EXPECT_FALSE(ChatHas(anna, "Bea", "Hallo"));
 
     ASSERT_EQ(admin.Ask("KICK Anna Bitte fair bleiben"), "00 OK");
-    EXPECT_TRUE(WaitUntil([&] { return Told(anna, "Du wurdest vom Server hinausgeworfen: Bitte fair bleiben"); }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return Told(anna, "Du wurdest vom Server hinausgeworfen: Bitte fair bleiben"); }));
     EXPECT_TRUE(WaitUntil([&] { return s.Server->FindByName("Anna") == TPuttzentrale::NoSlot; }));
 
     ASSERT_EQ(admin.Ask("BAN Bea 5"), "00 OK");
@@ -63,7 +64,8 @@ TEST(GuiAufsicht, MutedKickedAndBannedPlayersAreTold) {
     TWindow carl(s.Port(), s.Dir.path().toStdString());
     carl.Join("Carl");
     EXPECT_TRUE(WaitUntil([&] {
-        return Told(carl, "Der Server hat dich gesperrt: von dieser Adresse kann zurzeit niemand mitspielen.");
+        return Told(carl,
+                    "Der Server hat dich gesperrt: von dieser Adresse kann zurzeit niemand mitspielen.");
     }));
     // The connection's end after the notice is not told a second time.
     QTest::qWait(TPuttzentrale::CloseDelayMs + 300);

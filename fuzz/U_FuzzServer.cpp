@@ -34,7 +34,10 @@
 // is offered for new tables: canned lines make, choose and list tables (one
 // private), "$CLOSE" has the operator close one, and every check above holds
 // at every table, each connection's slot at the table it is at; a table's
-// "40 TABLE CLOSED" is no reply. Every table's state, as the database would
+// "40 TABLE CLOSED" is no reply. Canned lines log in as admin ("aufsicht")
+// and kick, ban, mute: "61 KICKED" and "51 BANNED" come once and answer no
+// request, nothing after them is answered, and only such a connection is
+// closed by the server without an overlong line. Every table's state, as the database would
 // keep it, reads back to the same state; BOARD, BEST and STATUS are among
 // the canned lines.
 #include "U_FuzzSupport.h"
@@ -45,6 +48,7 @@
 #include "U_Puttzentrale.h"
 #include "U_Zahlen.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -79,6 +83,11 @@ const char* const CannedLines[] = {
     "$CLOSE t1",    "$CLOSE main",
     "KEPT alpha",   "KEPT",        "KEPT a b",
     "BOARD",        "BOARD test.bmp", "BOARD a b", "BEST alpha",  "BEST",         "BEST a b",     "STATUS",
+    "ADMIN aufsicht", "ADMIN falsch", "ADMIN",    "KICK alpha",    "KICK beta Ruhe bitte", "KICK alpha@t1",
+    "KICK",         "KICK nobody", "BAN alpha",   "BAN beta 1 spam", "BAN 10.0.0.2 1", "BAN 10.0.0.0/30",
+    "BAN 10.0.0.3/0", "BAN gamma 0", "UNBAN 10.0.0.2", "UNBAN 10.0.0.0/30", "UNBAN alpha", "UNBAN", "BANS",
+    "MUTE beta",    "MUTE beta 1", "MUTE beta x", "UNMUTE beta",   "UNMUTE 10.0.0.3", "UNMUTE",
+    "SAY hallo",    "SAY",         "SAY a\x01",   "JOIN *Server*",
 };
 // clang-format on
 constexpr std::size_t CannedCount = sizeof CannedLines / sizeof CannedLines[0];
@@ -96,15 +105,18 @@ struct TModelPeer {
     std::size_t Pending = 0;  // bytes of the unfinished line
     bool PendingCr = false;   // its last byte is CR
     bool Overflow = false;    // the model says the server must close it
+    bool ShownOut = false;    // kicked or banned: no more replies, closed by the server soon
 };
 
 class TFuzzServer : public TPuttzentrale {
 public:
     using TPuttzentrale::TPuttzentrale;
     std::unordered_set<TPeerId> Disconnected;
+    std::unordered_set<TPeerId> Gone; // every drop since the last check
 
     void Dropped(TPeerId Peer) override {
         Disconnected.insert(Peer);
+        Gone.insert(Peer);
         TPuttzentrale::Dropped(Peer);
     }
 };
@@ -125,6 +137,7 @@ constexpr std::string_view CloseMark = "$CLOSE ";
 std::string CoursePath;
 std::string SetPath;
 std::string PasswordPath;
+std::string AdminPath; // "aufsicht"
 
 class TScript {
 public:
@@ -143,6 +156,8 @@ public:
         // The model expects closings for overlong lines only: wrong tokens cost nothing here.
         o.Limits.ConnectRatePerAddress = 0;
         o.Access.PasswordFile = Password;
+        o.Access.AdminPasswordFile = AdminPath;
+        o.Access.WallClock = o.Clock;
         o.Tables.MoreCourses = {Course == SetPath ? CoursePath : SetPath};
         return o;
     }
@@ -158,6 +173,8 @@ private:
     // Sends Bytes to peer K in one chunk; attaches it first if needed.
     void Send(int K, std::string_view Bytes);
     void Model(TModelPeer& M, std::string_view Bytes);
+    // Dropped connections other than Self that were not kicked or banned.
+    std::size_t Others(const std::unordered_set<TPeerId>& Dropped, TPeerId Self) const;
     void Check();
     void CheckTable(const TSpieltisch& Table, const std::unordered_map<std::string, TPeerId>& Live);
 
@@ -182,7 +199,15 @@ void TScript::Attach(int K) {
         FUZZ_CHECK(Bytes.size() >= 2 && Bytes.substr(Bytes.size() - 2) == "\r\n");
         FUZZ_CHECK(Bytes.find('\n') == Bytes.size() - 1);
         const auto code = Protokoll::ReplyCode(Bytes);
-        if (code && (Protokoll::IsPushed(*code) || *code == Protokoll::CodeTableClosed)) {
+        const std::string_view line = Bytes.substr(0, Bytes.size() - 2);
+        // The last words to a kicked or banned connection answer no request.
+        const bool kicked = line.substr(0, Protokoll::ReplyKicked.size()) == Protokoll::ReplyKicked;
+        if (kicked || line == Protokoll::ReplyBanned) {
+            FUZZ_CHECK(!FPeers[std::size_t(K)].ShownOut); // said once
+            FPeers[std::size_t(K)].ShownOut = true;
+        }
+        if (code && (Protokoll::IsPushed(*code) || *code == Protokoll::CodeTableClosed || kicked ||
+                     line == Protokoll::ReplyBanned)) {
             for (const char c : Bytes.substr(0, Bytes.size() - 2)) {
                 const auto b = static_cast<unsigned char>(c);
                 FUZZ_CHECK(b >= 0x20 && b != 0x7F && !(b >= 0x80 && b < 0xA0));
@@ -204,7 +229,8 @@ void TScript::Attach(int K) {
         ++FPeers[std::size_t(K)].Replies;
     });
     // The same address and port again replaces the stale connection.
-    FUZZ_CHECK(FServer.Disconnected.size() == (old != NoPeer ? 1u : 0u));
+    FUZZ_CHECK(Others(FServer.Disconnected, old) == 0);
+    FUZZ_CHECK(old == NoPeer || FServer.Disconnected.count(old) == 1);
     FUZZ_CHECK(FServer.SlotOf(m.Peer) == TPuttzentrale::NoSlot);
 }
 
@@ -258,14 +284,36 @@ void TScript::Send(int K, std::string_view Bytes) {
     const TPeerId peer = m.Peer;
     FServer.Transport().Receive(peer, Bytes);
     const bool closed = FServer.Disconnected.count(peer) == 1;
-    FUZZ_CHECK(FServer.Disconnected.size() == (closed ? 1u : 0u)); // nobody else goes
-    FUZZ_CHECK(closed == m.Overflow);
+    FUZZ_CHECK(Others(FServer.Disconnected, peer) == 0); // nobody else goes, but for the shown out
+    FUZZ_CHECK(closed == m.Overflow || (closed && m.ShownOut));
+    if (m.ShownOut) {
+        // Lines after the kick get nothing; those before it got their reply.
+        FUZZ_CHECK(m.Replies <= m.Expected);
+        m.Expected = m.Replies;
+    }
     FUZZ_CHECK(m.Replies == m.Expected);
     if (closed)
         m.Peer = NoPeer;
 }
 
+std::size_t TScript::Others(const std::unordered_set<TPeerId>& Dropped, TPeerId Self) const {
+    std::size_t n = 0;
+    for (const TPeerId peer : Dropped) {
+        const bool shownOut = std::any_of(FPeers.begin(), FPeers.end(),
+                                          [&](const TModelPeer& M) { return M.Peer == peer && M.ShownOut; });
+        n += peer != Self && !shownOut ? 1 : 0;
+    }
+    return n;
+}
+
 void TScript::Check() {
+    // The server closes kicked and banned connections by itself, a moment after.
+    for (TModelPeer& m : FPeers)
+        if (m.Peer && FServer.Gone.count(m.Peer)) {
+            FUZZ_CHECK(m.ShownOut || m.Overflow);
+            m.Peer = NoPeer;
+        }
+    FServer.Gone.clear();
     std::unordered_map<std::string, TPeerId> live;
     std::size_t count = 0;
     for (const TModelPeer& m : FPeers) {
@@ -457,6 +505,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     PasswordPath = FuzzTempDir() + "/passwort";
     std::FILE* f = std::fopen(PasswordPath.c_str(), "wb");
     std::fputs("geheim\n", f);
+    std::fclose(f);
+    AdminPath = FuzzTempDir() + "/aufsicht";
+    f = std::fopen(AdminPath.c_str(), "wb");
+    std::fputs("aufsicht\n", f);
     std::fclose(f);
     return 0;
 }

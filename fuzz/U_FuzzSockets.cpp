@@ -19,6 +19,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdio>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -63,6 +64,12 @@ const char* const CannedLines[] = {
     "TABLE main\r\n",
     "COURSES\r\n",
     "BOARD\r\nBEST alpha\r\nSTATUS\r\n",
+    "ADMIN aufsicht\r\n",
+    "ADMIN falsch\r\n",
+    "KICK alpha Ruhe\r\n",
+    "MUTE alpha 1\r\nCHAT still\r\nUNMUTE alpha\r\n",
+    "SAY hallo\r\n",
+    "BAN 198.51.100.0/24 1 weg\r\nBANS\r\nUNBAN 198.51.100.0/24\r\n",
 };
 constexpr std::size_t CannedCount = sizeof CannedLines / sizeof CannedLines[0];
 
@@ -123,6 +130,13 @@ TPuttzentrale& Server() {
         options.Limits.MaxUnsent = 4096;
         options.Limits.UnsentBudget = 8192;
         options.Limits.LinesPerRound = 3;
+        // Canned lines log in as admin; bans stay off loopback, or every later input would be refused.
+        options.Access.AdminPasswordFile = FuzzTempDir() + "/aufsicht";
+        if (std::FILE* f = std::fopen(options.Access.AdminPasswordFile.c_str(), "wb")) {
+            std::fputs("aufsicht\n", f);
+            std::fclose(f);
+        }
+        options.Access.WallClock = [] { return Clock; };
         auto s = std::make_unique<TPuttzentrale>(&log, options);
         s->Transport().SetClock([] { return Clock; });
         auto site = std::make_shared<TWebSite>();

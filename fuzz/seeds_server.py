@@ -20,7 +20,12 @@ CANNED = ["HELLO 1.0", "HELLO 0.9", "HELLO", "JOIN alpha", "JOIN beta", "JOIN ",
           "NEWTABLE t3 test.bmp a\x01", "NEWTABLE abcdefghij0123456789x", "NEWTABLE",
           "$CLOSE t1", "$CLOSE main",
           "KEPT alpha", "KEPT", "KEPT a b",
-          "BOARD", "BOARD test.bmp", "BOARD a b", "BEST alpha", "BEST", "BEST a b", "STATUS"]
+          "BOARD", "BOARD test.bmp", "BOARD a b", "BEST alpha", "BEST", "BEST a b", "STATUS",
+          "ADMIN aufsicht", "ADMIN falsch", "ADMIN", "KICK alpha", "KICK beta Ruhe bitte", "KICK alpha@t1",
+          "KICK", "KICK nobody", "BAN alpha", "BAN beta 1 spam", "BAN 10.0.0.2 1", "BAN 10.0.0.0/30",
+          "BAN 10.0.0.3/0", "BAN gamma 0", "UNBAN 10.0.0.2", "UNBAN 10.0.0.0/30", "UNBAN alpha", "UNBAN", "BANS",
+          "MUTE beta", "MUTE beta 1", "MUTE beta x", "UNMUTE beta", "UNMUTE 10.0.0.3", "UNMUTE",
+          "SAY hallo", "SAY", "SAY a\x01", "JOIN *Server*"]
 
 
 def line(k, name, op=1):
@@ -122,6 +127,15 @@ while (len(SEEDS["course_set"]) // 8) % 2 == 0:
 
 # Numbers that are no numbers, names that look like others, a name with a
 # trailing space, and a row of refused lines for the log's summaries.
+# An admin mutes, kicks and bans (peer 0 at 10.0.0.1, 1 at .2, 2 at .3); the
+# banned address comes back and is refused; the kicked are closed by the clock.
+SEEDS["moderation"] = (line(0, "JOIN alpha") + line(1, "JOIN beta") + line(5, "SUBSCRIBE zoe")
+                       + line(2, "ADMIN falsch") + line(2, "ADMIN aufsicht") + line(2, "MUTE beta 1")
+                       + line(1, "CHAT hallo") + line(2, "UNMUTE beta") + line(2, "SAY hallo")
+                       + line(2, "KICK alpha") + line(0, "GETPLAYERS") + line(2, "BAN beta 1 spam")
+                       + line(4, "HELLO 1.0") + line(2, "BANS") + move(30) + line(2, "UNBAN 10.0.0.2")
+                       + line(4, "HELLO 1.0") + line(2, "BAN 10.0.0.0/30") + move(30))
+
 SEEDS["hostile_lines"] = (line(0, "JOIN alpha") + line(0, "START")
                           + raw(0, "SHOT nan 0\nSHOT 0 inf\nSHOT 1e308 0\nSHOT -inf nan\n")
                           + raw(1, "JOIN trail \nJOIN  lead\nJOIN An\xa0na\nJOIN An\xadna\n")

@@ -111,6 +111,8 @@ void TPuttzentrale::Connected(TPeerId Peer) {
 }
 
 bool TPuttzentrale::Kick(const TSpieltisch& Table, int Slot, std::string_view Reason, std::string_view Who) {
+    if (!ValidReason(Reason))
+        Reason = {}; // the window's text may hold what the wire must not
     const TPeerId peer = PeerAt(Table, Slot);
     if (peer == NoPeer)
         return false;
@@ -137,6 +139,8 @@ bool TPuttzentrale::BanNetwork(std::string_view Network, std::int64_t Minutes, s
     const auto net = TSperren::ParseNetwork(Network);
     if (!net)
         return false;
+    if (!ValidReason(Reason))
+        Reason = {};
     TSperren::TSperre ban{TSperren::Text(*net),
                           Minutes > 0 ? WallNow() + Minutes * 60000 : 0,
                           {},
@@ -146,6 +150,11 @@ bool TPuttzentrale::BanNetwork(std::string_view Network, std::int64_t Minutes, s
                        (Minutes > 0 ? " für " + std::to_string(Minutes) + " min" : "") + " von " + ban.Who;
     if (!Reason.empty())
         note += ": " + ban.Reason;
+    if (FModeration.BansInStore) {
+        // One row a network: the old one would come back when the new one ends.
+        FStore->Lift(ban.Prefix);
+        FStore->Write(TSperre{ban.Prefix, ban.Until, ban.Reason, ban.Who, WallNow()});
+    }
     FModeration.Bans.Add(std::move(ban));
     SaveBans();
     FDefault->Note({}, note);
@@ -188,8 +197,11 @@ bool TPuttzentrale::Ban(const TSpieltisch& Table, int Slot, std::int64_t Minutes
 }
 
 bool TPuttzentrale::Unban(std::string_view Key, std::string_view Who) {
-    if (!FModeration.Bans.Remove(Key))
+    const auto prefix = FModeration.Bans.Remove(Key);
+    if (!prefix)
         return false;
+    if (FModeration.BansInStore)
+        FStore->Lift(*prefix);
     SaveBans();
     FLine = "Sperre aufgehoben: ";
     AppendWire(FLine, Key);

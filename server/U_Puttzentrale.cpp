@@ -66,10 +66,17 @@ TPuttzentrale::TPuttzentrale(TLog* Log, const TOptions& Options)
             throw TPasswordFileError(e.what());
         }
     }
-    // Bans hold from the first connection on.
+    // Bans hold from the first connection on: from the database where one
+    // keeps records, else from the file.
     FModeration.WallClock = Options.Access.WallClock;
     FModeration.BansFile = Options.Access.BansFile;
-    if (!FModeration.BansFile.empty()) {
+    if (Options.Store && Options.Store->Keeps()) {
+        FModeration.BansFile.clear();
+        FModeration.BansInStore = true;
+        for (const TSperre& b : Options.Store->LoadBans(WallNow()))
+            if (const auto net = TSperren::ParseNetwork(b.Prefix))
+                FModeration.Bans.Add({TSperren::Text(*net), b.Until, {}, b.Who, b.Reason});
+    } else if (!FModeration.BansFile.empty()) {
         int skipped = 0;
         if (const std::string error = FModeration.Bans.Load(FModeration.BansFile, &skipped); !error.empty())
             throw TServerError(error);

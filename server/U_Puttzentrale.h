@@ -124,6 +124,15 @@
 //   their ball at rest and strokes; a token comes back only as its hash.
 // - BOARD, BEST and STATUS answer from memory (U_Bestenliste.h), whatever
 //   the database is doing; any connection may ask, also at a sealed table.
+// - Moderation (U_Anfragen_Aufsicht.cpp, docs/moderation.md): ADMIN with
+//   the admin file's first line (throttled as PASSWORD) admits to KICK, BAN,
+//   UNBAN, BANS, MUTE, UNMUTE and SAY; a table's creator may KICK, MUTE and
+//   UNMUTE at it. A kicked or banned connection gets its line, nothing more
+//   is answered, and it is closed CloseDelayMs later; a kicked player is not
+//   kept. Bans match networks (an IPv6 address: its /64) on the wall clock
+//   and outlast a restart (the store, else the bans file); a banned
+//   address's new connection gets "51 BANNED". Mutes hold an address key's
+//   CHAT ("51 MUTED"). SAY pushes "36 *Server* <text>" to every table.
 // - Adding a request: one row in Commands() with its admission, and its
 //   handler in the file of its topic (U_Anfragen*.cpp).
 #pragma once
@@ -530,6 +539,7 @@ private:
         std::map<std::string, TPeerId, std::less<>> Creators; // table name -> its NEWTABLE's connection
         TSperren Bans;
         std::string BansFile;
+        bool BansInStore = false; // the database keeps them, not the file
         TClock WallClock;
         std::map<std::string, std::int64_t, std::less<>> Mutes; // address key -> until (0: for good)
         std::unordered_map<TPeerId, std::int64_t> ShownOut;     // connection -> when it is closed

@@ -99,7 +99,7 @@ void TSperren::Add(TSperre Ban) {
     FBans.push_back(std::move(Ban));
 }
 
-bool TSperren::Remove(std::string_view Key) {
+std::optional<std::string> TSperren::Remove(std::string_view Key) {
     std::string canonical(Key);
     if (const auto net = ParseNetwork(Key))
         canonical = Text(*net);
@@ -107,9 +107,10 @@ bool TSperren::Remove(std::string_view Key) {
         return b.Prefix == canonical || (!b.Name.empty() && b.Name == Key);
     });
     if (it == FBans.end())
-        return false;
+        return std::nullopt;
+    std::string prefix = it->Prefix;
     FBans.erase(it);
-    return true;
+    return prefix;
 }
 
 const TSperren::TSperre* TSperren::Find(std::string_view Address, std::int64_t Now) const {

@@ -42,8 +42,8 @@ public:
 
     // Adds or replaces the entry of Ban.Prefix (which must parse).
     void Add(TSperre Ban);
-    // Removes the entry whose prefix (canonical) or name is Key; false for none.
-    bool Remove(std::string_view Key);
+    // Removes the entry whose prefix (canonical) or name is Key: its prefix, none for none.
+    std::optional<std::string> Remove(std::string_view Key);
     // The entry that keeps Address away at Now, nullptr for none.
     const TSperre* Find(std::string_view Address, std::int64_t Now) const;
     // Entries past their end go; true when one did.

@@ -25,7 +25,11 @@ namespace {
 struct TVergessen {
     std::string Table;
 };
-using TAuftrag = std::variant<TLoch, TRunde, TSperre, TVergessen, TTischAbzug>;
+// A ban lifted: every row of its prefix goes.
+struct TAufhebung {
+    std::string Prefix;
+};
+using TAuftrag = std::variant<TLoch, TRunde, TSperre, TVergessen, TTischAbzug, TAufhebung>;
 
 using TSteady = std::chrono::steady_clock;
 
@@ -535,6 +539,9 @@ private:
                      {QVariant(Utf8(b->Prefix)), QVariant(qlonglong(b->Until)), QVariant(Wire(b->Reason)),
                       QVariant(Wire(b->Who)), QVariant(qlonglong(b->Made))})
                     q.addBindValue(v);
+            } else if (const auto* l = std::get_if<TAufhebung>(&job)) {
+                q.prepare(QStringLiteral("DELETE FROM putt_bans WHERE prefix = ?"));
+                q.addBindValue(Utf8(l->Prefix));
             } else if (const auto* f = std::get_if<TVergessen>(&job)) {
                 q.prepare(QStringLiteral("DELETE FROM putt_tables WHERE server = ? AND table_name = ?"));
                 q.addBindValue(server);
@@ -650,6 +657,11 @@ void TAblage::Write(const TRunde& Round) {
 void TAblage::Write(const TSperre& Ban) {
     if (FKeeps)
         FShared->Push(Ban);
+}
+
+void TAblage::Lift(const std::string& Prefix) {
+    if (FKeeps)
+        FShared->Push(TAufhebung{Prefix});
 }
 
 void TAblage::Forget(const std::string& Table) {

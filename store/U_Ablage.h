@@ -98,6 +98,8 @@ public:
     void Write(const TLoch& Hole);
     void Write(const TRunde& Round);
     void Write(const TSperre& Ban);
+    // Every ban of Prefix goes (UNBAN, and before a ban of it is written anew).
+    void Lift(const std::string& Prefix);
     // Only a table's newest state is written: one still waiting is replaced.
     void Save(const TTischAbzug& Table);
     void Forget(const std::string& Table);

@@ -364,6 +364,70 @@
 <context>
     <name>TTischfenster</name>
     <message>
+        <source>Chat</source>
+        <translation>Chat</translation>
+    </message>
+    <message>
+        <source>wird dem Spieler angezeigt</source>
+        <translation>shown to the player</translation>
+    </message>
+    <message>
+        <source>Grund</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>bis aufgehoben</source>
+        <translation>until lifted</translation>
+    </message>
+    <message>
+        <source> min</source>
+        <translation> min</translation>
+    </message>
+    <message>
+        <source>Dauer in Minuten</source>
+        <translation>Duration in minutes</translation>
+    </message>
+    <message>
+        <source>Trennt den Spieler; Kugel und Schläge werden nicht aufgehoben</source>
+        <translation>Disconnects the player; ball and strokes are not kept</translation>
+    </message>
+    <message>
+        <source>Wirft den Spieler hinaus und weist seine Adresse ab (IPv6: ihr /64)</source>
+        <translation>Kicks the player and refuses their address (IPv6: its /64)</translation>
+    </message>
+    <message>
+        <source>Der Spieler kann nicht mehr chatten; noch einmal: wieder erlaubt</source>
+        <translation>The player can no longer chat; again: allowed again</translation>
+    </message>
+    <message>
+        <source>Grund:</source>
+        <translation>Reason:</translation>
+    </message>
+    <message>
+        <source>Dauer:</source>
+        <translation>Duration:</translation>
+    </message>
+    <message>
+        <source>Hinauswerfen</source>
+        <translation>Kick</translation>
+    </message>
+    <message>
+        <source>Sperren</source>
+        <translation>Ban</translation>
+    </message>
+    <message>
+        <source>Stummschalten</source>
+        <translation>Mute</translation>
+    </message>
+    <message>
+        <source>Stummschaltung aufheben</source>
+        <translation>Unmute</translation>
+    </message>
+    <message>
+        <source>stumm</source>
+        <translation>muted</translation>
+    </message>
+    <message>
         <source>Tisch schließen</source>
         <translation>Close table</translation>
     </message>

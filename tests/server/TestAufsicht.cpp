@@ -1,6 +1,7 @@
 // Keeping order: the admin login, KICK, BAN, MUTE, SAY and their refusals,
 // a table creator's narrower rights, bans across a restart.
 #include "TestServer.h"
+#include "U_Ablage.h"
 #include "U_Sperren.h"
 
 #include <QFile>
@@ -236,6 +237,56 @@ TEST(Moderation, BansSurviveARestart) {
     TRaw three(*f.Server, "10.0.0.3", 2000), five(*f.Server, "10.0.0.5", 2001);
     EXPECT_EQ(three.Out, "");
     EXPECT_EQ(five.Out, "");
+}
+
+// Rule: with a database the bans are kept there (and not in the file); a
+// network banned again keeps only its newest ban.
+TEST(Moderation, BansSurviveARestartInTheDatabase) {
+    TModerated m;
+    QTemporaryDir dir;
+    ASSERT_TRUE(SmallCourse().save(dir.filePath("test.bmp"), "BMP"));
+    const std::string file = dir.filePath("sperren.txt").toStdString();
+    const auto open = [&] {
+        TAblage::TOptions o;
+        o.Address = *ParseDatabaseAddress("sqlite:" + dir.filePath("putt.sqlite").toStdString()).Address;
+        return std::make_unique<TAblage>(o);
+    };
+    const auto start = [&](TAblage& Store, TRecordingLog& Log) {
+        TPuttzentrale::TOptions o;
+        o.Listen = false;
+        o.CoursePath = dir.filePath("test.bmp").toStdString();
+        o.Access = m.Options(file).Access;
+        o.Store = &Store;
+        return std::make_unique<TPuttzentrale>(&Log, o);
+    };
+    {
+        TRecordingLog log;
+        auto store = open();
+        auto server = start(*store, log);
+        TLine admin(*server, 1000, "192.0.2.1");
+        Play(admin, {{std::string("ADMIN ") + Secret, "00 OK"},
+                     {"BAN 10.0.0.3 Spam", "00 OK"},
+                     {"BAN 10.0.0.4", "00 OK"},
+                     {"UNBAN 10.0.0.4", "00 OK"},
+                     {"BAN 10.0.0.5 1", "00 OK"},
+                     {"BAN 10.0.0.5", "00 OK"},
+                     {"BAN 10.0.0.6", "00 OK"},
+                     {"BAN 10.0.0.6 1", "00 OK"}});
+        server.reset();
+        ASSERT_TRUE(store->Flush(5000));
+    }
+    m.Wall += 120'000; // past the minutes of .6 (and of the .5 ban that was replaced)
+    TRecordingLog log;
+    auto store = open();
+    auto server = start(*store, log);
+    for (const auto& [address, banned] :
+         {std::pair{"10.0.0.3", true}, {"10.0.0.4", false}, {"10.0.0.5", true}, {"10.0.0.6", false}}) {
+        TRaw raw(*server, address, 2000);
+        EXPECT_EQ(raw.Out, banned ? "51 BANNED\r\n" : "") << address;
+    }
+    TLine admin(*server, 1000, "192.0.2.1");
+    Play(admin, {{std::string("ADMIN ") + Secret, "00 OK"}, {"BANS", "18 10.0.0.3,-,- 10.0.0.5,-,-"}});
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(file)));
 }
 
 // Rule: the creator of a player-made table may KICK and MUTE there, nowhere else, and nothing more.

@@ -8,7 +8,9 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -71,6 +73,60 @@ TEST(Tischfenster, ListsTablesWithPlayersAndClosesOne) {
 
     form.B_ResetServerClick();
     ASSERT_TRUE(WaitUntil([&] { return tables->T_Tische->topLevelItemCount() == 0; }));
+}
+
+// The operator's buttons act on the selected player over real connections.
+TEST(Tischfenster, KicksBansAndMutesTheSelectedPlayer) {
+    QTemporaryDir dir;
+    const QString course = dir.filePath("test.bmp");
+    ASSERT_TRUE(QFile::copy(ShippedCourse(), course));
+    TForm1::TOptions options;
+    options.Port = 0;
+    options.CoursePath = course.toStdString();
+    options.SettingsFile = dir.filePath("Puttzentrale.conf");
+    TForm1 form(options);
+    QTest::mouseClick(form.B_Tische, Qt::LeftButton);
+    TTischfenster* w = form.Tischfenster();
+    ASSERT_NE(w, nullptr);
+    form.B_StartServerClick();
+    ASSERT_NE(form.Server(), nullptr);
+    const std::uint16_t port = form.Server()->Transport().ListeningPort();
+    TTestConnection anna(port, "127.0.0.1", "127.0.0.2"), bea(port, "127.0.0.1", "127.0.0.3");
+    EXPECT_EQ(anna.Ask("JOIN Anna"), "01 clBlue test.bmp");
+    EXPECT_EQ(bea.Ask("JOIN Bea"), "01 clYellow test.bmp");
+    w->Refresh();
+    ASSERT_EQ(w->T_Spieler->topLevelItemCount(), 2);
+    EXPECT_FALSE(w->B_Hinauswerfen->isEnabled()) << "nobody chosen yet";
+
+    w->T_Spieler->setCurrentItem(w->T_Spieler->topLevelItem(1));
+    QTest::mouseClick(w->B_Stummschalten, Qt::LeftButton);
+    EXPECT_EQ(bea.Ask("CHAT hallo"), "51 MUTED");
+    EXPECT_EQ(Row(w->T_Spieler->currentItem()).value(2), "stumm") << "selection and state after the refresh";
+    EXPECT_EQ(w->B_Stummschalten->text(), "Stummschaltung aufheben");
+    QTest::mouseClick(w->B_Stummschalten, Qt::LeftButton);
+    EXPECT_EQ(bea.Ask("CHAT hallo"), "00 OK");
+
+    w->T_Spieler->setCurrentItem(w->T_Spieler->topLevelItem(0));
+    w->E_Grund->setText("Bitte fair bleiben");
+    QTest::mouseClick(w->B_Hinauswerfen, Qt::LeftButton);
+    std::string line;
+    ASSERT_TRUE(anna.NextLine(line));
+    EXPECT_EQ(line, "61 KICKED Bitte fair bleiben");
+    EXPECT_TRUE(anna.WaitClosed(5000));
+    ASSERT_EQ(w->T_Spieler->topLevelItemCount(), 1);
+
+    w->T_Spieler->setCurrentItem(w->T_Spieler->topLevelItem(0));
+    w->E_Grund->clear();
+    w->E_Minuten->setValue(5);
+    QTest::mouseClick(w->B_Sperren, Qt::LeftButton);
+    ASSERT_TRUE(bea.NextLine(line));
+    EXPECT_EQ(line, "61 KICKED");
+    TTestConnection again(port, "127.0.0.1", "127.0.0.3"), other(port, "127.0.0.1", "127.0.0.4");
+    ASSERT_TRUE(again.NextLine(line));
+    EXPECT_EQ(line, "51 BANNED");
+    EXPECT_EQ(other.Ask("HELLO 1.0"), "00 OK");
+    ASSERT_EQ(form.Server()->Bans().All().size(), 1u);
+    EXPECT_EQ(form.Server()->Bans().All()[0].Who, "Betreiber");
 }
 
 } // namespace

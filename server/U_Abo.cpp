@@ -168,8 +168,9 @@ void TAbo::StepLines(const TPlayerTable& Table, std::string_view RoundWord, int 
         if (i != Slots)
             PushEvent(FBuilt[k], FBallRollers ? TAudience::Positions : TAudience::All);
         if (FBallRollers) {
-            const std::string& entries = changed && i < EntryLists ? EntryChanges(i) : FEntryLine;
-            PushEvent(entries.empty() ? FBuilt[k] : entries, TAudience::RollsBalls);
+            // Unchanged but due (the ball states after a SHOT): whole, as to everyone.
+            const bool entries = changed && i < EntryLists && !EntryChanges(i).empty();
+            PushEvent(entries ? FEntryLine : FBuilt[k], TAudience::RollsBalls);
         }
         FPushed[k] = FBuilt[k];
     }

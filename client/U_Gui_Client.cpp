@@ -1,6 +1,7 @@
 #include "U_Gui_Client.h"
 
 #include "U_Anmeldung.h"
+#include "U_Bestenlistenfenster.h"
 #include "U_Chatfeld.h"
 #include "U_Einladung.h"
 #include "U_Formular.h"
@@ -111,6 +112,7 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     FSession->OnChatRefused = [this](const QString& Text) { F_Chat->OfferAgain(Text); };
     FSession->OnMessage = [this](const std::string& Message) { ShowMessage(Meldung(Message)); };
     FSession->OnPassword = [this](bool Wrong) { AskPassword(Wrong); };
+    FSession->OnBoard = [this] { BoardRead(); };
     FSession->OnTables = [this] {
         W_Lobby->Show(FSession->Tables());
         // A link's table waits selected for the name still to be typed, once: then the user chooses.
@@ -131,6 +133,7 @@ TForm1::~TForm1() {
     FSession->OnMessage = nullptr;
     FSession->OnPassword = nullptr;
     FSession->OnTables = nullptr;
+    FSession->OnBoard = nullptr;
     FSession->Leave();
     FNachbarn.reset(); // its thread stops before the window it posts to goes
 }
@@ -216,6 +219,7 @@ void TForm1::BuildControls() {
     W_Lobby->hide();
     W_Lobby->OnEnter = [this](const std::string& Table, bool Watch) { LobbyEnter(Table, Watch); };
     W_Lobby->OnCreate = [this] { LobbyCreate(); };
+    W_Lobby->OnBoard = [this] { B_BestenlisteClick(); };
     W_Spiel = new QWidget(this);
     W_Spiel->hide();
     W_Feld = new TSpielflaeche(W_Spiel);
@@ -286,6 +290,7 @@ void TForm1::BuildControls() {
     connect(B_Start, &QPushButton::clicked, this, &TForm1::B_StartClick);
     connect(B_NaechsteRunde, &QPushButton::clicked, this, &TForm1::B_NaechsteRundeClick);
     connect(W_Karte->Next, &QPushButton::clicked, this, &TForm1::B_NaechsteRundeClick);
+    connect(W_Karte->Board, &QPushButton::clicked, this, &TForm1::B_BestenlisteClick);
     // Enter presses the box's button; a disabled button ignores it.
     connect(T_Server, &QLineEdit::returnPressed, B_Anmelden, &QPushButton::click);
     connect(T_Nickname, &QLineEdit::returnPressed, B_Join, &QPushButton::click);
@@ -767,6 +772,36 @@ void TForm1::LobbyEnter(const std::string& Table, bool Watch) {
     FSession->EnterTable(Table, nickname.Wire, Watch);
 }
 
+void TForm1::B_BestenlisteClick() {
+    std::string nickname;
+    if (FSession->GetPhase() == TSitzung::TPhase::Lobby) {
+        const Anmeldung::TNickname given = Anmeldung::ParseNickname(T_Nickname->text());
+        nickname = given.Error.empty() ? given.Wire : std::string();
+    } else if (const TPuttpartie* game = FSession->Game()) {
+        nickname = game->GetNickname();
+    }
+    FBoardWanted = true;
+    FBoardNickname = nickname;
+    FSession->AskBoard(nickname); // already asked: its answer opens the dialog
+}
+
+void TForm1::BoardRead() {
+    if (!FBestOwn.empty() && W_Karte->isVisible() &&
+        IsPersonalBest(FSession->OwnBest(), FBestTotal,
+                       QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate).toStdString()))
+        W_Karte->MarkPersonalBest();
+    if (!std::exchange(FBoardWanted, false))
+        return;
+    if (!FBoardDialog) {
+        FBoardDialog = new TBestenlistenfenster(this);
+        FBoardDialog->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    FBoardDialog->Show(FSession->BoardRounds(), FSession->OwnBest(), FBoardNickname,
+                       FSession->BoardUnknown());
+    FBoardDialog->show();
+    FBoardDialog->raise();
+}
+
 void TForm1::LobbyCreate() {
     delete FNewTableDialog;
     auto* dialog = new TNeuerTischDialog(FSession->CourseSets(), this);
@@ -928,6 +963,16 @@ void TForm1::DrawFrameAt(double Now) {
             if (table.IsLifted(i))
                 lifted.push_back(table.Players[i].Name);
         W_Karte->SetCard(*card, game.GetNickname(), lifted);
+        if (card->LastHole() && FBestOwn.empty()) {
+            // The final standings: is the own round a personal best?
+            for (const TKarte::TZeile& r : card->Rows)
+                if (r.Name == game.GetNickname() && FSession->AskBoard(r.Name)) {
+                    FBestOwn = r.Name;
+                    FBestTotal = r.Total();
+                }
+        } else if (!card->LastHole()) {
+            FBestOwn.clear();
+        }
         if (!W_Karte->isVisible()) {
             W_Karte->PlaceIn(W_Feld->size());
             W_Karte->show();

@@ -34,6 +34,7 @@ class TWiederverbindungsfeld;
 class TZuletzt;
 class TLobby;
 class TNeuerTischDialog;
+class TBestenlistenfenster;
 class TPasswortDialog;
 class QCheckBox;
 class QFrame;
@@ -178,6 +179,8 @@ public:
     void B_ZuschauenClick();
     void B_StartClick();
     void B_NaechsteRundeClick();
+    // Bestenliste: asks the server, the dialog opens when both lists are read.
+    void B_BestenlisteClick();
     // Draws one game frame at the clock's time.
     void DrawFrame();
     // Draws the game as it is at Now (ms of the clock).
@@ -258,4 +261,10 @@ private:
     QPointer<QMessageBox> FMessageBox;
     QPointer<TPasswortDialog> FPasswordDialog;
     QPointer<TNeuerTischDialog> FNewTableDialog;
+    QPointer<TBestenlistenfenster> FBoardDialog;
+    void BoardRead();
+    bool FBoardWanted = false; // the user asked: show the dialog once read
+    std::string FBoardNickname;
+    std::string FBestOwn; // nickname of the final card asked about; empty: none
+    int FBestTotal = -1;  // its total, to be matched against the own best rounds
 };

@@ -58,11 +58,13 @@ TLobby::TLobby(QWidget* Parent) : QFrame(Parent) {
     B_Beitreten->setAccessibleName(tr("Beitreten"));
     B_TischZuschauen->setAccessibleName(tr("Zuschauen"));
     B_NeuerTisch->setAccessibleName(tr("Neuer Tisch"));
+    B_Bestenliste = new QPushButton(tr("Bestenliste"), this);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(4);
     buttons->addWidget(B_Beitreten);
     buttons->addWidget(B_TischZuschauen);
     buttons->addWidget(B_NeuerTisch);
+    buttons->addWidget(B_Bestenliste);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
@@ -73,6 +75,10 @@ TLobby::TLobby(QWidget* Parent) : QFrame(Parent) {
     connect(B_NeuerTisch, &QPushButton::clicked, this, [this] {
         if (OnCreate)
             OnCreate();
+    });
+    connect(B_Bestenliste, &QPushButton::clicked, this, [this] {
+        if (OnBoard)
+            OnBoard();
     });
     connect(L_Tische, &QTreeWidget::itemDoubleClicked, this, [this] { Enter(false); });
     connect(L_Tische, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });

@@ -37,11 +37,13 @@ public:
     // Beitreten (Watch false) or Zuschauen on the selected table; a double click joins.
     std::function<void(const std::string& Table, bool Watch)> OnEnter;
     std::function<void()> OnCreate;
+    std::function<void()> OnBoard;
 
     QTreeWidget* L_Tische;
     QPushButton* B_Beitreten;
     QPushButton* B_TischZuschauen;
     QPushButton* B_NeuerTisch;
+    QPushButton* B_Bestenliste;
 
 private:
     void Enter(bool Watch);

@@ -36,7 +36,7 @@ QString ToPar(std::int64_t Over) {
 
 TScorekarte::TScorekarte(QWidget* Parent)
     : QFrame(Parent), Title(new QLabel(this)), Table(new QTableWidget(this)), OwnPlace(new QLabel(this)),
-      Legend(new QLabel(this)), Next(new QPushButton(this)) {
+      Legend(new QLabel(this)), Next(new QPushButton(this)), Board(new QPushButton(tr("Bestenliste"), this)) {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setAutoFillBackground(true);
     setAccessibleName(tr("Punktekarte"));
@@ -61,7 +61,20 @@ TScorekarte::TScorekarte(QWidget* Parent)
     Legend->hide();
     layout->addWidget(Legend);
     Next->setAccessibleName(tr("Weiter zur nächsten Bahn"));
-    layout->addWidget(Next, 0, Qt::AlignHCenter);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Next);
+    buttons->addWidget(Board);
+    buttons->addStretch();
+    Board->hide();
+    layout->addLayout(buttons);
+}
+
+void TScorekarte::MarkPersonalBest() {
+    if (OwnPlace->text().isEmpty() || OwnPlace->text().contains(QChar(0x2605)))
+        return;
+    OwnPlace->setText(OwnPlace->text() + " " + QString(QChar(0x2605)) + " " +
+                      tr("Persönliche Bestleistung!"));
 }
 
 void TScorekarte::SetCard(const TKarte& Card, const std::string& Own,
@@ -84,6 +97,7 @@ void TScorekarte::SetCard(const TKarte& Card, const std::string& Own,
     const bool last = Card.LastHole();
     Title->setText(last ? tr("Endstand") : tr("Bahn %1 von %2 beendet").arg(Card.Hole).arg(Card.Holes));
     Next->setText(last ? tr("Neue Runde") : tr("Nächste Bahn"));
+    Board->setVisible(last);
 
     const std::vector<int> places = Card.Places();
     std::vector<std::size_t> order(Card.Rows.size());

@@ -40,8 +40,11 @@ public:
     QLabel* Title;
     QTableWidget* Table;
     QLabel* OwnPlace;
-    QLabel* Legend;    // what a mark means, while one shows
-    QPushButton* Next; // "Nächste Bahn", or "Neue Runde" after the last hole
+    QLabel* Legend;     // what a mark means, while one shows
+    QPushButton* Next;  // "Nächste Bahn", or "Neue Runde" after the last hole
+    QPushButton* Board; // Bestenliste, with the final standings only
+    // The round just finished is the player's best on this set.
+    void MarkPersonalBest();
 
 private:
     std::string FShown;                                 // the card and own name last filled in

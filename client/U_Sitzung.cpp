@@ -101,6 +101,7 @@ void TSitzung::Open() {
     FGame->OnPushed = [this](int Code) { PushArrived(Code); };
     FGame->OnNotice = [this](TPuttpartie::TNotice Notice) { Noticed(Notice); };
     FConn = {};
+    FBoardAsk = TBoardAsk::None;
     FVerlauf.Clear();
     FChat.clear();
     FChatAll.clear();
@@ -301,6 +302,35 @@ void TSitzung::CreateTable(const std::string& Table, const std::string& CourseSe
 const std::vector<TTischEintrag>& TSitzung::Tables() const {
     static const std::vector<TTischEintrag> none;
     return FGame && FGame->GetTables() ? *FGame->GetTables() : none;
+}
+
+bool TSitzung::AskBoard(const std::string& Nickname) {
+    if (!FGame || FBoardAsk != TBoardAsk::None || !FGame->RequestBoard({}))
+        return false;
+    FBoardAsk = TBoardAsk::Board;
+    FBoardNickname = Nickname;
+    return true;
+}
+
+void TSitzung::BoardAnswered() {
+    const TBoardAsk asked = std::exchange(FBoardAsk, TBoardAsk::None);
+    if (asked == TBoardAsk::None)
+        return;
+    FBoardUnknown = FGame->GetBoardUnknown();
+    const std::vector<TRangPlatz> read = FGame->GetBoard().value_or(std::vector<TRangPlatz>{});
+    if (asked == TBoardAsk::Board) {
+        FBoardRounds = read;
+        FOwnBest.clear();
+        // A name the server would not take has no best rounds to ask for.
+        if (!FBoardUnknown && FGame->RequestBest(FBoardNickname)) {
+            FBoardAsk = TBoardAsk::Best;
+            return;
+        }
+    } else {
+        FOwnBest = read;
+    }
+    if (OnBoard)
+        OnBoard();
 }
 
 std::vector<std::string> TSitzung::CourseSets() const {
@@ -670,6 +700,9 @@ void TSitzung::Replied(TRequest Answered) {
     case TRequest::Table:
     case TRequest::NewTable:
         TableAnswered();
+        break;
+    case TRequest::Board:
+        BoardAnswered();
         break;
     default:
         break;

@@ -201,6 +201,12 @@ public:
     const std::set<std::string>& HiddenChat() const { return FHiddenChat; }
     // Abbrechen while reconnecting: phase Login, nothing told.
     void CancelReconnect();
+    // Best rounds: BOARD for the table's set, then BEST of the nickname; OnBoard when both are read.
+    // False while not greeted or already asked.
+    bool AskBoard(const std::string& Nickname);
+    const std::vector<TRangPlatz>& BoardRounds() const { return FBoardRounds; }
+    const std::vector<TRangPlatz>& OwnBest() const { return FOwnBest; }
+    bool BoardUnknown() const { return FBoardUnknown; } // an old server without best rounds
 
     // Called about every TickMs: sends this tick's requests and ends a request
     // that is overdue.
@@ -266,6 +272,8 @@ public:
     std::function<void()> OnTables;
     // The server wants a password before Join; Wrong: the one given last was refused.
     std::function<void(bool Wrong)> OnPassword;
+    // AskBoard's two answers were read.
+    std::function<void()> OnBoard;
 
 private:
     // Makes the client for the server of Connect; a failure is told.
@@ -339,6 +347,12 @@ private:
     void WhyGoneAnswered();
 
     TOptions FOptions;
+    enum class TBoardAsk { None, Board, Best } FBoardAsk = TBoardAsk::None;
+    std::string FBoardNickname;
+    std::vector<TRangPlatz> FBoardRounds;
+    std::vector<TRangPlatz> FOwnBest;
+    bool FBoardUnknown = false;
+    void BoardAnswered();
     TFactory FFactory;
     TClock FClock;
     std::unique_ptr<TPuttpartie> FGame;

@@ -64,6 +64,7 @@ TServerFixture::TServerFixture(const TOptions& Options) {
     }
     options.Tables.MaxTables = Options.MaxTables;
     options.Tables.MaxPlayers = Options.MaxPlayers;
+    options.Store = Options.Store;
     if (!Options.RealClock)
         options.Clock = [this] { return Now; };
     Server = std::make_unique<TPuttzentrale>(&Log, options);

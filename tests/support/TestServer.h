@@ -63,6 +63,7 @@ struct TServerFixture {
         std::vector<std::string> MoreCourses{};
         int MaxTables = TPuttzentrale::DefaultMaxTables;
         int MaxPlayers = TPuttzentrale::DefaultMaxPlayers;
+        TAblage* Store = nullptr; // rounds and best rounds kept there, when set
     };
 
     QTemporaryDir Dir;

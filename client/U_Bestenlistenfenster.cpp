@@ -1,6 +1,5 @@
 #include "U_Bestenlistenfenster.h"
 
-#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -55,9 +54,9 @@ TBestenlistenfenster::TBestenlistenfenster(QWidget* Parent) : QDialog(Parent) {
     Note = new QLabel(tr("Namen sind Spitznamen, keine Konten: wer denselben Namen wählt, zählt mit."), this);
     Note->setWordWrap(true);
     layout->addWidget(Note);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    auto* close = new QPushButton(tr("Schließen"), this);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addWidget(close, 0, Qt::AlignRight);
 }
 
 void TBestenlistenfenster::Show(const std::vector<TRangPlatz>& Board, const std::vector<TRangPlatz>& OwnBest,

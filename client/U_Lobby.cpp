@@ -64,12 +64,13 @@ TLobby::TLobby(QWidget* Parent) : QFrame(Parent) {
     buttons->addWidget(B_Beitreten);
     buttons->addWidget(B_TischZuschauen);
     buttons->addWidget(B_NeuerTisch);
-    buttons->addWidget(B_Bestenliste);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
     layout->addWidget(L_Tische, 1);
     layout->addLayout(buttons);
+    // A row of its own: the three table buttons already fill the lobby's width.
+    layout->addWidget(B_Bestenliste, 0, Qt::AlignRight);
     connect(B_Beitreten, &QPushButton::clicked, this, [this] { Enter(false); });
     connect(B_TischZuschauen, &QPushButton::clicked, this, [this] { Enter(true); });
     connect(B_NeuerTisch, &QPushButton::clicked, this, [this] {

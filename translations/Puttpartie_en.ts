@@ -1109,6 +1109,10 @@
 <context>
     <name>TLobby</name>
     <message>
+        <source>Bestenliste</source>
+        <translation>Leaderboard</translation>
+    </message>
+    <message>
         <source>%1 (+%2)</source>
         <translation>%1 (+%2)</translation>
     </message>
@@ -1249,6 +1253,14 @@
 <context>
     <name>TScorekarte</name>
     <message>
+        <source>Bestenliste</source>
+        <translation>Leaderboard</translation>
+    </message>
+    <message>
+        <source>Persönliche Bestleistung!</source>
+        <translation>Personal best!</translation>
+    </message>
+    <message>
         <source>* aufgenommen (Schlaglimit oder Schlaguhr)</source>
         <translation>* picked up (stroke limit or shot clock)</translation>
     </message>
@@ -1348,6 +1360,57 @@
     <message>
         <source>Verbindung verloren. Verbinde neu … (dein Platz ist noch %1 s frei)</source>
         <translation>Connection lost. Reconnecting … (your seat is kept for another %1 s)</translation>
+    </message>
+</context>
+<context>
+    <name>TBestenlistenfenster</name>
+    <message>
+        <source>Bestenliste</source>
+        <translation>Leaderboard</translation>
+    </message>
+    <message>
+        <source>Die zehn besten Runden auf dem Kurs dieses Tisches</source>
+        <translation>The ten best rounds on this table&apos;s course</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Kurs</source>
+        <translation>Course</translation>
+    </message>
+    <message>
+        <source>Platz</source>
+        <translation>Rank</translation>
+    </message>
+    <message>
+        <source>Schläge</source>
+        <translation>Strokes</translation>
+    </message>
+    <message>
+        <source>Datum</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Deine besten Runden (%1)</source>
+        <translation>Your best rounds (%1)</translation>
+    </message>
+    <message>
+        <source>Namen sind Spitznamen, keine Konten: wer denselben Namen wählt, zählt mit.</source>
+        <translation>Names are nicknames, not accounts: whoever picks the same name counts as the same player.</translation>
+    </message>
+    <message>
+        <source>Dieser Server führt keine Bestenliste.</source>
+        <translation>This server keeps no leaderboard.</translation>
+    </message>
+    <message>
+        <source>Noch keine ganze Runde auf diesem Kurs.</source>
+        <translation>No whole round on this course yet.</translation>
+    </message>
+    <message>
+        <source>Schließen</source>
+        <translation>Close</translation>
     </message>
 </context>
 </TS>

@@ -59,6 +59,7 @@ TLobby::TLobby(QWidget* Parent) : QFrame(Parent) {
     B_TischZuschauen->setAccessibleName(tr("Zuschauen"));
     B_NeuerTisch->setAccessibleName(tr("Neuer Tisch"));
     B_Bestenliste = new QPushButton(tr("Bestenliste"), this);
+    B_Bestenliste->setAccessibleName(tr("Bestenliste"));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(4);
     buttons->addWidget(B_Beitreten);

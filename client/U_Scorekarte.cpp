@@ -66,6 +66,7 @@ TScorekarte::TScorekarte(QWidget* Parent)
     buttons->addWidget(Next);
     buttons->addWidget(Board);
     buttons->addStretch();
+    Board->setAccessibleName(tr("Bestenliste"));
     Board->hide();
     layout->addLayout(buttons);
 }

@@ -9,7 +9,9 @@
 namespace {
 
 // Names come as Latin-1 wire bytes, as everywhere in the client.
-QString Wire(const std::string& Bytes) { return QString::fromLatin1(Bytes.data(), qsizetype(Bytes.size())); }
+QString Wire(const std::string& Bytes) {
+    return QString::fromLatin1(Bytes.data(), qsizetype(Bytes.size()));
+}
 
 void Fill(QTableWidget* Table, const std::vector<TRangPlatz>& Rows, bool Marked, const std::string& Own) {
     Table->setRowCount(int(Rows.size()));
@@ -29,8 +31,8 @@ void Fill(QTableWidget* Table, const std::vector<TRangPlatz>& Rows, bool Marked,
 
 QTableWidget* MakeTable(QWidget* Parent, const QString& NameHeader) {
     auto* t = new QTableWidget(0, 4, Parent);
-    t->setHorizontalHeaderLabels({TBestenlistenfenster::tr("Platz"), NameHeader, TBestenlistenfenster::tr("Schläge"),
-                                  TBestenlistenfenster::tr("Datum")});
+    t->setHorizontalHeaderLabels({TBestenlistenfenster::tr("Platz"), NameHeader,
+                                  TBestenlistenfenster::tr("Schläge"), TBestenlistenfenster::tr("Datum")});
     t->verticalHeader()->hide();
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionMode(QAbstractItemView::NoSelection);
@@ -60,7 +62,7 @@ TBestenlistenfenster::TBestenlistenfenster(QWidget* Parent) : QDialog(Parent) {
 }
 
 void TBestenlistenfenster::Show(const std::vector<TRangPlatz>& Board, const std::vector<TRangPlatz>& OwnBest,
-                        const std::string& Nickname, bool Unknown) {
+                                const std::string& Nickname, bool Unknown) {
     OwnTitle->setText(tr("Deine besten Runden (%1)").arg(Wire(Nickname)));
     Fill(L_Board, Board, true, Nickname);
     Fill(L_Own, OwnBest, false, Nickname);

@@ -62,7 +62,8 @@ TEST(GuiBestenliste, ARoundPlayedShowsOnTheLobbysBoard) {
 
     QTemporaryDir config;
     TCourseDir course;
-    TForm1::TOptions o{s.Port(), course.Path(), 5000, {}, {}, {}, GameRoom, config.filePath("Puttpartie.conf"), {}};
+    TForm1::TOptions o{
+        s.Port(), course.Path(), 5000, {}, {}, {}, GameRoom, config.filePath("Puttpartie.conf"), {}};
     o.Lobby = true;
     TForm1 form(o);
     form.show();
@@ -73,7 +74,8 @@ TEST(GuiBestenliste, ARoundPlayedShowsOnTheLobbysBoard) {
 
     QTest::mouseClick(form.W_Lobby->B_Bestenliste, Qt::LeftButton);
     TBestenlistenfenster* board = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (board = form.findChild<TBestenlistenfenster*>()) && board->isVisible(); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return (board = form.findChild<TBestenlistenfenster*>()) && board->isVisible(); }));
     EXPECT_EQ(Rows(board->L_Board), (std::vector<std::string>{"1 Anna 1", "2 Bert 2"}));
     EXPECT_EQ(Rows(board->L_Own), std::vector<std::string>{"2 " + set + " 2"});
     EXPECT_TRUE(board->OwnTitle->text().contains("Bert"));
@@ -84,7 +86,8 @@ TEST(GuiBestenliste, ARoundPlayedShowsOnTheLobbysBoard) {
     board->close();
     form.T_Nickname->setText("Zoe");
     QTest::mouseClick(form.W_Lobby->B_Bestenliste, Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return (board = form.findChild<TBestenlistenfenster*>()) && board->isVisible(); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return (board = form.findChild<TBestenlistenfenster*>()) && board->isVisible(); }));
     EXPECT_EQ(board->L_Board->rowCount(), 2);
     EXPECT_EQ(board->L_Own->rowCount(), 0);
 }

@@ -1,4 +1,5 @@
 #include "U_Grenzen.h"
+#include "U_Sprache.h"
 
 #include <algorithm>
 #include <climits>
@@ -169,7 +170,8 @@ std::optional<std::string> TTally::Due(std::int64_t Now, std::string_view What) 
     std::string line = std::string(What) + ": " + std::to_string(FCount) + " in " +
                        Seconds(FLastLine == INT64_MIN ? 0 : Now - FLastLine);
     if (worst != FByAddress.end())
-        line += ", die meisten von " + worst->first + " (" + std::to_string(worst->second) + ")";
+        line += Protokoll::Translated("Log", QT_TRANSLATE_NOOP("Log", ", die meisten von %1 (%2)"),
+                                      {worst->first, std::to_string(worst->second)});
     FLastLine = Now;
     FCount = 0;
     FByAddress.clear();

@@ -3,6 +3,7 @@
 #include "U_Lebenszeichen.h"
 #include "U_LineBuffer.h"
 #include "U_Protokoll.h"
+#include "U_Sprache.h"
 #include "U_Uhr.h"
 #include "U_WebSite.h"
 #include "U_WebSocket.h"
@@ -209,15 +210,21 @@ void TServer::Listen(std::uint16_t Port, const std::vector<std::string>& Address
             if (::setrlimit(RLIMIT_NOFILE, &lim) != 0)
                 lim.rlim_cur = before;
         }
-        FLimitReport = "Deskriptorgrenze " + std::to_string(lim.rlim_cur) +
-                       (lim.rlim_cur != before ? " (angehoben von " + std::to_string(before) + ")" : "");
+        FLimitReport = lim.rlim_cur != before
+                           ? Protokoll::Translated(
+                                 "Log", QT_TRANSLATE_NOOP("Log", "Deskriptorgrenze %1 (angehoben von %2)"),
+                                 {std::to_string(lim.rlim_cur), std::to_string(before)})
+                           : Protokoll::Translated("Log", QT_TRANSLATE_NOOP("Log", "Deskriptorgrenze %1"),
+                                                   {std::to_string(lim.rlim_cur)});
         // Past the descriptor limit accept would fail instead of making room.
         const auto cap =
             Grenzen::CapForDescriptors(FLimits.MaxConnections, lim.rlim_cur, ReservedDescriptors);
         FLimits.MaxConnections = cap.MaxConnections;
-        FLimitReport += cap.Lowered
-                            ? ", Verbindungsgrenze auf " + std::to_string(cap.MaxConnections) + " gesenkt"
-                            : ", Verbindungsgrenze " + std::to_string(cap.MaxConnections);
+        FLimitReport +=
+            Protokoll::Translated("Log",
+                                  cap.Lowered ? QT_TRANSLATE_NOOP("Log", ", Verbindungsgrenze auf %1 gesenkt")
+                                              : QT_TRANSLATE_NOOP("Log", ", Verbindungsgrenze %1"),
+                                  {std::to_string(cap.MaxConnections)});
     }
 
     if (FBacklogFd < 0) {
@@ -310,8 +317,14 @@ void TServer::OpenListener(std::uint16_t& Port, const std::string& Address, bool
     if (!FLoop.Add(fd, EPOLLIN, listener.get()))
         fail(errno); // the listener closes it; fail's close sees -1
     FListeners.push_back(std::move(listener));
-    FListenReport += std::string(FListenReport.empty() ? "Hört auf " : ", ") + shown + ":" +
-                     std::to_string(Port) + (dual ? " (IPv6 und IPv4)" : "") + (Web ? " (Web)" : "");
+    if (FListenReport.empty())
+        FListenReport = Protokoll::Translated("Log", QT_TRANSLATE_NOOP("Log", "Hört auf "));
+    else
+        FListenReport += ", ";
+    FListenReport +=
+        shown + ":" + std::to_string(Port) +
+        (dual ? Protokoll::Translated("Log", QT_TRANSLATE_NOOP("Log", " (IPv6 und IPv4)")) : "") +
+        (Web ? " (Web)" : "");
 }
 
 void TServer::ListenWeb(std::uint16_t Port, const std::vector<std::string>& Addresses,

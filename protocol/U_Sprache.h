@@ -9,7 +9,9 @@
 #include <QStringList>
 #include <QTranslator>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace Protokoll {
 
@@ -43,6 +45,29 @@ inline void LoadTranslations(QCoreApplication& App, const QString& Program, cons
 inline std::string CommandLineText(const QTranslator& Translator, bool English, const char* German) {
     const QString text = English ? Translator.translate("Kommandozeile", German) : QString();
     return text.isEmpty() ? std::string(German) : text.toStdString();
+}
+
+// A German text (marked with QT_TRANSLATE_NOOP(Context, ...)) in the language
+// of the translators installed, its %1..%9 filled in one pass as UTF-8, so a
+// value holding "%2" stays as it is. Without a translator: the German text.
+inline std::string Translated(const char* Context, const char* German,
+                              std::initializer_list<std::string_view> Args = {}) {
+    const std::string text = QCoreApplication::translate(Context, German).toStdString();
+    std::string out;
+    out.reserve(text.size() + 32);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
+            const std::size_t n = std::size_t(text[i + 1] - '1');
+            if (n < Args.size()) {
+                out.append(Args.begin()[n]);
+                ++i;
+                continue;
+            }
+        }
+        out.push_back(c);
+    }
+    return out;
 }
 
 } // namespace Protokoll

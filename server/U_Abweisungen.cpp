@@ -9,8 +9,10 @@ bool TAbweisungen::Refusal(std::string_view Reply) {
 }
 
 std::string TAbweisungen::Reason(std::string_view Command, bool EmptyLine, std::string_view Reply) {
-    std::string out = "Abgewiesen: ";
-    out.append(EmptyLine ? "leere Zeile" : Command.empty() ? "unbekannter Befehl" : Command);
+    std::string out = LogText(QT_TRANSLATE_NOOP("Log", "Abgewiesen: "));
+    out.append(EmptyLine         ? LogText(QT_TRANSLATE_NOOP("Log", "leere Zeile"))
+               : Command.empty() ? LogText(QT_TRANSLATE_NOOP("Log", "unbekannter Befehl"))
+                                 : std::string(Command));
     out.append(" → ");
     // Replies are ours; cut anyway, a reason is a key.
     AppendWire(out, Reply.substr(0, 64));
@@ -27,7 +29,7 @@ TAbweisungen::TReason& TAbweisungen::Find(std::string_view Reason) {
     }
     // The last slot takes every reason beyond: still one line a second.
     if (FReasons.size() == MaxReasons) {
-        FReasons.push_back(TReason{"Abgewiesen: weitere Gründe", {}});
+        FReasons.push_back(TReason{LogText(QT_TRANSLATE_NOOP("Log", "Abgewiesen: weitere Gründe")), {}});
     }
     return FReasons.back();
 }

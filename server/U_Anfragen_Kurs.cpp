@@ -78,16 +78,17 @@ std::string_view TPuttzentrale::ChunkSent(TSpieltisch& Table, TPeerId Peer, std:
     if (last && FLog) {
         FLine.clear();
         Table.AppendPrefix(FLine);
-        FLine.append("Kurs gesendet an ");
+        std::string to;
         const int slot = FSeats.SlotOf(Peer);
         if (slot != NoSlot && Table.Player(slot).Occupied()) {
-            AppendWire(FLine, Table.Player(slot).Name);
-            FLine.append(" (" + FServer.Name(Peer) + ")");
+            AppendWire(to, Table.Player(slot).Name);
+            to.append(" (" + FServer.Name(Peer) + ")");
         } else {
-            FLine.append(FServer.Name(Peer));
+            to.append(FServer.Name(Peer));
         }
-        FLine.append(": Bahn " + std::to_string(hole + 1) + ", " + std::to_string(fetch.Bytes) +
-                     " Bytes in " + std::to_string(Now() - fetch.Since) + " ms");
+        FLine.append(LogText(QT_TRANSLATE_NOOP("Log", "Kurs gesendet an %1: Bahn %2, %3 Bytes in %4 ms"),
+                             {to, std::to_string(hole + 1), std::to_string(fetch.Bytes),
+                              std::to_string(Now() - fetch.Since)}));
         FLog->Add(FLine);
     }
     if (last)

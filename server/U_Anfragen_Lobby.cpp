@@ -140,7 +140,9 @@ void TPuttzentrale::NewTable(TRequest& R) {
     TSpieltisch& table = AddTable(std::string(name), *set, std::string(password));
     MoveTo(R.Peer, table, true);                 // who made it knows its password
     FModeration.Creators[table.Name()] = R.Peer; // may KICK and MUTE there
-    table.Note({}, std::string("Tisch angelegt (") + set->Name + (password.empty() ? ")" : ", privat)"));
+    table.Note({}, password.empty()
+                       ? LogText(QT_TRANSLATE_NOOP("Log", "Tisch angelegt (%1)"), {set->Name})
+                       : LogText(QT_TRANSLATE_NOOP("Log", "Tisch angelegt (%1, privat)"), {set->Name}));
     R.Reply.assign(ReplyOk);
 }
 

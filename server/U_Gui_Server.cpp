@@ -288,7 +288,7 @@ void TForm1::B_StartServerClick() {
         return;
     }
     FDrive = std::make_unique<TQtSchleife>(FServer->Transport().Loop());
-    FLog->Add("Server ist gestartet");
+    FLog->Add(LogText(QT_TRANSLATE_NOOP("Log", "Server ist gestartet")));
     if (FServer->Transport().WebPort() != 0)
         FLog->Add(FServer->Transport().ListenReport());
     B_StartServer->setText(StartCaption(FServer->Transport().ListeningPort()));

@@ -6,8 +6,11 @@
 #include "U_Kurs.h"
 #include "U_Log.h"
 #include "U_Puttzentrale.h"
+#include "U_Spielfeld.h"
 #include "U_Takt.h"
 #include "U_WebPort.h"
+
+#include <QCoreApplication>
 
 #include <cerrno>
 #include <chrono>
@@ -71,9 +74,13 @@ public:
                 FDropped += FLines;
             } else {
                 if (FDropped > 0) {
-                    FShared->Queue.append(std::string(FJournal ? PriorityPrefix(TPriority::Warning) : "") +
-                                          "Log: " + std::to_string(FDropped) +
-                                          " Zeilen verworfen, die Standardausgabe wurde nicht gelesen\n");
+                    FShared->Queue.append(
+                        std::string(FJournal ? PriorityPrefix(TPriority::Warning) : "") +
+                        LogText(
+                            QT_TRANSLATE_NOOP(
+                                "Log", "Log: %1 Zeilen verworfen, die Standardausgabe wurde nicht gelesen"),
+                            {std::to_string(FDropped)}) +
+                        "\n");
                     FDropped = 0;
                 }
                 FShared->Queue.append(FBuffer);
@@ -153,7 +160,7 @@ public:
         if (::read(SignalPipe[0], &c, 1) != 1)
             return;
         const char* name = c == SIGHUP ? "SIGHUP" : c == SIGINT ? "SIGINT" : "SIGTERM";
-        FLog.Add(std::string("Signal ") + name + ": Server wird beendet");
+        FLog.Add(LogText(QT_TRANSLATE_NOOP("Log", "Signal %1: Server wird beendet"), {name}));
         FLoop.Quit();
     }
 
@@ -273,6 +280,9 @@ TPuttzentrale::TTableLimits ServerTables(const Protokoll::TKommandozeile& Option
 }
 
 int RunHeadless(const Protokoll::TKommandozeile& Options) {
+    // The course's reasons in the start failure, in the server's language.
+    TCourseError::SetTranslate(
+        [](const char* German) { return QCoreApplication::translate("Kurs", German).toStdString(); });
     const auto port = std::uint16_t(Options.Number("--port"));
 
     if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -317,15 +327,16 @@ int RunHeadless(const Protokoll::TKommandozeile& Options) {
         ErrorLine(e.what());
         return 1;
     }
-    log.Add("Server ist gestartet");
+    log.Add(LogText(QT_TRANSLATE_NOOP("Log", "Server ist gestartet")));
     // Which course: the one operators most often get wrong.
     const TKurssatz& set = server->Set();
-    log.Add("Kurs \u201e" + set.Title() + "\u201c: " + std::to_string(set.Count()) +
-            (set.Count() == 1 ? " Bahn" : " Bahnen"));
+    log.Add(set.Count() == 1 ? LogText(QT_TRANSLATE_NOOP("Log", "Kurs „%1“: 1 Bahn"), {set.Title()})
+                             : LogText(QT_TRANSLATE_NOOP("Log", "Kurs „%1“: %2 Bahnen"),
+                                       {set.Title(), std::to_string(set.Count())}));
     log.Add(server->Transport().ListenReport());
     log.Add(server->Transport().LimitReport());
-    log.Add("Datenbank: " + store->Address().Shown() + " (" +
-            std::string(TAblage::StateWord(store->State())) + ")");
+    log.Add(LogText(QT_TRANSLATE_NOOP("Log", "Datenbank: %1 (%2)"),
+                    {store->Address().Shown(), TAblage::StateWord(store->State())}));
     PassReports(*store, log);
     log.Flush();
     Dienst::Ready();
@@ -369,7 +380,8 @@ int RunHeadless(const Protokoll::TKommandozeile& Options) {
     loop.Remove(SignalPipe[0]);
     server.reset(); // closes every connection
     if (!store->Flush(5000))
-        log.Report("Datenbank: " + std::to_string(store->Queued()) + " Einträge nicht mehr geschrieben",
+        log.Report(LogText(QT_TRANSLATE_NOOP("Log", "Datenbank: %1 Einträge nicht mehr geschrieben"),
+                           {std::to_string(store->Queued())}),
                    TLog::TPriority::Error);
     PassReports(*store, log);
     store.reset();

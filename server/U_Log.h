@@ -7,6 +7,8 @@
 // length bounded.
 #pragma once
 
+#include "U_Sprache.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -76,3 +78,9 @@ void AppendWire(std::string& Line, std::string_view Wire);
 // its middle, cut between characters, to the mark "… [N Bytes gekürzt] …",
 // N counting Line's bytes left out.
 void AppendLogText(std::string& Out, std::string_view Line);
+
+// A log text written in German and marked QT_TRANSLATE_NOOP("Log", ...), in
+// the server's language: the program installs its translator for it.
+inline std::string LogText(const char* German, std::initializer_list<std::string_view> Args = {}) {
+    return Protokoll::Translated("Log", German, Args);
+}

@@ -237,7 +237,7 @@ void TPuttzentrale::RemoveVacant() {
             continue;
         }
         const auto gone = it++;
-        e.Table->Note({}, "Tisch aufgelöst: niemand mehr da");
+        e.Table->Note({}, LogText(QT_TRANSLATE_NOOP("Log", "Tisch aufgelöst: niemand mehr da")));
         Drop(gone);
     }
 }
@@ -273,7 +273,7 @@ bool TPuttzentrale::CloseTable(std::string_view Name) {
     const auto it = FTables.find(Name);
     if (it == FTables.end())
         return false;
-    it->second.Table->Note({}, "Tisch vom Betreiber geschlossen");
+    it->second.Table->Note({}, LogText(QT_TRANSLATE_NOOP("Log", "Tisch vom Betreiber geschlossen")));
     Drop(it);
     return true;
 }
@@ -504,7 +504,8 @@ void TPuttzentrale::LineReceived(TPeerId Peer, std::string_view Line) {
 
 void TPuttzentrale::Tally(Grenzen::TTally& Tally, const std::string& Address, std::string_view What) {
     FTallied = true;
-    if (const auto line = Tally.Add(Address, Now(), What); line && FLog)
+    // The callers' texts are marked for the log's language.
+    if (const auto line = Tally.Add(Address, Now(), LogText(std::string(What).c_str())); line && FLog)
         FLog->Add(*line);
 }
 
@@ -517,13 +518,13 @@ void TPuttzentrale::Refused(std::string_view Command, bool EmptyLine, TPeerId Pe
 void TPuttzentrale::FlushTallies() {
     const std::int64_t now = Now();
     const std::pair<Grenzen::TTally*, const char*> tallies[] = {
-        {&FTooManyTally, "JOIN abgewiesen: zu viele Spieler von einer Adresse"},
-        {&FWrongTokenTally, "JOIN mit falschem Token"},
-        {&FWrongPasswordTally, "falsches Passwort"},
-        {&FModeration.WrongTally, "falsches Admin-Passwort"},
-        {&FModeration.BannedTally, "gesperrte Adresse abgewiesen"}};
+        {&FTooManyTally, QT_TRANSLATE_NOOP("Log", "JOIN abgewiesen: zu viele Spieler von einer Adresse")},
+        {&FWrongTokenTally, QT_TRANSLATE_NOOP("Log", "JOIN mit falschem Token")},
+        {&FWrongPasswordTally, QT_TRANSLATE_NOOP("Log", "falsches Passwort")},
+        {&FModeration.WrongTally, QT_TRANSLATE_NOOP("Log", "falsches Admin-Passwort")},
+        {&FModeration.BannedTally, QT_TRANSLATE_NOOP("Log", "gesperrte Adresse abgewiesen")}};
     for (const auto& [tally, what] : tallies)
-        if (const auto line = tally->Due(now, what); line && FLog)
+        if (const auto line = tally->Due(now, LogText(what)); line && FLog)
             FLog->Add(*line);
     FRefusals.Due(now, [this](const std::string& Line) {
         if (FLog)

@@ -1,4 +1,5 @@
 #include "U_Spieltisch.h"
+#include "U_Log.h"
 
 #include "U_Ausweis.h"
 #include "U_Bewegung.h"
@@ -92,7 +93,7 @@ void TSpieltisch::CheckClock() {
         FPhase = TPhase::Waiting;
         FKept.clear();
         FEmptyUntil = Never;
-        Note({}, "Spiel beendet: niemand mehr am Tisch");
+        Note({}, LogText(QT_TRANSLATE_NOOP("Log", "Spiel beendet: niemand mehr am Tisch")));
         if (FHole != 0)
             ToHole(0);
         FCards.Reset(FSet->Count());
@@ -114,7 +115,7 @@ void TSpieltisch::Schedule() {
 bool TSpieltisch::ForgetKept(std::string_view Name) {
     if (std::erase_if(FKept, [&](const TKept& k) { return k.Name == Name; }) == 0)
         return false;
-    Note(Name, " wird nicht mehr für die Rückkehr aufgehoben");
+    Note(Name, LogText(QT_TRANSLATE_NOOP("Log", " wird nicht mehr für die Rückkehr aufgehoben")));
     Schedule();
     CheckRoundOver(); // they may have held the round open
     return true;
@@ -187,9 +188,10 @@ void TSpieltisch::Leave(int Slot, const std::string& Address, bool KeepForReturn
     if (kept)
         Keep(p, Slot, FToken[std::size_t(Slot)], Address);
     FToken[std::size_t(Slot)].clear();
-    Note(p.Name, kept ? " ist gegangen; Kugel und Schläge bleiben " + std::to_string(FGrace / 1000) +
-                            " s für die Rückkehr"
-                      : std::string(" ist gegangen"));
+    Note(p.Name, kept ? LogText(QT_TRANSLATE_NOOP(
+                                    "Log", " ist gegangen; Kugel und Schläge bleiben %1 s für die Rückkehr"),
+                                {std::to_string(FGrace / 1000)})
+                      : LogText(QT_TRANSLATE_NOOP("Log", " ist gegangen")));
     p.Name = FreeName;
     p.VX = p.VY = p.Speed = 0.0;
     Changed();
@@ -212,7 +214,7 @@ void TSpieltisch::Keep(const TPlayer& Player, int Slot, const std::string& Token
     rest.VX = rest.VY = rest.Speed = 0.0;
     DropIntoHole(rest, FCourse);
     if (FPhase == TPhase::Playing && FCourse.HasHole() && !rest.Finished() && FRules.OverLimit(rest.Shots))
-        Lift(rest.Name, rest.Shots, rest.Lifted, "Schlaglimit");
+        Lift(rest.Name, rest.Shots, rest.Lifted, LogText(QT_TRANSLATE_NOOP("Log", "Schlaglimit")));
     FKept.push_back(TKept{Player.Name, Slot, rest.Pos, rest.Shots, rest.Holed, rest.Lifted, Now() + FGrace,
                           Token, Address});
     Schedule();
@@ -304,8 +306,8 @@ void TSpieltisch::CheckRoundOver() {
         if (FHole + 1 == FSet->Count())
             FChronik->PassOver(FCards);
     }
-    Note({}, lifted ? "Runde vorbei: alle sind eingelocht oder aufgenommen"
-                    : "Runde vorbei: alle sind eingelocht");
+    Note({}, lifted ? LogText(QT_TRANSLATE_NOOP("Log", "Runde vorbei: alle sind eingelocht oder aufgenommen"))
+                    : LogText(QT_TRANSLATE_NOOP("Log", "Runde vorbei: alle sind eingelocht")));
 }
 
 bool TSpieltisch::LiftAtStrokeLimit() {
@@ -317,7 +319,7 @@ bool TSpieltisch::LiftAtStrokeLimit() {
         // At rest with the right to shoot: the last stroke has come to rest outside the hole.
         if (p.Occupied() && p.CanShoot && !p.Finished() && FRules.OverLimit(p.Shots)) {
             p.CanShoot = false;
-            Lift(p.Name, p.Shots, p.Lifted, "Schlaglimit");
+            Lift(p.Name, p.Shots, p.Lifted, LogText(QT_TRANSLATE_NOOP("Log", "Schlaglimit")));
             any = true;
         }
     }
@@ -359,7 +361,8 @@ void TSpieltisch::LiftByClock() {
     const auto lone = LoneAtRest();
     if (FPhase != TPhase::Playing || !lone || *lone != name)
         return; // the table changed without the clock hearing of it: nothing is due
-    const std::string why = std::to_string(FRules.ShotClock) + " s ohne Schlag";
+    const std::string why =
+        LogText(QT_TRANSLATE_NOOP("Log", "%1 s ohne Schlag"), {std::to_string(FRules.ShotClock)});
     if (const int slot = FindByName(name); slot != NoSlot) {
         TPlayer& p = FPlayers[std::size_t(slot)];
         p.CanShoot = false;
@@ -376,9 +379,12 @@ void TSpieltisch::Lift(std::string_view Name, std::int32_t& Shots, bool& Lifted,
     const std::int32_t played = Shots;
     Shots = FRules.LiftedStrokes(played);
     Lifted = true;
-    Note(Name, " ist aufgenommen nach " + std::to_string(played) +
-                   (played == 1 ? " Schlag (" : " Schlägen (") + std::string(Why) + "), gewertet mit " +
-                   std::to_string(Shots));
+    Note(Name,
+         played == 1
+             ? LogText(QT_TRANSLATE_NOOP("Log", " ist aufgenommen nach 1 Schlag (%1), gewertet mit %2"),
+                       {std::string(Why), std::to_string(Shots)})
+             : LogText(QT_TRANSLATE_NOOP("Log", " ist aufgenommen nach %1 Schlägen (%2), gewertet mit %3"),
+                       {std::to_string(played), std::string(Why), std::to_string(Shots)}));
 }
 
 void TSpieltisch::AppendPrefix(std::string& Line) const {
@@ -628,8 +634,8 @@ void TSpieltisch::ToHole(int Index) {
 
 std::string TSpieltisch::HoleTitle() const {
     const TBahn& h = CurrentHole();
-    return "Bahn " + std::to_string(FHole + 1) + " von " + std::to_string(FSet->Count()) + " · Par " +
-           std::to_string(h.Par) + " · " + h.Name;
+    return LogText(QT_TRANSLATE_NOOP("Log", "Bahn %1 von %2 · Par %3 · %4"),
+                   {std::to_string(FHole + 1), std::to_string(FSet->Count()), std::to_string(h.Par), h.Name});
 }
 
 void TSpieltisch::Card(std::string& Reply) const {

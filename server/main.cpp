@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
         return *status;
     if (options.Has("--headless")) {
         QCoreApplication app(argc, argv);
+        Protokoll::LoadTranslations(app, QStringLiteral("Puttzentrale"),
+                                    Protokoll::UiLanguage()); // the log lines
         return RunHeadless(options);
     }
 

@@ -36,5 +36,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QCoreApplication app(argc, argv);
+    Protokoll::LoadTranslations(app, QStringLiteral("Puttzentrale"),
+                                Protokoll::UiLanguage()); // the log lines
     return RunHeadless(options);
 }

@@ -492,4 +492,163 @@
         <translation>The server is not running</translation>
     </message>
 </context>
+<context>
+    <name>Log</name>
+    <message>
+        <source>Server ist gestartet</source>
+        <translation>Server started</translation>
+    </message>
+    <message>
+        <source>Kurs „%1“: 1 Bahn</source>
+        <translation>Course “%1”: 1 hole</translation>
+    </message>
+    <message>
+        <source>Kurs „%1“: %2 Bahnen</source>
+        <translation>Course “%1”: %2 holes</translation>
+    </message>
+    <message>
+        <source>Datenbank: %1 (%2)</source>
+        <translation>Database: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Signal %1: Server wird beendet</source>
+        <translation>Signal %1: server stopping</translation>
+    </message>
+    <message>
+        <source>Datenbank: %1 Einträge nicht mehr geschrieben</source>
+        <translation>Database: %1 entries not written</translation>
+    </message>
+    <message>
+        <source>Log: %1 Zeilen verworfen, die Standardausgabe wurde nicht gelesen</source>
+        <translation>Log: %1 lines dropped, standard output was not read</translation>
+    </message>
+    <message>
+        <source>Spiel beendet: niemand mehr am Tisch</source>
+        <translation>Game over: nobody left at the table</translation>
+    </message>
+    <message>
+        <source> wird nicht mehr für die Rückkehr aufgehoben</source>
+        <translation> is no longer kept for a return</translation>
+    </message>
+    <message>
+        <source> ist gegangen; Kugel und Schläge bleiben %1 s für die Rückkehr</source>
+        <translation> has left; ball and strokes are kept %1 s for a return</translation>
+    </message>
+    <message>
+        <source> ist gegangen</source>
+        <translation> has left</translation>
+    </message>
+    <message>
+        <source>Runde vorbei: alle sind eingelocht oder aufgenommen</source>
+        <translation>Round over: everyone holed out or was lifted</translation>
+    </message>
+    <message>
+        <source>Runde vorbei: alle sind eingelocht</source>
+        <translation>Round over: everyone holed out</translation>
+    </message>
+    <message>
+        <source> ist aufgenommen nach 1 Schlag (%1), gewertet mit %2</source>
+        <translation> is lifted after 1 stroke (%1), scored %2</translation>
+    </message>
+    <message>
+        <source> ist aufgenommen nach %1 Schlägen (%2), gewertet mit %3</source>
+        <translation> is lifted after %1 strokes (%2), scored %3</translation>
+    </message>
+    <message>
+        <source>Schlaglimit</source>
+        <translation>stroke limit</translation>
+    </message>
+    <message>
+        <source>%1 s ohne Schlag</source>
+        <translation>%1 s without a stroke</translation>
+    </message>
+    <message>
+        <source>Tisch aufgelöst: niemand mehr da</source>
+        <translation>Table closed: nobody left</translation>
+    </message>
+    <message>
+        <source>Tisch vom Betreiber geschlossen</source>
+        <translation>Table closed by the operator</translation>
+    </message>
+    <message>
+        <source>Tisch angelegt (%1)</source>
+        <translation>Table created (%1)</translation>
+    </message>
+    <message>
+        <source>Tisch angelegt (%1, privat)</source>
+        <translation>Table created (%1, private)</translation>
+    </message>
+    <message>
+        <source>Kurs gesendet an %1: Bahn %2, %3 Bytes in %4 ms</source>
+        <translation>Course sent to %1: hole %2, %3 bytes in %4 ms</translation>
+    </message>
+    <message>
+        <source>Deskriptorgrenze %1 (angehoben von %2)</source>
+        <translation>Descriptor limit %1 (raised from %2)</translation>
+    </message>
+    <message>
+        <source>Deskriptorgrenze %1</source>
+        <translation>Descriptor limit %1</translation>
+    </message>
+    <message>
+        <source>, Verbindungsgrenze auf %1 gesenkt</source>
+        <translation>, connection limit lowered to %1</translation>
+    </message>
+    <message>
+        <source>, Verbindungsgrenze %1</source>
+        <translation>, connection limit %1</translation>
+    </message>
+    <message>
+        <source>Hört auf </source>
+        <translation>Listening on </translation>
+    </message>
+    <message>
+        <source> (IPv6 und IPv4)</source>
+        <translation> (IPv6 and IPv4)</translation>
+    </message>
+    <message>
+        <source>, die meisten von %1 (%2)</source>
+        <translation>, most from %1 (%2)</translation>
+    </message>
+    <message>
+        <source>JOIN abgewiesen: zu viele Spieler von einer Adresse</source>
+        <translation>JOIN refused: too many players from one address</translation>
+    </message>
+    <message>
+        <source>JOIN mit falschem Token</source>
+        <translation>JOIN with a wrong token</translation>
+    </message>
+    <message>
+        <source>falsches Passwort</source>
+        <translation>wrong password</translation>
+    </message>
+    <message>
+        <source>falsches Admin-Passwort</source>
+        <translation>wrong admin password</translation>
+    </message>
+    <message>
+        <source>gesperrte Adresse abgewiesen</source>
+        <translation>banned address refused</translation>
+    </message>
+    <message>
+        <source>Abgewiesen: </source>
+        <translation>Refused: </translation>
+    </message>
+    <message>
+        <source>leere Zeile</source>
+        <translation>empty line</translation>
+    </message>
+    <message>
+        <source>unbekannter Befehl</source>
+        <translation>unknown command</translation>
+    </message>
+    <message>
+        <source>Abgewiesen: weitere Gründe</source>
+        <translation>Refused: further reasons</translation>
+    </message>
+    <message>
+        <source>Bahn %1 von %2 · Par %3 · %4</source>
+        <translation>Hole %1 of %2 · par %3 · %4</translation>
+    </message>
+</context>
 </TS>

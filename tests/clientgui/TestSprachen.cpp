@@ -117,7 +117,9 @@ TEST(Sprachen, EveryMarkedTextHasAnEnglishTranslation) {
         {"translations/Puttzentrale_en.ts",
          {"server/U_Gui_Server.cpp", "server/U_Einladefenster.cpp", "server/U_Ausweis.cpp",
           "net/U_Server.cpp", "course/U_Bmp.cpp", "course/U_Datei.cpp", "course/U_Kurssatz.cpp",
-          "course/U_Spielfeld.cpp"}},
+          "course/U_Spielfeld.cpp", "server/U_Headless.cpp", "server/U_Spieltisch.cpp",
+          "server/U_Puttzentrale.cpp", "server/U_Anfragen_Lobby.cpp", "server/U_Anfragen_Kurs.cpp",
+          "net/U_Grenzen.cpp", "server/U_Abweisungen.cpp"}},
     };
     for (const auto& program : programs) {
         SCOPED_TRACE(program.Ts);

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -482,6 +483,45 @@ TEST(HeadlessLog, EventsLeaveOutThePolls) {
     EXPECT_EQ(out.find("GETPLAYERS"), std::string::npos) << out;
     EXPECT_EQ(out.find("CANSHOOT"), std::string::npos) << out;
     EXPECT_EQ(out.find("\n05 "), std::string::npos) << out; // no position list
+}
+
+// Under an English locale the log speaks English: a game with a refusal, a
+// lifted player, a round's end, a leave and the stop signal leaves no German
+// word in it (wire bytes aside: the players here have English names).
+TEST(HeadlessLog, EnglishUnderAnEnglishLocale) {
+    static const QRegularExpression german(QStringLiteral(
+        "[äöüÄÖÜß]|\\b(der|die|das|und|oder|nicht|von|mit|ein|eine|wird|ist|Bahn|Bahnen|Kurs|Spiel|"
+        "Runde|Tisch|Schl\\w*|Abgewiesen|Datenbank|Deskriptorgrenze|Zeilen?|Verbindung\\w*|"
+        "Spieler)\\b"));
+    const QByteArray before = qgetenv("PUTT_LANGUAGE");
+    qputenv("PUTT_LANGUAGE", "en");
+    for (const QStringList& command : {WindowHeadless, HeadlessProgram}) {
+        SCOPED_TRACE(command.join(' ').toStdString());
+        THeadless h(true, {"--max-strokes", "1", "--shot-clock", "1"}, -1, command, HoleCourse());
+        ASSERT_TRUE(h.Listening());
+        {
+            TTestConnection a(h.Port), b(h.Port);
+            EXPECT_EQ(a.Ask("HELLO 0.1"), "ERROR-1.0");
+            EXPECT_EQ(a.Ask("JOIN Anna"), "01 clBlue test.bmp");
+            EXPECT_EQ(b.Ask("JOIN Bert"), "01 clYellow test.bmp");
+            EXPECT_EQ(b.Ask("START"), "00 OK");
+            EXPECT_EQ(a.Ask("SHOT 10 0"), "00 OK");
+            EXPECT_TRUE(WaitUntil([&] { return b.Ask("ISFINISHED") == "06 YES"; }));
+        }
+        std::string out =
+            h.ReadUntil([](const std::string& o) { return o.find(" has left") != std::string::npos; });
+        ::kill(pid_t(h.Process.processId()), SIGTERM);
+        ASSERT_TRUE(h.Process.waitForFinished(15000));
+        out += h.Process.readAllStandardOutput().toStdString();
+        for (const char* english :
+             {"Server started\n", "Course \u201c", "Listening on ", "Descriptor limit ",
+              "Database: ", "Refused: HELLO", "is lifted after 1 stroke (stroke limit)", "s without a stroke",
+              "Round over: ", " has left", "Signal SIGTERM: server stopping"})
+            EXPECT_NE(out.find(english), std::string::npos) << english << "\n" << out;
+        for (auto m = german.globalMatch(QString::fromStdString(out)); m.hasNext();)
+            ADD_FAILURE() << m.next().captured(0).toStdString() << " in\n" << out;
+    }
+    qputenv("PUTT_LANGUAGE", before);
 }
 
 // Nobody reads standard output: the game goes on, lines are dropped and

@@ -151,11 +151,12 @@ bool RemotePeer(int Fd, std::string& Address, int& Port) {
 std::string ErrnoText(int Error) {
     switch (Error) {
     case ECONNRESET:
-        return "Verbindung vom Gegenüber zurückgesetzt";
+        return Protokoll::Translated("Log",
+                                     QT_TRANSLATE_NOOP("Log", "Verbindung vom Gegenüber zurückgesetzt"));
     case EPIPE:
-        return "Verbindung vom Gegenüber geschlossen";
+        return Protokoll::Translated("Log", QT_TRANSLATE_NOOP("Log", "Verbindung vom Gegenüber geschlossen"));
     case ETIMEDOUT:
-        return "Zeitüberschreitung der Verbindung";
+        return Protokoll::Translated("Log", QT_TRANSLATE_NOOP("Log", "Zeitüberschreitung der Verbindung"));
     default:
         return std::strerror(Error);
     }

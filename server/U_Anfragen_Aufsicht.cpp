@@ -126,7 +126,7 @@ bool TPuttzentrale::Kick(const TSpieltisch& Table, int Slot, std::string_view Re
         line.push_back(' ');
         line.append(Reason);
     }
-    std::string note = " hinausgeworfen von " + std::string(Who);
+    std::string note = LogText(QT_TRANSLATE_NOOP("Log", " hinausgeworfen von %1"), {Who});
     if (!Reason.empty())
         note += ": " + std::string(Reason);
     table.Note(name, note);
@@ -146,8 +146,10 @@ bool TPuttzentrale::BanNetwork(std::string_view Network, std::int64_t Minutes, s
                           {},
                           std::string(Who),
                           std::string(Reason)};
-    std::string note = "Gesperrt: " + ban.Prefix +
-                       (Minutes > 0 ? " für " + std::to_string(Minutes) + " min" : "") + " von " + ban.Who;
+    std::string note = Minutes > 0
+                           ? LogText(QT_TRANSLATE_NOOP("Log", "Gesperrt: %1 für %2 min von %3"),
+                                     {ban.Prefix, std::to_string(Minutes), ban.Who})
+                           : LogText(QT_TRANSLATE_NOOP("Log", "Gesperrt: %1 von %2"), {ban.Prefix, ban.Who});
     if (!Reason.empty())
         note += ": " + ban.Reason;
     if (FModeration.BansInStore) {
@@ -225,9 +227,10 @@ bool TPuttzentrale::Mute(const TSpieltisch& Table, int Slot, std::int64_t Minute
         return false;
     const std::string key = MuteKey(OnlyThere ? Table.Name() : std::string(), FServer.AddressKey(peer));
     FModeration.Mutes[key] = Minutes > 0 ? Now() + Minutes * 60000 : 0;
-    std::string note = " stummgeschaltet von " + std::string(Who);
-    if (Minutes > 0)
-        note += " für " + std::to_string(Minutes) + " min";
+    const std::string note = Minutes > 0
+                                 ? LogText(QT_TRANSLATE_NOOP("Log", " stummgeschaltet von %1 für %2 min"),
+                                           {Who, std::to_string(Minutes)})
+                                 : LogText(QT_TRANSLATE_NOOP("Log", " stummgeschaltet von %1"), {Who});
     TableOf(peer).Note(Table.Player(Slot).Name, note);
     return true;
 }
@@ -285,7 +288,7 @@ void TPuttzentrale::AdminLogin(TRequest& R) {
         Ausweis::SameSecret(Argument(R), FModeration.AdminSecret)) {
         FModeration.Admins.insert(R.Peer);
         R.Reply.assign(ReplyOk);
-        R.Table.Note({}, "Admin angemeldet: " + R.From);
+        R.Table.Note({}, LogText(QT_TRANSLATE_NOOP("Log", "Admin angemeldet: %1"), {R.From}));
         return;
     }
     if (may)
@@ -295,7 +298,8 @@ void TPuttzentrale::AdminLogin(TRequest& R) {
 }
 
 std::string TPuttzentrale::Moderator(const TRequest& R) const {
-    return (IsAdmin(R.Peer) ? "Admin " : "Tischgründer ") + R.From;
+    return IsAdmin(R.Peer) ? LogText(QT_TRANSLATE_NOOP("Log", "Admin %1"), {R.From})
+                           : LogText(QT_TRANSLATE_NOOP("Log", "Tischgründer %1"), {R.From});
 }
 
 bool TPuttzentrale::FindTarget(const TRequest& R, std::string_view Name, const TSpieltisch*& Table,
@@ -433,7 +437,8 @@ void TPuttzentrale::UnmuteRequest(TRequest& R) {
         // A creator lifts only their own table's mute.
         lifted = FModeration.Mutes.erase(MuteKey(R.Table.Name(), key)) != 0;
         if (lifted)
-            R.Table.Note({}, "Stummschaltung aufgehoben von " + Moderator(R));
+            R.Table.Note(
+                {}, LogText(QT_TRANSLATE_NOOP("Log", "Stummschaltung aufgehoben von %1"), {Moderator(R)}));
     }
     R.Reply.assign(lifted ? ReplyOk : ReplyNoSuchPlayer);
 }

@@ -107,11 +107,14 @@ void TPuttzentrale::RestoreTables() {
             continue;
         }
         if (FLog)
-            FLog->Report("Tisch „" + saved.Table + "“ nicht wiederhergestellt: " + why,
+            FLog->Report(LogText(QT_TRANSLATE_NOOP("Log", "Tisch „%1“ nicht wiederhergestellt: %2"),
+                                 {saved.Table, why}),
                          TLog::TPriority::Warning);
         FStore->Forget(saved.Table);
     }
     if (restored > 0 && FLog)
-        FLog->Add("Wiederhergestellt: " + std::to_string(restored) + (restored == 1 ? " Tisch" : " Tische") +
-                  " aus der Datenbank");
+        FLog->Add(restored == 1
+                      ? LogText(QT_TRANSLATE_NOOP("Log", "Wiederhergestellt: 1 Tisch aus der Datenbank"))
+                      : LogText(QT_TRANSLATE_NOOP("Log", "Wiederhergestellt: %1 Tische aus der Datenbank"),
+                                {std::to_string(restored)}));
 }

@@ -1,5 +1,7 @@
 #include "U_Logbudget.h"
 
+#include "U_Log.h"
+
 #include <string>
 #include <utility>
 
@@ -24,9 +26,10 @@ bool TLogBudget::Pass() {
 void TLogBudget::Due() {
     if (FDropped == 0 || FClock() - FDroppedSince < 1000)
         return;
-    FSink.Report("Log: " + std::to_string(FDropped) + " Zeilen ausgelassen (höchstens " +
-                     std::to_string(int(FRate)) + " Zeilen in der Sekunde)",
-                 TPriority::Warning);
+    FSink.Report(
+        LogText(QT_TRANSLATE_NOOP("Log", "Log: %1 Zeilen ausgelassen (höchstens %2 Zeilen in der Sekunde)"),
+                {std::to_string(FDropped), std::to_string(int(FRate))}),
+        TPriority::Warning);
     FDropped = 0;
 }
 

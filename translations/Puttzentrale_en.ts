@@ -650,5 +650,69 @@
         <source>Bahn %1 von %2 · Par %3 · %4</source>
         <translation>Hole %1 of %2 · par %3 · %4</translation>
     </message>
+    <message>
+        <source> hinausgeworfen von %1</source>
+        <translation> thrown out by %1</translation>
+    </message>
+    <message>
+        <source>Gesperrt: %1 für %2 min von %3</source>
+        <translation>Banned: %1 for %2 min by %3</translation>
+    </message>
+    <message>
+        <source>Gesperrt: %1 von %2</source>
+        <translation>Banned: %1 by %2</translation>
+    </message>
+    <message>
+        <source> stummgeschaltet von %1 für %2 min</source>
+        <translation> muted by %1 for %2 min</translation>
+    </message>
+    <message>
+        <source> stummgeschaltet von %1</source>
+        <translation> muted by %1</translation>
+    </message>
+    <message>
+        <source>Admin angemeldet: %1</source>
+        <translation>Admin logged in: %1</translation>
+    </message>
+    <message>
+        <source>Admin %1</source>
+        <translation>admin %1</translation>
+    </message>
+    <message>
+        <source>Tischgründer %1</source>
+        <translation>table founder %1</translation>
+    </message>
+    <message>
+        <source>Stummschaltung aufgehoben von %1</source>
+        <translation>Mute lifted by %1</translation>
+    </message>
+    <message>
+        <source>Tisch „%1“ nicht wiederhergestellt: %2</source>
+        <translation>Table “%1” not restored: %2</translation>
+    </message>
+    <message>
+        <source>Wiederhergestellt: 1 Tisch aus der Datenbank</source>
+        <translation>Restored: 1 table from the database</translation>
+    </message>
+    <message>
+        <source>Wiederhergestellt: %1 Tische aus der Datenbank</source>
+        <translation>Restored: %1 tables from the database</translation>
+    </message>
+    <message>
+        <source>Log: %1 Zeilen ausgelassen (höchstens %2 Zeilen in der Sekunde)</source>
+        <translation>Log: %1 lines left out (at most %2 lines a second)</translation>
+    </message>
+    <message>
+        <source>Verbindung vom Gegenüber zurückgesetzt</source>
+        <translation>connection reset by the peer</translation>
+    </message>
+    <message>
+        <source>Verbindung vom Gegenüber geschlossen</source>
+        <translation>connection closed by the peer</translation>
+    </message>
+    <message>
+        <source>Zeitüberschreitung der Verbindung</source>
+        <translation>connection timed out</translation>
+    </message>
 </context>
 </TS>

@@ -119,7 +119,8 @@ TEST(Sprachen, EveryMarkedTextHasAnEnglishTranslation) {
           "net/U_Server.cpp", "course/U_Bmp.cpp", "course/U_Datei.cpp", "course/U_Kurssatz.cpp",
           "course/U_Spielfeld.cpp", "server/U_Headless.cpp", "server/U_Spieltisch.cpp",
           "server/U_Puttzentrale.cpp", "server/U_Anfragen_Lobby.cpp", "server/U_Anfragen_Kurs.cpp",
-          "net/U_Grenzen.cpp", "server/U_Abweisungen.cpp"}},
+          "net/U_Grenzen.cpp", "server/U_Abweisungen.cpp", "server/U_Anfragen_Aufsicht.cpp",
+          "server/U_Anfragen_Ergebnis.cpp", "server/U_Logbudget.cpp"}},
     };
     for (const auto& program : programs) {
         SCOPED_TRACE(program.Ts);

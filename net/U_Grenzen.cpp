@@ -24,13 +24,17 @@ std::int64_t At(std::int64_t Limit, std::int64_t Since) {
 
 std::optional<std::string> TimeUp(const TLimits& Limits, const TPeerTimes& Peer, std::int64_t Now) {
     if (!Peer.Joined && !Peer.Watching && Due(Limits.JoinTimeoutMs, Peer.ConnectedAt, Now))
-        return "nicht beigetreten innerhalb von " + Seconds(Limits.JoinTimeoutMs);
+        return Protokoll::Translated("Log", QT_TRANSLATE_NOOP("Log", "nicht beigetreten innerhalb von %1"),
+                                     {Seconds(Limits.JoinTimeoutMs)});
     if (Peer.LineOpen && Due(Limits.LineTimeoutMs, Peer.LineSince, Now))
-        return "Zeile seit " + Seconds(Limits.LineTimeoutMs) + " unvollständig";
+        return Protokoll::Translated("Log", QT_TRANSLATE_NOOP("Log", "Zeile seit %1 unvollständig"),
+                                     {Seconds(Limits.LineTimeoutMs)});
     if (Peer.Joined && !Peer.Watching && Due(Limits.IdleTimeoutMs, Peer.HeardAt, Now))
-        return "Spieler seit " + Seconds(Limits.IdleTimeoutMs) + " still";
+        return Protokoll::Translated("Log", QT_TRANSLATE_NOOP("Log", "Spieler seit %1 still"),
+                                     {Seconds(Limits.IdleTimeoutMs)});
     if (Peer.RepliesWait && Due(Limits.StallTimeoutMs, Peer.WaitSince, Now))
-        return "liest seit " + Seconds(Limits.StallTimeoutMs) + " keine Antworten";
+        return Protokoll::Translated("Log", QT_TRANSLATE_NOOP("Log", "liest seit %1 keine Antworten"),
+                                     {Seconds(Limits.StallTimeoutMs)});
     return std::nullopt;
 }
 

@@ -183,7 +183,9 @@ bool LackOfDescriptors(int Error) {
 }
 
 std::string OverlongText() {
-    return "Zeile länger als " + std::to_string(TServer::MaxLine) + " Bytes, Verbindung geschlossen";
+    return Protokoll::Translated(
+        "Log", QT_TRANSLATE_NOOP("Log", "Zeile länger als %1 Bytes, Verbindung geschlossen"),
+        {std::to_string(TServer::MaxLine)});
 }
 
 const std::string NoName;
@@ -438,10 +440,13 @@ void TServer::WatchListeners(bool On) {
 
 namespace {
 
-const char* const EvictedText = "Verbindungsgrenze erreicht, älteste Verbindung ohne Spieler geschlossen";
-const char* const TooFastText = "Verbindung abgewiesen: zu viele neue Verbindungen von einer Adresse";
-const char* const TooManyText = "Verbindung abgewiesen: zu viele Verbindungen von einer Adresse";
-const char* const FullText = "Verbindung abgewiesen: 51 SERVER FULL";
+const char* const EvictedText =
+    QT_TRANSLATE_NOOP("Log", "Verbindungsgrenze erreicht, älteste Verbindung ohne Spieler geschlossen");
+const char* const TooFastText =
+    QT_TRANSLATE_NOOP("Log", "Verbindung abgewiesen: zu viele neue Verbindungen von einer Adresse");
+const char* const TooManyText =
+    QT_TRANSLATE_NOOP("Log", "Verbindung abgewiesen: zu viele Verbindungen von einer Adresse");
+const char* const FullText = QT_TRANSLATE_NOOP("Log", "Verbindung abgewiesen: 51 SERVER FULL");
 
 } // namespace
 
@@ -477,7 +482,10 @@ bool TServer::MakeRoom() {
         Tally(FTallies.Evicted, address, EvictedText);
         return true;
     }
-    Tally(FTallies.Full, "alle " + std::to_string(FPeers.size()) + " Verbindungen Spieler", FullText);
+    Tally(FTallies.Full,
+          Protokoll::Translated("Log", QT_TRANSLATE_NOOP("Log", "alle %1 Verbindungen Spieler"),
+                                {std::to_string(FPeers.size())}),
+          FullText);
     return false;
 }
 
@@ -498,7 +506,8 @@ bool TServer::AdmitAddress(int Fd, const std::string& Address) {
 }
 
 void TServer::Tally(Grenzen::TTally& Tally, const std::string& Address, std::string_view What) {
-    if (const auto line = Tally.Add(Address, Now(), What))
+    // The texts are the marked constants above.
+    if (const auto line = Tally.Add(Address, Now(), Protokoll::Translated("Log", std::string(What).c_str())))
         FEvents.Notice(*line);
 }
 
@@ -509,7 +518,7 @@ void TServer::FlushTallies() {
                                                                 {&FTallies.TooMany, TooManyText},
                                                                 {&FTallies.Full, FullText}};
     for (const auto& [tally, what] : tallies)
-        if (const auto line = tally->Due(now, what))
+        if (const auto line = tally->Due(now, Protokoll::Translated("Log", what)))
             FEvents.Notice(*line);
 }
 

@@ -229,7 +229,9 @@ std::unique_ptr<TAblage> OpenStore(const Protokoll::TKommandozeile& Options, TLo
             Exit = 1;
             return nullptr;
         }
-        Log.Report(std::string(e.what()) + "; es wird nichts aufgehoben (--database wählt einen anderen Ort)",
+        Log.Report(LogText(QT_TRANSLATE_NOOP(
+                               "Log", "%1; es wird nichts aufgehoben (--database wählt einen anderen Ort)"),
+                           {e.what()}),
                    TLog::TPriority::Warning);
         return std::make_unique<TAblage>(TAblage::TOptions{});
     } catch (const TAblageError& e) {

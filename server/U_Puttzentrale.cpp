@@ -82,8 +82,8 @@ TPuttzentrale::TPuttzentrale(TLog* Log, const TOptions& Options)
             throw TServerError(error);
         FModeration.Bans.Prune(WallNow());
         if (skipped > 0 && FLog)
-            FLog->Report("Sperrliste „" + FModeration.BansFile + "“: " + std::to_string(skipped) +
-                             " unlesbare Zeilen übergangen",
+            FLog->Report(LogText(QT_TRANSLATE_NOOP("Log", "Sperrliste „%1“: %2 unlesbare Zeilen übergangen"),
+                                 {FModeration.BansFile, std::to_string(skipped)}),
                          TLog::TPriority::Warning);
     }
     if (Options.Clock)

@@ -714,5 +714,53 @@
         <source>Zeitüberschreitung der Verbindung</source>
         <translation>connection timed out</translation>
     </message>
+    <message>
+        <source>Verbindungsgrenze erreicht, älteste Verbindung ohne Spieler geschlossen</source>
+        <translation>connection limit reached, the oldest connection without a player closed</translation>
+    </message>
+    <message>
+        <source>Verbindung abgewiesen: zu viele neue Verbindungen von einer Adresse</source>
+        <translation>connection refused: too many new connections from one address</translation>
+    </message>
+    <message>
+        <source>Verbindung abgewiesen: zu viele Verbindungen von einer Adresse</source>
+        <translation>connection refused: too many connections from one address</translation>
+    </message>
+    <message>
+        <source>Verbindung abgewiesen: 51 SERVER FULL</source>
+        <translation>connection refused: 51 SERVER FULL</translation>
+    </message>
+    <message>
+        <source>alle %1 Verbindungen Spieler</source>
+        <translation>all %1 connections players</translation>
+    </message>
+    <message>
+        <source>Zeile länger als %1 Bytes, Verbindung geschlossen</source>
+        <translation>line longer than %1 bytes, connection closed</translation>
+    </message>
+    <message>
+        <source>nicht beigetreten innerhalb von %1</source>
+        <translation>not joined within %1</translation>
+    </message>
+    <message>
+        <source>Zeile seit %1 unvollständig</source>
+        <translation>line incomplete for %1</translation>
+    </message>
+    <message>
+        <source>Spieler seit %1 still</source>
+        <translation>player silent for %1</translation>
+    </message>
+    <message>
+        <source>liest seit %1 keine Antworten</source>
+        <translation>reads no replies for %1</translation>
+    </message>
+    <message>
+        <source>%1; es wird nichts aufgehoben (--database wählt einen anderen Ort)</source>
+        <translation>%1; nothing is kept (--database chooses another place)</translation>
+    </message>
+    <message>
+        <source>Sperrliste „%1“: %2 unlesbare Zeilen übergangen</source>
+        <translation>Ban list “%1”: %2 unreadable lines skipped</translation>
+    </message>
 </context>
 </TS>

@@ -402,7 +402,9 @@ void TServer::AcceptAll(int Listener, bool Web) {
         if (fd >= 0) {
             if (FShortOfDescriptors) {
                 FShortOfDescriptors = false;
-                FEvents.Notice("Wieder Deskriptoren frei, neue Verbindungen werden angenommen");
+                FEvents.Notice(Protokoll::Translated(
+                    "Log", QT_TRANSLATE_NOOP(
+                               "Log", "Wieder Deskriptoren frei, neue Verbindungen werden angenommen")));
             }
             Adopt(fd, Web);
             continue;
@@ -420,8 +422,9 @@ void TServer::AcceptAll(int Listener, bool Web) {
 void TServer::PauseAccepting() {
     if (!FShortOfDescriptors) {
         FShortOfDescriptors = true;
-        FEvents.Notice(std::string("Keine Deskriptoren frei (") + std::strerror(errno) + "), " +
-                       std::to_string(FPeers.size()) + " Verbindungen; neue warten");
+        FEvents.Notice(Protokoll::Translated(
+            "Log", QT_TRANSLATE_NOOP("Log", "Keine Deskriptoren frei (%1), %2 Verbindungen; neue warten"),
+            {std::strerror(errno), std::to_string(FPeers.size())}));
     }
     if (FAcceptPaused)
         return;

@@ -312,10 +312,7 @@ void TPuttzentrale::Dropped(TPeerId Peer) {
 }
 
 void TPuttzentrale::Error(TPeerId Peer, std::string_view Message) {
-    FLine.assign("Fehler bei ");
-    FLine.append(FServer.Name(Peer));
-    FLine.append(": ");
-    FLine.append(Message);
+    FLine = LogText(QT_TRANSLATE_NOOP("Log", "Fehler bei %1: %2"), {FServer.Name(Peer), Message});
     if (FLog)
         FLog->Report(FLine, TLog::TPriority::Warning);
 }

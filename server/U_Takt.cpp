@@ -47,10 +47,10 @@ void TTakt::Step() {
     FCaughtUpTold = FPlan.CaughtUp();
     FSkippedTold = FPlan.Skipped();
     if (caught + skipped > 0)
-        server.Notice("Bewegung kam nicht nach: " + std::to_string(caught) +
-                      "-mal verpasste Schritte nachgeholt, " +
-                      std::to_string(skipped / TPuttzentrale::StepSlices) + " Schritte ausgelassen (in " +
-                      std::to_string(ReportMs / 1000) + " s)");
+        server.Notice(LogText(QT_TRANSLATE_NOOP("Log", "Bewegung kam nicht nach: %1-mal verpasste Schritte "
+                                                       "nachgeholt, %2 Schritte ausgelassen (in %3 s)"),
+                              {std::to_string(caught), std::to_string(skipped / TPuttzentrale::StepSlices),
+                               std::to_string(ReportMs / 1000)}));
 }
 
 void TTakt::Slice() {

@@ -495,6 +495,22 @@
 <context>
     <name>Log</name>
     <message>
+        <source>Fehler bei %1: %2</source>
+        <translation>Error at %1: %2</translation>
+    </message>
+    <message>
+        <source>Bewegung kam nicht nach: %1-mal verpasste Schritte nachgeholt, %2 Schritte ausgelassen (in %3 s)</source>
+        <translation>Motion fell behind: missed steps caught up %1 times, %2 steps skipped (in %3 s)</translation>
+    </message>
+    <message>
+        <source>Wieder Deskriptoren frei, neue Verbindungen werden angenommen</source>
+        <translation>Descriptors free again, new connections are accepted</translation>
+    </message>
+    <message>
+        <source>Keine Deskriptoren frei (%1), %2 Verbindungen; neue warten</source>
+        <translation>No descriptors free (%1), %2 connections; new ones wait</translation>
+    </message>
+    <message>
         <source>Server ist gestartet</source>
         <translation>Server started</translation>
     </message>

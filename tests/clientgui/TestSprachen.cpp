@@ -120,7 +120,7 @@ TEST(Sprachen, EveryMarkedTextHasAnEnglishTranslation) {
           "course/U_Spielfeld.cpp", "server/U_Headless.cpp", "server/U_Spieltisch.cpp",
           "server/U_Puttzentrale.cpp", "server/U_Anfragen_Lobby.cpp", "server/U_Anfragen_Kurs.cpp",
           "net/U_Grenzen.cpp", "server/U_Abweisungen.cpp", "server/U_Anfragen_Aufsicht.cpp",
-          "server/U_Anfragen_Ergebnis.cpp", "server/U_Logbudget.cpp"}},
+          "server/U_Anfragen_Ergebnis.cpp", "server/U_Logbudget.cpp", "server/U_Takt.cpp"}},
     };
     for (const auto& program : programs) {
         SCOPED_TRACE(program.Ts);

@@ -95,7 +95,11 @@ TEST(Nachbarn, AnnouncedServerIsFoundLiveThroughARealResponder) {
         },
         20000))
         << testing::PrintToString(said);
-    EXPECT_TRUE(Says(said, "angek\u00fcndigt als \u201eTestplatz")) << testing::PrintToString(said);
+    // The responder's thread may tell it a moment after the flag is up: ticked until it is said.
+    EXPECT_TRUE(WaitUntil([&] {
+        tick();
+        return Says(said, "angek\u00fcndigt als \u201eTestplatz");
+    })) << testing::PrintToString(said);
     ASSERT_TRUE(WaitUntil([&] { return Named(list, d.Name).has_value(); }, 20000));
     TNachbar n = *Named(list, d.Name);
     EXPECT_EQ(n.Port, s.Port());

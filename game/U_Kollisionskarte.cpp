@@ -35,12 +35,6 @@ void TKollisionskarte::Take(TBitmap&& Bitmap) {
     FindHole();
 }
 
-void TKollisionskarte::TakeEmpty() {
-    FBitmap = std::make_shared<const TBitmap>();
-    Bind();
-    FindHole();
-}
-
 void TKollisionskarte::Bind() {
     FPixels = FBitmap->Pixels.data();
     FStride = std::size_t(FBitmap->Width);

@@ -81,8 +81,6 @@ protected:
     // Loads pixels that are opaque already; the start point stays where it
     // was when the image has no black pixel.
     void Take(TBitmap&& Bitmap);
-    // An empty 0 x 0 image; the start point stays.
-    void TakeEmpty();
 
 private:
     void FindStart();

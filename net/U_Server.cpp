@@ -898,7 +898,9 @@ void TServer::Flush(TPeer& Peer) {
     if (!(Peer.Watched & EPOLLOUT))
         WriteSocket(Peer);
     else if (Grenzen::OverUnsent(FLimits, Peer.Out.size()))
-        CloseNow(Peer, "liest seine Antworten nicht, Verbindung geschlossen");
+        CloseNow(Peer,
+                 Protokoll::Translated(
+                     "Log", QT_TRANSLATE_NOOP("Log", "liest seine Antworten nicht, Verbindung geschlossen")));
 }
 
 void TServer::WriteSocket(TPeer& Peer) {
@@ -941,7 +943,9 @@ void TServer::WriteSocket(TPeer& Peer) {
     if (waiting && (done > 0 || !wasWaiting))
         Peer.Times.WaitSince = Now();
     if (Grenzen::OverUnsent(FLimits, Peer.Out.size())) {
-        CloseNow(Peer, "liest seine Antworten nicht, Verbindung geschlossen");
+        CloseNow(Peer,
+                 Protokoll::Translated(
+                     "Log", QT_TRANSLATE_NOOP("Log", "liest seine Antworten nicht, Verbindung geschlossen")));
         return;
     }
     // Players are never closed for the others' debts; everyone else is once

@@ -1,5 +1,7 @@
 #include "U_WebSite.h"
 
+#include "U_Sprache.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,23 +36,27 @@ std::string TypeOf(std::string_view Name) {
 TWebSite TWebSite::FromFolder(const std::string& Folder) {
     const QDir dir(QString::fromStdString(Folder));
     if (!dir.exists())
-        throw std::runtime_error("Web-Ordner " + Folder + " fehlt");
+        throw std::runtime_error(
+            Protokoll::Translated("Server", QT_TRANSLATE_NOOP("Server", "Web-Ordner %1 fehlt"), {Folder}));
     TWebSite site;
     std::size_t total = 0;
     for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Readable, QDir::Name)) {
         QFile file(info.absoluteFilePath());
         if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error("Web-Datei " + info.absoluteFilePath().toStdString() +
-                                     " kann nicht gelesen werden");
+            throw std::runtime_error(Protokoll::Translated(
+                "Server", QT_TRANSLATE_NOOP("Server", "Web-Datei %1 kann nicht gelesen werden"),
+                {info.absoluteFilePath().toStdString()}));
         total += std::size_t(info.size());
         if (total > MaxBytes)
-            throw std::runtime_error("Web-Ordner " + Folder + " ist größer als " +
-                                     std::to_string(MaxBytes >> 20) + " MiB");
+            throw std::runtime_error(Protokoll::Translated(
+                "Server", QT_TRANSLATE_NOOP("Server", "Web-Ordner %1 ist größer als %2 MiB"),
+                {Folder, std::to_string(MaxBytes >> 20)}));
         const QByteArray body = file.readAll();
         site.Add("/" + info.fileName().toStdString(), body.toStdString());
     }
     if (!site.Find("/"))
-        throw std::runtime_error("Web-Ordner " + Folder + " hat keine index.html");
+        throw std::runtime_error(Protokoll::Translated(
+            "Server", QT_TRANSLATE_NOOP("Server", "Web-Ordner %1 hat keine index.html"), {Folder}));
     return site;
 }
 
@@ -73,7 +79,8 @@ void TWebSite::SetTrustedProxies(const std::vector<std::string>& Addresses) {
     for (const std::string& a : Addresses) {
         std::string canonical = CanonicalAddress(a);
         if (canonical.empty())
-            throw std::runtime_error("„" + a + "“ ist keine IPv4- oder IPv6-Adresse");
+            throw std::runtime_error(Protokoll::Translated(
+                "Server", QT_TRANSLATE_NOOP("Server", "„%1“ ist keine IPv4- oder IPv6-Adresse"), {a}));
         FProxies.push_back(std::move(canonical));
     }
 }

@@ -1,5 +1,6 @@
 #include "U_WebSocket.h"
 
+#include "U_Sprache.h"
 #include "U_WebSite.h"
 
 #include <QByteArray>
@@ -210,7 +211,9 @@ void TWebSocket::Read(std::string_view Bytes, std::string& Lines, std::string& O
         if (end == std::string::npos) {
             if (FHead.size() >= MaxRequest + HeadEnd.size()) {
                 Respond(Out, "431 Request Header Fields Too Large", "", true);
-                FFailure = "HTTP-Anfrage länger als " + std::to_string(MaxRequest) + " Bytes";
+                FFailure =
+                    Protokoll::Translated("Log", QT_TRANSLATE_NOOP("Log", "HTTP-Anfrage länger als %1 Bytes"),
+                                          {std::to_string(MaxRequest)});
             }
             return;
         }
@@ -229,7 +232,8 @@ bool TWebSocket::Answer(std::string_view Head, std::string& Out) {
     const THead h = ParseHead(Head);
     if (h.Bad || h.HasBody) {
         Respond(Out, "400 Bad Request", "", true);
-        FFailure = h.Bad ? "HTTP-Anfrage nicht lesbar" : "HTTP-Anfrage mit Inhalt";
+        FFailure = h.Bad ? Protokoll::Translated("Log", QT_TRANSLATE_NOOP("Log", "HTTP-Anfrage nicht lesbar"))
+                         : Protokoll::Translated("Log", QT_TRANSLATE_NOOP("Log", "HTTP-Anfrage mit Inhalt"));
         return false;
     }
     if (h.Method != "GET" && h.Method != "HEAD") {
@@ -242,7 +246,8 @@ bool TWebSocket::Answer(std::string_view Head, std::string& Out) {
         if (!SameText(h.Upgrade, "websocket") || !ListsToken(h.Connection, "upgrade") || h.Key.empty() ||
             h.Method != "GET") {
             Respond(Out, "400 Bad Request", "", true);
-            FFailure = "WebSocket-Anfrage ohne Upgrade";
+            FFailure =
+                Protokoll::Translated("Log", QT_TRANSLATE_NOOP("Log", "WebSocket-Anfrage ohne Upgrade"));
             return false;
         }
         if (h.SocketVersion != "13") {
@@ -255,7 +260,8 @@ bool TWebSocket::Answer(std::string_view Head, std::string& Out) {
             FForwarded = LastForwarded(h.Forwarded);
             if (FForwarded.empty()) {
                 Respond(Out, "400 Bad Request", "", true);
-                FFailure = "X-Forwarded-For des Proxys nicht lesbar";
+                FFailure = Protokoll::Translated(
+                    "Log", QT_TRANSLATE_NOOP("Log", "X-Forwarded-For des Proxys nicht lesbar"));
                 return false;
             }
         }
@@ -294,7 +300,8 @@ bool TWebSocket::Upgrade(std::string_view Key, std::string& Out) {
     if (wslay_event_context_server_init(&FCtx, &callbacks, this) != 0) {
         FCtx = nullptr;
         Respond(Out, "503 Service Unavailable", "", true);
-        FFailure = "kein Speicher für die WebSocket-Verbindung";
+        FFailure = Protokoll::Translated(
+            "Log", QT_TRANSLATE_NOOP("Log", "kein Speicher für die WebSocket-Verbindung"));
         return false;
     }
     wslay_event_config_set_max_recv_msg_length(FCtx, FMaxMessage);
@@ -317,7 +324,7 @@ void TWebSocket::ReadFrames(std::string_view Bytes, std::string& Lines, std::str
     FIn = {};
     if (r != 0 && FState != TState::Closing) {
         FState = TState::Closing;
-        FFailure = "WebSocket-Protokollfehler";
+        FFailure = Protokoll::Translated("Log", QT_TRANSLATE_NOOP("Log", "WebSocket-Protokollfehler"));
     }
     Pump(Out);
     // wslay closes by itself for what it checks (UTF-8, a message's length,
@@ -329,13 +336,16 @@ void TWebSocket::ReadFrames(std::string_view Bytes, std::string& Lines, std::str
         case WSLAY_CODE_NO_STATUS_RCVD:
             break;
         case WSLAY_CODE_INVALID_FRAME_PAYLOAD_DATA:
-            FFailure = "WebSocket: Nachricht ist kein UTF-8";
+            FFailure =
+                Protokoll::Translated("Log", QT_TRANSLATE_NOOP("Log", "WebSocket: Nachricht ist kein UTF-8"));
             break;
         case WSLAY_CODE_MESSAGE_TOO_BIG:
-            FFailure = "WebSocket: Nachricht länger als " + std::to_string(FMaxMessage) + " Bytes";
+            FFailure = Protokoll::Translated(
+                "Log", QT_TRANSLATE_NOOP("Log", "WebSocket: Nachricht länger als %1 Bytes"),
+                {std::to_string(FMaxMessage)});
             break;
         default:
-            FFailure = "WebSocket-Protokollfehler";
+            FFailure = Protokoll::Translated("Log", QT_TRANSLATE_NOOP("Log", "WebSocket-Protokollfehler"));
             break;
         }
     }

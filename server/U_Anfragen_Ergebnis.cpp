@@ -95,7 +95,7 @@ void TPuttzentrale::RestoreTables() {
             const TCourseSet* set = FindSet(state->Set);
             if (!IsTableName(saved.Table) || FindTable(saved.Table) || !set ||
                 int(FTables.size()) + 1 >= FMaxTables) {
-                why = "Tisch oder Kurssatz gibt es hier nicht mehr";
+                why = LogText(QT_TRANSLATE_NOOP("Log", "Tisch oder Kurssatz gibt es hier nicht mehr"));
                 table = nullptr;
             } else {
                 // Private tables kept no password: they come back closed to no one but their players.

@@ -1,5 +1,6 @@
 #include "U_Ansage.h"
 
+#include "U_Log.h"
 #include "U_Protokoll.h"
 #include "U_Puttzentrale.h"
 #include "U_Spieltisch.h"
@@ -49,8 +50,8 @@ struct TAnsage::TImpl {
         if (!Group)
             Group = avahi_entry_group_new(Client, &TImpl::GroupChanged, this);
         if (!Group) {
-            Say("Ankündigung im lokalen Netz fehlgeschlagen: " +
-                std::string(avahi_strerror(avahi_client_errno(Client))));
+            Say(LogText(QT_TRANSLATE_NOOP("Log", "Ankündigung im lokalen Netz fehlgeschlagen: %1"),
+                        {avahi_strerror(avahi_client_errno(Client))}));
             return;
         }
         if (!avahi_entry_group_is_empty(Group))
@@ -67,14 +68,15 @@ struct TAnsage::TImpl {
         if (error >= 0)
             error = avahi_entry_group_commit(Group);
         if (error < 0)
-            Say("Ankündigung im lokalen Netz fehlgeschlagen: " + std::string(avahi_strerror(error)));
+            Say(LogText(QT_TRANSLATE_NOOP("Log", "Ankündigung im lokalen Netz fehlgeschlagen: %1"),
+                        {avahi_strerror(error)}));
     }
 
     // Another service on the network has the name: the responder's next one ("Name #2").
     void Rename() {
         char* other = avahi_alternative_service_name(Name.c_str());
-        Say("Der Name \u201e" + Name + "\u201c ist im lokalen Netz vergeben, neuer Name \u201e" + other +
-            "\u201c");
+        Say(LogText(QT_TRANSLATE_NOOP("Log", "Der Name „%1“ ist im lokalen Netz vergeben, neuer Name „%2“"),
+                    {Name, other}));
         Name = other;
         avahi_free(other);
         if (Group)
@@ -90,16 +92,17 @@ struct TAnsage::TImpl {
         case AVAHI_ENTRY_GROUP_ESTABLISHED:
             self.Established = true;
             if (!std::exchange(self.SaidAnnounced, true))
-                self.Say("Im lokalen Netz angek\u00fcndigt als \u201e" + self.Name + "\u201c (" +
-                         ServiceType + ", Port " + std::to_string(self.Daten.Port) + ")");
+                self.Say(
+                    LogText(QT_TRANSLATE_NOOP("Log", "Im lokalen Netz angekündigt als „%1“ (%2, Port %3)"),
+                            {self.Name, ServiceType, std::to_string(self.Daten.Port)}));
             break;
         case AVAHI_ENTRY_GROUP_COLLISION:
             self.Rename();
             break;
         case AVAHI_ENTRY_GROUP_FAILURE:
             self.Established = false;
-            self.Say("Ankündigung im lokalen Netz fehlgeschlagen: " +
-                     std::string(avahi_strerror(avahi_client_errno(avahi_entry_group_get_client(Group)))));
+            self.Say(LogText(QT_TRANSLATE_NOOP("Log", "Ankündigung im lokalen Netz fehlgeschlagen: %1"),
+                             {avahi_strerror(avahi_client_errno(avahi_entry_group_get_client(Group)))}));
             break;
         default:
             break;
@@ -125,8 +128,9 @@ struct TAnsage::TImpl {
             self.Established = false;
             self.Group = nullptr; // the client frees its groups when the daemon goes
             if (!std::exchange(self.SaidNoResponder, true))
-                self.Say("Kein mDNS-Responder (Avahi) erreichbar: der Server wird im lokalen Netz nicht "
-                         "angek\u00fcndigt, bis einer l\u00e4uft");
+                self.Say(LogText(
+                    QT_TRANSLATE_NOOP("Log", "Kein mDNS-Responder (Avahi) erreichbar: der Server wird im "
+                                             "lokalen Netz nicht angekündigt, bis einer läuft")));
             break;
         case AVAHI_CLIENT_FAILURE:
             self.Established = false;
@@ -135,8 +139,8 @@ struct TAnsage::TImpl {
                 self.Renew(); // the daemon went: wait for the next one
                 break;
             }
-            self.Say("Ank\u00fcndigung im lokalen Netz beendet: " +
-                     std::string(avahi_strerror(avahi_client_errno(Client))));
+            self.Say(LogText(QT_TRANSLATE_NOOP("Log", "Ankündigung im lokalen Netz beendet: %1"),
+                             {avahi_strerror(avahi_client_errno(Client))}));
             break;
         }
     }
@@ -195,7 +199,8 @@ TAnsage::TAnsage(const TDaten& Daten) : FImpl(std::make_unique<TImpl>()) {
     FImpl->Name = Daten.Name;
     FImpl->Poll = avahi_threaded_poll_new();
     if (!FImpl->Poll) {
-        FImpl->Say("Ank\u00fcndigung im lokalen Netz nicht m\u00f6glich: kein Speicher");
+        FImpl->Say(
+            LogText(QT_TRANSLATE_NOOP("Log", "Ankündigung im lokalen Netz nicht möglich: kein Speicher")));
         return;
     }
     int error = 0;
@@ -203,9 +208,10 @@ TAnsage::TAnsage(const TDaten& Daten) : FImpl(std::make_unique<TImpl>()) {
     FImpl->Client = avahi_client_new(avahi_threaded_poll_get(FImpl->Poll), AVAHI_CLIENT_NO_FAIL,
                                      &TImpl::ClientChanged, FImpl.get(), &error);
     if (!FImpl->Client) {
-        FImpl->Say("Kein mDNS-Responder (Avahi) erreichbar: der Server wird im lokalen Netz nicht "
-                   "angek\u00fcndigt (" +
-                   std::string(avahi_strerror(error)) + ")");
+        FImpl->Say(
+            LogText(QT_TRANSLATE_NOOP("Log", "Kein mDNS-Responder (Avahi) erreichbar: der Server wird im "
+                                             "lokalen Netz nicht angekündigt (%1)"),
+                    {avahi_strerror(error)}));
         return;
     }
     avahi_threaded_poll_start(FImpl->Poll);

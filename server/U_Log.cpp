@@ -142,9 +142,8 @@ void AppendLogText(std::string& Out, std::string_view Line) {
     while (tail > head && text.size() - starts[tail - 1].second <= MaxLogTail)
         --tail;
     Out.append(text, 0, starts[head].second);
-    Out.append("… [");
-    Out.append(std::to_string(starts[tail].first - starts[head].first));
-    Out.append(" Bytes gekürzt] …");
+    Out.append(LogText(QT_TRANSLATE_NOOP("Log", "… [%1 Bytes gekürzt] …"),
+                       {std::to_string(starts[tail].first - starts[head].first)}));
     Out.append(text, starts[tail].second);
 }
 

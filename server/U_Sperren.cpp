@@ -1,5 +1,6 @@
 #include "U_Sperren.h"
 
+#include "U_Log.h"
 #include "U_Zahlen.h"
 
 #include <arpa/inet.h>
@@ -141,8 +142,9 @@ std::string TSperren::Load(const std::string& Path, int* Skipped) {
         if (Skipped)
             *Skipped = 0;
         std::error_code ec;
-        return std::filesystem::exists(Path, ec) ? "Sperrliste „" + Path + "“ ist nicht lesbar"
-                                                 : std::string();
+        return std::filesystem::exists(Path, ec)
+                   ? LogText(QT_TRANSLATE_NOOP("Log", "Sperrliste „%1“ ist nicht lesbar"), {Path})
+                   : std::string();
     }
     std::string line;
     while (std::getline(in, line)) {
@@ -183,10 +185,12 @@ std::string TSperren::Save(const std::string& Path) const {
                     << '\n';
         out.flush();
         if (!out)
-            return "Sperrliste „" + Path + "“ nicht geschrieben: " + std::strerror(errno);
+            return LogText(QT_TRANSLATE_NOOP("Log", "Sperrliste „%1“ nicht geschrieben: %2"),
+                           {Path, std::strerror(errno)});
     }
     std::filesystem::rename(temp, path, ec);
     if (ec)
-        return "Sperrliste „" + Path + "“ nicht geschrieben: " + ec.message();
+        return LogText(QT_TRANSLATE_NOOP("Log", "Sperrliste „%1“ nicht geschrieben: %2"),
+                       {Path, ec.message()});
     return {};
 }

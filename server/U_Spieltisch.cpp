@@ -556,7 +556,7 @@ TTischstand TSpieltisch::Snapshot() const {
 bool TSpieltisch::Restore(const TTischstand& State, std::string& Why) {
     const std::string digest = FChronik ? FChronik->SetDigest() : TChronik::DigestOf(*FSet);
     if (State.Digest != digest || State.Holes != FSet->Count() || State.Set != FSetName) {
-        Why = "die Bahnen sind nicht mehr dieselben";
+        Why = LogText(QT_TRANSLATE_NOOP("Log", "die Bahnen sind nicht mehr dieselben"));
         return false;
     }
     FHole = State.Hole;

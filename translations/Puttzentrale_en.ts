@@ -234,6 +234,22 @@
         <source>die Adresse gehört zu keiner Schnittstelle dieses Rechners</source>
         <translation>the address belongs to no interface of this computer</translation>
     </message>
+    <message>
+        <source>Web-Ordner %1 fehlt</source>
+        <translation>Web folder %1 is missing</translation>
+    </message>
+    <message>
+        <source>Web-Datei %1 kann nicht gelesen werden</source>
+        <translation>Web file %1 cannot be read</translation>
+    </message>
+    <message>
+        <source>Web-Ordner %1 ist größer als %2 MiB</source>
+        <translation>Web folder %1 is larger than %2 MiB</translation>
+    </message>
+    <message>
+        <source>Web-Ordner %1 hat keine index.html</source>
+        <translation>Web folder %1 has no index.html</translation>
+    </message>
 </context>
 <context>
     <name>TForm1</name>
@@ -777,6 +793,94 @@
     <message>
         <source>Sperrliste „%1“: %2 unlesbare Zeilen übergangen</source>
         <translation>Ban list “%1”: %2 unreadable lines skipped</translation>
+    </message>
+    <message>
+        <source>Ankündigung im lokalen Netz fehlgeschlagen: %1</source>
+        <translation>Local network announcement failed: %1</translation>
+    </message>
+    <message>
+        <source>Der Name „%1“ ist im lokalen Netz vergeben, neuer Name „%2“</source>
+        <translation>The name “%1” is taken on the local network, new name “%2”</translation>
+    </message>
+    <message>
+        <source>Im lokalen Netz angekündigt als „%1“ (%2, Port %3)</source>
+        <translation>Announced on the local network as “%1” (%2, port %3)</translation>
+    </message>
+    <message>
+        <source>Kein mDNS-Responder (Avahi) erreichbar: der Server wird im lokalen Netz nicht angekündigt, bis einer läuft</source>
+        <translation>No mDNS responder (Avahi) reachable: the server is not announced on the local network until one runs</translation>
+    </message>
+    <message>
+        <source>Ankündigung im lokalen Netz beendet: %1</source>
+        <translation>Local network announcement ended: %1</translation>
+    </message>
+    <message>
+        <source>Ankündigung im lokalen Netz nicht möglich: kein Speicher</source>
+        <translation>Local network announcement not possible: out of memory</translation>
+    </message>
+    <message>
+        <source>Kein mDNS-Responder (Avahi) erreichbar: der Server wird im lokalen Netz nicht angekündigt (%1)</source>
+        <translation>No mDNS responder (Avahi) reachable: the server is not announced on the local network (%1)</translation>
+    </message>
+    <message>
+        <source>… [%1 Bytes gekürzt] …</source>
+        <translation>… [%1 bytes cut] …</translation>
+    </message>
+    <message>
+        <source>liest seine Antworten nicht, Verbindung geschlossen</source>
+        <translation>does not read its replies, connection closed</translation>
+    </message>
+    <message>
+        <source>HTTP-Anfrage länger als %1 Bytes</source>
+        <translation>HTTP request longer than %1 bytes</translation>
+    </message>
+    <message>
+        <source>HTTP-Anfrage nicht lesbar</source>
+        <translation>HTTP request not readable</translation>
+    </message>
+    <message>
+        <source>HTTP-Anfrage mit Inhalt</source>
+        <translation>HTTP request with a body</translation>
+    </message>
+    <message>
+        <source>WebSocket-Anfrage ohne Upgrade</source>
+        <translation>WebSocket request without Upgrade</translation>
+    </message>
+    <message>
+        <source>X-Forwarded-For des Proxys nicht lesbar</source>
+        <translation>the proxy&apos;s X-Forwarded-For not readable</translation>
+    </message>
+    <message>
+        <source>kein Speicher für die WebSocket-Verbindung</source>
+        <translation>out of memory for the WebSocket connection</translation>
+    </message>
+    <message>
+        <source>WebSocket-Protokollfehler</source>
+        <translation>WebSocket protocol error</translation>
+    </message>
+    <message>
+        <source>WebSocket: Nachricht ist kein UTF-8</source>
+        <translation>WebSocket: message is not UTF-8</translation>
+    </message>
+    <message>
+        <source>WebSocket: Nachricht länger als %1 Bytes</source>
+        <translation>WebSocket: message longer than %1 bytes</translation>
+    </message>
+    <message>
+        <source>Sperrliste „%1“ ist nicht lesbar</source>
+        <translation>Ban list “%1” is not readable</translation>
+    </message>
+    <message>
+        <source>Sperrliste „%1“ nicht geschrieben: %2</source>
+        <translation>Ban list “%1” not written: %2</translation>
+    </message>
+    <message>
+        <source>die Bahnen sind nicht mehr dieselben</source>
+        <translation>the holes are no longer the same</translation>
+    </message>
+    <message>
+        <source>Tisch oder Kurssatz gibt es hier nicht mehr</source>
+        <translation>the table or the course set is no longer here</translation>
     </message>
 </context>
 </TS>

@@ -1,5 +1,7 @@
 #include "U_Nachbarn.h"
 
+#include "U_Responder.h"
+
 #include <avahi-client/client.h>
 #include <avahi-client/lookup.h>
 #include <avahi-common/address.h>
@@ -146,25 +148,7 @@ struct TNachbarn::TImpl {
         self.Tell();
     }
 
-    // A client whose daemon went is dead: a new one waits for the next daemon.
-    // Made from a timeout, outside the old client's callback.
-    void Renew() {
-        const AvahiPoll* api = avahi_threaded_poll_get(Poll);
-        timeval now{};
-        avahi_elapse_time(&now, 0, 0);
-        api->timeout_new(
-            api, &now,
-            [](AvahiTimeout* Timeout, void* Self) {
-                auto& self = *static_cast<TImpl*>(Self);
-                avahi_threaded_poll_get(self.Poll)->timeout_free(Timeout);
-                if (self.Client)
-                    avahi_client_free(self.Client);
-                int error = 0;
-                self.Client = avahi_client_new(avahi_threaded_poll_get(self.Poll), AVAHI_CLIENT_NO_FAIL,
-                                               &TImpl::ClientChanged, Self, &error);
-            },
-            this);
-    }
+    void Renew() { RenewResponderClient(*this); }
 };
 
 TNachbarn::TNachbarn(std::function<void()> Changed) : FImpl(std::make_unique<TImpl>()) {

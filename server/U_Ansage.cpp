@@ -3,6 +3,7 @@
 #include "U_Log.h"
 #include "U_Protokoll.h"
 #include "U_Puttzentrale.h"
+#include "U_Responder.h"
 #include "U_Spieltisch.h"
 
 #include <avahi-client/client.h>
@@ -145,25 +146,7 @@ struct TAnsage::TImpl {
         }
     }
 
-    // A client whose daemon went is dead: a new one waits for the next daemon.
-    // Made from a timeout, outside the old client's callback.
-    void Renew() {
-        const AvahiPoll* api = avahi_threaded_poll_get(Poll);
-        timeval now{};
-        avahi_elapse_time(&now, 0, 0);
-        api->timeout_new(
-            api, &now,
-            [](AvahiTimeout* Timeout, void* Self) {
-                auto& self = *static_cast<TImpl*>(Self);
-                avahi_threaded_poll_get(self.Poll)->timeout_free(Timeout);
-                if (self.Client)
-                    avahi_client_free(self.Client);
-                int error = 0;
-                self.Client = avahi_client_new(avahi_threaded_poll_get(self.Poll), AVAHI_CLIENT_NO_FAIL,
-                                               &TImpl::ClientChanged, Self, &error);
-            },
-            this);
-    }
+    void Renew() { RenewResponderClient(*this); }
 };
 
 std::vector<std::string> TAnsage::TxtRecord(const TDaten& Daten) {

@@ -169,7 +169,8 @@ test("a taken name is said and another one plays; a private table asks for its p
 });
 
 test("the lobby lists the server's tables and an invite link seats a friend at its table", async () => {
-  const server = await startServer();
+  // Two course sets: the new-table form offers them.
+  const server = await startServer(["--course", "test.bmp", "--course", join(process.env.PUTT_COURSES, "platz")]);
   try {
     const desk = lineClient(server.port);
     await desk.ask("HELLO 1.0");
@@ -223,6 +224,38 @@ test("the lobby lists the server's tables and an invite link seats a friend at i
     await eva.fill("#new-table-name", "abend");
     await eva.press("#new-table-name", "Enter");
     await until(async () => /gibt es schon/.test(await eva.textContent("#message")), 15000, "the name is taken");
+
+    // A private table on the second set: its creator sits down unasked, others need the password.
+    const asked = [];
+    eva.on("dialog", (d) => {
+      asked.push(d.message());
+      void d.dismiss();
+    });
+    await eva.waitForSelector("#new-table-set:not([hidden])");
+    assert.deepEqual(await eva.$$eval("#new-table-set option", (o) => o.map((e) => e.value)), ["test.bmp", "platz"]);
+    await eva.fill("#new-table-name", "falsch");
+    await eva.fill("#new-table-password", "\u20ac");
+    await eva.press("#new-table-name", "Enter");
+    await until(async () => /Latin-1/.test(await eva.textContent("#message")), 15000, "a password the wire cannot carry");
+    await eva.fill("#new-table-name", "privat");
+    await eva.selectOption("#new-table-set", "platz");
+    await eva.fill("#new-table-password", "pw 1");
+    await shoot(eva, "11-new-private-table");
+    await eva.press("#new-table-name", "Enter");
+    await eva.waitForSelector('#tables li.chosen[data-table="privat"]');
+    assert.match(await eva.textContent('#tables li[data-table="privat"]'), /🔒/);
+    assert.equal(await eva.inputValue("#new-table-password"), "", "the password is not left in the form");
+    await eva.fill("#nick", "Eve");
+    await eva.click("#play");
+    await until(async () => (await names(eva)).join() === "Eve:0", 15000, "Eve at her private table");
+    assert.deepEqual(asked, []);
+    const fay = lineClient(server.port);
+    await fay.ask("HELLO 1.0");
+    assert.equal(await fay.ask("TABLE privat"), "00 OK");
+    assert.equal(await fay.ask("JOIN Fay"), "51 PASSWORD REQUIRED");
+    assert.equal(await fay.ask("PASSWORD pw 1"), "00 OK");
+    assert.match(await fay.ask("JOIN Fay"), /^01 \S+ 01-gerade\.bmp$/, "the table plays the chosen set");
+    fay.close();
 
     const cem = await newPage();
     await cem.goto(server.url + "#/nirgends");

@@ -92,6 +92,9 @@ function message(text: string): void {
 
 function translateStatic(): void {
   document.querySelectorAll<HTMLElement>("[data-t]").forEach((e) => (e.textContent = t(e.textContent ?? "")));
+  $<HTMLInputElement>("new-table-name").placeholder = t("Name des Tischs");
+  $<HTMLInputElement>("new-table-password").placeholder = t("Passwort (leer: offen)");
+  $("new-table-set").title = t("Kurssatz");
 }
 
 async function connect(): Promise<void> {
@@ -119,6 +122,7 @@ async function connect(): Promise<void> {
   }
   $("server").textContent = t("Verbunden mit {0}", host);
   showLobby(tables);
+  if (lobby) void showCourseSets();
   $<HTMLButtonElement>("play").disabled = false;
   $<HTMLButtonElement>("watch").disabled = false;
   stats.connectedAt = performance.now();
@@ -591,18 +595,44 @@ async function showCard(): Promise<void> {
   if (!dialog.open) dialog.showModal();
 }
 
-// NEWTABLE with the server's first course set; the connection is at it then.
-async function newTable(name: string): Promise<void> {
-  const reply = await wire.ask(`NEWTABLE ${name}`);
+// The server's course sets to choose from for a new table; the choice shows only where there are several.
+async function showCourseSets(): Promise<void> {
+  const reply = await wire.ask("COURSES");
+  const select = $<HTMLSelectElement>("new-table-set");
+  const sets = replyCode(reply) === 15 ? listOf(replyText(reply)) : [];
+  select.replaceChildren(...sets.map((n) => new Option(n, n)));
+  select.hidden = sets.length < 2;
+}
+
+// A password the wire can carry: Latin-1 without control characters.
+function wirePassword(text: string): boolean {
+  return [...text].every((c) => {
+    const code = c.codePointAt(0)!;
+    return code >= 0x20 && code <= 0xff && !(code >= 0x7f && code < 0xa0);
+  });
+}
+
+// NEWTABLE with the chosen course set (or the server's first) and a password
+// for a private table; the connection is at it then, the creator admitted.
+async function newTable(name: string, set: string, secret: string): Promise<void> {
+  if (!wirePassword(secret)) {
+    message(t("Das Passwort darf nur Zeichen aus Latin-1 haben."));
+    return;
+  }
+  const reply = await wire.ask(`NEWTABLE ${name}${set || secret ? ` ${set || "-"}` : ""}${secret ? ` ${secret}` : ""}`);
   const why: Record<string, string> = {
     "INVALID TABLE NAME": t("Der Tischname ist ungültig (1 bis 20 Zeichen: A-Z, a-z, 0-9, _ und -)."),
     "TABLE EXISTS": t("Den Tisch gibt es schon."),
     "TOO MANY TABLES": t("Der Server hat keinen Platz für weitere Tische."),
+    "NO SUCH COURSE": t("Den Kurssatz gibt es nicht."),
+    "INVALID PASSWORD": t("Das Passwort darf nur Zeichen aus Latin-1 haben."),
   };
   if (replyCode(reply) !== 0) {
     message(why[replyText(reply)] ?? refusal(reply));
     return;
   }
+  if (secret) await wire.ask(`PASSWORD ${secret}`);
+  $<HTMLInputElement>("new-table-password").value = "";
   atTable = chosenTable = name;
   message("");
   showLobby(await wire.ask("TABLES"));
@@ -620,7 +650,8 @@ function wireControls(): void {
   $("new-table").addEventListener("submit", (e) => {
     e.preventDefault();
     const name = $<HTMLInputElement>("new-table-name").value.trim();
-    if (name) void newTable(name);
+    const set = $<HTMLSelectElement>("new-table-set").value;
+    if (name) void newTable(name, set, $<HTMLInputElement>("new-table-password").value);
   });
   $("start").addEventListener("click", () => void wire.ask("START"));
   $("card-button").addEventListener("click", () => void showCard());

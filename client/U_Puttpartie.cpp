@@ -657,9 +657,15 @@ void TPuttpartie::Pushed(std::string_view Line, int Code) {
         try {
             // 47 is reported as the list it changed, as if that had come whole.
             OnPushed(Code == CodePushEntries && FEntriesCode != 0 ? FEntriesCode : Code);
+            // So are the lists a ball line changed, after it.
+            if (std::exchange(FDerivedStrokes, false))
+                OnPushed(CodePushShots);
+            if (std::exchange(FDerivedBalls, false))
+                OnPushed(CodePushBalls);
         } catch (...) {
         }
     }
+    FDerivedStrokes = FDerivedBalls = false;
 }
 
 std::string TPuttpartie::HandlePush(int Code, std::string_view Rest) {
@@ -783,7 +789,23 @@ std::string TPuttpartie::PushedBall(std::string_view Line) {
         return QT_TRANSLATE_NOOP("Meldung", "keine Kugelzeile");
     FBallLineStep = ball->Step;
     FLauf.Take(*ball);
-    return {};
+    // The strokes and ball states the line tells; the server sends only what it does not.
+    const auto at = std::find(FSlots.begin(), FSlots.end(), ball->Slot);
+    const int index = at == FSlots.end() ? -1 : int(at - FSlots.begin());
+    if (!TakeBallEntries(*ball, FRound == TRound::Playing, index, FEntries[2], FEntries[3]))
+        return {};
+    const auto whole = [](const std::vector<std::string>& List) {
+        std::string line;
+        for (const std::string& e : List)
+            line += (line.empty() ? "" : " ") + e;
+        return line;
+    };
+    FDerivedStrokes = ball->Kind == TBallLine::TKind::Shot;
+    FDerivedBalls = true;
+    std::string error = HandlePush(CodePushShots, whole(FEntries[2]));
+    if (error.empty())
+        error = HandlePush(CodePushBalls, whole(FEntries[3]));
+    return error;
 }
 
 void TPuttpartie::AdvanceBalls(std::int64_t Step) {

@@ -415,6 +415,9 @@ private:
     std::vector<int> FSlots;                          // 46: the slot of each entry
     std::array<std::vector<std::string>, 5> FEntries; // 31-34 and 46 as last pushed, for 47
     int FEntriesCode = 0;                             // the list the last 47 changed
+    // 33 and 34 changed by a ball line: reported after it.
+    bool FDerivedStrokes = false;
+    bool FDerivedBalls = false;
 
 public:
     ~TPuttpartie() override { *FAlive = false; }

@@ -29,7 +29,8 @@
 //   clock that each segment's request byte moves on, and the playout draws
 //   as many balls as the last line had at any time asked.
 // - after PUSHSHOTS every ball line goes to the client's own rolling, which
-//   keeps every position finite whatever step a line names.
+//   keeps every position finite whatever step a line names, and to the
+//   strokes and ball states it tells (one path has entries for them).
 // The whole input is also an invitation link, a started client's target and a ball line:
 // a link that reads is written back to the same link, and nothing of one
 // that does not read is used. Its lines are also a server's DNS-SD TXT
@@ -323,6 +324,13 @@ const TPath Paths[] = {
      {"00 OK", "14 1,alpha,30,2027-01-03 2,b,et,a,31,2027-01-04", "14 1,platz,30,2027-01-03",
       "16 tables=1 uptime=3 grace=120"},
      TPuttpartie::StGreeted},
+    // Rolling the balls in a game with two entries: ball lines change the strokes and ball states.
+    {{1, 2, 17, 0, 0, 0, 0, 0, 0},
+     {"00 OK", "01 clBlue test.bmp", "13 0", "00 OK", "31 alpha beta", "46 1 2", "33 0 1", "34 S R",
+      "35 PLAYING"},
+     TPuttpartie::StGame,
+     false,
+     true},
 };
 constexpr std::size_t PathCount = sizeof Paths / sizeof Paths[0];
 

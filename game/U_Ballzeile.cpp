@@ -6,16 +6,37 @@
 
 namespace {
 
+constexpr int NumberChars = TBallLine::NumberChars;
+
+// A double's 64 bits as 11 base64url characters, most significant first:
+// the first carries the top 4 bits, the others 6 each. One spelling for
+// every value, so a line that reads is written back the same.
+constexpr char Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
 void AppendBits(std::string& Out, double Value) {
     std::uint64_t bits;
     std::memcpy(&bits, &Value, sizeof bits);
-    char buf[16];
-    for (int i = 15; i >= 0; --i) {
-        buf[i] = "0123456789abcdef"[bits & 0xF];
-        bits >>= 4;
+    char buf[NumberChars];
+    for (int i = NumberChars - 1; i >= 0; --i) {
+        buf[i] = Digits[bits & 0x3F];
+        bits >>= 6;
     }
     Out.push_back(' ');
     Out.append(buf, sizeof buf);
+}
+
+int DigitValue(char C) {
+    if (C >= 'A' && C <= 'Z')
+        return C - 'A';
+    if (C >= 'a' && C <= 'z')
+        return C - 'a' + 26;
+    if (C >= '0' && C <= '9')
+        return C - '0' + 52;
+    if (C == '-')
+        return 62;
+    if (C == '_')
+        return 63;
+    return -1;
 }
 
 // Splits off the next space-separated field.
@@ -27,18 +48,15 @@ std::string_view Field(std::string_view& Rest) {
 }
 
 std::optional<double> ReadBits(std::string_view Text) {
-    if (Text.size() != 16)
+    if (Text.size() != NumberChars)
         return std::nullopt;
     std::uint64_t bits = 0;
-    for (const char c : Text) {
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        const int digit = DigitValue(Text[i]);
+        // The first carries 4 bits: a larger one would not fit in 64.
+        if (digit < 0 || (i == 0 && digit > 0xF))
             return std::nullopt;
-        bits = bits << 4 | std::uint64_t(digit);
+        bits = bits << 6 | std::uint64_t(digit);
     }
     double value;
     std::memcpy(&value, &bits, sizeof value);
@@ -187,4 +205,53 @@ std::optional<TBallLine> ReadBallLine(std::string_view Text) {
         }
     }
     return done();
+}
+
+char BallEntry(const TBall& Ball, bool Playing) {
+    if (Ball.Finished()) // a lifted ball is told from a holed one by its pixel
+        return BallEntryHoled;
+    if (Ball.Rolling())
+        return BallEntryRolls;
+    return Playing && Ball.CanShoot ? BallEntryMayShoot : BallEntryWaits;
+}
+
+std::optional<char> BallEntry(const TBallLine& Line, bool Playing) {
+    switch (Line.Kind) {
+    case TBallLine::TKind::Shot:
+        return BallEntryRolls;
+    case TBallLine::TKind::Rest:
+        return Playing ? BallEntryMayShoot : BallEntryWaits;
+    case TBallLine::TKind::Holed:
+    case TBallLine::TKind::Lifted:
+        return BallEntryHoled;
+    case TBallLine::TKind::State:
+        break;
+    }
+    if (Line.Free)
+        return std::nullopt;
+    return BallEntry(Line.Ball, Playing);
+}
+
+bool TakeBallEntries(const TBallLine& Line, bool Playing, int Index, std::vector<std::string>& Strokes,
+                     std::vector<std::string>& States) {
+    if (Index < 0)
+        return false;
+    const std::size_t i = std::size_t(Index);
+    bool changed = false;
+    if (Line.Kind == TBallLine::TKind::Shot && i < Strokes.size()) {
+        int strokes = 0;
+        const std::string& e = Strokes[i];
+        const auto [end, ec] = std::from_chars(e.data(), e.data() + e.size(), strokes);
+        // Not a count the server would send: left for the server's 47 to mend.
+        if (ec == std::errc() && end == e.data() + e.size() && strokes >= 0 && strokes < MaxStrokeEntry) {
+            Strokes[i] = std::to_string(strokes + 1);
+            changed = true;
+        }
+    }
+    const auto state = BallEntry(Line, Playing);
+    if (state && i < States.size() && (States[i].size() != 1 || States[i][0] != *state)) {
+        States[i].assign(1, *state);
+        changed = true;
+    }
+    return changed;
 }

@@ -121,9 +121,11 @@
 //   46 { <slot> }             the slot number of each list entry
 //   47 <code> <count> { <index> <entry> }   list <code> (31-34, 46) now has
 //                             <count> entries; those at <index> (from 0) changed
-// Numbers of 41-45 are the 16 lowercase hex digits of an IEEE double's bits.
-// 45 for every seated slot follows the lists at PUSHSHOTS and after 39;
-// a list changed goes out as 47 or, when that is not shorter, whole. Slots
+// Numbers of 41-45 are an IEEE double's 64 bits in 11 base64url characters
+// (game/U_Ballzeile.h). A 45 for every seated slot comes before the lists at
+// PUSHSHOTS and after 39; a list changed goes out as 47 or, when that is not
+// shorter, whole. 33 and 34 the reader works out from the ball lines; the
+// server sends of them only what those did not tell (docs/wire.md). Slots
 // are 1 to 100; the lists name them in 46's order.
 // A subscriber that does not read keeps only the newest 30 line while older
 // lines wait; event lines wait up to a bound, beyond it they are dropped and

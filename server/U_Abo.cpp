@@ -5,21 +5,13 @@
 #include "U_Zahlen.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 using namespace Protokoll;
 
-namespace {
-
-char BallState(const TPlayer& P, bool Playing) {
-    if (P.Finished()) // a lifted ball is told from a holed one by its pixel
-        return BallHoled;
-    if (!P.CanShoot && RollsAtSpeed(P.Speed))
-        return BallRolls;
-    return Playing && P.CanShoot ? BallMayShoot : BallWaits;
-}
-
-} // namespace
+static_assert(BallEntryMayShoot == BallMayShoot && BallEntryRolls == BallRolls &&
+              BallEntryHoled == BallHoled && BallEntryWaits == BallWaits);
 
 TAbo::TAbo(TServer& Server) : FServer(Server) {
     const int codes[Lists] = {CodePushPlayers, CodePushColors,     CodePushShots, CodePushBalls,
@@ -109,7 +101,7 @@ void TAbo::BuildLists(const TPlayerTable& Table, std::string_view RoundWord, int
         FBuilt[Shots] += ' ';
         AppendInteger(FBuilt[Shots], p.Shots);
         FBuilt[Balls] += ' ';
-        FBuilt[Balls] += BallState(p, playing);
+        FBuilt[Balls] += BallEntry(p, playing);
         FBuilt[Slots] += ' ';
         AppendInteger(FBuilt[Slots], slot);
     }
@@ -145,6 +137,7 @@ void TAbo::Step(const TPlayerTable& Table, std::string_view RoundWord, int Spect
     if (FSubscribers.empty()) {
         FStale = FPositionsStale = true;
         FBallsDue = false;
+        FDueRollers.clear();
         for (bool& shot : FShot)
             shot = false; // the table as it is will be taken at the next subscription
         return;
@@ -158,23 +151,28 @@ void TAbo::Step(const TPlayerTable& Table, std::string_view RoundWord, int Spect
 void TAbo::StepLines(const TPlayerTable& Table, std::string_view RoundWord, int SpectatorCount) {
     CatchUp();
     // Where the balls came to rest before the lists that follow from it (holed, the round over).
+    FTold.clear();
     BallLines(Table);
     BuildLists(Table, RoundWord, SpectatorCount);
+    if (FBallRollers)
+        HeldAfterBallLines();
     for (int i = 0; i < Lists; ++i) {
         const std::size_t k = std::size_t(i);
         const bool changed = FBuilt[k] != FPushed[k];
-        if (!changed && !(i == Balls && FBallsDue))
-            continue;
-        if (i != Slots)
-            PushEvent(FBuilt[k], FBallRollers ? TAudience::Positions : TAudience::All);
-        if (FBallRollers) {
-            // Unchanged but due (the ball states after a SHOT): whole, as to everyone.
-            const bool entries = changed && i < EntryLists && !EntryChanges(i).empty();
-            PushEvent(entries ? FEntryLine : FBuilt[k], TAudience::RollsBalls);
+        if (changed || (i == Balls && FBallsDue)) {
+            if (i != Slots)
+                PushEvent(FBuilt[k], FBallRollers ? TAudience::Positions : TAudience::All);
+            if (FBallRollers && i != Shots && i != Balls) {
+                const bool entries = changed && i < EntryLists && !EntryChanges(FPushed[k], i).empty();
+                PushEvent(entries ? FEntryLine : FBuilt[k], TAudience::RollsBalls);
+            }
         }
+        if (FBallRollers && (i == Shots || i == Balls))
+            PushDerived(i);
         FPushed[k] = FBuilt[k];
     }
     FBallsDue = false;
+    FDueRollers.clear();
     if (FPositionReaders == 0) {
         FPositionsStale = true;
         return;
@@ -216,9 +214,73 @@ TBall RestingAt(const TBall& Shot) {
 } // namespace
 
 void TAbo::PushBall(const TBallLine& Line) {
+    if (!FBallRollers)
+        return;
     FLine.clear();
     AppendBallLine(FLine, Line);
     PushEvent(FLine, TAudience::RollsBalls);
+    FTold.push_back(Line);
+}
+
+// Lists 33 and 34 as those who roll the balls hold them once they have read
+// this step's ball lines (TakeBallEntries, as they do it).
+void TAbo::HeldAfterBallLines() {
+    for (int h = 0; h < 2; ++h)
+        FHeld[std::size_t(h)] = FPushed[std::size_t(h == 0 ? Shots : Balls)];
+    if (FTold.empty())
+        return;
+    for (int h = 0; h < 2; ++h) {
+        SplitEntries(FHeld[std::size_t(h)], FOld);
+        FHeldEntries[std::size_t(h)].assign(FOld.begin(), FOld.end());
+    }
+    SplitEntries(FPushed[Slots], FOld);
+    FEntryOf.fill(-1);
+    for (std::size_t i = 0; i < FOld.size(); ++i) {
+        int slot = 0;
+        const auto [end, ec] = std::from_chars(FOld[i].data(), FOld[i].data() + FOld[i].size(), slot);
+        if (ec == std::errc() && slot >= 1 && slot <= MaxPlayers)
+            FEntryOf[std::size_t(slot)] = int(i);
+    }
+    const bool playing =
+        std::string_view(FPushed[Round]).substr(std::min<std::size_t>(3, FPushed[Round].size())) ==
+        RoundPlaying;
+    bool changed = false;
+    for (const TBallLine& line : FTold)
+        changed |= TakeBallEntries(line, playing, FEntryOf[std::size_t(line.Slot)], FHeldEntries[0],
+                                   FHeldEntries[1]);
+    if (!changed)
+        return;
+    for (int h = 0; h < 2; ++h) {
+        std::string& held = FHeld[std::size_t(h)];
+        held.resize(2); // the code stays
+        for (const std::string& e : FHeldEntries[std::size_t(h)]) {
+            held += ' ';
+            held += e;
+        }
+    }
+}
+
+// List K (33 or 34) to those who roll the balls: the entries their ball
+// lines did not tell them, and to a SHOT's sender the ball states even when
+// nothing is left to tell (an empty 47).
+void TAbo::PushDerived(int K) {
+    const std::size_t k = std::size_t(K);
+    const std::string& held = FHeld[K == Shots ? 0 : 1];
+    if (held != FBuilt[k]) {
+        const bool entries = !EntryChanges(held, K).empty();
+        PushEvent(entries ? FEntryLine : FBuilt[k], TAudience::RollsBalls);
+        return;
+    }
+    if (K != Balls || FDueRollers.empty())
+        return;
+    FEntryLine.assign("47 ");
+    FEntryLine.append(FBuilt[k], 0, 2);
+    FEntryLine.push_back(' ');
+    SplitEntries(FBuilt[k], FNew);
+    AppendInteger(FEntryLine, std::int64_t(FNew.size()));
+    for (const TPeerId peer : FDueRollers)
+        if (TSubscriber* s = Find(peer); s && s->RollsBalls)
+            SendEvent(peer, *s, FEntryLine);
 }
 
 void TAbo::BallLines(const TPlayerTable& Table) {
@@ -292,9 +354,9 @@ void TAbo::SplitEntries(const std::string& Line, std::vector<std::string_view>& 
     }
 }
 
-const std::string& TAbo::EntryChanges(int K) {
+const std::string& TAbo::EntryChanges(const std::string& Held, int K) {
     const std::size_t k = std::size_t(K);
-    SplitEntries(FPushed[k], FOld);
+    SplitEntries(Held, FOld);
     SplitEntries(FBuilt[k], FNew);
     FEntryLine.assign("47 ");
     FEntryLine.append(FBuilt[k], 0, 2);
@@ -338,14 +400,19 @@ void TAbo::PushEvent(const std::string& Line, TAudience To) {
         return;
     for (const TPeerId peer : Snapshot()) {
         TSubscriber* s = Find(peer);
-        if (!s || s->Behind || !For(*s, To))
-            continue;
-        if (FServer.Unsent(peer) + Line.size() > EventBacklog) {
-            s->Behind = true;
-            continue;
-        }
-        FServer.Send(peer, Line);
+        if (s && For(*s, To))
+            SendEvent(peer, *s, Line);
     }
+}
+
+void TAbo::SendEvent(TPeerId Peer, TSubscriber& S, const std::string& Line) {
+    if (S.Behind)
+        return;
+    if (FServer.Unsent(Peer) + Line.size() > EventBacklog) {
+        S.Behind = true;
+        return;
+    }
+    FServer.Send(Peer, Line);
 }
 
 // A subscriber that fell behind and has caught up gets the whole table.
@@ -362,24 +429,26 @@ void TAbo::Refresh(TPeerId Peer, bool Behind) {
     const bool rolls = s && s->RollsBalls;
     if (Behind)
         FServer.Send(Peer, PushRefresh);
+    if (rolls) {
+        // The balls before the lists, as in every step: the whole lists then
+        // stand over whatever the reader made of the ball lines.
+        TBallLine line;
+        line.Kind = TBallLine::TKind::State;
+        line.Step = FStep;
+        for (int slot = 1; slot <= MaxPlayers; ++slot)
+            if (FSeated[std::size_t(slot)]) {
+                line.Slot = slot;
+                line.Ball = FBalls[std::size_t(slot)];
+                FLine.clear();
+                AppendBallLine(FLine, line);
+                FServer.Send(Peer, FLine);
+            }
+    }
     for (int i = 0; i < Lists; ++i)
         if (rolls || i != Slots)
             FServer.Send(Peer, FPushed[std::size_t(i)]);
-    if (!rolls) {
+    if (!rolls)
         FServer.Send(Peer, FPositions);
-        return;
-    }
-    TBallLine line;
-    line.Kind = TBallLine::TKind::State;
-    line.Step = FStep;
-    for (int slot = 1; slot <= MaxPlayers; ++slot)
-        if (FSeated[std::size_t(slot)]) {
-            line.Slot = slot;
-            line.Ball = FBalls[std::size_t(slot)];
-            FLine.clear();
-            AppendBallLine(FLine, line);
-            FServer.Send(Peer, FLine);
-        }
 }
 
 void TAbo::Chat(std::string_view Name, bool Spectator, std::string_view Text) {

@@ -18,9 +18,11 @@
 // instead of the position line it gets a shot line when a ball is shot, a
 // rest, holed or lifted line when it stops, and a state line for any other
 // change of a ball (START, a player seated or gone); the lists only as the
-// entries that changed (47), and the slot numbers of the entries (46). All
-// of it is worked out once a step from the table as the last step left it,
-// which is what every such subscriber knows.
+// entries that changed (47), and the slot numbers of the entries (46). The
+// strokes (33) and ball states (34) such a subscriber works out from the
+// ball lines itself (TakeBallEntries): of those only what the lines did not
+// tell goes out. All of it is worked out once a step from the table as the
+// last step left it, which is what every such subscriber knows.
 #pragma once
 
 #include "U_Ball.h"
@@ -28,6 +30,7 @@
 #include "U_Server.h"
 #include "U_Spieler.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -62,8 +65,14 @@ public:
     // After every motion step. Round is the 35 line's word.
     void Step(const TPlayerTable& Players, std::string_view Round, int Spectators);
     // The next step pushes the ball states even when they did not change:
-    // a SHOT's sender learns from them whether it may shoot again.
-    void BallsDue() { FBallsDue = true; }
+    // a SHOT's sender (Peer) learns from them whether it may shoot again.
+    // Those who read positions get them whole, as ever; one that rolls the
+    // balls gets at least an empty 47 of them.
+    void BallsDue(TPeerId Peer) {
+        FBallsDue = true;
+        if (Has(Peer) && std::find(FDueRollers.begin(), FDueRollers.end(), Peer) == FDueRollers.end())
+            FDueRollers.push_back(Peer);
+    }
     // A SHOT was accepted in Slot after the last step: Ball as it starts
     // rolling, to go out with the next step.
     void Shot(int Slot, const TBall& Ball);
@@ -102,8 +111,11 @@ private:
     // The ball lines of this step, from FBalls to the table; FBalls follows.
     void BallLines(const TPlayerTable& Table);
     void PushBall(const TBallLine& Line);
-    // The line telling the entries of list K that changed; empty when the whole list is shorter.
-    const std::string& EntryChanges(int K);
+    // The line telling the entries of list K that changed from Held; empty when the whole list is shorter.
+    const std::string& EntryChanges(const std::string& Held, int K);
+    void HeldAfterBallLines();
+    void PushDerived(int K);
+    void SendEvent(TPeerId Peer, TSubscriber& S, const std::string& Line);
     static void SplitEntries(const std::string& Line, std::vector<std::string_view>& Entries);
     void CatchUp();
     void StepLines(const TPlayerTable& Table, std::string_view RoundWord, int SpectatorCount);
@@ -128,6 +140,12 @@ private:
     std::array<bool, MaxPlayers + 1> FShot{}; // a shot waits for the next step
     std::array<TBall, MaxPlayers + 1> FShotBall{};
     std::string FEntryLine;
+    std::vector<TBallLine> FTold; // this step's ball lines
+    // 33 and 34 as those who roll the balls hold them after this step's ball lines.
+    std::array<std::string, 2> FHeld;
+    std::array<std::vector<std::string>, 2> FHeldEntries;
+    std::array<int, MaxPlayers + 1> FEntryOf{}; // each slot's entry in 46
+    std::vector<TPeerId> FDueRollers;
     std::vector<std::string_view> FOld, FNew;
     std::int64_t FStep = 0;
     std::uint64_t FPositionBuilds = 0;

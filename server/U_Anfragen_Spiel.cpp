@@ -83,7 +83,7 @@ void TPuttzentrale::Start(TRequest& R) {
 }
 
 void TPuttzentrale::Shot(TRequest& R) {
-    R.Table.Abo().BallsDue();
+    R.Table.Abo().BallsDue(R.Peer);
     R.Reply.assign(ReplyBallInAction);
     const TPlayer& p = R.Table.Player(R.Slot);
     if (!p.CanShoot || p.Finished())

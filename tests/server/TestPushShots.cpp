@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <random>
@@ -32,12 +33,16 @@ bool SameBits(double A, double B) {
     return std::memcmp(&A, &B, sizeof A) == 0;
 }
 
-// A subscriber that keeps the table from its lines alone.
+// A subscriber that keeps the table from its lines alone, as the clients
+// do: the strokes and ball states worked out from the ball lines as they
+// arrive, the rest from whole lists and 47 changes.
 struct TWatcher {
     TLine Line;
     TBallLauf Lauf;
-    std::vector<std::string> Slots; // 46, kept from whole lists and 47 changes
-    std::vector<std::string> Shots; // 33, likewise
+    std::vector<std::string> Slots;  // 46
+    std::vector<std::string> Shots;  // 33
+    std::vector<std::string> States; // 34
+    bool Playing = false;            // 35
     std::uint64_t Bytes = 0;
     int PositionLines = 0;
     std::map<int, int> Kinds; // ball lines by code
@@ -56,13 +61,19 @@ struct TWatcher {
                 ASSERT_TRUE(ball) << l;
                 ++Kinds[*code];
                 Lauf.Take(*ball);
-            } else if (*code == 46)
-                Whole(Slots, l);
-            else if (*code == 33)
-                Whole(Shots, l);
+                const auto at = std::find(Slots.begin(), Slots.end(), std::to_string(ball->Slot));
+                TakeBallEntries(*ball, Playing, at == Slots.end() ? -1 : int(at - Slots.begin()), Shots,
+                                States);
+            } else if (*code == 35)
+                Playing = l.substr(3) == Protokoll::RoundPlaying;
+            else if (List(*code))
+                Whole(*List(*code), l);
             else if (*code == 47)
                 Entries(l);
         }
+    }
+    std::vector<std::string>* List(int Code) {
+        return Code == 46 ? &Slots : Code == 33 ? &Shots : Code == 34 ? &States : nullptr;
     }
     static void Whole(std::vector<std::string>& List, const std::string& L) {
         List.clear();
@@ -75,7 +86,7 @@ struct TWatcher {
         int code = 0;
         std::size_t count = 0;
         in >> code >> count;
-        std::vector<std::string>* list = code == 46 ? &Slots : code == 33 ? &Shots : nullptr;
+        std::vector<std::string>* list = List(code);
         if (!list)
             return;
         list->resize(count);
@@ -92,8 +103,11 @@ struct TWatcher {
     }
 };
 
-// Every seated ball of the copy is the server's, bit for bit; the lists too.
-void ExpectTable(const TPuttzentrale& Server, const TWatcher& W, const std::string& When) {
+// Every seated ball of the copy is the server's, bit for bit; the lists too,
+// and the ball states are those pushed whole to a subscriber that reads
+// positions (Plain).
+void ExpectTable(const TPuttzentrale& Server, const TWatcher& W, const TWatcher& Plain,
+                 const std::string& When) {
     std::vector<std::string> seated, strokes;
     for (int slot = 1; slot <= Protokoll::MaxPlayers; ++slot) {
         const TPlayer& p = Server.Player(slot);
@@ -115,6 +129,8 @@ void ExpectTable(const TPuttzentrale& Server, const TWatcher& W, const std::stri
     }
     ASSERT_EQ(W.Slots, seated) << When;
     ASSERT_EQ(W.Shots, strokes) << When;
+    ASSERT_EQ(W.Shots, Plain.Shots) << When;
+    ASSERT_EQ(W.States, Plain.States) << When;
 }
 
 std::string Bits(double D) {
@@ -136,12 +152,14 @@ TEST(PushShots, ShotAndRestLinesInsteadOfPositions) {
     EXPECT_EQ(a.Ask("PUSHSHOTS"), "55 NO"); // not subscribed
     a.Ask("SUBSCRIBE");
     const std::string tee = Bits(12.0) + " " + Bits(7.0);
-    EXPECT_EQ(a.Ask("PUSHSHOTS"), "00 OK|31 Anna|32 clBlue|33 0|34 S|35 PLAYING|38 0|46 1|45 1 1 " + tee +
-                                      " " + Bits(0) + " " + Bits(0) + " " + Bits(0) + " C");
+    // The balls, then the lists whole, which stand over what the ball lines told.
+    EXPECT_EQ(a.Ask("PUSHSHOTS"), "00 OK|45 1 1 " + tee + " " + Bits(0) + " " + Bits(0) + " " + Bits(0) +
+                                      " C|31 Anna|32 clBlue|33 0|34 S|35 PLAYING|38 0|46 1");
     EXPECT_EQ(a.Ask("SHOT 30 0"), "00 OK");
     f.Server->MoveBalls();
-    // Ball lines before the lists: a rest comes before the states that follow from it.
-    EXPECT_EQ(a.Pushed(), "41 1 1 " + Bits(3.0) + " " + Bits(0) + " " + Bits(3.0) + "|33 1|34 R");
+    // The stroke and the rolling ball follow from the shot line; the shooter
+    // still hears of the ball states (an empty 47).
+    EXPECT_EQ(a.Pushed(), "41 1 1 " + Bits(3.0) + " " + Bits(0) + " " + Bits(3.0) + "|47 34 1");
     std::string rest;
     for (int i = 0; i < 30; ++i) {
         f.Server->MoveBalls();
@@ -151,10 +169,12 @@ TEST(PushShots, ShotAndRestLinesInsteadOfPositions) {
     ASSERT_TRUE(p.CanShoot);
     EXPECT_EQ(rest.find("30 "), std::string::npos) << rest;
     const std::string restLine = "42 15 1 " + Bits(p.Pos.X) + " " + Bits(p.Pos.Y);
-    EXPECT_NE(rest.find(restLine + "|34 S|"), std::string::npos) << rest;
+    // Nothing but the rest line: that it may shoot again follows from it.
+    EXPECT_NE(rest.find("|" + restLine + "|||"), std::string::npos) << rest;
+    EXPECT_EQ(rest.find("34 "), std::string::npos) << rest;
     EXPECT_EQ(a.Ask("SHOT 1 0"), "00 OK");
     f.Server->MoveBalls();
-    EXPECT_EQ(a.Pushed(), "34 S");
+    EXPECT_EQ(a.Pushed(), "47 34 1");
 }
 
 // Players shoot at random on every shipped hole, a spectator comes in
@@ -177,9 +197,10 @@ TEST(PushShots, CopiesFromTheLinesAreTheServersTable) {
             players.push_back(std::make_unique<TLine>(*f.Server, 1000 + i));
             players.back()->Ask("JOIN P" + std::to_string(i));
         }
-        TWatcher early(*f.Server, 2000);
+        TWatcher early(*f.Server, 2000), plain(*f.Server, 2002);
         early.Line.Ask("SUBSCRIBE");
         early.Feed(early.Line.Ask("PUSHSHOTS"));
+        plain.Feed(plain.Line.Ask("SUBSCRIBE Alt"));
         std::unique_ptr<TWatcher> late;
         players[0]->Ask("START");
         int shots = 0;
@@ -208,11 +229,12 @@ TEST(PushShots, CopiesFromTheLinesAreTheServersTable) {
             if (f.Server->Phase() == TPuttzentrale::TPhase::RoundOver)
                 players[2]->Ask("START");
             f.Server->MoveBalls();
+            plain.Catch(*f.Server);
             early.Catch(*f.Server);
-            ExpectTable(*f.Server, early, name + " step " + std::to_string(step));
+            ExpectTable(*f.Server, early, plain, name + " step " + std::to_string(step));
             if (late) {
                 late->Catch(*f.Server);
-                ExpectTable(*f.Server, *late, name + " late, step " + std::to_string(step));
+                ExpectTable(*f.Server, *late, plain, name + " late, step " + std::to_string(step));
             }
         }
         EXPECT_GT(shots, 10) << name;

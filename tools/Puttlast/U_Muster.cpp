@@ -1,6 +1,7 @@
 #include "U_Muster.h"
 
 #include "U_Antwort.h"
+#include "U_Ballzeile.h"
 #include "U_Protokoll.h"
 #include "U_Zahlen.h"
 
@@ -394,10 +395,25 @@ public:
             list = Change(rest, whole);
             rest = whole;
         }
-        if (list == CodePushPlayers) {
+        if (*code >= CodePushShot && *code <= CodePushBallState) {
+            OwnBallLine(Line);
+            return true;
+        }
+        if (list == CodePushSlots) {
+            FSlotText = rest;
+            FSlots.clear();
+            for (std::size_t at = 0; at < rest.size();) {
+                const std::size_t end = std::min(rest.find(' ', at), rest.size());
+                FSlots.push_back(std::atoi(std::string(rest.substr(at, end - at)).c_str()));
+                at = end + 1;
+            }
+        } else if (list == CodePushPlayers) {
             FNames = rest;
             FOwn = EntryOf(rest, FNick);
-        } else if (list == CodePushBalls) {
+        } else if (list == CodePushRound) {
+            FPlaying = rest == RoundPlaying;
+        }
+        if (list == CodePushBalls) {
             FBalls = rest;
             if (FOwn >= 0 && std::size_t(2 * FOwn) < rest.size())
                 FWantShot = rest[std::size_t(2 * FOwn)] == BallMayShoot;
@@ -408,6 +424,22 @@ public:
     }
 
 private:
+    // A ball line tells a client that rolls the balls its own ball's state
+    // (34 comes only where the lines do not tell it).
+    void OwnBallLine(std::string_view Line) {
+        const auto ball = ReadBallLine(Line);
+        if (!ball)
+            return;
+        const auto at = std::find(FSlots.begin(), FSlots.end(), ball->Slot);
+        const std::size_t entry = std::size_t(at - FSlots.begin());
+        const auto state = BallEntry(*ball, FPlaying);
+        if (at == FSlots.end() || !state || 2 * entry >= FBalls.size())
+            return;
+        FBalls[2 * entry] = *state;
+        if (FOwn >= 0 && entry == std::size_t(FOwn))
+            FWantShot = *state == BallMayShoot;
+    }
+
     // Applies "47 <code> <count> { <index> <entry> }" to the names or ball
     // states kept; the list's code, 0 for another list.
     int Change(std::string_view Rest, std::string& Whole) {
@@ -420,7 +452,10 @@ private:
         if (fields.size() < 2)
             return 0;
         const int code = std::atoi(fields[0].c_str());
-        std::string* kept = code == CodePushPlayers ? &FNames : code == CodePushBalls ? &FBalls : nullptr;
+        std::string* kept = code == CodePushPlayers ? &FNames
+                            : code == CodePushBalls ? &FBalls
+                            : code == CodePushSlots ? &FSlotText
+                                                    : nullptr;
         if (!kept)
             return 0;
         std::vector<std::string> entries;
@@ -467,7 +502,9 @@ private:
     int FOwn = -1;
     bool FWantShot = false;
     bool FWantStart = false;
-    std::string FNames, FBalls; // 31 and 34 as they stand, for 47
+    std::string FNames, FBalls, FSlotText; // 31, 34 and 46 as they stand, for 47
+    std::vector<int> FSlots;               // 46: the slot of each entry
+    bool FPlaying = false;                 // 35 says PLAYING
 };
 
 // A publish-subscribe server with inline commands: connection 0 publishes a

@@ -8,6 +8,7 @@
 // Against a server that pushes shots (41-45 lines) the page hands each ball
 // line to putt_take; the reader's copy (TBallLauf, as the desktop client's)
 // steps the rolling balls and takes the server's place at every rest.
+// putt_entry tells the ball-state entry the line implies (U_Ballzeile.h).
 #include "U_Ball.h"
 #include "U_Balllauf.h"
 
@@ -27,6 +28,7 @@ TKollisionskarte Course;
 std::vector<TBall> Balls;
 std::vector<double> State;
 TBallLauf Lauf;
+TBallLine Taken; // the last line putt_take read
 // A ball line as the page writes it; longer lines are no ball lines.
 char LineBuffer[512];
 // One slot as putt_slot leaves it: x, y, seated, rolling, next x, next y.
@@ -134,7 +136,15 @@ double putt_take(int Length) {
     if (!line)
         return -1.0;
     Lauf.Take(*line);
+    Taken = *line;
     return double(line->Step);
+}
+
+// The entry of list 34 the line last taken tells for its slot (Playing: the
+// round is PLAYING), as a character code; 0 when it tells none.
+int putt_entry(int Playing) {
+    const auto entry = BallEntry(Taken, Playing != 0);
+    return entry ? int(*entry) : 0;
 }
 
 // Waiting lines up to Step taken, rolling balls stepped to it.

@@ -263,6 +263,26 @@ function roll(force = false): void {
   });
 }
 
+// What the ball line last taken tells of its slot's strokes (33) and ball
+// state (34), as the server reckons its readers do: it sends only the rest.
+function ballEntries(code: number, slot: number): boolean {
+  const at = table.slots.indexOf(slot);
+  const m = stats.motion;
+  if (at < 0 || !m) return false;
+  let changed = false;
+  const strokes = table.strokes[at];
+  if (code === 41 && at < table.strokes.length && Number.isInteger(strokes) && strokes >= 0 && strokes < 1000000) {
+    table.strokes[at] = strokes + 1;
+    changed = true;
+  }
+  const state = m.entry(table.round === "PLAYING");
+  if (state !== "" && at < table.states.length && table.states[at] !== state) {
+    table.states[at] = state;
+    changed = true;
+  }
+  return changed;
+}
+
 // 47 <code> <count> { <index> <entry> }: the list Code with entries changed.
 function changedEntries(entries: string[]): number {
   const code = Number(entries[0]);
@@ -460,6 +480,7 @@ function pushed(code: number, text: string): void {
       // What the line says holds at once; the drawing plays it out.
       stepClock.arrived(step, performance.now());
       roll();
+      if (ballEntries(code, Number(entries[1]))) update();
       return;
     }
     case 39:

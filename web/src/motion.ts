@@ -17,6 +17,7 @@ interface Exports {
   putt_step: () => number;
   putt_line_buffer: () => number;
   putt_take: (length: number) => number;
+  putt_entry: (playing: number) => number;
   putt_advance: (step: number) => void;
   putt_clear: () => void;
   putt_slot: (slot: number) => number;
@@ -94,6 +95,12 @@ export class Motion {
     // Ball lines are ASCII.
     for (let i = 0; i < line.length; ++i) bytes[i] = line.charCodeAt(i) & 0x7f;
     return this.x.putt_take(line.length);
+  }
+
+  // The ball-state entry (34) the line last taken tells for its slot; "" for none.
+  entry(playing: boolean): string {
+    const c = this.x.putt_entry(playing ? 1 : 0);
+    return c === 0 ? "" : String.fromCharCode(c);
   }
 
   advance(step: number): void {

@@ -104,10 +104,10 @@ void TLobby::Show(const std::vector<TTischEintrag>& Tables) {
         row->setText(ColName, t.Server.empty() ? QString::fromStdString(t.Name)
                                                : tr("%1 (%2)").arg(QString::fromStdString(t.Name),
                                                                    QString::fromStdString(t.Server)));
-        row->setToolTip(ColName, t.Server.empty()
-                                     ? QString()
-                                     : tr("Auf dem Server %1 derselben Gruppe: Beitreten wechselt dorthin.")
-                                           .arg(QString::fromStdString(t.Server)));
+        row->setToolTip(ColName, t.Server.empty() ? QString()
+                                                  : tr("Dieser Tisch steht auf %1, einem anderen Server des "
+                                                       "Verbunds; Beitreten wechselt dorthin.")
+                                                        .arg(QString::fromStdString(t.Server)));
         row->setForeground(ColName, t.Server.empty() ? palette().text() : palette().placeholderText());
         row->setText(ColPlayers, t.Spectators > 0 ? tr("%1 (+%2)").arg(t.Players).arg(t.Spectators)
                                                   : QString::number(t.Players));

@@ -65,6 +65,17 @@ TEST(Tischliste, ReadsWellFormedListsOnly) {
         EXPECT_FALSE(Tischliste::ParseTables(bad));
     }
 
+    const auto elsewhere = Tischliste::ParseElsewhere("ELSEWHERE [::1]:3001 abends");
+    ASSERT_TRUE(elsewhere);
+    EXPECT_EQ(elsewhere->Server, "[::1]:3001");
+    EXPECT_EQ(elsewhere->Table, "abends");
+    for (const char* bad :
+         {"ELSEWHERE", "ELSEWHERE h:1", "ELSEWHERE h:1 ", "ELSEWHERE h:1 a b", "ELSEWHERE h a",
+          "ELSEWHERE h:0 a", "ELSEWHERE  h:1 a", "ELSEWHEREh:1 a", "SOMEWHERE h:1 a"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(Tischliste::ParseElsewhere(bad));
+    }
+
     EXPECT_EQ(Tischliste::ParseCourseSets("standard profi"), (std::vector<std::string>{"standard", "profi"}));
     EXPECT_FALSE(Tischliste::ParseCourseSets("a\x01"));
     EXPECT_FALSE(Tischliste::ParseCourseSets("a  b"));

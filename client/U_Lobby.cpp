@@ -47,6 +47,8 @@ TLobby::TLobby(QWidget* Parent) : QFrame(Parent) {
     L_Tische->setRootIsDecorated(false);
     L_Tische->setAllColumnsShowFocus(true);
     L_Tische->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Another server's table ends in its port: the middle gives way first.
+    L_Tische->setTextElideMode(Qt::ElideMiddle);
     L_Tische->header()->setStretchLastSection(false);
     L_Tische->header()->setSectionResizeMode(ColName, QHeaderView::Stretch);
     for (const int column : {ColPlayers, ColHole, ColLock})

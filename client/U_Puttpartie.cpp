@@ -296,6 +296,7 @@ bool TPuttpartie::SendNewTable(const std::string& Name, const std::string& Cours
         IsOutstanding(TRequest::NewTable))
         return false;
     FTableRefusal.clear();
+    FElsewhere.reset();
     std::string line(CmdNewTable);
     line.push_back(' ');
     line.append(Name);
@@ -616,6 +617,7 @@ bool TPuttpartie::Answer(const TAsked& Asked, int Code, std::string_view Rest) {
         return true;
     case TRequest::Table:
     case TRequest::NewTable:
+        FElsewhere.reset(); // what the last one said, whichever it was
         if (Asked.Request == TRequest::Table && Code == CodeChunk) {
             // 09 is GETCHUNK's code too: after TABLE it can only say where the table is.
             FElsewhere = Tischliste::ParseElsewhere(Rest);

@@ -84,8 +84,8 @@ TEST(Fleet, TheSessionFollowsARealFleet) {
     ASSERT_TRUE(servers[2]->waitForFinished(10000));
     session.EnterTable("main@" + where(2), "Anna", false);
     ASSERT_TRUE(WaitUntil([&] { return !messages.empty() && session.GetPhase() == TPhase::Lobby; }));
-    EXPECT_EQ(messages[0].rfind("Der Tisch „main“ ist auf dem Server " + where(2) + ", der nicht erreichbar ist",
-                                0),
+    EXPECT_EQ(messages[0].rfind(
+                  "Der Tisch „main“ ist auf dem Server " + where(2) + ", der nicht erreichbar ist", 0),
               0u)
         << messages[0];
     EXPECT_EQ(session.Address(), where(0));
@@ -95,7 +95,8 @@ TEST(Fleet, TheSessionFollowsARealFleet) {
     session.EnterTable("abends@" + where(1), "Anna", false);
     ASSERT_TRUE(WaitUntil([&] { return session.GetPhase() == TPhase::WaitingRoom; }))
         << int(session.GetPhase()) << " " << messages.back();
-    std::printf("followed to the other server's table in %lld ms\n", static_cast<long long>(followed.elapsed()));
+    std::printf("followed to the other server's table in %lld ms\n",
+                static_cast<long long>(followed.elapsed()));
     EXPECT_EQ(session.Address(), where(1));
     EXPECT_EQ(session.TableName(), "abends");
     EXPECT_EQ(bert.Ask("GETPLAYERS"), "04 Bert Anna") << "at Bert's table on the second server";

@@ -81,8 +81,7 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
         delete FPasswordDialog;
         const QString table = QString::fromStdString(FSession->TableName());
         auto* dialog = new TPasswortDialog(
-            table.isEmpty() ? T_Server->text() : QStringLiteral("%1 \u2014 %2").arg(T_Server->text(), table),
-            Wrong, this);
+            table.isEmpty() ? FAddress : QStringLiteral("%1 \u2014 %2").arg(FAddress, table), Wrong, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->OnGiven = [this](const std::string& Secret, bool Remember) {
             FSession->GivePassword(Secret, Remember);
@@ -113,6 +112,16 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     FSession->OnMessage = [this](const std::string& Message) { ShowMessage(Meldung(Message)); };
     FSession->OnPassword = [this](bool Wrong) { AskPassword(Wrong); };
     FSession->OnBoard = [this] { BoardRead(); };
+    // Followed to a fleet's other server: links, the recent list and the title name that one.
+    FSession->OnServer = [this] {
+        // Back at the server typed: as typed.
+        const QString typed = T_Server->text().trimmed();
+        const Anmeldung::TAddress was = Anmeldung::ParseAddress(typed.toStdString(), FOptions.Port);
+        const Anmeldung::TAddress now = Anmeldung::ParseAddress(FSession->Address(), FOptions.Port);
+        FAddress = was.Host == now.Host && was.Port == now.Port ? typed
+                                                                : QString::fromStdString(FSession->Address());
+        setWindowTitle(Title(FSession->GetPhase()));
+    };
     FSession->OnTables = [this] {
         W_Lobby->Show(FSession->Tables());
         // A link's table waits selected for the name still to be typed, once: then the user chooses.
@@ -133,6 +142,7 @@ TForm1::~TForm1() {
     FSession->OnMessage = nullptr;
     FSession->OnPassword = nullptr;
     FSession->OnTables = nullptr;
+    FSession->OnServer = nullptr;
     FSession->OnBoard = nullptr;
     FSession->Leave();
     FNachbarn.reset(); // its thread stops before the window it posts to goes

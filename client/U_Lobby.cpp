@@ -47,6 +47,8 @@ TLobby::TLobby(QWidget* Parent) : QFrame(Parent) {
     L_Tische->setRootIsDecorated(false);
     L_Tische->setAllColumnsShowFocus(true);
     L_Tische->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Another server's table ends in its port: the middle gives way first.
+    L_Tische->setTextElideMode(Qt::ElideMiddle);
     L_Tische->header()->setStretchLastSection(false);
     L_Tische->header()->setSectionResizeMode(ColName, QHeaderView::Stretch);
     for (const int column : {ColPlayers, ColHole, ColLock})
@@ -98,7 +100,17 @@ void TLobby::Show(const std::vector<TTischEintrag>& Tables) {
         QTreeWidgetItem* row = L_Tische->topLevelItem(int(i));
         if (!row)
             row = new QTreeWidgetItem(L_Tische);
-        row->setText(ColName, QString::fromStdString(t.Name));
+        // Another server's table of the fleet: Beitreten goes there, the key says where.
+        const QString key = QString::fromStdString(t.Server.empty() ? t.Name : t.Name + "@" + t.Server);
+        row->setData(ColName, Qt::UserRole, key);
+        row->setText(ColName, t.Server.empty() ? QString::fromStdString(t.Name)
+                                               : tr("%1 (%2)").arg(QString::fromStdString(t.Name),
+                                                                   QString::fromStdString(t.Server)));
+        row->setToolTip(ColName, t.Server.empty() ? QString()
+                                                  : tr("Dieser Tisch steht auf %1, einem anderen Server des "
+                                                       "Verbunds; Beitreten wechselt dorthin.")
+                                                        .arg(QString::fromStdString(t.Server)));
+        row->setForeground(ColName, t.Server.empty() ? palette().text() : palette().placeholderText());
         row->setText(ColPlayers, t.Spectators > 0 ? tr("%1 (+%2)").arg(t.Players).arg(t.Spectators)
                                                   : QString::number(t.Players));
         row->setToolTip(ColPlayers, tr("%1 Spieler, %2 Zuschauer").arg(t.Players).arg(t.Spectators));
@@ -122,14 +134,16 @@ std::optional<std::string> TLobby::Selected() const {
     const QList<QTreeWidgetItem*> rows = L_Tische->selectedItems();
     if (rows.isEmpty())
         return std::nullopt;
-    return rows.front()->text(ColName).toStdString();
+    return rows.front()->data(ColName, Qt::UserRole).toString().toStdString();
 }
 
 void TLobby::Select(const std::string& Name) {
-    const QList<QTreeWidgetItem*> rows =
-        L_Tische->findItems(QString::fromStdString(Name), Qt::MatchExactly, ColName);
-    if (!rows.isEmpty())
-        L_Tische->setCurrentItem(rows.front());
+    const QString key = QString::fromStdString(Name);
+    for (int i = 0; i < L_Tische->topLevelItemCount(); ++i)
+        if (L_Tische->topLevelItem(i)->data(ColName, Qt::UserRole).toString() == key) {
+            L_Tische->setCurrentItem(L_Tische->topLevelItem(i));
+            return;
+        }
 }
 
 void TLobby::Enter(bool Watch) {

@@ -30,7 +30,8 @@ public:
 
     // Shows Tables in their order; the selected table stays selected while it is listed.
     void Show(const std::vector<TTischEintrag>& Tables);
-    // The selected table's name; none while nothing is selected.
+    // The selected table's name ("name@host:port" for another server's of
+    // the fleet); none while nothing is selected.
     std::optional<std::string> Selected() const;
     void Select(const std::string& Name);
 

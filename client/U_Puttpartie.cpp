@@ -272,14 +272,17 @@ bool TPuttpartie::RequestCourseSets() {
            Ask(TRequest::CourseSets, CmdCourses);
 }
 
-bool TPuttpartie::SendTable(const std::string& Name) {
+bool TPuttpartie::SendTable(const std::string& Name, const std::string& Server) {
     if (FState != StGreeted || FSubscribed || !IsTableName(Name) || IsOutstanding(TRequest::Table) ||
-        IsOutstanding(TRequest::NewTable))
+        IsOutstanding(TRequest::NewTable) || (!Server.empty() && !Tischliste::IsServer(Server)))
         return false;
     FTableRefusal.clear();
+    FElsewhere.reset();
     std::string line(CmdTable);
     line.push_back(' ');
     line.append(Name);
+    if (!Server.empty())
+        line.append("@").append(Server);
     return Ask(TRequest::Table, line);
 }
 
@@ -293,6 +296,7 @@ bool TPuttpartie::SendNewTable(const std::string& Name, const std::string& Cours
         IsOutstanding(TRequest::NewTable))
         return false;
     FTableRefusal.clear();
+    FElsewhere.reset();
     std::string line(CmdNewTable);
     line.push_back(' ');
     line.append(Name);
@@ -596,9 +600,6 @@ bool TPuttpartie::Answer(const TAsked& Asked, int Code, std::string_view Rest) {
         if (Code != CodeTables)
             return false;
         FTables = Tischliste::ParseTables(Rest);
-        // Another server's tables of a fleet are not offered until the lobby can go there.
-        if (FTables)
-            std::erase_if(*FTables, [](const TTischEintrag& T) { return !T.Server.empty(); });
         if (!FTables)
             FError =
                 QCoreApplication::translate("Meldung", "Unlesbare Tischliste des Servers.").toStdString();
@@ -616,7 +617,14 @@ bool TPuttpartie::Answer(const TAsked& Asked, int Code, std::string_view Rest) {
         return true;
     case TRequest::Table:
     case TRequest::NewTable:
-        if (Code == CodeOk)
+        FElsewhere.reset(); // what the last one said, whichever it was
+        if (Asked.Request == TRequest::Table && Code == CodeChunk) {
+            // 09 is GETCHUNK's code too: after TABLE it can only say where the table is.
+            FElsewhere = Tischliste::ParseElsewhere(Rest);
+            if (!FElsewhere)
+                return false;
+            FTableRefusal.assign(ReplyElsewhere);
+        } else if (Code == CodeOk)
             FTableRefusal.clear();
         else if (Code == CodeJoinRefused || Code == CodeUnknownCommand)
             FTableRefusal = std::to_string(Code) + " " + std::string(Rest);

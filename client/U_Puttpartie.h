@@ -235,8 +235,10 @@ public:
     // The lobby: greeted, before JOIN or SUBSCRIBE.
     bool RequestTables();
     bool RequestCourseSets();
-    // Moves the connection to table Name; greeted and not subscribed.
-    bool SendTable(const std::string& Name);
+    // Moves the connection to table Name; greeted and not subscribed. Server
+    // ("host:port", a fleet's other server that lists it): "TABLE name@server",
+    // answered "09 ELSEWHERE" (GetElsewhere).
+    bool SendTable(const std::string& Name, const std::string& Server = {});
     // Creates table Name and moves there; CourseSet empty: the server's
     // first. Password in wire bytes, empty for an open table; one with a
     // control byte is not sent.
@@ -248,6 +250,9 @@ public:
     const std::vector<std::string>& GetCourseSets() const { return FCourseSets; }
     // The last TABLE or NEWTABLE: empty once accepted, else the refusal ("51 NO SUCH TABLE").
     const std::string& GetTableRefusal() const { return FTableRefusal; }
+    // The last TABLE was answered "09 ELSEWHERE": the server and table to go to
+    // (the refusal is then ReplyElsewhere); none otherwise.
+    const std::optional<Tischliste::TAnderswo>& GetElsewhere() const { return FElsewhere; }
     // Best rounds: a set's board (CourseSet empty: the table's set) or a
     // name's best rounds, and the server's STATUS; greeted, in any state after.
     bool RequestBoard(const std::string& CourseSet);
@@ -406,6 +411,7 @@ private:
     std::optional<std::map<std::string, std::string>> FStatus;
     std::vector<std::string> FCourseSets;
     std::string FTableRefusal;
+    std::optional<Tischliste::TAnderswo> FElsewhere;
     std::string FKickReason;
     std::string FCardAskedFor; // the player list when the card was last asked for a newcomer
     bool FAskShots = false;

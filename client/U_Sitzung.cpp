@@ -40,6 +40,8 @@ TSitzung::~TSitzung() {
 void TSitzung::SetPhase(TPhase Phase) {
     if (Phase != TPhase::Reconnecting)
         FRetry.Stop(); // joined again, refused, or given up
+    if (Phase != TPhase::Joining)
+        FFollowedFrom.reset(); // at the table, or at the target's lobby: a press from there is a new one
     if (FPhase == Phase)
         return;
     FPhase = Phase;
@@ -73,6 +75,7 @@ void TSitzung::Connect(const std::string& Address) {
     FPort = address.Port;
     FWatch = false;
     FTable = Protokoll::DefaultTable;
+    FTableServer.clear();
     FNewTable.reset();
     Open();
 }
@@ -126,6 +129,11 @@ void TSitzung::Retire() {
 
 std::string TSitzung::Server() const {
     return FHost + ":" + std::to_string(FPort);
+}
+
+std::string TSitzung::Address() const {
+    const std::string host = FHost.find(':') == std::string::npos ? FHost : "[" + FHost + "]";
+    return host + ":" + std::to_string(FPort);
 }
 
 std::string TSitzung::TokenFor(const std::string& Nickname) const {
@@ -187,7 +195,12 @@ void TSitzung::Proceed() {
     if (FGame->GetState() != P::StGreeted || FGame->IsOutstanding(TRequest::Join) ||
         FGame->IsOutstanding(TRequest::Subscribe) || FConn.TableAsked)
         return;
-    if (FTable != FConn.Table) {
+    // Followed to this server: its own list, the lobby to be in should the table refuse.
+    if (FFollowedFrom && !FConn.TablesAsked) {
+        FConn.TablesAsked = true;
+        FGame->RequestTables();
+    }
+    if (FTable != FConn.Table || !FTableServer.empty()) {
         // Creating a table may need the server's own password, as joining its default table does.
         if (FNewTable && !FConn.PasswordSent) {
             if (const std::optional<std::string> secret = KnownPassword()) {
@@ -196,7 +209,7 @@ void TSitzung::Proceed() {
             }
         }
         FConn.TableAsked = FNewTable ? FGame->SendNewTable(FTable, FNewTable->CourseSet, FNewTable->Password)
-                                     : FGame->SendTable(FTable);
+                                     : FGame->SendTable(FTable, FTableServer);
         return;
     }
     if (!FConn.PasswordSent) {
@@ -232,6 +245,7 @@ void TSitzung::GivePassword(const std::string& Secret, bool Remember) {
 void TSitzung::CancelPassword() {
     if (!FAwaitingPassword)
         return;
+    FTableServer.clear();
     FAwaitingPassword = false;
     SetPhase(FGame && FGame->GetSpectator() ? TPhase::Watching : Idle());
 }
@@ -260,9 +274,14 @@ void TSitzung::InviteTo(const std::string& Table) {
 }
 
 void TSitzung::EnterTable(const std::string& Table, const std::string& Nickname, bool Watch) {
-    if (FPhase != TPhase::Lobby || !Protokoll::IsTableName(Table))
+    const std::size_t at = Table.find('@');
+    const std::string name = Table.substr(0, at);
+    const std::string server = at == std::string::npos ? std::string() : Table.substr(at + 1);
+    if (FPhase != TPhase::Lobby || !Protokoll::IsTableName(name) ||
+        (at != std::string::npos && !Tischliste::IsServer(server)))
         return;
-    FTable = Table;
+    FTable = name;
+    FTableServer = server;
     FNewTable.reset();
     if (Watch)
         TSitzung::Watch(Nickname);
@@ -292,6 +311,7 @@ void TSitzung::CreateTable(const std::string& Table, const std::string& CourseSe
         return;
     }
     FTable = Table;
+    FTableServer.clear();
     FNewTable = TNewTable{CourseSet, Password};
     // The creator goes in with the password at once.
     if (!Password.empty())
@@ -359,6 +379,11 @@ void TSitzung::TablesRead() {
 void TSitzung::TableAnswered() {
     FConn.TableAsked = false;
     const std::string& refusal = FGame->GetTableRefusal();
+    if (FGame->GetElsewhere() && FPhase == TPhase::Joining) {
+        Follow();
+        return;
+    }
+    FTableServer.clear();
     if (refusal.empty()) {
         FConn.Table = FTable;
         FConn.PasswordSent = false; // the new table's password, not the server's
@@ -384,8 +409,68 @@ void TSitzung::TableAnswered() {
         OnMessage(TableMessage());
 }
 
+void TSitzung::Follow() {
+    const Tischliste::TAnderswo where = *FGame->GetElsewhere();
+    const QString table = QString::fromStdString(where.Table);
+    const QString server = QString::fromStdString(where.Server);
+    if (FFollowedFrom) {
+        FollowFailed(QCoreApplication::translate("Meldung",
+                                                 "Der Tisch „%1“ ist auch auf dem Server %2 nicht: "
+                                                 "der verweist weiter. Wähle ihn noch einmal.")
+                         .arg(table, server)
+                         .toStdString());
+        return;
+    }
+    const Anmeldung::TAddress address = Anmeldung::ParseAddress(where.Server, FOptions.Port);
+    if (!address.Error.empty()) {
+        GiveUp(QCoreApplication::translate("Meldung", "Der Server nennt für den Tisch „%1“ die Adresse %2, "
+                                                      "die sich nicht verwenden lässt.")
+                   .arg(table, server)
+                   .toStdString());
+        return;
+    }
+    FFollowedFrom = TFrom{FHost, FPort};
+    Retire(); // leaving is no loss to tell
+    FRetired.back()->Disconnect("Verbindung vom Spieler getrennt.");
+    FHost = address.Host;
+    FPort = address.Port;
+    FTable = where.Table;
+    FTableServer.clear();
+    FNewTable.reset();
+    FJoinPressedAt = FClock();
+    FJoinRetried = false;
+    if (OnServer)
+        OnServer();
+    Open();
+}
+
+void TSitzung::FollowFailed(const std::string& Message) {
+    const TFrom from = *FFollowedFrom;
+    if (FGame) {
+        Retire();
+        FRetired.back()->Disconnect("Verbindung vom Spieler getrennt.");
+    }
+    FHost = from.Host;
+    FPort = from.Port;
+    FAwaitingPassword = false;
+    FTable = Protokoll::DefaultTable;
+    FTableServer.clear();
+    FNewTable.reset();
+    SetPhase(TPhase::Connected);
+    if (OnServer)
+        OnServer();
+    if (OnMessage)
+        OnMessage(Message);
+    Open();
+}
+
 std::string TSitzung::TableMessage() const {
     const std::string& refusal = FGame->GetTableRefusal();
+    if (refusal == Protokoll::ReplyElsewhere)
+        return QCoreApplication::translate("Meldung", "Der Tisch „%1“ ist jetzt auf dem Server %2.")
+            .arg(QString::fromStdString(FGame->GetElsewhere()->Table),
+                 QString::fromStdString(FGame->GetElsewhere()->Server))
+            .toStdString();
     if (refusal == Protokoll::ReplyNoSuchTable)
         return QT_TRANSLATE_NOOP("Meldung", "Diesen Tisch gibt es nicht mehr.");
     if (refusal == Protokoll::ReplyTableExists)
@@ -918,7 +1003,7 @@ void TSitzung::WhyGoneAnswered() {
 void TSitzung::KeptAnswered() {
     if (FPhase != TPhase::Joining)
         return;
-    SetPhase(FGame->GetSpectator() ? TPhase::Watching : TPhase::Connected);
+    SetPhase(FGame->GetSpectator() ? TPhase::Watching : Idle());
     if (!OnMessage)
         return;
     if (const std::optional<std::int64_t> seconds = FGame->GetKeptSeconds())
@@ -1225,6 +1310,22 @@ void TSitzung::CheckTimeOut() {
 void TSitzung::GiveUp(const std::string& Message) {
     if (!FGame)
         return;
+    if (FFollowedFrom && FPhase == TPhase::Joining) {
+        const QString table = QString::fromStdString(FTable);
+        const QString server = QString::fromStdString(Address());
+        const std::string& reason = FGame->GetLinkMessage();
+        if (FGame->GetLink() == TClient::TLink::Failed)
+            FollowFailed(QCoreApplication::translate("Meldung", "Der Tisch „%1“ ist auf dem Server %2, der "
+                                                                "nicht erreichbar ist (%3).")
+                             .arg(table, server, QString::fromStdString(reason))
+                             .toStdString());
+        else
+            FollowFailed(QCoreApplication::translate("Meldung", "Der Tisch „%1“ ist auf dem Server %2, doch "
+                                                                "dort ging es nicht weiter: %3")
+                             .arg(table, server, QCoreApplication::translate("Meldung", Message.c_str()))
+                             .toStdString());
+        return;
+    }
     FGame->OnError = nullptr;
     FGame->OnLinkChanged = nullptr;
     FGame->OnReply = nullptr;

@@ -63,6 +63,15 @@
 // default table's is the server's. "40 TABLE CLOSED" is told and the session
 // goes back to the lobby on a fresh connection (the old one's state is the
 // closed table's); "61 KICKED" and "51 BANNED" are told and end the session.
+//
+// Fleet: the list names other servers' tables too ("name@host:port"). One of
+// them entered goes out as TABLE name@host:port; "09 ELSEWHERE" makes the
+// session follow once per press: it leaves this server, connects to the one
+// named, greets, asks its TABLES and goes to the table there with the same
+// nickname and that server's token. Until the table is reached, a target that
+// cannot be reached, refuses or says ELSEWHERE again is told and the session
+// is back in the lobby it came from; a refusal there that leaves it greeted
+// (nickname, password) leaves it in the target's own lobby.
 #pragma once
 
 #include "U_Kommandozeile.h"
@@ -187,7 +196,8 @@ public:
     // The table an invitation names, after Connect: the next Join goes there
     // first (TABLE); a server without tables seats the player at its one table.
     void InviteTo(const std::string& Table);
-    // Beitreten or Zuschauen at Table, in phase Lobby.
+    // Beitreten or Zuschauen at Table, in phase Lobby; "name@host:port" for a
+    // table another server of the fleet lists (TTischEintrag::Server).
     void EnterTable(const std::string& Table, const std::string& Nickname, bool Watch);
     // Neuer Tisch, in phase Lobby: CourseSet empty for the server's first,
     // Password (wire bytes) empty for an open table. A name or password
@@ -253,6 +263,9 @@ public:
     // until the attempts end.
     std::int64_t ReconnectInMs() const { return FRetry.NextInMs(FClock()); }
     std::int64_t ReconnectLeftMs() const { return FRetry.LeftMs(FClock()); }
+    // The server the session talks to, as typed ("host:port", "[v6]:port"):
+    // Connect's, or the fleet's server it followed a table to.
+    std::string Address() const;
     // The token kept for Nickname on the current server; empty when none.
     std::string TokenFor(const std::string& Nickname) const;
 
@@ -274,6 +287,8 @@ public:
     std::function<void(bool Wrong)> OnPassword;
     // AskBoard's two answers were read.
     std::function<void()> OnBoard;
+    // The session went to another server of the fleet, or back (Address).
+    std::function<void()> OnServer;
 
 private:
     // Makes the client for the server of Connect; a failure is told.
@@ -303,6 +318,10 @@ private:
     TPhase Idle() const;
     void TablesRead();
     void TableAnswered();
+    // "09 ELSEWHERE": to the server named, once per press.
+    void Follow();
+    // Following failed before the table was reached: Message told, back to the lobby it was chosen in.
+    void FollowFailed(const std::string& Message);
     void Noticed(TPuttpartie::TNotice Notice);
     void TickLobby();
     std::string TableMessage() const;
@@ -368,6 +387,12 @@ private:
     std::deque<QString> FChatSent;               // lines sent, not yet answered, oldest first
     std::set<std::string> FHiddenChat;
     std::string FTable{Protokoll::DefaultTable}; // where EnterTable or CreateTable goes
+    std::string FTableServer;                    // the fleet's server that holds FTable; empty: this one
+    struct TFrom {
+        std::string Host;
+        std::uint16_t Port = 0;
+    };
+    std::optional<TFrom> FFollowedFrom; // following ELSEWHERE, the table not reached yet: the lobby's server
     struct TNewTable {
         std::string CourseSet;
         std::string Password;

@@ -32,26 +32,6 @@ std::optional<int> Count(std::string_view Text) {
     return n;
 }
 
-// "host:port" as a fleet names a server: a host of letters, digits, '.' and '-'
-// (or an IPv6 address in brackets) and a port from 1.
-bool IsServer(std::string_view Text) {
-    const std::size_t colon = Text.rfind(':');
-    if (colon == std::string_view::npos || colon == 0)
-        return false;
-    const auto port = Protokoll::ReadWhole(Text.substr(colon + 1));
-    if (!port || *port < 1 || *port > 65535)
-        return false;
-    std::string_view host = Text.substr(0, colon);
-    const bool bracketed = host.size() > 2 && host.front() == '[' && host.back() == ']';
-    if (bracketed)
-        host = host.substr(1, host.size() - 2);
-    for (const char c : host)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-              c == '-' || (bracketed && c == ':')))
-            return false;
-    return !host.empty() && host.size() <= 253;
-}
-
 std::optional<TTischEintrag> ParseEntry(std::string_view Entry) {
     std::string_view field[5];
     for (int i = 0; i < 5; ++i) {
@@ -66,7 +46,7 @@ std::optional<TTischEintrag> ParseEntry(std::string_view Entry) {
     if (const std::size_t at = field[0].find('@'); at != std::string_view::npos) {
         server = field[0].substr(at + 1);
         field[0] = field[0].substr(0, at);
-        if (!IsServer(server))
+        if (!Tischliste::IsServer(server))
             return std::nullopt;
     }
     if (!Protokoll::IsTableName(field[0]) || slash == std::string_view::npos)
@@ -117,6 +97,39 @@ std::optional<std::vector<std::string>> ParseCourseSets(std::string_view Rest) {
         sets.emplace_back(word);
     }
     return sets;
+}
+
+bool IsServer(std::string_view Text) {
+    const std::size_t colon = Text.rfind(':');
+    if (colon == std::string_view::npos || colon == 0)
+        return false;
+    const auto port = Protokoll::ReadWhole(Text.substr(colon + 1));
+    if (!port || *port < 1 || *port > 65535)
+        return false;
+    std::string_view host = Text.substr(0, colon);
+    const bool bracketed = host.size() > 2 && host.front() == '[' && host.back() == ']';
+    if (bracketed)
+        host = host.substr(1, host.size() - 2);
+    for (const char c : host)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+              c == '-' || (bracketed && c == ':')))
+            return false;
+    return !host.empty() && host.size() <= 253;
+}
+
+std::optional<TAnderswo> ParseElsewhere(std::string_view Rest) {
+    constexpr std::string_view word = Protokoll::ReplyElsewhere.substr(3); // "ELSEWHERE"
+    if (Rest.substr(0, word.size()) != word || Rest.size() <= word.size() || Rest[word.size()] != ' ')
+        return std::nullopt;
+    Rest.remove_prefix(word.size() + 1);
+    const std::size_t space = Rest.find(' ');
+    if (space == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view server = Rest.substr(0, space);
+    const std::string_view table = Rest.substr(space + 1);
+    if (!IsServer(server) || !Protokoll::IsTableName(table))
+        return std::nullopt;
+    return TAnderswo{std::string(server), std::string(table)};
 }
 
 } // namespace Tischliste

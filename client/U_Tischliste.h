@@ -31,4 +31,16 @@ std::optional<std::vector<TTischEintrag>> ParseTables(std::string_view Rest);
 // Rest: the same for course sets; each name one word of printable Latin-1.
 std::optional<std::vector<std::string>> ParseCourseSets(std::string_view Rest);
 
+// "host:port" as a fleet names a server: a host of letters, digits, '.' and '-'
+// (or an IPv6 address in brackets) and a port from 1.
+bool IsServer(std::string_view Text);
+
+// Where a table of a fleet is: TABLE's "09 ELSEWHERE <host>:<port> <name>".
+struct TAnderswo {
+    std::string Server; // "host:port" (IsServer)
+    std::string Table;  // Protokoll::IsTableName
+};
+// Rest: what follows "09 "; none unless it is "ELSEWHERE <server> <name>" exactly.
+std::optional<TAnderswo> ParseElsewhere(std::string_view Rest);
+
 } // namespace Tischliste

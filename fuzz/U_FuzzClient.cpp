@@ -17,8 +17,9 @@
 //   kept inside its bound, each line cut to what the box shows;
 // - the lobby's lines: "40 ...", "61 KICKED ..." and "51 BANNED" answer no
 //   request, wherever they come; a table list kept has only well-formed
-//   entries (names of the table-name form, a hole within the holes), course
-//   sets no control byte;
+//   entries (names of the table-name form, a hole within the holes, another
+//   server of a fleet as host:port), course sets no control byte; a TABLE
+//   answered "09 ELSEWHERE" keeps a server and a table of their forms;
 // - paths marked Fetch give the client a cache folder: the JOIN then asks for
 //   the course and the card, and replies 08, 09 and 10 reach the download and
 //   the card reader; a download never holds more than it was told to expect,
@@ -96,7 +97,7 @@ void CheckTable(const TPuttpartie& Client) {
 
 // Calls the request operation that Which names; most do nothing in the wrong state.
 void Request(TPuttpartie& Client, std::uint8_t Which) {
-    switch (Which % 31) {
+    switch (Which % 32) {
     case 1:
         Client.SendHello();
         break;
@@ -187,6 +188,9 @@ void Request(TPuttpartie& Client, std::uint8_t Which) {
     case 30:
         Client.RequestStatus();
         break;
+    case 31:
+        Client.SendTable("abends", "10.0.0.2:3001");
+        break;
     default:
         break; // no request: the line arrives unasked
     }
@@ -204,8 +208,11 @@ void CheckLobby(const TPuttpartie& Client) {
         FUZZ_CHECK(tables->size() <= Tischliste::MaxEntries);
         for (const TTischEintrag& t : *tables)
             FUZZ_CHECK(Protokoll::IsTableName(t.Name) && t.Players >= 0 && t.Spectators >= 0 && t.Hole >= 0 &&
-                       t.Hole <= t.Holes);
+                       t.Hole <= t.Holes && (t.Server.empty() || Tischliste::IsServer(t.Server)));
     }
+    if (const auto& elsewhere = Client.GetElsewhere())
+        FUZZ_CHECK(Tischliste::IsServer(elsewhere->Server) && Protokoll::IsTableName(elsewhere->Table) &&
+                   Client.GetTableRefusal() == Protokoll::ReplyElsewhere);
     for (const std::string& set : Client.GetCourseSets())
         FUZZ_CHECK(!set.empty() && std::none_of(set.begin(), set.end(), [](char c) {
             const auto b = static_cast<unsigned char>(c);
@@ -320,6 +327,9 @@ const TPath Paths[] = {
      TPuttpartie::StWaiting},
     {{1, 27, 15, 16}, {"00 OK", "00 OK", "00 OK", "01 clBlue test.bmp"}, TPuttpartie::StWaiting},
     {{1, 19, 18}, {"00 OK", "51 PASSWORD REQUIRED", "60 PASSWORD REQUIRED"}, TPuttpartie::StGreeted},
+    {{1, 24, 31},
+     {"00 OK", "13 main,1,0,1/1,open abends@10.0.0.2:3001,2,0,1/1,open", "09 ELSEWHERE 10.0.0.2:3001 abends"},
+     TPuttpartie::StGreeted},
     {{1, 28, 29, 30},
      {"00 OK", "14 1,alpha,30,2027-01-03 2,b,et,a,31,2027-01-04", "14 1,platz,30,2027-01-03",
       "16 tables=1 uptime=3 grace=120"},

@@ -386,6 +386,26 @@
 <context>
     <name>Meldung</name>
     <message>
+        <source>Der Tisch „%1“ ist auch auf dem Server %2 nicht: der verweist weiter. Wähle ihn noch einmal.</source>
+        <translation>The table “%1” is not on the server %2 either: it points on elsewhere. Choose it once more.</translation>
+    </message>
+    <message>
+        <source>Der Server nennt für den Tisch „%1“ die Adresse %2, die sich nicht verwenden lässt.</source>
+        <translation>The server names the address %2 for the table “%1”, which cannot be used.</translation>
+    </message>
+    <message>
+        <source>Der Tisch „%1“ ist jetzt auf dem Server %2.</source>
+        <translation>The table “%1” is now on the server %2.</translation>
+    </message>
+    <message>
+        <source>Der Tisch „%1“ ist auf dem Server %2, der nicht erreichbar ist (%3).</source>
+        <translation>The table “%1” is on the server %2, which cannot be reached (%3).</translation>
+    </message>
+    <message>
+        <source>Der Tisch „%1“ ist auf dem Server %2, doch dort ging es nicht weiter: %3</source>
+        <translation>The table “%1” is on the server %2, but it went no further there: %3</translation>
+    </message>
+    <message>
         <source>Der Server hat den Tisch abgelehnt: </source>
         <translation>The server refused the table: </translation>
     </message>
@@ -1108,6 +1128,14 @@
 </context>
 <context>
     <name>TLobby</name>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Dieser Tisch steht auf %1, einem anderen Server des Verbunds; Beitreten wechselt dorthin.</source>
+        <translation>This table is on %1, another server of the group; Join moves there.</translation>
+    </message>
     <message>
         <source>Bestenliste</source>
         <translation>Leaderboard</translation>

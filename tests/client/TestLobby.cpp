@@ -2,7 +2,10 @@
 // Anmelden through the list to a table (open, private, new), back to the
 // list when a table closes, and what moderation makes the session tell.
 #include "TwinSession.h"
+#include "U_Platzschein.h"
 #include "U_Tischliste.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +63,17 @@ TEST(Tischliste, ReadsWellFormedListsOnly) {
          }) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(Tischliste::ParseTables(bad));
+    }
+
+    const auto elsewhere = Tischliste::ParseElsewhere("ELSEWHERE [::1]:3001 abends");
+    ASSERT_TRUE(elsewhere);
+    EXPECT_EQ(elsewhere->Server, "[::1]:3001");
+    EXPECT_EQ(elsewhere->Table, "abends");
+    for (const char* bad :
+         {"ELSEWHERE", "ELSEWHERE h:1", "ELSEWHERE h:1 ", "ELSEWHERE h:1 a b", "ELSEWHERE h a",
+          "ELSEWHERE h:0 a", "ELSEWHERE  h:1 a", "ELSEWHEREh:1 a", "SOMEWHERE h:1 a"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(Tischliste::ParseElsewhere(bad));
     }
 
     EXPECT_EQ(Tischliste::ParseCourseSets("standard profi"), (std::vector<std::string>{"standard", "profi"}));
@@ -342,6 +356,184 @@ TEST(Lobby, ClosedTableGoesBackToTheLobby) {
     EXPECT_EQ(t.Session.GetPhase(), TPhase::Lobby);
     EXPECT_EQ(t.Session.Tables().size(), 3u);
     EXPECT_EQ(t.Messages.size(), 1u);
+}
+
+namespace {
+
+// Rejoin tokens kept in a file of the test's own, made before the session.
+struct TTokenFile {
+    QTemporaryDir TokenDir;
+    std::shared_ptr<TPlatzschein> Tokens =
+        std::make_shared<TPlatzschein>(TokenDir.filePath(QStringLiteral("Platzscheine.conf")));
+};
+
+// The server a fleet's table is on: it holds "abends".
+std::string OtherServer(const std::string& Line) {
+    if (Line == "TABLES")
+        return "13 main,0,0,1/1,open abends,1,0,1/1,open";
+    if (Line == "COURSES")
+        return "15 standard";
+    if (Line == "TABLE abends")
+        return "00 OK";
+    return AnnaReply(Line);
+}
+
+// Two servers of a fleet for the twin: the lobby's (127.0.0.1:3000) lists
+// "abends" of 10.0.0.2:3001 and says ELSEWHERE for it; Target answers for the other.
+struct TFleetTwin : TTokenFile, TTwinSession {
+    static constexpr const char* Other = "10.0.0.2:3001";
+    std::function<std::string(const std::string&)> Target = OtherServer;
+    int Moves = 0; // OnServer
+
+    TFleetTwin() : TTwinSession(std::make_shared<TMemoryPasswords>(), true, Tokens) {
+        Reply = [this](const std::string& Line) {
+            if (Opened.back() != "127.0.0.1:3000")
+                return Target(Line);
+            if (Line == "TABLES")
+                return std::string("13 main,1,0,1/1,open abends@") + Other + ",1,0,1/1,open";
+            if (Line == "COURSES")
+                return std::string("15 standard");
+            if (Line == std::string("TABLE abends@") + Other)
+                return std::string("09 ELSEWHERE ") + Other + " abends";
+            return AnnaReply(Line);
+        };
+        Session.OnServer = [this] { ++Moves; };
+    }
+    void ToLobby() {
+        Connect();
+        for (int i = 0; i < 3; ++i)
+            Answer(); // HELLO, TABLES, COURSES
+        ASSERT_EQ(Session.GetPhase(), TPhase::Lobby);
+    }
+    void AnswerAll() {
+        for (int i = 0; i < 10 && !Wire.empty(); ++i)
+            Answer();
+    }
+};
+
+} // namespace
+
+// Rule: a table of another server of the fleet is listed with where it is;
+// entering it follows "09 ELSEWHERE" there with the same nickname and that
+// server's token (not the lobby server's), in one press.
+TEST(Fleet, EnteringAnotherServersTableFollowsItThere) {
+    TFleetTwin t;
+    // Tokens are kept per server: the lobby's server has one of its own for the name.
+    std::string ownToken = AnnaToken;
+    ownToken.back() = 'X';
+    t.Tokens->Save("127.0.0.1:3000", "Anna", ownToken);
+    t.Tokens->Save(TFleetTwin::Other, "Anna", AnnaToken);
+    t.ToLobby();
+    ASSERT_EQ(t.Session.Tables().size(), 2u);
+    EXPECT_EQ(t.Session.Tables()[1].Server, TFleetTwin::Other);
+    t.Session.EnterTable(std::string("abends@") + TFleetTwin::Other, "Anna", false);
+    EXPECT_EQ(t.Take(), Lines{std::string("TABLE abends@") + TFleetTwin::Other});
+    t.Answer();
+    EXPECT_EQ(t.Opened, (Lines{"127.0.0.1:3000", TFleetTwin::Other}));
+    EXPECT_EQ(t.Session.Address(), TFleetTwin::Other);
+    EXPECT_EQ(t.Moves, 1);
+    EXPECT_EQ(t.Session.GetPhase(), TPhase::Joining) << "no lobby, no login in between";
+    t.Client->Establish();
+    EXPECT_EQ(t.Take(), Lines{"HELLO 1.0"});
+    t.Answer();
+    EXPECT_EQ(t.Take(), (Lines{"TABLES", "TABLE abends"}));
+    t.AnswerAll();
+    EXPECT_EQ(t.Session.GetPhase(), TPhase::WaitingRoom);
+    EXPECT_EQ(t.Session.TableName(), "abends");
+    EXPECT_EQ(t.Session.TokenFor("Anna"), AnnaToken);
+    EXPECT_NE(std::find(t.Sent.begin(), t.Sent.end(), std::string("JOIN Anna ") + AnnaToken), t.Sent.end());
+    EXPECT_EQ(t.Messages, Lines{});
+    EXPECT_EQ(t.Made, 2);
+}
+
+// Rule: until the table is reached, a target that cannot be reached, refuses
+// or points on once more is told, and the session is back in the lobby it
+// came from: one follow per press, never a loop. A refusal that leaves the
+// target greeted (the nickname) leaves it in the target's own lobby.
+TEST(Fleet, ABadTargetIsToldAndTheLobbyComesBack) {
+    struct TRow {
+        const char* What;
+        std::function<std::string(const std::string&)> Target; // empty: the twin's
+        std::function<void(TFleetTwin&)> Then;                 // after the ELSEWHERE
+        std::string Message;
+        std::string EndsAt; // the server the session ends at
+    };
+    const auto replies = [](std::map<std::string, std::string> Special) {
+        return [Special](const std::string& Line) {
+            const auto it = Special.find(Line);
+            return it != Special.end() ? it->second : OtherServer(Line);
+        };
+    };
+    const TRow rows[] = {
+        {"unreachable",
+         {},
+         [](TFleetTwin& T) { T.Client->Drop("Verbindung abgelehnt"); },
+         "Der Tisch „abends“ ist auf dem Server 10.0.0.2:3001, der nicht erreichbar ist (Verbindung "
+         "abgelehnt).",
+         "127.0.0.1:3000"},
+        {"silent",
+         {},
+         [](TFleetTwin& T) {
+             T.Now += 5000;
+             T.Session.OnTick();
+         },
+         "Der Tisch „abends“ ist auf dem Server 10.0.0.2:3001, doch dort ging es nicht weiter: Der Server "
+         "hat "
+         "nicht innerhalb von 5 Sekunden geantwortet, die Verbindung wurde getrennt.",
+         "127.0.0.1:3000"},
+        {"points on", replies({{"TABLE abends", "09 ELSEWHERE 10.0.0.3:3002 abends"}}),
+         [](TFleetTwin& T) {
+             T.Client->Establish();
+             T.AnswerAll();
+         },
+         "Der Tisch „abends“ ist auch auf dem Server 10.0.0.3:3002 nicht: der verweist weiter. Wähle ihn "
+         "noch "
+         "einmal.",
+         "127.0.0.1:3000"},
+        {"other version", replies({{"HELLO 1.0", "ERROR-2.0"}}),
+         [](TFleetTwin& T) {
+             T.Client->Establish();
+             T.AnswerAll();
+         },
+         "Der Tisch „abends“ ist auf dem Server 10.0.0.2:3001, doch dort ging es nicht weiter: Der Server "
+         "spricht eine andere Protokollversion (2.0).",
+         "127.0.0.1:3000"},
+        {"nickname taken", replies({{"JOIN Anna", "51 NICKNAME TAKEN"}}),
+         [](TFleetTwin& T) {
+             T.Client->Establish();
+             T.AnswerAll();
+         },
+         "Der Spitzname „Anna“ ist schon vergeben. Bitte einen anderen wählen.", TFleetTwin::Other},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.What);
+        TFleetTwin t;
+        if (row.Target)
+            t.Target = row.Target;
+        t.ToLobby();
+        t.Session.EnterTable(std::string("abends@") + TFleetTwin::Other, "Anna", false);
+        t.Answer();
+        row.Then(t);
+        EXPECT_EQ(t.Messages, Lines{row.Message});
+        EXPECT_EQ(t.Session.Address(), row.EndsAt);
+        EXPECT_LE(t.Made, 3) << "followed at most once";
+        if (row.EndsAt != TFleetTwin::Other) {
+            EXPECT_EQ(t.Opened.back(), "127.0.0.1:3000");
+            t.Client->Establish();
+            t.AnswerAll();
+        }
+        EXPECT_EQ(t.Session.GetPhase(), TPhase::Lobby);
+        EXPECT_EQ(t.Session.Tables().size(), 2u);
+    }
+    // An ELSEWHERE that cannot be read is an answer the session does not expect.
+    TFleetTwin t;
+    t.ToLobby();
+    t.Session.EnterTable(std::string("abends@") + TFleetTwin::Other, "Anna", false);
+    t.Client->Receive("09 ELSEWHERE 10.0.0.2 abends\r\n");
+    EXPECT_EQ(t.Session.GetPhase(), TPhase::Login);
+    EXPECT_EQ(t.Made, 1);
+    ASSERT_EQ(t.Messages.size(), 1u);
+    EXPECT_EQ(t.Messages[0].rfind("Unerwartete Antwort des Servers", 0), 0u) << t.Messages[0];
 }
 
 // Rule: a kick or a ban is told in words and ends the session, wherever the

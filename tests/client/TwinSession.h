@@ -33,8 +33,9 @@ struct TTwinSession {
     std::vector<std::string> Messages;
     std::vector<TSitzung::TPhase> Phases;
     int Positions = 0;
-    int Made = 0;            // clients the session made
-    std::vector<bool> Asked; // OnPassword's Wrong, each time it asked
+    int Made = 0;                    // clients the session made
+    std::vector<std::string> Opened; // "host:port" of each client made
+    std::vector<bool> Asked;         // OnPassword's Wrong, each time it asked
     std::function<std::string(const std::string&)> Reply = AnnaReply;
     std::shared_ptr<TMemoryPasswords> Passwords;
     TSitzung Session;
@@ -57,8 +58,9 @@ struct TTwinSession {
                           bool Lobby = false, std::shared_ptr<TSitzung::TTokenSpeicher> Tokens = {})
         : Passwords(Kept), Session(
                                Options(Dir, Kept, Lobby, std::move(Tokens)),
-                               [this](const std::string&, std::uint16_t) {
+                               [this](const std::string& Host, std::uint16_t Port) {
                                    ++Made;
+                                   Opened.push_back(Host + ":" + std::to_string(Port));
                                    Take(); // what the old connection sent stays unanswered
                                    Wire.clear();
                                    auto twin = std::make_unique<TPuttpartie>(TClient::TInProcess{},

@@ -6,8 +6,10 @@
 #include "TestCourse.h"
 #include "TestWait.h"
 #include "U_Chatfeld.h"
+#include "U_Einladung.h"
 #include "U_Lobby.h"
 #include "U_Passwort.h"
+#include "U_Zuletzt.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -101,6 +103,47 @@ TEST(GuiLobby, TablesShownAfterAnmeldenAndTheChosenOneJoined) {
     EXPECT_EQ(form.windowTitle(), "Puttpartie \u2014 geheim \u2014 127.0.0.1");
     EXPECT_EQ(s.Count("TABLE geheim"), 1);
     EXPECT_EQ(s.Count("PASSWORD Sesam"), 1);
+}
+
+// Rule: another server's table of the fleet is listed with where it is;
+// Beitreten follows it there, and the title, the invite link and the recent
+// list name that server, where the table is.
+TEST(GuiLobby, AFleetTableIsFollowedToItsServer) {
+    TCourseDir course;
+    TScriptedServer lobby;
+    TScriptedServer other;
+    const std::string there = "127.0.0.1:" + std::to_string(other.Port());
+    lobby.Reply = [&](const std::string& Line) {
+        if (Line == "TABLES")
+            return "13 main,0,0,1/1,open abends@" + there + ",1,0,2/9,open";
+        if (Line == "COURSES")
+            return std::string("15 standard");
+        if (Line == "TABLE abends@" + there)
+            return "09 ELSEWHERE " + there + " abends";
+        return AnnaReply(Line);
+    };
+    bool given = false;
+    other.Reply = [&](const std::string& Line) { return TablesReply(Line, given); };
+    const QTemporaryDir config;
+    TForm1 form(Options(lobby.Port(), course, config));
+    form.ShowMessage = [](const QString& Message) { ADD_FAILURE() << Message.toStdString(); };
+    form.show();
+    form.T_Server->setText("127.0.0.1");
+    form.T_Nickname->setText("Gast");
+    QTest::mouseClick(form.B_Anmelden, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return form.W_Lobby->isVisible() && TableRows(form) == 2; }));
+    const QTreeWidget* list = form.W_Lobby->L_Tische;
+    EXPECT_EQ(list->topLevelItem(1)->text(TLobby::ColName).toStdString(), "abends (" + there + ")");
+    form.W_Lobby->Select("abends@" + there);
+    QTest::mouseClick(form.W_Lobby->B_Beitreten, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return form.Session().GetPhase() == TSitzung::TPhase::WaitingRoom; }));
+    EXPECT_EQ(other.Count("TABLE abends"), 1);
+    EXPECT_EQ(other.Count("JOIN Gast"), 1);
+    EXPECT_EQ(form.windowTitle().toStdString(), "Puttpartie \u2014 abends \u2014 " + there);
+    EXPECT_EQ(form.InviteLink().toStdString(), Einladung::MakeLink("127.0.0.1", other.Port(), "abends"));
+    ASSERT_FALSE(form.Zuletzt().Entries().empty());
+    EXPECT_EQ(form.Zuletzt().Entries().front().Address.toStdString(), there);
+    EXPECT_EQ(form.Zuletzt().Entries().front().Table, "abends");
 }
 
 TEST(GuiLobby, NewTableDialogSendsNameSetAndPassword) {

@@ -147,8 +147,16 @@ function showLobby(reply: string): void {
   if (!chosenTable) chosenTable = atTable;
   for (const e of entries) {
     const li = document.createElement("li");
-    li.dataset.table = e!.name;
     li.textContent = `${e!.name} · ${e!.players} ${t("Spieler")} · ${t("{0} Zuschauer", e!.spectators)} · ${t("Bahn")} ${e!.hole}${e!.open ? "" : " 🔒"}`;
+    if (e!.server) {
+      // Another server of the fleet: this page talks only to its own server's WebSocket.
+      li.classList.add("elsewhere");
+      li.textContent += ` · ${e!.server}`;
+      li.title = t("Dieser Tisch ist auf dem Server {0}: dorthin geht es nur mit der Puttpartie-Anwendung.", e!.server);
+      list.append(li);
+      continue;
+    }
+    li.dataset.table = e!.name;
     li.classList.toggle("chosen", e!.name === chosenTable);
     li.addEventListener("click", () => {
       chosenTable = e!.name;
@@ -190,7 +198,9 @@ async function enter(asPlayer: boolean): Promise<void> {
       return;
     }
     if (replyCode(r) !== 0) {
-      message(replyText(r) === "NO SUCH TABLE" ? t("Den Tisch {0} gibt es nicht.", chosenTable) : refusal(r));
+      const elsewhere = /^ELSEWHERE (\S+) (\S+)$/.exec(replyText(r));
+      if (elsewhere) message(t("Dieser Tisch ist auf dem Server {0}: dorthin geht es nur mit der Puttpartie-Anwendung.", elsewhere[1]));
+      else message(replyText(r) === "NO SUCH TABLE" ? t("Den Tisch {0} gibt es nicht.", chosenTable) : refusal(r));
       return;
     }
     atTable = chosenTable;

@@ -16,6 +16,7 @@ const English: Record<string, string> = {
   "Der Server ist voll.": "The server is full.",
   "Zu viele Spieler von deiner Adresse.": "Too many players from your address.",
   "Den Tisch {0} gibt es nicht.": "There is no table {0}.",
+  "Dieser Tisch ist auf dem Server {0}: dorthin geht es nur mit der Puttpartie-Anwendung.": "This table is on the server {0}: only the Puttpartie application can go there.",
   "Passwort für diesen Tisch:": "Password for this table:",
   "Falsches Passwort.": "Wrong password.",
   "Das Passwort darf nur Zeichen aus Latin-1 haben.": "The password may only have Latin-1 characters.",

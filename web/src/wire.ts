@@ -106,17 +106,28 @@ export function positionsOf(entries: string[]): Position[] {
 
 export interface TableEntry {
   name: string;
+  // A fleet's other server that holds the table ("host:port"); empty: this one.
+  server: string;
   players: number;
   spectators: number;
   hole: string;
   open: boolean;
 }
 
-// One entry of the TABLES reply: name,players,spectators,hole/holes,open|private.
+// One entry of the TABLES reply: name,players,spectators,hole/holes,open|private;
+// in a fleet another server's table is name@host:port.
 export function tableOf(entry: string): TableEntry | null {
   const f = entry.split(",");
   if (f.length !== 5) return null;
-  return { name: f[0], players: Number(f[1]) || 0, spectators: Number(f[2]) || 0, hole: f[3], open: f[4] !== "private" };
+  const at = f[0].indexOf("@");
+  return {
+    name: at < 0 ? f[0] : f[0].slice(0, at),
+    server: at < 0 ? "" : f[0].slice(at + 1),
+    players: Number(f[1]) || 0,
+    spectators: Number(f[2]) || 0,
+    hole: f[3],
+    open: f[4] !== "private",
+  };
 }
 
 export interface CourseInfo {

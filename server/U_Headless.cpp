@@ -266,8 +266,10 @@ TPuttzentrale::TAccess ServerAccess(const Protokoll::TKommandozeile& Options) {
     access.PasswordFile = Options.Word("--password-file");
     access.AdminPasswordFile = Options.Word("--admin-password-file");
     // Bans outlast a restart in the state folder, beside the default database.
-    if (const std::string state = DefaultSqlitePath(); !state.empty())
+    if (const std::string state = DefaultSqlitePath(); !state.empty()) {
         access.BansFile = std::filesystem::path(state).parent_path().string() + "/sperren.txt";
+        access.MutesFile = std::filesystem::path(state).parent_path().string() + "/stumm.txt";
+    }
     return access;
 }
 

@@ -272,8 +272,10 @@ void TPuttzentrale::SaveMutes() {
     std::vector<TStumm> mutes;
     for (const auto& [key, mute] : FModeration.KeptMutes)
         mutes.push_back(mute);
-    if (const std::string error = Stummliste::Save(FModeration.MutesFile, mutes); !error.empty() && FLog)
-        FLog->Report(error, TLog::TPriority::Warning);
+    if (std::string why; !Stummliste::Save(FModeration.MutesFile, mutes, why) && FLog)
+        FLog->Report(LogText(QT_TRANSLATE_NOOP("Log", "Stummliste „%1“ nicht geschrieben: %2"),
+                             {FModeration.MutesFile, why}),
+                     TLog::TPriority::Warning);
 }
 
 // Their minutes ran on the wall clock while the server was away; here they run on the server's.

@@ -175,6 +175,8 @@ void ErrorLine(const std::string& Text) {
     std::fprintf(stderr, "%.*sPuttzentrale: %s\n", int(prefix.size()), prefix.data(), Text.c_str());
 }
 
+} // namespace
+
 // The store's news from its thread, into the log.
 void PassReports(TAblage& Store, TLog& Log) {
     for (const TAblage::TMeldung& m : Store.TakeReports())
@@ -240,8 +242,6 @@ std::unique_ptr<TAblage> OpenStore(const Protokoll::TKommandozeile& Options, TLo
         return nullptr;
     }
 }
-
-} // namespace
 
 TServer::TLimits ServerLimits(const Protokoll::TKommandozeile& Options) {
     TServer::TLimits limits;

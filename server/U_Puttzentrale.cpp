@@ -95,9 +95,10 @@ TPuttzentrale::TPuttzentrale(TLog* Log, const TOptions& Options)
     }
     // A mute matters less than a ban: a file that does not read costs a warning, not the start.
     if (int skipped = 0; !FModeration.MutesFile.empty()) {
-        const std::string error = Stummliste::Load(FModeration.MutesFile, mutes, &skipped);
-        if (!error.empty() && FLog)
-            FLog->Report(error, TLog::TPriority::Warning);
+        if (!Stummliste::Load(FModeration.MutesFile, mutes, &skipped) && FLog)
+            FLog->Report(LogText(QT_TRANSLATE_NOOP("Log", "Stummliste „%1“ ist nicht lesbar"),
+                                 {FModeration.MutesFile}),
+                         TLog::TPriority::Warning);
         else if (skipped > 0 && FLog)
             FLog->Report(LogText(QT_TRANSLATE_NOOP("Log", "Stummliste „%1“: %2 unlesbare Zeilen übergangen"),
                                  {FModeration.MutesFile, std::to_string(skipped)}),

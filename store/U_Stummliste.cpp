@@ -73,23 +73,22 @@ std::vector<TStumm> Decode(std::string_view Text, int* Skipped) {
     return mutes;
 }
 
-std::string Load(const std::string& Path, std::vector<TStumm>& Mutes, int* Skipped) {
+bool Load(const std::string& Path, std::vector<TStumm>& Mutes, int* Skipped) {
     std::ifstream in(Path, std::ios::binary);
     if (!in) {
         Mutes.clear();
         if (Skipped)
             *Skipped = 0;
         std::error_code ec;
-        return std::filesystem::exists(Path, ec) ? "Stummliste „" + Path + "“ ist nicht lesbar"
-                                                 : std::string();
+        return !std::filesystem::exists(Path, ec);
     }
     std::ostringstream text;
     text << in.rdbuf();
     Mutes = Decode(text.str(), Skipped);
-    return {};
+    return true;
 }
 
-std::string Save(const std::string& Path, const std::vector<TStumm>& Mutes) {
+bool Save(const std::string& Path, const std::vector<TStumm>& Mutes, std::string& Why) {
     std::error_code ec;
     const std::filesystem::path path(Path);
     if (path.has_parent_path())
@@ -99,13 +98,14 @@ std::string Save(const std::string& Path, const std::vector<TStumm>& Mutes) {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out << Encode(Mutes);
         out.flush();
-        if (!out)
-            return "Stummliste „" + Path + "“ nicht geschrieben: " + std::strerror(errno);
+        if (!out) {
+            Why = std::strerror(errno);
+            return false;
+        }
     }
     std::filesystem::rename(temp, path, ec);
-    if (ec)
-        return "Stummliste „" + Path + "“ nicht geschrieben: " + ec.message();
-    return {};
+    Why = ec ? ec.message() : std::string();
+    return !ec;
 }
 
 } // namespace Stummliste

@@ -21,9 +21,10 @@ std::string Encode(const std::vector<TStumm>& Mutes);
 // Lines that are not Valid are skipped; Skipped counts them.
 std::vector<TStumm> Decode(std::string_view Text, int* Skipped = nullptr);
 
-// A missing file is no mute. Both return an error text, empty on success;
-// Save writes a new file and renames it over the old one.
-std::string Load(const std::string& Path, std::vector<TStumm>& Mutes, int* Skipped = nullptr);
-std::string Save(const std::string& Path, const std::vector<TStumm>& Mutes);
+// A missing file is no mute; false for one that cannot be read. Save
+// writes a new file and renames it over the old one; false with the reason
+// in Why.
+bool Load(const std::string& Path, std::vector<TStumm>& Mutes, int* Skipped = nullptr);
+bool Save(const std::string& Path, const std::vector<TStumm>& Mutes, std::string& Why);
 
 } // namespace Stummliste

@@ -294,53 +294,61 @@ TEST(Headless, DefaultDatabaseIsInTheStateFolder) {
 
 // Rule: kill -9 in the middle of a round loses no game: the restarted
 // server on the same port and database takes the player back by token, with
-// the ball where it last rested and its strokes.
+// the ball where it last rested and its strokes; the window program keeps
+// its games the same way.
 TEST(Headless, KillNineInTheMiddleOfARoundLosesNoGame) {
-    QTemporaryDir dir;
-    HoleCourse().save(dir.filePath("test.bmp"), "BMP");
-    const quint16 port = FreePort();
-    const QStringList args{"--port",        QString::number(port),
-                           "--database",    "sqlite:" + dir.filePath("putt.sqlite"),
-                           "--max-strokes", "0",
-                           "--shot-clock",  "0"};
-    const auto start = [&](QProcess& P) {
-        P.setWorkingDirectory(dir.path());
-        P.start(PUTTZENTRALE_HEADLESS_BIN, args);
-        return WaitUntil([&] {
-            QTcpSocket probe;
-            probe.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
-            return probe.waitForConnected(100);
-        });
-    };
-    std::string token, positions;
-    {
-        QProcess first;
-        ASSERT_TRUE(start(first));
+    for (const QStringList& command : {HeadlessProgram, WindowStarted}) {
+        SCOPED_TRACE(command.join(' ').toStdString());
+        QTemporaryDir dir;
+        HoleCourse().save(dir.filePath("test.bmp"), "BMP");
+        const quint16 port = FreePort();
+        const QStringList args =
+            command.mid(1) + QStringList{"--port",        QString::number(port),
+                                         "--database",    "sqlite:" + dir.filePath("putt.sqlite"),
+                                         "--max-strokes", "0",
+                                         "--shot-clock",  "0"};
+        const auto start = [&](QProcess& P) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            P.setProcessEnvironment(env);
+            P.setWorkingDirectory(dir.path());
+            P.start(command[0], args);
+            return WaitUntil([&] {
+                QTcpSocket probe;
+                probe.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+                return probe.waitForConnected(100);
+            });
+        };
+        std::string token, positions;
+        {
+            QProcess first;
+            ASSERT_TRUE(start(first));
+            TTestConnection c(port);
+            EXPECT_EQ(c.Ask("HELLO 1.0"), "00 OK");
+            EXPECT_EQ(c.Ask("JOIN Anna"), "01 clBlue test.bmp");
+            token = c.Ask("GETTOKEN").substr(3);
+            EXPECT_EQ(c.Ask("START"), "00 OK");
+            EXPECT_EQ(c.Ask("SHOT 30 20"), "00 OK");
+            ASSERT_TRUE(WaitUntil([&] { return c.Ask("CANSHOOT") == "06 YES"; }));
+            positions = c.Ask("GETPOSITIONS");
+            QThread::msleep(300); // the rest's state on its way to the file
+            ::kill(pid_t(first.processId()), SIGKILL);
+            ASSERT_TRUE(first.waitForFinished(10000));
+        }
+        QProcess second;
+        QElapsedTimer serving;
+        serving.start();
+        ASSERT_TRUE(start(second));
         TTestConnection c(port);
         EXPECT_EQ(c.Ask("HELLO 1.0"), "00 OK");
-        EXPECT_EQ(c.Ask("JOIN Anna"), "01 clBlue test.bmp");
-        token = c.Ask("GETTOKEN").substr(3);
-        EXPECT_EQ(c.Ask("START"), "00 OK");
-        EXPECT_EQ(c.Ask("SHOT 30 20"), "00 OK");
-        ASSERT_TRUE(WaitUntil([&] { return c.Ask("CANSHOOT") == "06 YES"; }));
-        positions = c.Ask("GETPOSITIONS");
-        QThread::msleep(300); // the rest's state on its way to the file
-        ::kill(pid_t(first.processId()), SIGKILL);
-        ASSERT_TRUE(first.waitForFinished(10000));
+        EXPECT_EQ(c.Ask("JOIN Anna " + token), "01 clBlue test.bmp");
+        EXPECT_EQ(c.Ask("GETSHOTS"), "07 1");
+        EXPECT_EQ(c.Ask("GETPOSITIONS"), positions);
+        EXPECT_EQ(c.Ask("ISSTARTED"), "06 YES");
+        std::printf("restart serving again after %lld ms\n", static_cast<long long>(serving.elapsed()));
+        second.terminate();
+        EXPECT_TRUE(second.waitForFinished(10000));
     }
-    QProcess second;
-    QElapsedTimer serving;
-    serving.start();
-    ASSERT_TRUE(start(second));
-    TTestConnection c(port);
-    EXPECT_EQ(c.Ask("HELLO 1.0"), "00 OK");
-    EXPECT_EQ(c.Ask("JOIN Anna " + token), "01 clBlue test.bmp");
-    EXPECT_EQ(c.Ask("GETSHOTS"), "07 1");
-    EXPECT_EQ(c.Ask("GETPOSITIONS"), positions);
-    EXPECT_EQ(c.Ask("ISSTARTED"), "06 YES");
-    std::printf("restart serving again after %lld ms\n", static_cast<long long>(serving.elapsed()));
-    second.terminate();
-    EXPECT_TRUE(second.waitForFinished(10000));
 }
 
 // Rule: bans with their players' names and mutes outlast kill -9, in the

@@ -36,13 +36,16 @@ TEST(MutesFile, AMissingFileIsNoMuteAndASaveReplacesTheFile) {
     QTemporaryDir dir;
     const std::string path = dir.filePath("zustand/stumm.txt").toStdString();
     std::vector<TStumm> read{{"", "x", 0, "", 0}};
-    EXPECT_EQ(Stummliste::Load(path, read), "");
+    EXPECT_TRUE(Stummliste::Load(path, read));
     EXPECT_TRUE(read.empty());
     const std::vector<TStumm> mutes{{"", "192.0.2.9", 0, "w", 0}};
-    ASSERT_EQ(Stummliste::Save(path, mutes), "");
-    ASSERT_EQ(Stummliste::Save(path, mutes), ""); // over the old one
-    EXPECT_EQ(Stummliste::Load(path, read), "");
+    std::string why;
+    ASSERT_TRUE(Stummliste::Save(path, mutes, why)) << why;
+    ASSERT_TRUE(Stummliste::Save(path, mutes, why)) << why; // over the old one
+    EXPECT_TRUE(Stummliste::Load(path, read));
     EXPECT_EQ(read, mutes);
+    EXPECT_FALSE(Stummliste::Save(path + "/unter", mutes, why)); // under a file: no folder
+    EXPECT_FALSE(why.empty());
 }
 
 } // namespace

@@ -98,9 +98,9 @@ TEST(BallLine, ShotsAddAStrokeAndEveryLineTellsTheBallState) {
         std::string Strokes, State; // entry 1 after the line
     };
     const TCase cases[] = {
-        {&shot, true, 1, "3", "R"},   {&rest, true, 1, "2", "S"},  {&rest, false, 1, "2", "-"},
+        {&shot, true, 1, "3", "R"},   {&rest, true, 1, "2", "S"},   {&rest, false, 1, "2", "-"},
         {&holed, true, 1, "2", "H"},  {&lifted, true, 1, "2", "H"}, {&state, true, 1, "2", "S"},
-        {&state, false, 1, "2", "-"}, {&free, true, 1, "2", "R"},  {&shot, true, -1, "2", "R"},
+        {&state, false, 1, "2", "-"}, {&free, true, 1, "2", "R"},   {&shot, true, -1, "2", "R"},
         {&shot, true, 5, "2", "R"}, // an entry past the lists: nothing
     };
     for (const TCase& c : cases) {

@@ -60,7 +60,7 @@ Puttzentrale is the server of the minigolf game Puttpartie in a window:
 start and reset the server and watch every request and reply.
 Started with --headless it runs without the window.")
 set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS "${data_dep}, libqt6sql6-sqlite")
-set(CPACK_DEBIAN_WINDOW_PACKAGE_RECOMMENDS "fonts-dejavu-core")
+set(CPACK_DEBIAN_WINDOW_PACKAGE_RECOMMENDS "fonts-dejavu-core, libqt6sql6-psql")
 set(CPACK_DEBIAN_WINDOW_PACKAGE_REPLACES "${before_split}")
 set(CPACK_DEBIAN_WINDOW_PACKAGE_BREAKS "${before_split}")
 

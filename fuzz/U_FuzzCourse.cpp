@@ -8,8 +8,9 @@
 // The same bytes also go to the set's list reader (every entry it accepts is
 // well-formed) and to the download's unpacker and base64 reader (bounded,
 // and what they accept reads back to itself), to the reader of a saved table
-// state (what it accepts is written and read back the same) and to the
-// --database address reader (it answers an address or a reason).
+// state and to the mutes file's reader (what they accept is written and
+// read back the same) and to the --database address reader (it answers an
+// address or a reason).
 #include "U_FuzzSupport.h"
 
 #include "U_Bmp.h"
@@ -17,6 +18,7 @@
 #include "U_Kurspaket.h"
 #include "U_Kurssatz.h"
 #include "U_Spielfeld.h"
+#include "U_Stummliste.h"
 #include "U_Tischstand.h"
 
 #include <QByteArray>
@@ -120,6 +122,14 @@ void CheckTableState(std::string_view Bytes) {
         const auto again = TTischstand::Decode(text, error);
         FUZZ_CHECK(again && *again == *state && again->Encode() == text);
     }
+    int skipped = 0;
+    const auto mutes = Stummliste::Decode(Bytes, &skipped);
+    FUZZ_CHECK(skipped >= 0);
+    for (const TStumm& m : mutes)
+        FUZZ_CHECK(Stummliste::Valid(m) && m.Made == 0);
+    const std::string muted = Stummliste::Encode(mutes);
+    int again = -1;
+    FUZZ_CHECK(Stummliste::Decode(muted, &again) == mutes && again == 0);
     const auto address = ParseDatabaseAddress(Bytes);
     FUZZ_CHECK(address.Address.has_value() != !address.Error.empty());
 }

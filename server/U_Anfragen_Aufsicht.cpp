@@ -3,6 +3,7 @@
 // operator's window.
 #include "U_Puttzentrale.h"
 
+#include "U_Stummliste.h"
 #include "U_Zahlen.h"
 
 #include <algorithm>
@@ -135,17 +136,14 @@ bool TPuttzentrale::Kick(const TSpieltisch& Table, int Slot, std::string_view Re
 }
 
 bool TPuttzentrale::BanNetwork(std::string_view Network, std::int64_t Minutes, std::string_view Reason,
-                               std::string_view Who) {
+                               std::string_view Who, std::string_view Name) {
     const auto net = TSperren::ParseNetwork(Network);
     if (!net)
         return false;
     if (!ValidReason(Reason))
         Reason = {};
-    TSperren::TSperre ban{TSperren::Text(*net),
-                          Minutes > 0 ? WallNow() + Minutes * 60000 : 0,
-                          {},
-                          std::string(Who),
-                          std::string(Reason)};
+    TSperren::TSperre ban{TSperren::Text(*net), Minutes > 0 ? WallNow() + Minutes * 60000 : 0,
+                          std::string(Name), std::string(Who), std::string(Reason)};
     std::string note = Minutes > 0
                            ? LogText(QT_TRANSLATE_NOOP("Log", "Gesperrt: %1 für %2 min von %3"),
                                      {ban.Prefix, std::to_string(Minutes), ban.Who})
@@ -155,7 +153,7 @@ bool TPuttzentrale::BanNetwork(std::string_view Network, std::int64_t Minutes, s
     if (FModeration.BansInStore) {
         // One row a network: the old one would come back when the new one ends.
         FStore->Lift(ban.Prefix);
-        FStore->Write(TSperre{ban.Prefix, ban.Until, ban.Reason, ban.Who, WallNow()});
+        FStore->Write(TSperre{ban.Prefix, ban.Until, ban.Reason, ban.Who, WallNow(), ban.Name});
     }
     FModeration.Bans.Add(std::move(ban));
     SaveBans();
@@ -184,17 +182,8 @@ bool TPuttzentrale::Ban(const TSpieltisch& Table, int Slot, std::int64_t Minutes
     const std::string name = Table.Player(Slot).Name;
     const std::string network = FServer.Address(peer);
     Kick(Table, Slot, Reason, Who);
-    BanNetwork(network, Minutes, Reason, Who);
     // The entry names the player, so UNBAN takes the name too.
-    if (const auto net = TSperren::ParseNetwork(network))
-        for (const TSperren::TSperre& b : FModeration.Bans.All())
-            if (b.Prefix == TSperren::Text(*net)) {
-                TSperren::TSperre named = b;
-                named.Name = name;
-                FModeration.Bans.Add(std::move(named));
-                SaveBans();
-                break;
-            }
+    BanNetwork(network, Minutes, Reason, Who, name);
     return true;
 }
 
@@ -227,6 +216,7 @@ bool TPuttzentrale::Mute(const TSpieltisch& Table, int Slot, std::int64_t Minute
         return false;
     const std::string key = MuteKey(OnlyThere ? Table.Name() : std::string(), FServer.AddressKey(peer));
     FModeration.Mutes[key] = Minutes > 0 ? Now() + Minutes * 60000 : 0;
+    KeepMute(key, Minutes, Who);
     const std::string note = Minutes > 0
                                  ? LogText(QT_TRANSLATE_NOOP("Log", " stummgeschaltet von %1 für %2 min"),
                                            {Who, std::to_string(Minutes)})
@@ -239,7 +229,10 @@ bool TPuttzentrale::Unmute(std::string_view AddressKey, std::string_view Who) {
     const std::size_t before = FModeration.Mutes.size();
     std::erase_if(FModeration.Mutes, [&](const auto& Entry) {
         const std::string& key = Entry.first;
-        return key.substr(key.find('\n') + 1) == AddressKey;
+        if (key.substr(key.find('\n') + 1) != AddressKey)
+            return false;
+        DropMute(key);
+        return true;
     });
     if (FModeration.Mutes.size() == before)
         return false;
@@ -248,6 +241,53 @@ bool TPuttzentrale::Unmute(std::string_view AddressKey, std::string_view Who) {
     FLine += " von " + std::string(Who);
     FDefault->Note({}, FLine);
     return true;
+}
+
+void TPuttzentrale::KeepMute(const std::string& Key, std::int64_t Minutes, std::string_view Who) {
+    const std::size_t cut = Key.find('\n');
+    TStumm mute{Key.substr(0, cut), Key.substr(cut + 1), Minutes > 0 ? WallNow() + Minutes * 60000 : 0,
+                std::string(Who), WallNow()};
+    if (FModeration.BansInStore)
+        FStore->Write(mute);
+    FModeration.KeptMutes.insert_or_assign(Key, std::move(mute));
+    SaveMutes();
+}
+
+void TPuttzentrale::DropMute(const std::string& Key) {
+    const auto it = FModeration.KeptMutes.find(Key);
+    if (it == FModeration.KeptMutes.end())
+        return;
+    if (FModeration.BansInStore)
+        FStore->Unmute(it->second.Scope, it->second.Address);
+    FModeration.KeptMutes.erase(it);
+    SaveMutes();
+}
+
+void TPuttzentrale::SaveMutes() {
+    if (FModeration.MutesFile.empty() || FModeration.BansInStore)
+        return;
+    const std::int64_t now = WallNow();
+    std::erase_if(FModeration.KeptMutes,
+                  [now](const auto& Entry) { return Entry.second.Until != 0 && Entry.second.Until <= now; });
+    std::vector<TStumm> mutes;
+    for (const auto& [key, mute] : FModeration.KeptMutes)
+        mutes.push_back(mute);
+    if (std::string why; !Stummliste::Save(FModeration.MutesFile, mutes, why) && FLog)
+        FLog->Report(LogText(QT_TRANSLATE_NOOP("Log", "Stummliste „%1“ nicht geschrieben: %2"),
+                             {FModeration.MutesFile, why}),
+                     TLog::TPriority::Warning);
+}
+
+// Their minutes ran on the wall clock while the server was away; here they run on the server's.
+void TPuttzentrale::RestoreMutes(const std::vector<TStumm>& Mutes) {
+    const std::int64_t wall = WallNow();
+    for (const TStumm& m : Mutes) {
+        if (!Stummliste::Valid(m) || (m.Until != 0 && m.Until <= wall))
+            continue;
+        const std::string key = MuteKey(m.Scope, m.Address);
+        FModeration.Mutes[key] = m.Until == 0 ? 0 : Now() + (m.Until - wall);
+        FModeration.KeptMutes.insert_or_assign(key, m);
+    }
 }
 
 bool TPuttzentrale::Muted(const TSpieltisch& Table, const std::string& AddressKey) const {
@@ -436,6 +476,8 @@ void TPuttzentrale::UnmuteRequest(TRequest& R) {
     } else if (!key.empty()) {
         // A creator lifts only their own table's mute.
         lifted = FModeration.Mutes.erase(MuteKey(R.Table.Name(), key)) != 0;
+        if (lifted)
+            DropMute(MuteKey(R.Table.Name(), key));
         if (lifted)
             R.Table.Note(
                 {}, LogText(QT_TRANSLATE_NOOP("Log", "Stummschaltung aufgehoben von %1"), {Moderator(R)}));

@@ -3,6 +3,7 @@
 #include "U_Ansage.h"
 #include "U_Einladefenster.h"
 #include "U_Formular.h"
+#include "U_Headless.h"
 #include "U_Kurs.h"
 #include "U_Puttzentrale.h"
 #include "U_Tischfenster.h"
@@ -254,6 +255,11 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     connect(B_Einladen, &QPushButton::clicked, this, &TForm1::B_EinladenClick);
     connect(B_Tische, &QPushButton::clicked, this, &TForm1::B_TischeClick);
     connect(&FAnsageTakt, &QTimer::timeout, this, &TForm1::TickAnsage);
+    connect(&FAblageTakt, &QTimer::timeout, this, [this] {
+        if (FOptions.Store)
+            PassReports(*FOptions.Store, *FLog);
+    });
+    FAblageTakt.start(100);
 
     FMessage = [this](const QString& Text) {
         QMessageBox::critical(this, QStringLiteral("Puttzentrale"), Text);
@@ -265,6 +271,8 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
 TForm1::~TForm1() {
     FAnsage.reset();
     FTakt.Stop();
+    if (FServer)
+        FServer->SaveTables(); // closing the window is a clean stop: the games are kept
     FDrive.reset();
     FServer.reset();
 }
@@ -278,6 +286,7 @@ void TForm1::B_StartServerClick() {
     options.Limits = FOptions.Limits;
     options.Access = FOptions.Access;
     options.Tables = FOptions.Tables;
+    options.Store = FOptions.Store;
     try {
         FServer = std::make_unique<TPuttzentrale>(FLog.get(), options);
         if (FOptions.Web.On)
@@ -298,6 +307,10 @@ void TForm1::B_StartServerClick() {
     B_ResetServer->setEnabled(true);
     B_Einladen->setEnabled(true);
     FTakt.Start(*FServer);
+    FServer->SetStepCounter([this] { return std::pair{FTakt.Steps(), FTakt.Late()}; });
+    if (FOptions.Store)
+        FLog->Add(LogText(QT_TRANSLATE_NOOP("Log", "Datenbank: %1 (%2)"),
+                          {FOptions.Store->Address().Shown(), TAblage::StateWord(FOptions.Store->State())}));
     ShowHole();
     if (FOptions.Announce) {
         FAnsage = std::make_unique<TAnsage>(TAnsage::Of(*FServer, !FOptions.Access.PasswordFile.empty()));
@@ -318,6 +331,10 @@ void TForm1::B_ResetServerClick() {
     FAnsageTakt.stop();
     FAnsage.reset();
     FTakt.Stop();
+    // Reset is a fresh start: no table comes back at the next Start (the results stay).
+    if (FServer && FOptions.Store)
+        for (const TSpieltisch* table : FServer->Tables())
+            FOptions.Store->Forget(table->Name());
     FDrive.reset();
     FServer.reset();
     B_StartServer->setText(StartCaption(FOptions.Port));

@@ -105,6 +105,7 @@ public:
         TWebPortOptions Web{};           // --web-port, --web-root, --trusted-proxy
         TPuttzentrale::TTableLimits Tables{}; // more course sets, tables and players in all
         bool Announce = true;                 // on the local network while running (--no-announce: not)
+        TAblage* Store = nullptr; // --database, opened by main: results and tables kept; null: nothing
     };
     // Shows a failure to the operator; the default opens a message box.
     using TMessageSink = std::function<void(const QString& Text)>;
@@ -114,6 +115,8 @@ public:
     ~TForm1() override;
 
     void SetMessageSink(TMessageSink Sink) { FMessage = std::move(Sink); }
+    // Where the next Start keeps its records (U_Ablage.h); it outlives the window.
+    void SetStore(TAblage* Store) { FOptions.Store = Store; }
 
     // The running server, null while stopped.
     TPuttzentrale* Server() const { return FServer.get(); }
@@ -159,4 +162,5 @@ private:
     TTischfenster* FTische = nullptr; // a window of its own, the form's child; asks for FServer each time
     std::unique_ptr<TAnsage> FAnsage; // while running, unless --no-announce
     QTimer FAnsageTakt;
+    QTimer FAblageTakt; // the store's news into the log
 };

@@ -175,6 +175,8 @@ void ErrorLine(const std::string& Text) {
     std::fprintf(stderr, "%.*sPuttzentrale: %s\n", int(prefix.size()), prefix.data(), Text.c_str());
 }
 
+} // namespace
+
 // The store's news from its thread, into the log.
 void PassReports(TAblage& Store, TLog& Log) {
     for (const TAblage::TMeldung& m : Store.TakeReports())
@@ -241,8 +243,6 @@ std::unique_ptr<TAblage> OpenStore(const Protokoll::TKommandozeile& Options, TLo
     }
 }
 
-} // namespace
-
 TServer::TLimits ServerLimits(const Protokoll::TKommandozeile& Options) {
     TServer::TLimits limits;
     limits.MaxConnections = std::size_t(Options.Number("--max-connections"));
@@ -266,8 +266,10 @@ TPuttzentrale::TAccess ServerAccess(const Protokoll::TKommandozeile& Options) {
     access.PasswordFile = Options.Word("--password-file");
     access.AdminPasswordFile = Options.Word("--admin-password-file");
     // Bans outlast a restart in the state folder, beside the default database.
-    if (const std::string state = DefaultSqlitePath(); !state.empty())
+    if (const std::string state = DefaultSqlitePath(); !state.empty()) {
         access.BansFile = std::filesystem::path(state).parent_path().string() + "/sperren.txt";
+        access.MutesFile = std::filesystem::path(state).parent_path().string() + "/stumm.txt";
+    }
     return access;
 }
 

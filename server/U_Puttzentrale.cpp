@@ -1,5 +1,6 @@
 #include "U_Puttzentrale.h"
 
+#include "U_Stummliste.h"
 #include "U_Zahlen.h"
 
 #include <algorithm>
@@ -70,12 +71,18 @@ TPuttzentrale::TPuttzentrale(TLog* Log, const TOptions& Options)
     // keeps records, else from the file.
     FModeration.WallClock = Options.Access.WallClock;
     FModeration.BansFile = Options.Access.BansFile;
+    FModeration.MutesFile = Options.Access.MutesFile;
+    std::vector<TStumm> mutes;
     if (Options.Store && Options.Store->Keeps()) {
         FModeration.BansFile.clear();
+        FModeration.MutesFile.clear();
         FModeration.BansInStore = true;
+        // A name the wire could not carry is no name: BANS shows it.
         for (const TSperre& b : Options.Store->LoadBans(WallNow()))
             if (const auto net = TSperren::ParseNetwork(b.Prefix))
-                FModeration.Bans.Add({TSperren::Text(*net), b.Until, {}, b.Who, b.Reason});
+                FModeration.Bans.Add({TSperren::Text(*net), b.Until,
+                                      ValidNickname(b.Name) ? b.Name : std::string(), b.Who, b.Reason});
+        mutes = Options.Store->LoadMutes(WallNow());
     } else if (!FModeration.BansFile.empty()) {
         int skipped = 0;
         if (const std::string error = FModeration.Bans.Load(FModeration.BansFile, &skipped); !error.empty())
@@ -86,8 +93,20 @@ TPuttzentrale::TPuttzentrale(TLog* Log, const TOptions& Options)
                                  {FModeration.BansFile, std::to_string(skipped)}),
                          TLog::TPriority::Warning);
     }
+    // A mute matters less than a ban: a file that does not read costs a warning, not the start.
+    if (int skipped = 0; !FModeration.MutesFile.empty()) {
+        if (!Stummliste::Load(FModeration.MutesFile, mutes, &skipped) && FLog)
+            FLog->Report(LogText(QT_TRANSLATE_NOOP("Log", "Stummliste „%1“ ist nicht lesbar"),
+                                 {FModeration.MutesFile}),
+                         TLog::TPriority::Warning);
+        else if (skipped > 0 && FLog)
+            FLog->Report(LogText(QT_TRANSLATE_NOOP("Log", "Stummliste „%1“: %2 unlesbare Zeilen übergangen"),
+                                 {FModeration.MutesFile, std::to_string(skipped)}),
+                         TLog::TPriority::Warning);
+    }
     if (Options.Clock)
         FServer.SetClock(Options.Clock);
+    RestoreMutes(mutes);
     FServer.SetLimits(Options.Limits);
     if (Options.Listen)
         FServer.Listen(Options.Port, Options.ListenOn);

@@ -198,6 +198,7 @@ public:
         std::string PasswordFile;            // empty: an open table
         std::string AdminPasswordFile;       // empty: nobody may ADMIN
         std::string BansFile;                // where bans outlast a restart; empty: nowhere
+        std::string MutesFile;               // where mutes do (U_Stummliste.h); empty: nowhere
         TClock WallClock;                    // ms since 1970 for bans; empty: the system's
     };
 
@@ -345,8 +346,9 @@ public:
     bool Ban(const TSpieltisch& Table, int Slot, std::int64_t Minutes, std::string_view Reason,
              std::string_view Who);
     // A network given as text (U_Sperren.h); false when it does not read.
+    // Name: the player it is for, kept with it (BANS shows it, UNBAN takes it).
     bool BanNetwork(std::string_view Network, std::int64_t Minutes, std::string_view Reason,
-                    std::string_view Who);
+                    std::string_view Who, std::string_view Name = {});
     bool Unban(std::string_view Key, std::string_view Who);
     // OnlyThere: at Table only (a creator's mute); else everywhere.
     bool Mute(const TSpieltisch& Table, int Slot, std::int64_t Minutes, std::string_view Who,
@@ -465,6 +467,11 @@ private:
     std::string Moderator(const TRequest& R) const;
     std::int64_t WallNow() const;
     void SaveBans();
+    // Mutes outlast a restart like bans: in the store, else in the mutes file.
+    void KeepMute(const std::string& Key, std::int64_t Minutes, std::string_view Who);
+    void DropMute(const std::string& Key);
+    void SaveMutes();
+    void RestoreMutes(const std::vector<TStumm>& Mutes);
     // Ends the connection's game: it gets Line, then is closed after CloseDelayMs.
     void ShowOut(TPeerId Peer, std::string_view Line);
     void CloseShownOut();
@@ -542,7 +549,9 @@ private:
         bool BansInStore = false; // the database keeps them, not the file
         TClock WallClock;
         std::map<std::string, std::int64_t, std::less<>> Mutes; // address key -> until (0: for good)
-        std::unordered_map<TPeerId, std::int64_t> ShownOut;     // connection -> when it is closed
+        std::map<std::string, TStumm, std::less<>> KeptMutes;   // the same keys, as they outlast a restart
+        std::string MutesFile;
+        std::unordered_map<TPeerId, std::int64_t> ShownOut; // connection -> when it is closed
     } FModeration;
     // Made in the constructor's body, once FServer is: their subscriptions hold it by reference.
     TAblage* FStore = nullptr;

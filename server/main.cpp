@@ -40,7 +40,14 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     Protokoll::LoadTranslations(app, QStringLiteral("Puttzentrale"), Protokoll::UiLanguage());
     QGuiApplication::setDesktopFileName(QStringLiteral("de.puttpartie.Puttzentrale"));
+    std::unique_ptr<TAblage> store; // outlives the window: its last state goes there at the close
     TForm1 form(formOptions);
+    // Kept as the server without a window keeps it; warnings go to the window's log.
+    int exit = 0;
+    store = OpenStore(options, form.Log(), exit);
+    if (!store)
+        return exit;
+    form.SetStore(store.get());
     form.show();
     // "--start": as if the operator pressed Start (measurements, unattended servers).
     if (options.Has("--start"))

@@ -20,6 +20,9 @@
 #include <utility>
 #include <variant>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 struct TVergessen {
@@ -29,9 +32,16 @@ struct TVergessen {
 struct TAufhebung {
     std::string Prefix;
 };
-using TAuftrag = std::variant<TLoch, TRunde, TSperre, TVergessen, TTischAbzug, TAufhebung>;
+// A mute lifted.
+struct TLaut {
+    std::string Scope;
+    std::string Address;
+};
+using TAuftrag = std::variant<TLoch, TRunde, TSperre, TVergessen, TTischAbzug, TAufhebung, TStumm, TLaut>;
 
 using TSteady = std::chrono::steady_clock;
+
+constexpr int WriterNice = 10;
 
 QString Wire(const std::string& Bytes) {
     return QString::fromLatin1(Bytes.data(), qsizetype(Bytes.size()));
@@ -67,11 +77,12 @@ struct TAblage::TShared {
     std::optional<TOffen> Opened;
     std::string OpenError;
     // A load the owner waits for: run by the writer, answered in Loaded.
-    enum class TLoad { None, Tables, Bans } Load = TLoad::None;
+    enum class TLoad { None, Tables, Bans, Mutes } Load = TLoad::None;
     std::int64_t LoadNow = 0;
     bool LoadDone = false;
     std::vector<TTischAbzug> LoadedTables;
     std::vector<TSperre> LoadedBans;
+    std::vector<TStumm> LoadedMutes;
     // The fleet.
     std::string Announced;
     std::vector<TNachbar> Fleet;
@@ -110,6 +121,9 @@ public:
 
 private:
     void Run() {
+        // Where cores are short the motion step comes first: on Linux a
+        // thread's nice value is its own, so only the writer yields.
+        (void)::setpriority(PRIO_PROCESS, id_t(::gettid()), WriterNice);
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(
                 FDialect == Schema::TDialect::Sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"),
@@ -533,11 +547,26 @@ private:
                       QVariant(r->Holes), QVariant(r->Whole ? 1 : 0), QVariant(qlonglong(r->Finished))})
                     q.addBindValue(v);
             } else if (const auto* b = std::get_if<TSperre>(&job)) {
-                q.prepare(QStringLiteral("INSERT INTO putt_bans (prefix, until, reason, who, made)"
-                                         " VALUES (?, ?, ?, ?, ?)"));
+                q.prepare(QStringLiteral("INSERT INTO putt_bans (prefix, until, reason, who, made, name)"
+                                         " VALUES (?, ?, ?, ?, ?, ?)"));
                 for (const QVariant& v :
                      {QVariant(Utf8(b->Prefix)), QVariant(qlonglong(b->Until)), QVariant(Wire(b->Reason)),
-                      QVariant(Wire(b->Who)), QVariant(qlonglong(b->Made))})
+                      QVariant(Wire(b->Who)), QVariant(qlonglong(b->Made)), QVariant(Wire(b->Name))})
+                    q.addBindValue(v);
+            } else if (const auto* m = std::get_if<TStumm>(&job)) {
+                q.prepare(QStringLiteral("INSERT INTO putt_mutes (server, scope, address, until, who, made)"
+                                         " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (server, scope, address)"
+                                         " DO UPDATE SET until = excluded.until, who = excluded.who,"
+                                         " made = excluded.made"));
+                for (const QVariant& v :
+                     {QVariant(server), QVariant(Utf8(m->Scope)), QVariant(Utf8(m->Address)),
+                      QVariant(qlonglong(m->Until)), QVariant(Wire(m->Who)), QVariant(qlonglong(m->Made))})
+                    q.addBindValue(v);
+            } else if (const auto* u = std::get_if<TLaut>(&job)) {
+                q.prepare(
+                    QStringLiteral("DELETE FROM putt_mutes WHERE server = ? AND scope = ? AND address = ?"));
+                for (const QVariant& v :
+                     {QVariant(server), QVariant(Utf8(u->Scope)), QVariant(Utf8(u->Address))})
                     q.addBindValue(v);
             } else if (const auto* l = std::get_if<TAufhebung>(&job)) {
                 q.prepare(QStringLiteral("DELETE FROM putt_bans WHERE prefix = ?"));
@@ -571,6 +600,7 @@ private:
     void RunLoad(QSqlDatabase& Db, bool Connected) {
         std::vector<TTischAbzug> tables;
         std::vector<TSperre> bans;
+        std::vector<TStumm> mutes;
         TShared::TLoad what;
         std::int64_t now;
         {
@@ -588,19 +618,30 @@ private:
                 while (q.next())
                     tables.push_back({FromUtf8(q.value(0)), q.value(1).toLongLong(), FromWire(q.value(2))});
         } else if (Connected && what == TShared::TLoad::Bans) {
-            q.prepare(QStringLiteral("SELECT prefix, until, reason, who, made FROM putt_bans"
+            q.prepare(QStringLiteral("SELECT prefix, until, reason, who, made, name FROM putt_bans"
                                      " WHERE until = 0 OR until > ? ORDER BY id"));
             q.addBindValue(qlonglong(now));
             if (q.exec())
                 while (q.next())
                     bans.push_back({FromUtf8(q.value(0)), q.value(1).toLongLong(), FromWire(q.value(2)),
-                                    FromWire(q.value(3)), q.value(4).toLongLong()});
+                                    FromWire(q.value(3)), q.value(4).toLongLong(), FromWire(q.value(5))});
+        } else if (Connected && what == TShared::TLoad::Mutes) {
+            q.prepare(
+                QStringLiteral("SELECT scope, address, until, who, made FROM putt_mutes"
+                               " WHERE server = ? AND (until = 0 OR until > ?) ORDER BY scope, address"));
+            q.addBindValue(Utf8(FOptions.Server));
+            q.addBindValue(qlonglong(now));
+            if (q.exec())
+                while (q.next())
+                    mutes.push_back({FromUtf8(q.value(0)), FromUtf8(q.value(1)), q.value(2).toLongLong(),
+                                     FromWire(q.value(3)), q.value(4).toLongLong()});
         }
         if (Connected && q.lastError().isValid())
             Report(true, "Datenbank nicht zu lesen: " + q.lastError().text().toStdString());
         std::lock_guard lock(FShared->Mutex);
         FShared->LoadedTables = std::move(tables);
         FShared->LoadedBans = std::move(bans);
+        FShared->LoadedMutes = std::move(mutes);
     }
 
     TOptions FOptions;
@@ -664,6 +705,16 @@ void TAblage::Lift(const std::string& Prefix) {
         FShared->Push(TAufhebung{Prefix});
 }
 
+void TAblage::Write(const TStumm& Mute) {
+    if (FKeeps)
+        FShared->Push(Mute);
+}
+
+void TAblage::Unmute(const std::string& Scope, const std::string& Address) {
+    if (FKeeps)
+        FShared->Push(TLaut{Scope, Address});
+}
+
 void TAblage::Forget(const std::string& Table) {
     if (!FKeeps)
         return;
@@ -714,6 +765,18 @@ std::vector<TSperre> TAblage::LoadBans(std::int64_t Now) {
     FShared->Wake.notify_one();
     FShared->Done.wait(lock, [&] { return FShared->LoadDone; });
     return std::move(FShared->LoadedBans);
+}
+
+std::vector<TStumm> TAblage::LoadMutes(std::int64_t Now) {
+    if (!FKeeps)
+        return {};
+    std::unique_lock lock(FShared->Mutex);
+    FShared->Load = TShared::TLoad::Mutes;
+    FShared->LoadNow = Now;
+    FShared->LoadDone = false;
+    FShared->Wake.notify_one();
+    FShared->Done.wait(lock, [&] { return FShared->LoadDone; });
+    return std::move(FShared->LoadedMutes);
 }
 
 std::optional<std::vector<TRunde>> TAblage::TakeRounds() {

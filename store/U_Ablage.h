@@ -57,6 +57,17 @@ struct TSperre {
     std::string Reason;
     std::string Who;
     std::int64_t Made = 0;
+    std::string Name; // the player it was for (wire bytes), empty for an address
+};
+
+// An address key's CHAT refused, everywhere or at one table of this server.
+struct TStumm {
+    std::string Scope;      // a table's name; empty: everywhere
+    std::string Address;    // the address key (Grenzen::AddressKey)
+    std::int64_t Until = 0; // wall clock ms since 1970; 0: until UNMUTE
+    std::string Who;
+    std::int64_t Made = 0;
+    bool operator==(const TStumm&) const = default;
 };
 
 // A table's last state, as the server wrote it.
@@ -100,6 +111,9 @@ public:
     void Write(const TSperre& Ban);
     // Every ban of Prefix goes (UNBAN, and before a ban of it is written anew).
     void Lift(const std::string& Prefix);
+    // A mute replaces the one of its scope and address; Unmute takes it away.
+    void Write(const TStumm& Mute);
+    void Unmute(const std::string& Scope, const std::string& Address);
     // Only a table's newest state is written: one still waiting is replaced.
     void Save(const TTischAbzug& Table);
     void Forget(const std::string& Table);
@@ -107,10 +121,12 @@ public:
     // Until the queue is written, or TimeoutMs has passed: true when it was.
     bool Flush(std::int64_t TimeoutMs);
 
-    // The server's tables as last saved, and the bans still in force at Now.
-    // Empty when the database cannot be reached.
+    // The server's tables as last saved, the bans still in force at Now and
+    // the server's mutes still in force at Now. Empty when the database
+    // cannot be reached.
     std::vector<TTischAbzug> LoadTables();
     std::vector<TSperre> LoadBans(std::int64_t Now);
+    std::vector<TStumm> LoadMutes(std::int64_t Now);
 
     // Whole rounds the server has not yet added to its TBestenliste: every
     // one in the database after the first connection, then, in a fleet,

@@ -45,6 +45,13 @@ std::vector<std::string> Migration(int Version, TDialect Dialect) {
             "CREATE TABLE putt_fleet (fleet TEXT NOT NULL, server TEXT NOT NULL, seen BIGINT NOT NULL,"
             " tables TEXT NOT NULL, PRIMARY KEY (fleet, server))",
         };
+    case 5:
+        return {
+            "ALTER TABLE putt_bans ADD COLUMN name TEXT NOT NULL DEFAULT ''",
+            "CREATE TABLE putt_mutes (server TEXT NOT NULL, scope TEXT NOT NULL, address TEXT NOT NULL,"
+            " until BIGINT NOT NULL, who TEXT NOT NULL, made BIGINT NOT NULL,"
+            " PRIMARY KEY (server, scope, address))",
+        };
     default:
         return {};
     }

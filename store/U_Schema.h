@@ -20,6 +20,9 @@
 //                   server and table name
 //   4  putt_fleet   each server of a fleet: fleet name, server (host:port),
 //                   last heartbeat (the database's clock), its tables' listing
+//   5  putt_bans    + name: the player a ban was for ('' for an address)
+//      putt_mutes   each mute by server, scope (a table's name, '' for
+//                   everywhere) and address key: until (0: for good), who, made
 #pragma once
 
 #include <string>
@@ -29,7 +32,7 @@ namespace Schema {
 
 enum class TDialect { Sqlite, Postgres };
 
-inline constexpr int Current = 4;
+inline constexpr int Current = 5;
 
 // The statements that take a database from Version - 1 to Version (1..Current).
 std::vector<std::string> Migration(int Version, TDialect Dialect);

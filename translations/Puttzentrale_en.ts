@@ -867,6 +867,18 @@
         <translation>WebSocket: message longer than %1 bytes</translation>
     </message>
     <message>
+        <source>Stummliste „%1“: %2 unlesbare Zeilen übergangen</source>
+        <translation>Mute list “%1”: %2 unreadable lines skipped</translation>
+    </message>
+    <message>
+        <source>Stummliste „%1“ ist nicht lesbar</source>
+        <translation>Mute list “%1” is not readable</translation>
+    </message>
+    <message>
+        <source>Stummliste „%1“ nicht geschrieben: %2</source>
+        <translation>Mute list “%1” not written: %2</translation>
+    </message>
+    <message>
         <source>Sperrliste „%1“ ist nicht lesbar</source>
         <translation>Ban list “%1” is not readable</translation>
     </message>

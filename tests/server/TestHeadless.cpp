@@ -294,53 +294,165 @@ TEST(Headless, DefaultDatabaseIsInTheStateFolder) {
 
 // Rule: kill -9 in the middle of a round loses no game: the restarted
 // server on the same port and database takes the player back by token, with
-// the ball where it last rested and its strokes.
+// the ball where it last rested and its strokes; the window program keeps
+// its games the same way.
 TEST(Headless, KillNineInTheMiddleOfARoundLosesNoGame) {
-    QTemporaryDir dir;
-    HoleCourse().save(dir.filePath("test.bmp"), "BMP");
-    const quint16 port = FreePort();
-    const QStringList args{"--port",        QString::number(port),
-                           "--database",    "sqlite:" + dir.filePath("putt.sqlite"),
-                           "--max-strokes", "0",
-                           "--shot-clock",  "0"};
-    const auto start = [&](QProcess& P) {
-        P.setWorkingDirectory(dir.path());
-        P.start(PUTTZENTRALE_HEADLESS_BIN, args);
-        return WaitUntil([&] {
-            QTcpSocket probe;
-            probe.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
-            return probe.waitForConnected(100);
-        });
-    };
-    std::string token, positions;
-    {
-        QProcess first;
-        ASSERT_TRUE(start(first));
+    for (const QStringList& command : {HeadlessProgram, WindowStarted}) {
+        SCOPED_TRACE(command.join(' ').toStdString());
+        QTemporaryDir dir;
+        HoleCourse().save(dir.filePath("test.bmp"), "BMP");
+        const quint16 port = FreePort();
+        const QStringList args =
+            command.mid(1) + QStringList{"--port",        QString::number(port),
+                                         "--database",    "sqlite:" + dir.filePath("putt.sqlite"),
+                                         "--max-strokes", "0",
+                                         "--shot-clock",  "0"};
+        const auto start = [&](QProcess& P) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            P.setProcessEnvironment(env);
+            P.setWorkingDirectory(dir.path());
+            P.start(command[0], args);
+            return WaitUntil([&] {
+                QTcpSocket probe;
+                probe.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+                return probe.waitForConnected(100);
+            });
+        };
+        std::string token, positions;
+        {
+            QProcess first;
+            ASSERT_TRUE(start(first));
+            TTestConnection c(port);
+            EXPECT_EQ(c.Ask("HELLO 1.0"), "00 OK");
+            EXPECT_EQ(c.Ask("JOIN Anna"), "01 clBlue test.bmp");
+            token = c.Ask("GETTOKEN").substr(3);
+            EXPECT_EQ(c.Ask("START"), "00 OK");
+            EXPECT_EQ(c.Ask("SHOT 30 20"), "00 OK");
+            ASSERT_TRUE(WaitUntil([&] { return c.Ask("CANSHOOT") == "06 YES"; }));
+            positions = c.Ask("GETPOSITIONS");
+            QThread::msleep(300); // the rest's state on its way to the file
+            ::kill(pid_t(first.processId()), SIGKILL);
+            ASSERT_TRUE(first.waitForFinished(10000));
+        }
+        QProcess second;
+        QElapsedTimer serving;
+        serving.start();
+        ASSERT_TRUE(start(second));
         TTestConnection c(port);
         EXPECT_EQ(c.Ask("HELLO 1.0"), "00 OK");
-        EXPECT_EQ(c.Ask("JOIN Anna"), "01 clBlue test.bmp");
-        token = c.Ask("GETTOKEN").substr(3);
-        EXPECT_EQ(c.Ask("START"), "00 OK");
-        EXPECT_EQ(c.Ask("SHOT 30 20"), "00 OK");
-        ASSERT_TRUE(WaitUntil([&] { return c.Ask("CANSHOOT") == "06 YES"; }));
-        positions = c.Ask("GETPOSITIONS");
-        QThread::msleep(300); // the rest's state on its way to the file
-        ::kill(pid_t(first.processId()), SIGKILL);
-        ASSERT_TRUE(first.waitForFinished(10000));
+        EXPECT_EQ(c.Ask("JOIN Anna " + token), "01 clBlue test.bmp");
+        EXPECT_EQ(c.Ask("GETSHOTS"), "07 1");
+        EXPECT_EQ(c.Ask("GETPOSITIONS"), positions);
+        EXPECT_EQ(c.Ask("ISSTARTED"), "06 YES");
+        std::printf("restart serving again after %lld ms\n", static_cast<long long>(serving.elapsed()));
+        second.terminate();
+        EXPECT_TRUE(second.waitForFinished(10000));
     }
-    QProcess second;
-    QElapsedTimer serving;
-    serving.start();
-    ASSERT_TRUE(start(second));
-    TTestConnection c(port);
-    EXPECT_EQ(c.Ask("HELLO 1.0"), "00 OK");
-    EXPECT_EQ(c.Ask("JOIN Anna " + token), "01 clBlue test.bmp");
-    EXPECT_EQ(c.Ask("GETSHOTS"), "07 1");
-    EXPECT_EQ(c.Ask("GETPOSITIONS"), positions);
-    EXPECT_EQ(c.Ask("ISSTARTED"), "06 YES");
-    std::printf("restart serving again after %lld ms\n", static_cast<long long>(serving.elapsed()));
-    second.terminate();
-    EXPECT_TRUE(second.waitForFinished(10000));
+}
+
+// Rule: bans with their players' names and mutes outlast kill -9, in the
+// database and without one (the state folder's files): BANS shows what it
+// showed before, a muted address still may not CHAT, everywhere or at the
+// table it was muted at, and an UNMUTE after the restart is kept too.
+TEST(Headless, ModerationOutlastsAKillNine) {
+    for (const char* database : {"sqlite", "none"}) {
+        SCOPED_TRACE(database);
+        QTemporaryDir dir;
+        SmallCourse().save(dir.filePath("test.bmp"), "BMP");
+        {
+            QFile admin(dir.filePath("admin.txt"));
+            ASSERT_TRUE(admin.open(QIODevice::WriteOnly));
+            admin.write("aufsicht-9\n");
+        }
+        const quint16 port = FreePort();
+        const QStringList args{"--port",
+                               QString::number(port),
+                               "--admin-password-file",
+                               dir.filePath("admin.txt"),
+                               "--database",
+                               std::string(database) == "none" ? "none"
+                                                               : "sqlite:" + dir.filePath("putt.sqlite")};
+        const auto start = [&](QProcess& P) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("STATE_DIRECTORY", dir.filePath("state")); // the files without a database
+            P.setProcessEnvironment(env);
+            P.setWorkingDirectory(dir.path());
+            P.start(PUTTZENTRALE_HEADLESS_BIN, args);
+            return WaitUntil([&] {
+                QTcpSocket probe;
+                probe.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+                return probe.waitForConnected(100);
+            });
+        };
+        const auto admin = [&](TTestConnection& C) {
+            EXPECT_EQ(C.Ask("HELLO 1.0"), "00 OK");
+            EXPECT_EQ(C.Ask("ADMIN aufsicht-9"), "00 OK");
+        };
+        // Eve at Dora's table, muted there by Dora; Cid everywhere by the admin.
+        const auto seat = [&](TTestConnection& Cid, TTestConnection& Eve) {
+            EXPECT_EQ(Cid.Ask("HELLO 1.0"), "00 OK");
+            EXPECT_EQ(Cid.Ask("JOIN Cid").substr(0, 2), "01");
+            EXPECT_EQ(Eve.Ask("HELLO 1.0"), "00 OK");
+            const std::string made = Eve.Ask("NEWTABLE abends");
+            EXPECT_TRUE(made == "00 OK" || made == "51 TABLE EXISTS") << made;
+            EXPECT_EQ(Eve.Ask("TABLE abends"), "00 OK");
+            EXPECT_EQ(Eve.Ask("JOIN Eve").substr(0, 2), "01");
+        };
+        std::string bans;
+        {
+            QProcess first;
+            ASSERT_TRUE(start(first));
+            TTestConnection boss(port), bea(port, "127.0.0.1", "127.0.0.2"),
+                cid(port, "127.0.0.1", "127.0.0.3"), dora(port, "127.0.0.1", "127.0.0.4"),
+                eve(port, "127.0.0.1", "127.0.0.5");
+            admin(boss);
+            EXPECT_EQ(dora.Ask("HELLO 1.0"), "00 OK");
+            EXPECT_EQ(dora.Ask("NEWTABLE abends"), "00 OK");
+            EXPECT_EQ(dora.Ask("JOIN Dora").substr(0, 2), "01");
+            seat(cid, eve);
+            EXPECT_EQ(bea.Ask("HELLO 1.0"), "00 OK");
+            EXPECT_EQ(bea.Ask("JOIN Bea").substr(0, 2), "01");
+            EXPECT_EQ(dora.Ask("MUTE Eve"), "00 OK");
+            EXPECT_EQ(boss.Ask("BAN Bea 30 Spam"), "00 OK");
+            EXPECT_EQ(boss.Ask("BAN 198.51.100.0/24"), "00 OK");
+            EXPECT_EQ(boss.Ask("MUTE Cid"), "00 OK");
+            bans = boss.Ask("BANS");
+            EXPECT_EQ(bans, "18 127.0.0.2,30,Bea 198.51.100.0/24,-,-");
+            EXPECT_EQ(cid.Ask("CHAT hallo"), "51 MUTED");
+            EXPECT_EQ(eve.Ask("CHAT hallo"), "51 MUTED");
+            QThread::msleep(300); // on its way to the database
+            ::kill(pid_t(first.processId()), SIGKILL);
+            ASSERT_TRUE(first.waitForFinished(10000));
+        }
+        {
+            QProcess second;
+            ASSERT_TRUE(start(second));
+            TTestConnection boss(port), bea(port, "127.0.0.1", "127.0.0.2"),
+                cid(port, "127.0.0.1", "127.0.0.3"), eve(port, "127.0.0.1", "127.0.0.5");
+            std::string line;
+            EXPECT_TRUE(bea.NextLine(line));
+            EXPECT_EQ(line, "51 BANNED");
+            admin(boss);
+            EXPECT_EQ(boss.Ask("BANS"), bans);
+            seat(cid, eve);
+            EXPECT_EQ(cid.Ask("CHAT hallo"), "51 MUTED");
+            EXPECT_EQ(eve.Ask("CHAT hallo"), "51 MUTED");
+            EXPECT_EQ(boss.Ask("UNMUTE Cid"), "00 OK");
+            EXPECT_EQ(cid.Ask("CHAT wieder da"), "00 OK");
+            QThread::msleep(300);
+            ::kill(pid_t(second.processId()), SIGKILL);
+            ASSERT_TRUE(second.waitForFinished(10000));
+        }
+        QProcess third;
+        ASSERT_TRUE(start(third));
+        TTestConnection cid(port, "127.0.0.1", "127.0.0.3"), eve(port, "127.0.0.1", "127.0.0.5");
+        seat(cid, eve);
+        EXPECT_EQ(cid.Ask("CHAT immer noch da"), "00 OK");
+        EXPECT_EQ(eve.Ask("CHAT hallo"), "51 MUTED");
+        third.terminate();
+        EXPECT_TRUE(third.waitForFinished(10000));
+    }
 }
 
 // A fleet of three servers on one PostgreSQL: each lists the others' tables,

@@ -2,6 +2,7 @@
 // timer, failing starts and the bounded log.
 #include "TestCourse.h"
 #include "TestNet.h"
+#include "U_Ablage.h"
 #include "U_Formular.h"
 #include "U_Gui_Server.h"
 #include "U_Puttzentrale.h"
@@ -128,6 +129,50 @@ TEST_F(TServerGui, StartResetStartGivesAFreshServerOnTheSamePort) {
     TTestConnection client(port);
     EXPECT_EQ(client.Ask("GETPLAYERS"), "04");
     EXPECT_EQ(client.Ask("ISSTARTED"), "55 NO");
+}
+
+// Rule: the window keeps the games as the server without one does: closing
+// it keeps every table for the next Start on its port; Reset is a fresh
+// start, nothing comes back.
+TEST_F(TServerGui, ClosingKeepsTheGamesResetForgetsThem) {
+    TAblage::TOptions o;
+    o.Address = *ParseDatabaseAddress("sqlite:" + FDir.filePath("putt.sqlite").toStdString()).Address;
+    o.Server = "window";
+    TAblage store(o);
+    const std::uint16_t port = FreePort();
+    const auto open = [&] {
+        MakeForm(port);
+        FForm->SetStore(&store);
+        Start();
+        ASSERT_TRUE(FMessages.isEmpty()) << FMessages.join("\n").toStdString();
+    };
+    open();
+    EXPECT_TRUE(WaitUntil([&] {
+        return LogLines(*FForm).contains("Datenbank: sqlite:" + FDir.filePath("putt.sqlite") + " (ok)");
+    })) << LogLines(*FForm).join("\n").toStdString();
+    std::string token;
+    {
+        TTestConnection c(port);
+        EXPECT_EQ(c.Ask("HELLO 1.0"), "00 OK");
+        EXPECT_EQ(c.Ask("JOIN anna"), "01 clBlue test.bmp");
+        token = c.Ask("GETTOKEN").substr(3);
+        EXPECT_EQ(c.Ask("START"), "00 OK");
+    }
+    FForm.reset(); // the window closed
+    open();
+    {
+        TTestConnection c(port);
+        EXPECT_EQ(c.Ask("ISSTARTED"), "06 YES");
+        EXPECT_EQ(c.Ask("HELLO 1.0"), "00 OK");
+        EXPECT_EQ(c.Ask("JOIN anna " + token), "01 clBlue test.bmp");
+    }
+    Reset();
+    Start();
+    {
+        TTestConnection c(port);
+        EXPECT_EQ(c.Ask("ISSTARTED"), "55 NO");
+    }
+    FForm.reset(); // before the store it writes into
 }
 
 TEST_F(TServerGui, TimerMovesBallsUntilResetClosesEveryConnection) {

@@ -123,8 +123,15 @@ TEST_P(StoreTest, WhatIsWrittenIsThereAfterAReopen) {
         store->Write(TLoch{"main", "Platz", "abc", 2, jorg, 11, 3, false, 2000});
         store->Write(TRunde{"main", "Platz", "abc", jorg, 14, 2, true, 3000});
         store->Write(TRunde{"main", "Platz", "abc", "Late", 9, 2, false, 3000});
-        store->Write(TSperre{"10.0.0.0/8", 0, "spam", "admin", 500});
-        store->Write(TSperre{"192.0.2.7", 1500, "gone", "admin", 500});
+        store->Write(TSperre{"10.0.0.0/8", 0, "spam", "admin", 500, "Bea"});
+        store->Write(TSperre{"192.0.2.7", 1500, "gone", "admin", 500, ""});
+        // Mutes: one replaced, one lifted; another server's is not this one's.
+        store->Write(TStumm{"", "192.0.2.9", 0, "admin", 1});
+        store->Write(TStumm{"", "192.0.2.9", 5000, "admin 2", 2});
+        store->Write(TStumm{"side", "2001:db8::", 0, "creator", 3});
+        store->Write(TStumm{"", "192.0.2.10", 0, "admin", 4});
+        store->Unmute("", "192.0.2.10");
+        store->Write(TStumm{"", "192.0.2.11", 1500, "admin", 5});
         store->Save({"main", 10, "first"});
         store->Save({"main", 20, "second"});
         store->Save({"side", 30, "x"});
@@ -152,7 +159,17 @@ TEST_P(StoreTest, WhatIsWrittenIsThereAfterAReopen) {
     const auto bans = store->LoadBans(1000);
     ASSERT_EQ(bans.size(), 2u);
     EXPECT_EQ(bans[0].Prefix, "10.0.0.0/8");
+    EXPECT_EQ(bans[0].Name, "Bea");
+    EXPECT_EQ(bans[1].Name, "");
     EXPECT_EQ(store->LoadBans(2000).size(), 1u); // the other ran out
+    EXPECT_EQ(store->LoadMutes(1000), (std::vector<TStumm>{{"", "192.0.2.11", 1500, "admin", 5},
+                                                           {"", "192.0.2.9", 5000, "admin 2", 2},
+                                                           {"side", "2001:db8::", 0, "creator", 3}}));
+    EXPECT_EQ(store->LoadMutes(2000).size(), 2u); // one ran out
+    TAblage::TOptions other;
+    other.Address = FAddress;
+    other.Server = "there";
+    EXPECT_TRUE(TAblage(other).LoadMutes(0).empty());
 }
 
 TEST_P(StoreTest, AnOlderSchemaIsUpgradedInPlace) {
@@ -165,16 +182,24 @@ TEST_P(StoreTest, AnOlderSchemaIsUpgradedInPlace) {
             d.Exec("INSERT INTO putt_rounds (server, table_name, set_name, set_digest, name, strokes, holes, "
                    "whole,"
                    " finished) VALUES ('here', 'main', 'Platz', 'abc', 'Anna', 20, 9, 1, 5)");
+            if (version >= 2) // a ban of before names were kept comes back without one
+                d.Exec("INSERT INTO putt_bans (prefix, until, reason, who, made) VALUES ('192.0.2.5', 0, "
+                       "'', 'w', 1)");
         }
         auto store = Open();
         const auto rounds = AwaitRounds(*store);
         ASSERT_EQ(rounds.size(), 1u);
         EXPECT_EQ(rounds[0].Name, "Anna");
         store->Save({"main", 1, "state"}); // a table of the newest version
-        store->Write(TSperre{"192.0.2.1", 0, "r", "w", 1});
+        store->Write(TSperre{"192.0.2.1", 0, "r", "w", 1, "Bea"});
+        store->Write(TStumm{"", "192.0.2.1", 0, "w", 1});
         ASSERT_TRUE(store->Flush(10000));
         EXPECT_EQ(store->LoadTables().size(), 1u);
-        EXPECT_EQ(store->LoadBans(0).size(), 1u);
+        const auto bans = store->LoadBans(0);
+        ASSERT_EQ(bans.size(), version >= 2 ? 2u : 1u);
+        EXPECT_EQ(bans.front().Name, version >= 2 ? "" : "Bea");
+        EXPECT_EQ(bans.back().Name, "Bea");
+        EXPECT_EQ(store->LoadMutes(0).size(), 1u);
         const auto reports = store->TakeReports();
         ASSERT_FALSE(reports.empty());
         EXPECT_NE(reports.front().Text.find("Version " + std::to_string(version)), std::string::npos);

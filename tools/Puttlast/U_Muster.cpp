@@ -318,8 +318,9 @@ private:
 class TSubscribeSession : public TSession {
 public:
     TSubscribeSession(const TLoadOptions& Options, int Index, std::mt19937_64& Random)
-        : FNick(Options.NickPrefix + std::to_string(Index + 1)), FShoot(Options.Shoot), FRandom(Random),
-          FTable(Index % Options.Tables), FTimes(Index < Options.Tables) {
+        : FNick(Options.NickPrefix + std::to_string(Index + 1)), FShoot(Options.Shoot),
+          FTogether(Options.Together), FRandom(Random), FTable(Index % Options.Tables),
+          FTimes(Index < Options.Tables) {
         FPlan = {HelloLine()};
         const std::string name = !Options.Table.empty() ? Options.Table : "Last" + std::to_string(FTable + 1);
         if (name != DefaultTable && (FTable > 0 || !Options.Table.empty())) {
@@ -416,7 +417,8 @@ public:
         if (list == CodePushBalls) {
             FBalls = rest;
             if (FOwn >= 0 && std::size_t(2 * FOwn) < rest.size())
-                FWantShot = rest[std::size_t(2 * FOwn)] == BallMayShoot;
+                FWantShot = rest[std::size_t(2 * FOwn)] == BallMayShoot &&
+                            (!FTogether || rest.find(BallRolls) == std::string_view::npos);
         } else if (list == CodePushRound && rest == RoundOver) {
             FWantStart = true;
         }
@@ -492,6 +494,7 @@ private:
 
     std::string FNick;
     bool FShoot;
+    bool FTogether;
     std::mt19937_64& FRandom;
     int FTable;
     bool FTimes;

@@ -35,7 +35,7 @@ const char* Usage() {
            "                [--tick-ms MIN,MAX] [--no-shots] [--request ZEILE] [--expect ZEILE]\n"
            "                [--join] [--nick-prefix TEXT] [--late-ms N] [--setup-seconds N]\n"
            "                [--threads N] [--watch-pid PID] [--seed N] [--publish-bytes N]\n"
-           "                [--pipeline N] [--tables N | --table NAME] [--roll-balls]\n"
+           "                [--pipeline N] [--tables N | --table NAME] [--roll-balls] [--together]\n"
            "       Puttlast --free-port\n"
            "players:  HELLO, JOIN, Warteraum bis START, dann je Takt die --tick-requests\n"
            "          und SHOT nach \"06 YES\"; jede Antwort wird geprüft.\n"
@@ -46,6 +46,8 @@ const char* Usage() {
            "          --roll-balls: nach SUBSCRIBE PUSHSHOTS (Schüsse statt Positionen).\n"
            "publish:  Verbindung 0 sendet je Takt PUBLISH mit --publish-bytes Bytes, alle\n"
            "          anderen abonnieren den Kanal (SUBSCRIBE, Inline-Befehle).\n"
+           "--together: subscribe: geschossen wird erst, wenn keine Kugel des Tisches mehr rollt\n"
+           "          (der Tisch kommt nach jedem Schlag zur Ruhe).\n"
            "--tables N: subscribe: Verbindung i spielt an Tisch i mod N (0: der Haupttisch, sonst\n"
            "          NEWTABLE Last2 ...); je Tisch der Abstand der Schritte (30) beim ersten Abonnenten.\n"
            "--table NAME: subscribe: alle Verbindungen an diesem Tisch (NEWTABLE, TABLE).\n"
@@ -57,7 +59,8 @@ std::optional<TLoadOptions> ParseOptions(const std::vector<std::string>& Args, s
     TLoadOptions o;
     for (std::size_t i = 0; i < Args.size(); ++i) {
         const std::string& name = Args[i];
-        const bool flag = name == "--no-shots" || name == "--join" || name == "--roll-balls";
+        const bool flag =
+            name == "--no-shots" || name == "--join" || name == "--roll-balls" || name == "--together";
         if (!flag && i + 1 >= Args.size()) {
             Error = name + " braucht einen Wert";
             return std::nullopt;
@@ -100,6 +103,8 @@ std::optional<TLoadOptions> ParseOptions(const std::vector<std::string>& Args, s
             o.Shoot = false;
         } else if (name == "--roll-balls") {
             o.RollBalls = true;
+        } else if (name == "--together") {
+            o.Together = true;
         } else if (name == "--request") {
             o.Request = value;
             ok = !value.empty();
@@ -138,6 +143,10 @@ std::optional<TLoadOptions> ParseOptions(const std::vector<std::string>& Args, s
     }
     if ((o.Tables > 1 || !o.Table.empty()) && o.Mode != TLoadOptions::TMode::Subscribe) {
         Error = "--tables und --table gelten nur mit --mode subscribe";
+        return std::nullopt;
+    }
+    if (o.Together && o.Mode != TLoadOptions::TMode::Subscribe) {
+        Error = "--together gilt nur mit --mode subscribe";
         return std::nullopt;
     }
     if (o.Tables > 1 && !o.Table.empty()) {

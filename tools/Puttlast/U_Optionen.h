@@ -30,6 +30,7 @@ struct TLoadOptions {
     int Pipeline = 0;
     bool Shoot = true;                  // players: SHOT whenever CANSHOOT said yes
     bool RollBalls = false;             // subscribe: PUSHSHOTS after SUBSCRIBE
+    bool Together = false;              // subscribe: shoot only while no ball of the table rolls
     std::string Request = "ISFINISHED"; // saturate
     std::optional<std::string> Expect;  // poll and saturate: the only right reply
     bool Join = false;                  // saturate: HELLO and JOIN before the requests

@@ -364,6 +364,8 @@ std::span<const TPuttzentrale::TCommand> TPuttzentrale::Commands() {
         {CmdBest, &P::ShowBest, false, Anyone, "<nickname>", {}},
         {CmdStatus, &P::ShowStatus, true, Anyone, "", {}},
         {CmdPushShots, &P::PushShots, false, Sealed, "", {}},
+        {CmdHoles, &P::Holes, true, Sealed, "", {}},
+        {CmdSendHoles, &P::SendHoles, false, Sealed, "{ <digest> }", {}},
         {CmdAdmin, &P::AdminLogin, false, Anyone, "<secret>", {}, S::All},
         {CmdKick, &P::KickRequest, false, NeedsAdmin | CreatorToo, "<name>[@<table>] [<reason>]", {}},
         {CmdBan,

@@ -582,7 +582,8 @@ bool TPuttpartie::Answer(const TAsked& Asked, int Code, std::string_view Rest) {
     case TRequest::SendHoles:
         if (Code == CodeOk)
             return true;
-        if (Code != CodeNoSuchCourse && Code != CodeBusy && Code != CodeUnknownCommand && Code != CodeJoinRefused)
+        if (Code != CodeNoSuchCourse && Code != CodeBusy && Code != CodeUnknownCommand &&
+            Code != CodeJoinRefused)
             return false;
         FStrom.Stop();
         FError = StreamStopped();

@@ -416,8 +416,8 @@ private:
     TKursstrom FStrom;
     bool FStreamCourses = false;
     bool FHolesUnknown = false;
-    bool FHolesAsked = false; // SENDHOLES went: 29 lines are the stream's
-    std::string FAwaited; // GETCOURSE's reply for the hole FAbruf awaits from the stream
+    bool FHolesAsked = false;  // SENDHOLES went: 29 lines are the stream's
+    std::string FAwaited;      // GETCOURSE's reply for the hole FAbruf awaits from the stream
     std::string FCourseDigest; // of the course loaded from the server
     bool FCourseLoaded = false;
     bool FCourseUnknown = false;

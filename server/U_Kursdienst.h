@@ -124,9 +124,9 @@ private:
     std::deque<TWaiting>::iterator Pick(const TRoom& Room);
 
     std::vector<THole> FHoles;
-    std::deque<TWaiting> FWaiting;  // in arrival order, at most MaxWaiting
+    std::deque<TWaiting> FWaiting;             // in arrival order, at most MaxWaiting
     std::map<std::uint64_t, TStream> FStreams; // each has one entry in FWaiting
-    std::uint64_t FServed = 0;      // chunks the queue handed out
-    double FTokens = double(Burst); // bytes that may go out now
-    std::int64_t FFilledAt = 0;     // clock time of the last refill
+    std::uint64_t FServed = 0;                 // chunks the queue handed out
+    double FTokens = double(Burst);            // bytes that may go out now
+    std::int64_t FFilledAt = 0;                // clock time of the last refill
 };

@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
     auto finished = [&] {
         // Streamed: the set's other holes may still be coming.
         if (done || !game.GetCourseLoaded() || game.GetStreaming() ||
-            game.IsOutstanding(TPuttpartie::TRequest::Holes) || game.IsOutstanding(TPuttpartie::TRequest::SendHoles))
+            game.IsOutstanding(TPuttpartie::TRequest::Holes) ||
+            game.IsOutstanding(TPuttpartie::TRequest::SendHoles))
             return;
         done = true;
         const TKursabruf& d = game.GetDownload();

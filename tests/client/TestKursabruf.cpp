@@ -188,14 +188,15 @@ struct TStreamTest : TKursabrufTest {
     }
     // HOLES's reply: the other hole first, this fixture's current as the second.
     std::string Holes() const {
-        return "19 2 " + std::to_string(Chunk) + " " + OtherDigest + "," + std::to_string(Other.size()) + "," +
-               std::to_string(OtherPacked.size()) + ",40,30 " + Digest + "," + std::to_string(Bytes.size()) +
-               "," + std::to_string(Packed.size()) + ",60,50";
+        return "19 2 " + std::to_string(Chunk) + " " + OtherDigest + "," + std::to_string(Other.size()) +
+               "," + std::to_string(OtherPacked.size()) + ",40,30 " + Digest + "," +
+               std::to_string(Bytes.size()) + "," + std::to_string(Packed.size()) + ",60,50";
     }
     static std::vector<std::string> Streamed(const std::string& D, const std::string& Stream) {
         std::vector<std::string> lines;
         for (std::size_t at = 0, n = 0; at < Stream.size(); at += Chunk, ++n)
-            lines.push_back("29 " + D + " " + std::to_string(n) + " " + Kurspaket::ToBase64(Stream.substr(at, Chunk)));
+            lines.push_back("29 " + D + " " + std::to_string(n) + " " +
+                            Kurspaket::ToBase64(Stream.substr(at, Chunk)));
         return lines;
     }
     // Greeted, JOIN with HOLES, both answered; what went out after them.

@@ -102,6 +102,8 @@ TKursabruf::TStatus TKursabruf::Begin(std::string_view Rest) {
     FAhead.clear();
     FBusy.clear();
     FHold = false;
+    FStreamed = false;
+    FAwait = false;
     FPath.clear();
     FError.clear();
     if (!ParseCourse(Rest, FKurs)) {
@@ -141,9 +143,43 @@ TKursabruf::TStatus TKursabruf::Begin(std::string_view Rest) {
     return FStatus;
 }
 
+TKursabruf::TStatus TKursabruf::BeginStreamed(std::string_view Rest) {
+    Begin(Rest);
+    FStreamed = FStatus == TStatus::Fetching;
+    return FStatus;
+}
+
+TKursabruf::TStatus TKursabruf::Streamed(std::string_view Rest) {
+    if (FStatus != TStatus::Fetching || !FStreamed)
+        return FStatus;
+    if (FAsked < FCount)
+        FWaiting.push_back(FAsked++); // as if asked for: Chunk checks the order
+    return Chunk(Rest);
+}
+
+TKursabruf::TStatus TKursabruf::Await(std::string_view Rest) {
+    Begin(Rest);
+    FAwait = FStatus == TStatus::Fetching;
+    return FStatus;
+}
+
+TKursabruf::TStatus TKursabruf::Arrived() {
+    if (!Awaiting())
+        return FStatus;
+    FAwait = false;
+    if (Cached(FKurs.Digest)) {
+        FPath = CachePath(FKurs.Digest);
+        FStatus = TStatus::Ready;
+    } else {
+        Fail(Text(QT_TRANSLATE_NOOP("Meldung", "Bahn %1: die Daten sind unvollständig oder beschädigt."),
+                  {Named()}));
+    }
+    return FStatus;
+}
+
 std::vector<std::string> TKursabruf::NextRequests() {
     std::vector<std::string> out;
-    if (FHold)
+    if (FHold || FStreamed || FAwait)
         return out;
     auto ask = [&](std::int64_t Index) {
         FWaiting.push_back(Index);

@@ -50,6 +50,16 @@ public:
     // hit, Fetching when chunks are needed, Failed for a course the client
     // refuses or a reply that does not read.
     TStatus Begin(std::string_view Rest);
+    // The same for a hole that comes streamed (SENDHOLES): no chunk is asked
+    // for; Streamed takes them in order.
+    TStatus BeginStreamed(std::string_view Rest);
+    // A streamed chunk's text ("<n> <base64>"); n must be the next one.
+    TStatus Streamed(std::string_view Rest);
+    // GETCOURSE described a hole another fetch brings (a stream): Fetching,
+    // asking for nothing, until Arrived looks for it in the cache.
+    TStatus Await(std::string_view Rest);
+    TStatus Arrived();
+    bool Awaiting() const { return FStatus == TStatus::Fetching && FAwait; }
     // GETCHUNK lines to send now, keeping Ahead chunks asked for; none while
     // the server was busy until the next Retry.
     std::vector<std::string> NextRequests();
@@ -91,6 +101,8 @@ private:
     std::map<std::int64_t, std::string> FAhead; // received beyond FGot
     std::vector<std::int64_t> FBusy;            // to ask for again
     bool FHold = false;                         // the server was busy: nothing new until Retry
+    bool FStreamed = false;                     // chunks come unasked, in order
+    bool FAwait = false;                        // another fetch brings the hole
     std::string FPath;
     std::string FError;
 };

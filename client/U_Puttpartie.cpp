@@ -131,7 +131,16 @@ bool TPuttpartie::SendJoin(const std::string& Nickname, const std::string& Token
         line.push_back(' ');
         line.append(Token);
     }
-    return Ask(TRequest::Join, line);
+    if (!Ask(TRequest::Join, line))
+        return false;
+    AskHoles();
+    return true;
+}
+
+void TPuttpartie::AskHoles() {
+    if (FStreamCourses && !FHolesUnknown && !FCourseUnknown && !FAbruf.CacheDir().empty() &&
+        !IsOutstanding(TRequest::Holes) && !FStrom.Active())
+        Ask(TRequest::Holes, CmdHoles);
 }
 
 bool TPuttpartie::SendPassword(const std::string& Secret) {
@@ -228,7 +237,11 @@ bool TPuttpartie::SendSubscribe(const std::string& Nickname) {
         line.append(Nickname);
     }
     FSubscribeRefusal.clear();
-    return Ask(TRequest::Subscribe, line);
+    if (!Ask(TRequest::Subscribe, line))
+        return false;
+    if (spectator)
+        AskHoles();
+    return true;
 }
 
 bool TPuttpartie::SendChat(const std::string& Text) {
@@ -336,6 +349,12 @@ bool TPuttpartie::Noticed(std::string_view Line) {
 void TPuttpartie::LineReceived(std::string_view Line) {
     if (Noticed(Line))
         return;
+    // Streamed chunks may come after the stream ended here (a refused hole's rest).
+    if (FHolesAsked && Line.substr(0, ReplyStreamChunk.size()) == ReplyStreamChunk &&
+        Line.substr(ReplyStreamChunk.size(), 1) == " ") {
+        StreamChunk(Line.substr(ReplyStreamChunk.size() + 1));
+        return;
+    }
     if (const auto code = ReplyCode(Line); FSubscribed && code && IsPushed(*code)) {
         Pushed(Line, *code);
         return;
@@ -548,12 +567,42 @@ bool TPuttpartie::Answer(const TAsked& Asked, int Code, std::string_view Rest) {
             return false;
         }
         return true;
+    case TRequest::Holes:
+        if (Code == CodeUnknownCommand) {
+            FHolesUnknown = true; // an older server: chunk by chunk
+        } else if (Code == CodeHoles) {
+            // Sent with JOIN: a refused one has no course to fetch.
+            if (!(FState == StWaiting || FState == StGame || GetSpectator()) || FStrom.Active())
+                return true;
+            const std::string line = FStrom.Begin(Rest);
+            if (!FStrom.Error().empty())
+                FError = FStrom.Error();
+            else if (!line.empty())
+                FHolesAsked = Ask(TRequest::SendHoles, line) || FHolesAsked;
+        } else if (Code != CodeJoinRefused && Code != CodeSubscribeRefused) { // a private table's
+            return false;
+        }
+        return true;
+    case TRequest::SendHoles:
+        if (Code == CodeOk)
+            return true;
+        if (Code != CodeNoSuchCourse && Code != CodeBusy && Code != CodeUnknownCommand &&
+            Code != CodeJoinRefused)
+            return false;
+        FStrom.Stop();
+        FError = StreamStopped();
+        return true;
     case TRequest::Course:
         if (Code == CodeCourse) {
             TKursabruf::TKurs described;
-            if (TKursabruf::ParseCourse(Rest, described) && described.Digest == FCourseDigest &&
-                FCourseLoaded)
+            const bool reads = TKursabruf::ParseCourse(Rest, described);
+            if (reads && described.Digest == FCourseDigest && FCourseLoaded)
                 return true; // the same hole as before
+            if (reads && FStrom.Expects(described.Digest) && !FAbruf.Cached(described.Digest)) {
+                FAwaited = Rest;
+                FError = Fetched(FAbruf.Await(Rest)); // the stream brings it
+                return true;
+            }
             FError = Fetched(FAbruf.Begin(Rest));
         } else if (Code == CodeUnknownCommand) {
             FCourseUnknown = true;
@@ -959,6 +1008,50 @@ std::string TPuttpartie::Fetched(TKursabruf::TStatus Status) {
         break;
     }
     return {};
+}
+
+const TKursabruf& TPuttpartie::GetDownload() const {
+    if (FAbruf.Awaiting())
+        if (const TKursabruf* streamed = FStrom.Download(FAbruf.Course().Digest))
+            return *streamed;
+    return FAbruf;
+}
+
+void TPuttpartie::StreamChunk(std::string_view Line) {
+    std::string error;
+    // Refused and not cached: the hole in play fails as a broken GETCHUNK
+    // download does, a later one is fetched chunk by chunk when it is played.
+    const auto refused = [&](const std::string& Digest, const std::string& Error) {
+        if (error.empty())
+            error = Error;
+        if (FAbruf.Awaiting() && FAbruf.Course().Digest == Digest) {
+            FAbruf.Fail(Error);
+            FCourseLoaded = false;
+        }
+    };
+    const TKursstrom::TResult result = FStrom.Chunk(Line);
+    for (const TKursstrom::TRefused& r : FStrom.Skipped())
+        refused(r.Digest, r.Error);
+    if (result == TKursstrom::TResult::Done && FAbruf.Awaiting() && FAbruf.Course().Digest == FStrom.Digest())
+        error = Fetched(FAbruf.Arrived());
+    else if (result == TKursstrom::TResult::Failed)
+        refused(FStrom.Digest(), FStrom.Error());
+    if (!FStrom.Active() && FAbruf.Awaiting() && error.empty())
+        error = StreamStopped();
+    if (!error.empty() && !Report(error))
+        return;
+    if (OnPushed) {
+        try {
+            OnPushed(CodeStreamChunk);
+        } catch (...) {
+        }
+    }
+}
+
+std::string TPuttpartie::StreamStopped() {
+    if (!FAbruf.Awaiting())
+        return {};
+    return Fetched(FAbruf.Begin(FAwaited));
 }
 
 void TPuttpartie::RetryChunks() {

@@ -29,6 +29,7 @@
 #include "U_Client.h"
 #include "U_Karte.h"
 #include "U_Kursabruf.h"
+#include "U_Kursstrom.h"
 #include "U_Protokoll.h"
 #include "U_Rangliste.h"
 #include "U_Spielfeld.h"
@@ -96,7 +97,9 @@ public:
         Kept,
         Board,
         Status,
-        PushShots
+        PushShots,
+        Holes,
+        SendHoles
     };
     // Lines that answer no request.
     enum class TNotice { TableClosed, Kicked, Banned };
@@ -275,14 +278,24 @@ public:
     // JOIN's course is fetched with GETCOURSE, and again at every new round,
     // where a new digest means the next hole. A server that does not know
     // GETCOURSE ("98") names the file to load from the folders as before.
-    void SetCourseCacheDir(const std::string& Dir) { FAbruf.SetCacheDir(Dir); }
+    void SetCourseCacheDir(const std::string& Dir) {
+        FAbruf.SetCacheDir(Dir);
+        FStrom.SetCacheDir(Dir);
+    }
+    // With a cache folder: HOLES goes with JOIN (and a spectator's
+    // SUBSCRIBE), and the set's holes missing from the cache come streamed
+    // (U_Kursstrom.h) instead of chunk by chunk; a server that answers
+    // HOLES "98" is fetched from as before. Off unless set.
+    void SetStreamCourses(bool Stream) { FStreamCourses = Stream; }
+    // The server streams holes to this client.
+    bool GetStreaming() const { return FStrom.Active(); }
     // Asks for the current hole's course; does nothing while one comes in.
     bool RequestCourse();
     // A course is coming in: the download's progress.
     bool GetFetching() const { return FAbruf.Status() == TKursabruf::TStatus::Fetching; }
     // About every tick: asks again for chunks the server was busy for.
     void RetryChunks();
-    const TKursabruf& GetDownload() const { return FAbruf; }
+    const TKursabruf& GetDownload() const;
     // The course of the current hole has been loaded (from a file or the server).
     bool GetCourseLoaded() const { return FCourseLoaded; }
     bool GetCourseUnknown() const { return FCourseUnknown; }
@@ -326,6 +339,12 @@ private:
     std::string LoadCourseFile();
     // The download moved on: more chunks, or the course to load.
     std::string Fetched(TKursabruf::TStatus Status);
+    // HOLES goes with JOIN or SUBSCRIBE, when the stream is wanted.
+    void AskHoles();
+    // A pushed 29 line.
+    void StreamChunk(std::string_view Line);
+    // No more streamed holes: an awaited one is fetched chunk by chunk.
+    std::string StreamStopped();
     // A round began or ended: the hole's course and the card may have changed.
     void RoundBegan();
     void RoundEnded();
@@ -399,6 +418,11 @@ private:
     std::string FChatRefusal;
     std::string FSubscribeRefusal;
     TKursabruf FAbruf;
+    TKursstrom FStrom;
+    bool FStreamCourses = false;
+    bool FHolesUnknown = false;
+    bool FHolesAsked = false;  // SENDHOLES went: 29 lines are the stream's
+    std::string FAwaited;      // GETCOURSE's reply for the hole FAbruf awaits from the stream
     std::string FCourseDigest; // of the course loaded from the server
     bool FCourseLoaded = false;
     bool FCourseUnknown = false;

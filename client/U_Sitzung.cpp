@@ -96,6 +96,7 @@ void TSitzung::Open() {
     FGame->SetClock(FClock);
     FGame->SetCourseFallbackDir(FOptions.CourseFallbackDir);
     FGame->SetCourseCacheDir(FOptions.CourseCacheDir);
+    FGame->SetStreamCourses(FOptions.StreamCourses);
     FGame->SetAskShots(FOptions.RollBalls);
     // A server that sends what cannot be read or was not asked for gets no second chance.
     FGame->OnError = [this](const std::string& Message) { GiveUp(Message); };

@@ -132,6 +132,8 @@ public:
         std::shared_ptr<TTokenSpeicher> Tokens;       // empty: tokens live for this run only
         std::string CourseFallbackDir;
         std::string CourseCacheDir; // courses fetched from the server (empty: none are fetched)
+        // The set's missing holes come streamed after joining (HOLES, SENDHOLES).
+        bool StreamCourses = true;
         int ReplyTimeoutMs = 5000;
         // Enough ticks for a 250 ms round trip at one tick every 25 ms.
         int MaxTicksInFlight = 12;

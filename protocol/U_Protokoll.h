@@ -28,6 +28,11 @@
 //   ISSTARTED                  06 YES | 55 NO
 //   GETCOURSE                  08 <digest> <bytes> <packed> <chunk> <width> <height> <course file>
 //   GETCHUNK <digest> <n>      09 <n> <base64> | 56 NO SUCH COURSE | 57 NO SUCH CHUNK | 58 BUSY
+//   HOLES                      19 <hole> <chunk> { <digest>,<bytes>,<packed>,<width>,<height> }
+//                              every hole of the set (<hole>: the current one, from 1)
+//   SENDHOLES { <digest> }     00 OK, then each hole's chunks pushed as 29 lines, hole after
+//                              hole in the order asked | 56 NO SUCH COURSE | 58 BUSY
+//                              (a new SENDHOLES replaces what is left of the last one)
 //   GETCARD                    10 <hole> <holes> <par>{,<par>} { <name> <strokes>{,<strokes>} }
 //   SUBSCRIBE [<nickname>]     13 <step>, then the whole table pushed (below)
 //                              | 60 INVALID NICKNAME | 60 TOO MANY SPECTATORS
@@ -108,6 +113,9 @@
 //   38 <count>                spectators watching
 //   39 REFRESH                pushed lines were dropped; every list of 31-35,
 //                             38 and 30 follows
+// After SENDHOLES, to any connection (an older server answers HOLES and
+// SENDHOLES "98", and its client fetches with GETCHUNK):
+//   29 <digest> <n> <base64>  chunk n (from 0) of that hole's zlib stream, in order
 // After PUSHSHOTS a subscriber rolls the balls itself with the game library
 // (game/U_Ball.h) and gets no 30 lines; in their place (game/U_Ballzeile.h):
 //   41 <step> <slot> <vx> <vy> <speed>   a shot from where the ball rests,
@@ -249,6 +257,8 @@ inline constexpr std::string_view CmdBoard = "BOARD";
 inline constexpr std::string_view CmdBest = "BEST";
 inline constexpr std::string_view CmdStatus = "STATUS";
 inline constexpr std::string_view CmdPushShots = "PUSHSHOTS";
+inline constexpr std::string_view CmdHoles = "HOLES";
+inline constexpr std::string_view CmdSendHoles = "SENDHOLES";
 inline constexpr std::string_view CmdAdmin = "ADMIN";
 inline constexpr std::string_view CmdKick = "KICK";
 inline constexpr std::string_view CmdBan = "BAN";
@@ -301,6 +311,8 @@ inline constexpr int CodeKept = 17;
 inline constexpr int CodeBoard = 14;
 inline constexpr int CodeStatus = 16;
 inline constexpr int CodeBans = 18;
+inline constexpr int CodeHoles = 19;
+inline constexpr int CodeStreamChunk = 29; // pushed after SENDHOLES; no reply uses it
 inline constexpr int CodeHelloRefused = 50;
 inline constexpr int CodeJoinRefused = 51;
 inline constexpr int CodeGameStarted = 52;
@@ -332,6 +344,8 @@ inline constexpr std::string_view ReplyStatus = "16";              // + " key=va
 inline constexpr std::string_view ReplyElsewhere = "09 ELSEWHERE"; // + " host:port name"
 inline constexpr std::string_view ReplyCourse = "08";              // + the fields of GETCOURSE
 inline constexpr std::string_view ReplyChunk = "09";               // + " " index + " " base64
+inline constexpr std::string_view ReplyHoles = "19";               // + the fields of HOLES
+inline constexpr std::string_view ReplyStreamChunk = "29";         // + " " digest + " " index + " " base64
 inline constexpr std::string_view ReplyCard = "10";                // + the fields of GETCARD
 inline constexpr std::string_view ReplyNoSuchCourse = "56 NO SUCH COURSE";
 inline constexpr std::string_view ReplyNoSuchChunk = "57 NO SUCH CHUNK";

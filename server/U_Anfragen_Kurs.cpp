@@ -23,19 +23,70 @@ void TPuttzentrale::GetChunk(TRequest& R) {
     ScheduleDownloads();
 }
 
+void TPuttzentrale::Holes(TRequest& R) {
+    R.Table.Downloads().DescribeAll(R.Table.HoleIndex(), R.Reply);
+}
+
+void TPuttzentrale::SendHoles(TRequest& R) {
+    // A connection that moved on from another table's set streams only this one's.
+    for (TCourseSet& set : FSets)
+        if (set.Downloads.get() != &R.Table.Downloads())
+            set.Downloads->ForgetStream(R.Peer);
+    if (R.Table.Downloads().Stream(R.Peer, R.HasArg ? R.Arg : std::string_view(), R.Reply)) {
+        FFetches.erase(R.Peer);
+        ScheduleDownloads();
+    }
+}
+
 // One chunk of each set a wake-up, after everyone else's requests: the
 // players' replies never wait behind a row of chunks.
 void TPuttzentrale::ServeDownloads() {
     FDownloadsDue = false;
-    for (TCourseSet& set : FSets)
-        if (const TPeerId peer = set.Downloads->Next(Now(), FReply); peer != NoPeer) {
+    for (TCourseSet& set : FSets) {
+        TKursdienst::TServed served;
+        if (const TPeerId peer = set.Downloads->Next(Now(), FReply, Room(), &served); peer != NoPeer) {
+            if (served.StreamHole >= 0) {
+                FServer.Send(peer, FReply);
+                StreamSent(peer, served);
+                continue;
+            }
             FServer.Resume(peer);
             FServer.Send(peer, FReply);
             TSpieltisch& table = TableOf(peer);
             const std::string arg = FFetches[peer].Arg;
             LogReply(table, ChunkSent(table, peer, arg, FReply), FServer.Name(peer), TLog::TKind::Poll);
         }
+    }
     ScheduleDownloads();
+}
+
+TKursdienst::TRoom TPuttzentrale::Room() {
+    // A streamed chunk goes while the connection's unsent bytes stay within
+    // half its cap: its other replies and pushed lines keep their room.
+    return [this](std::uint64_t Peer, std::size_t Bytes) {
+        const std::size_t unsent = FServer.Unsent(Peer);
+        return unsent == 0 || unsent + Bytes <= FServer.Limits().MaxUnsent / 2;
+    };
+}
+
+void TPuttzentrale::StreamSent(TPeerId Peer, const TKursdienst::TServed& Served) {
+    TFetch& fetch = FFetches[Peer];
+    if (!fetch.Started) {
+        fetch.Since = Now();
+        fetch.Started = true;
+    }
+    if (!Served.Last)
+        return;
+    if (FLog) {
+        TSpieltisch& table = TableOf(Peer);
+        FLine.clear();
+        table.AppendPrefix(FLine);
+        FLine.append(LogText(QT_TRANSLATE_NOOP("Log", "Kurs gesendet an %1: Bahn %2, %3 Bytes in %4 ms"),
+                             {Recipient(table, Peer), std::to_string(Served.StreamHole + 1),
+                              std::to_string(Served.Packed), std::to_string(Now() - fetch.Since)}));
+        FLog->Add(FLine);
+    }
+    fetch.Started = false; // the next hole's time starts at its first chunk
 }
 
 void TPuttzentrale::ScheduleDownloads() {
@@ -43,7 +94,7 @@ void TPuttzentrale::ScheduleDownloads() {
         return;
     std::int64_t wait = -1;
     for (TCourseSet& set : FSets)
-        if (const std::int64_t w = set.Downloads->WaitMs(Now()); w >= 0)
+        if (const std::int64_t w = set.Downloads->WaitMs(Now(), Room()); w >= 0)
             wait = wait < 0 ? w : std::min(wait, w);
     if (wait < 0)
         return;
@@ -53,6 +104,18 @@ void TPuttzentrale::ScheduleDownloads() {
         loop.Last([this] { ServeDownloads(); });
     else
         loop.After(wait, [this, &loop] { loop.Last([this] { ServeDownloads(); }); });
+}
+
+std::string TPuttzentrale::Recipient(TSpieltisch& Table, TPeerId Peer) {
+    std::string to;
+    const int slot = FSeats.SlotOf(Peer);
+    if (slot != NoSlot && Table.Player(slot).Occupied()) {
+        AppendWire(to, Table.Player(slot).Name);
+        to.append(" (" + FServer.Name(Peer) + ")");
+    } else {
+        to.append(FServer.Name(Peer));
+    }
+    return to;
 }
 
 std::string_view TPuttzentrale::ChunkSent(TSpieltisch& Table, TPeerId Peer, std::string_view Arg,
@@ -78,16 +141,8 @@ std::string_view TPuttzentrale::ChunkSent(TSpieltisch& Table, TPeerId Peer, std:
     if (last && FLog) {
         FLine.clear();
         Table.AppendPrefix(FLine);
-        std::string to;
-        const int slot = FSeats.SlotOf(Peer);
-        if (slot != NoSlot && Table.Player(slot).Occupied()) {
-            AppendWire(to, Table.Player(slot).Name);
-            to.append(" (" + FServer.Name(Peer) + ")");
-        } else {
-            to.append(FServer.Name(Peer));
-        }
         FLine.append(LogText(QT_TRANSLATE_NOOP("Log", "Kurs gesendet an %1: Bahn %2, %3 Bytes in %4 ms"),
-                             {to, std::to_string(hole + 1), std::to_string(fetch.Bytes),
+                             {Recipient(Table, Peer), std::to_string(hole + 1), std::to_string(fetch.Bytes),
                               std::to_string(Now() - fetch.Since)}));
         FLog->Add(FLine);
     }

@@ -97,19 +97,33 @@ bool TKursdienst::Queue(std::uint64_t Peer, std::string_view Arg, std::string& R
     return true;
 }
 
-std::deque<TKursdienst::TWaiting>::iterator TKursdienst::Pick() {
-    if (FServed % FairEvery == FairEvery - 1)
-        return FWaiting.begin();
-    // The first of the highest numbers is the earliest of them.
-    return std::max_element(FWaiting.begin(), FWaiting.end(),
-                            [](const TWaiting& A, const TWaiting& B) { return A.Index < B.Index; });
+bool TKursdienst::Ready(const TWaiting& W, const TRoom& Room) const {
+    // The line: code, digest, number and the chunk.
+    return !W.Streamed || !Room || Room(W.Peer, W.Chunk->size() + 96);
 }
 
-std::uint64_t TKursdienst::Next(std::int64_t NowMs, std::string& Reply) {
+std::deque<TKursdienst::TWaiting>::iterator TKursdienst::Pick(const TRoom& Room) {
+    auto best = FWaiting.end();
+    const bool longest = FServed % FairEvery == FairEvery - 1;
+    for (auto at = FWaiting.begin(); at != FWaiting.end(); ++at) {
+        if (!Ready(*at, Room))
+            continue;
+        if (longest)
+            return at;
+        // The first of the highest numbers is the earliest of them.
+        if (best == FWaiting.end() || at->Index > best->Index)
+            best = at;
+    }
+    return best;
+}
+
+std::uint64_t TKursdienst::Next(std::int64_t NowMs, std::string& Reply, const TRoom& Room, TServed* Served) {
     if (FWaiting.empty())
         return 0;
     Refill(NowMs);
-    const auto at = Pick();
+    const auto at = Pick(Room);
+    if (at == FWaiting.end())
+        return 0;
     const TWaiting w = *at;
     // A chunk larger than the burst goes once the bucket is full.
     if (FTokens < std::min(double(w.Chunk->size()), double(Burst)))
@@ -117,21 +131,119 @@ std::uint64_t TKursdienst::Next(std::int64_t NowMs, std::string& Reply) {
     FTokens -= double(w.Chunk->size());
     FWaiting.erase(at);
     ++FServed;
-    Answer(w.Index, *w.Chunk, Reply);
+    if (!w.Streamed) {
+        Answer(w.Index, *w.Chunk, Reply);
+        return w.Peer;
+    }
+    TStream& s = FStreams.at(w.Peer);
+    const THole& hole = FHoles[s.Holes[s.Hole]];
+    Reply.assign(ReplyStreamChunk);
+    Reply.push_back(' ');
+    Reply.append(hole.Hole->Digest);
+    Reply.push_back(' ');
+    AppendInteger(Reply, std::int64_t(s.Chunk));
+    Reply.push_back(' ');
+    Reply.append(*w.Chunk);
+    const bool last = s.Chunk + 1 == hole.Chunks.size();
+    if (Served)
+        *Served = {int(s.Holes[s.Hole]), last, std::int64_t(hole.Hole->Packed.size())};
+    ++s.Sent;
+    if (last) {
+        ++s.Hole;
+        s.Chunk = 0;
+    } else {
+        ++s.Chunk;
+    }
+    QueueStream(w.Peer);
     return w.Peer;
 }
 
-std::int64_t TKursdienst::WaitMs(std::int64_t NowMs) {
+std::int64_t TKursdienst::WaitMs(std::int64_t NowMs, const TRoom& Room) {
     if (FWaiting.empty())
         return -1;
     Refill(NowMs);
-    const double missing = std::min(double(Pick()->Chunk->size()), double(Burst)) - FTokens;
+    const auto at = Pick(Room);
+    if (at == FWaiting.end())
+        return RoomRetryMs; // only full connections wait: the kernel takes their bytes meanwhile
+    const double missing = std::min(double(at->Chunk->size()), double(Burst)) - FTokens;
     if (missing <= 0)
         return 0;
     return std::max<std::int64_t>(1, std::int64_t(missing * 1000.0 / double(RateBytes)) + 1);
 }
 
+void TKursdienst::DescribeAll(int Current, std::string& Reply) const {
+    Reply.assign(ReplyHoles);
+    Reply.push_back(' ');
+    AppendInteger(Reply, std::int64_t(Current) + 1);
+    Reply.push_back(' ');
+    AppendInteger(Reply, std::int64_t(Kurspaket::ChunkBytes));
+    for (const THole& hole : FHoles) {
+        const TBahn& h = *hole.Hole;
+        Reply.push_back(' ');
+        Reply.append(h.Digest);
+        for (const std::int64_t n : {h.Bytes, std::int64_t(h.Packed.size()), std::int64_t(h.Course.Width()),
+                                     std::int64_t(h.Course.Height())}) {
+            Reply.push_back(',');
+            AppendInteger(Reply, n);
+        }
+    }
+}
+
+bool TKursdienst::Stream(std::uint64_t Peer, std::string_view Arg, std::string& Reply) {
+    TStream stream;
+    std::size_t named = 0;
+    for (std::size_t at = 0; at < Arg.size();) {
+        const std::size_t end = std::min(Arg.find(' ', at), Arg.size());
+        const std::string_view digest = Arg.substr(at, end - at);
+        at = end + 1;
+        if (digest.empty())
+            continue;
+        std::size_t found = FHoles.size();
+        for (std::size_t h = 0; h < FHoles.size() && Kurspaket::IsDigest(digest); ++h)
+            if (FHoles[h].Hole->Digest == digest)
+                found = h;
+        // A list longer than the set names a hole twice or one it lacks.
+        if (found == FHoles.size() || ++named > FHoles.size()) {
+            Reply.assign(ReplyNoSuchCourse);
+            return false;
+        }
+        if (!FHoles[found].Chunks.empty() &&
+            std::find(stream.Holes.begin(), stream.Holes.end(), found) == stream.Holes.end())
+            stream.Holes.push_back(found);
+    }
+    const bool had = Streaming(Peer);
+    if (!had && !stream.Holes.empty() && FWaiting.size() >= MaxWaiting) {
+        Reply.assign(ReplyBusy);
+        return false;
+    }
+    ForgetStream(Peer);
+    Reply.assign(ReplyOk);
+    if (stream.Holes.empty())
+        return true;
+    FStreams.emplace(Peer, std::move(stream));
+    QueueStream(Peer);
+    return true;
+}
+
+void TKursdienst::QueueStream(std::uint64_t Peer) {
+    const auto at = FStreams.find(Peer);
+    if (at == FStreams.end())
+        return;
+    TStream& s = at->second;
+    if (s.Hole == s.Holes.size()) {
+        FStreams.erase(at);
+        return;
+    }
+    FWaiting.push_back({Peer, &FHoles[s.Holes[s.Hole]].Chunks[s.Chunk], s.Sent, true});
+}
+
+void TKursdienst::ForgetStream(std::uint64_t Peer) {
+    if (FStreams.erase(Peer) != 0)
+        std::erase_if(FWaiting, [Peer](const TWaiting& w) { return w.Peer == Peer && w.Streamed; });
+}
+
 void TKursdienst::Forget(std::uint64_t Peer) {
+    FStreams.erase(Peer);
     std::erase_if(FWaiting, [Peer](const TWaiting& w) { return w.Peer == Peer; });
 }
 

@@ -365,6 +365,8 @@ std::span<const TPuttzentrale::TCommand> TPuttzentrale::Commands() {
         {CmdChat, &P::Chat, false, Sealed, "<text>", {}},
         {CmdGetCourse, &P::GetCourse, false, Sealed, "", {}},
         {CmdGetChunk, &P::GetChunk, true, Sealed, "<digest> <n>", {}},
+        {CmdHoles, &P::Holes, true, Sealed, "", {}},
+        {CmdSendHoles, &P::SendHoles, false, Sealed, "{ <digest> }", {}},
         {CmdGetCard, &P::GetCard, true, Sealed, "", {}},
         {CmdGetToken, &P::GetToken, true, Sealed | NeedsPlayer, "", ReplyNo},
         {CmdKept, &P::Kept, true, Sealed, "<nickname>", {}},

@@ -429,6 +429,8 @@ private:
     void Chat(TRequest& R);
     void GetCourse(TRequest& R);
     void GetChunk(TRequest& R);
+    void Holes(TRequest& R);
+    void SendHoles(TRequest& R);
     void GetCard(TRequest& R);
     void GetToken(TRequest& R);
     // KEPT <nickname>: "17 <seconds>" while the name waits for its token's holder, else "55 NO".
@@ -477,6 +479,12 @@ private:
     void CloseShownOut();
 
     void ServeDownloads();
+    // Whether a connection takes a streamed chunk now (TKursdienst::TRoom).
+    TKursdienst::TRoom Room();
+    // A streamed chunk went: at a hole's last, the log's line for its download.
+    void StreamSent(TPeerId Peer, const TKursdienst::TServed& Served);
+    // The log's name of a download's receiver: the player's name and address.
+    std::string Recipient(TSpieltisch& Table, TPeerId Peer);
     void ScheduleDownloads();
     // A wrong token from the peer: counted, and the connection closed once its address has none left.
     void WrongToken(TRequest& R);

@@ -4,6 +4,10 @@
 //
 //   ms=<milliseconds> packed=<bytes of the stream> bytes=<bytes of the file>
 //
+// --stream: the set's holes come streamed (HOLES, SENDHOLES); it prints
+// once the current hole is loaded and every hole of the set is in the cache,
+// with holes=<files in the cache> and requests=<request lines sent>.
+//
 // --loop S: a fetcher without a slot fetches the course again and again for
 // S seconds with the client's own download (chunks ahead, a busy chunk asked
 // for again at the next 25 ms tick), each time into an empty cache, and
@@ -11,12 +15,13 @@
 //
 //   fetched=<courses> seconds=<S> first=<milliseconds>
 //
-//   bench_kursabruf --port PORT [--name NAME] [--loop S]
+//   bench_kursabruf --port PORT [--name NAME] [--stream] [--loop S]
 #include "U_Kursabruf.h"
 #include "U_Protokoll.h"
 #include "U_Puttpartie.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -114,7 +119,13 @@ int main(int argc, char** argv) {
     std::uint16_t port = 0;
     int loop = 0;
     std::string name = "Abruf";
-    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
+    bool stream = false;
+    for (qsizetype i = 1; i < args.size(); ++i)
+        if (args[i] == "--stream")
+            stream = true;
+    for (qsizetype i = 1; i + 1 < args.size(); i += args[i] == "--stream" ? 1 : 2) {
+        if (args[i] == "--stream")
+            continue;
         if (args[i] == "--port")
             port = std::uint16_t(args[i + 1].toUInt());
         else if (args[i] == "--name")
@@ -123,7 +134,7 @@ int main(int argc, char** argv) {
             loop = args[i + 1].toInt();
     }
     if (port == 0) {
-        std::fprintf(stderr, "bench_kursabruf --port PORT [--name NAME] [--loop S]\n");
+        std::fprintf(stderr, "bench_kursabruf --port PORT [--name NAME] [--stream] [--loop S]\n");
         return 2;
     }
     if (loop > 0)
@@ -131,6 +142,7 @@ int main(int argc, char** argv) {
     QTemporaryDir cache;
     TPuttpartie game("127.0.0.1", port);
     game.SetCourseCacheDir(cache.path().toStdString());
+    game.SetStreamCourses(stream);
     QElapsedTimer clock;
     int status = 1;
     game.OnError = [&](const std::string& Message) {
@@ -145,19 +157,31 @@ int main(int argc, char** argv) {
             QCoreApplication::exit(1);
         }
     };
+    bool done = false;
+    auto finished = [&] {
+        // Streamed: the set's other holes may still be coming.
+        if (done || !game.GetCourseLoaded() || game.GetStreaming() ||
+            game.IsOutstanding(TPuttpartie::TRequest::Holes) ||
+            game.IsOutstanding(TPuttpartie::TRequest::SendHoles))
+            return;
+        done = true;
+        const TKursabruf& d = game.GetDownload();
+        const qsizetype holes = QDir(cache.path()).entryList({"*.bmp"}, QDir::Files).size();
+        std::printf("ms=%lld packed=%lld bytes=%lld holes=%lld requests=%llu\n",
+                    static_cast<long long>(clock.elapsed()), static_cast<long long>(d.Course().Packed),
+                    static_cast<long long>(d.Course().Bytes), static_cast<long long>(holes),
+                    static_cast<unsigned long long>(game.GetAnsweredCount()));
+        status = 0;
+        QCoreApplication::exit(0);
+    };
     game.OnReply = [&](TPuttpartie::TRequest Answered) {
         if (Answered == TPuttpartie::TRequest::Hello) {
             game.SendJoin(name);
             return;
         }
-        if (!game.GetCourseLoaded())
-            return;
-        const TKursabruf& d = game.GetDownload();
-        std::printf("ms=%lld packed=%lld bytes=%lld\n", static_cast<long long>(clock.elapsed()),
-                    static_cast<long long>(d.Course().Packed), static_cast<long long>(d.Course().Bytes));
-        status = 0;
-        QCoreApplication::exit(0);
+        finished();
     };
+    game.OnPushed = [&](int) { finished(); };
     // The session's tick: chunks the server was busy for are asked for again.
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&game] { game.RetryChunks(); });

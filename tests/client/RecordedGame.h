@@ -88,6 +88,9 @@ inline void Ask(TPuttpartie& Game, TPuttpartie::TRequest Which) {
         break;
     case R::PushShots:
         break; // the client sends it itself, after SUBSCRIBE's reply
+    case R::Holes:
+    case R::SendHoles:
+        break; // sent with JOIN and after HOLES's reply
     case R::Chat:
         Game.SendChat("Hallo");
         break;

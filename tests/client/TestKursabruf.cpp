@@ -169,6 +169,128 @@ TEST_F(TKursabrufTest, ABadStreamIsRefusedAndNeverCached) {
     }
 }
 
+// The set's holes streamed (HOLES, SENDHOLES): asked for with JOIN, the
+// cached one left out, the current one first, and not a chunk asked for; an
+// older server answers HOLES "98" and is fetched from chunk by chunk.
+struct TStreamTest : TKursabrufTest {
+    std::string Other; // a second hole's file
+    std::string Packed, Digest, OtherPacked, OtherDigest;
+    void SetUp() override {
+        TKursabrufTest::SetUp();
+        ASSERT_TRUE(ClientCourse(40, 30).save(Dir.filePath("b.bmp"), "BMP"));
+        QFile f(Dir.filePath("b.bmp"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        Other = f.readAll().toStdString();
+        Packed = Kurspaket::Pack(Bytes);
+        Digest = Kurspaket::Digest(Bytes);
+        OtherPacked = Kurspaket::Pack(Other);
+        OtherDigest = Kurspaket::Digest(Other);
+    }
+    // HOLES's reply: the other hole first, this fixture's current as the second.
+    std::string Holes() const {
+        return "19 2 " + std::to_string(Chunk) + " " + OtherDigest + "," + std::to_string(Other.size()) +
+               "," + std::to_string(OtherPacked.size()) + ",40,30 " + Digest + "," +
+               std::to_string(Bytes.size()) + "," + std::to_string(Packed.size()) + ",60,50";
+    }
+    static std::vector<std::string> Streamed(const std::string& D, const std::string& Stream) {
+        std::vector<std::string> lines;
+        for (std::size_t at = 0, n = 0; at < Stream.size(); at += Chunk, ++n)
+            lines.push_back("29 " + D + " " + std::to_string(n) + " " +
+                            Kurspaket::ToBase64(Stream.substr(at, Chunk)));
+        return lines;
+    }
+    // Greeted, JOIN with HOLES, both answered; what went out after them.
+    std::vector<std::string> Join(TRecordedGame& G, const std::string& HolesReply) {
+        G->SetStreamCourses(true);
+        G->SetCourseFallbackDir(Dir.path().toStdString());
+        G->SetCourseCacheDir(Cache.path().toStdString());
+        G->SendHello();
+        G.Feed("00 OK");
+        G.TakeSent();
+        G->SendJoin("Beta");
+        EXPECT_EQ(G.TakeSent(), (std::vector<std::string>{"JOIN Beta", "HOLES"})) << "one flight";
+        G.Feed("01 clRed kurs.bmp");
+        G.Feed(HolesReply);
+        return G.TakeSent();
+    }
+};
+
+TEST_F(TStreamTest, TheMissingHolesComeStreamedAndAnOldServerIsAskedChunkByChunk) {
+    ASSERT_TRUE(QDir().mkpath(Cache.path()));
+    QFile cached(Cache.filePath(QString::fromStdString(OtherDigest) + ".bmp"));
+    ASSERT_TRUE(cached.open(QIODevice::WriteOnly));
+    cached.write(Other.data(), qint64(Other.size()));
+    cached.close();
+
+    TRecordedGame g;
+    EXPECT_EQ(Join(g, Holes()), (std::vector<std::string>{"GETCOURSE", "GETCARD", "SENDHOLES " + Digest}))
+        << "the cached hole is not asked for";
+    EXPECT_TRUE(Describe(g, Describe(Digest, Bytes.size(), Packed.size())).empty()) << "no GETCHUNK";
+    EXPECT_TRUE(g->GetFetching());
+    g.Feed("00 OK");
+    for (const std::string& line : Streamed(Digest, Packed)) {
+        EXPECT_FALSE(g->GetCourseLoaded());
+        g.Feed(line);
+    }
+    EXPECT_TRUE(g.Errors.empty()) << g.Errors.front();
+    EXPECT_TRUE(g->GetCourseLoaded());
+    EXPECT_EQ(g->GetCourse().Width(), 60);
+    EXPECT_TRUE(InCache(Digest));
+    EXPECT_FALSE(g->GetStreaming());
+    g.Feed(Streamed(OtherDigest, OtherPacked)[0]); // a hole not asked for: ignored, not a reply
+    EXPECT_TRUE(g.TakeSent().empty());
+    EXPECT_TRUE(g.Errors.empty()) << g.Errors.front();
+
+    QDir(Cache.path()).removeRecursively();
+    TRecordedGame old;
+    EXPECT_EQ(Join(old, "98 UNKNOWN-COMMAND"), (std::vector<std::string>{"GETCOURSE", "GETCARD"}));
+    const std::vector<std::string> asked = Describe(old, Describe(Digest, Bytes.size(), Packed.size()));
+    ASSERT_EQ(asked.size(), std::size_t(TKursabruf::Ahead));
+    EXPECT_EQ(asked[0], "GETCHUNK " + Digest + " 0");
+}
+
+// A stream that comes broken, out of order or short is refused by name and
+// never cached; the hole after a refused one still comes.
+TEST_F(TStreamTest, ABrokenOrShortStreamIsRefusedAndNeverCached) {
+    std::vector<std::string> good = Streamed(Digest, Packed);
+    ASSERT_GE(good.size(), 3u);
+    std::string flipped = Packed;
+    flipped[Packed.size() / 2] = char(flipped[Packed.size() / 2] ^ 0x55);
+    std::vector<std::string> outOfOrder = good;
+    std::swap(outOfOrder[1], outOfOrder[2]);
+    std::vector<std::string> broken = good;
+    broken[1] = "29 " + Digest + " 1 !!";
+    std::vector<std::string> shortOne(good.begin(), good.end() - 1);
+    struct TCase {
+        const char* What;
+        std::vector<std::string> Lines;
+        std::string Error;
+    } cases[] = {
+        {"a chunk out of order", outOfOrder, "außer der Reihe"},
+        {"a broken chunk", broken, "beschädigt"},
+        {"changed bytes", Streamed(Digest, flipped), "Bahn"},
+        {"short: the next hole begins", shortOne, "unvollständig"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        QDir(Cache.path()).removeRecursively();
+        TRecordedGame g;
+        ASSERT_EQ(Join(g, Holes()).back(), "SENDHOLES " + Digest + " " + OtherDigest);
+        Describe(g, Describe(Digest, Bytes.size(), Packed.size()));
+        g.Feed("00 OK");
+        for (const std::string& line : c.Lines)
+            g.Feed(line);
+        for (const std::string& line : Streamed(OtherDigest, OtherPacked))
+            g.Feed(line);
+        ASSERT_EQ(g.Errors.size(), 1u);
+        EXPECT_NE(g.Errors[0].find(c.Error), std::string::npos) << g.Errors[0];
+        EXPECT_FALSE(g->GetCourseLoaded());
+        EXPECT_FALSE(InCache(Digest));
+        EXPECT_TRUE(InCache(OtherDigest)) << "the stream goes on with the next hole";
+        EXPECT_TRUE(g.TakeSent().empty()) << "nothing asked again meanwhile";
+    }
+}
+
 TEST_F(TKursabrufTest, RefusesWhatItWillNotDecodeOrReadWithoutAsking) {
     const std::string digest = Kurspaket::Digest(Bytes);
     struct TCase {

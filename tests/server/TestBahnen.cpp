@@ -371,3 +371,98 @@ TEST(Bahnen, TheFurthestDownloadGoesFirstAndNoneWaitsForLong) {
 }
 
 } // namespace
+
+namespace {
+
+// SENDHOLES: the holes asked for come whole, in that order, as pushed 29
+// lines through the same queue as asked-for chunks; a full connection's
+// stream waits while others go; refusals leave nothing queued.
+TEST(Bahnen, StreamedHolesComeWholeInOrderThroughTheQueue) {
+    QTemporaryDir dir;
+    // a and b: one picture in two files (32 and 24 bits), rauschen: several chunks.
+    ASSERT_TRUE(HoleCourse().save(dir.filePath("a.bmp"), "BMP"));
+    ASSERT_TRUE(HoleCourse().convertToFormat(QImage::Format_RGB888).save(dir.filePath("b.bmp"), "BMP"));
+    QImage noise = BorderedCourse(300, 200, qRgb(128, 128, 128), qRgb(0, 128, 0), {12, 7});
+    QRandomGenerator rng(7);
+    for (int y = 20; y < 180; ++y)
+        for (int x = 40; x < 260; ++x)
+            noise.setPixel(x, y, qRgb(int(rng.bounded(200)), int(rng.bounded(200)) + 20, 10));
+    noise.setPixel(280, 100, qRgb(255, 0, 255));
+    ASSERT_TRUE(noise.save(dir.filePath("rauschen.bmp"), "BMP"));
+    const TKurssatz set = TKurssatz::Load(dir.path().toStdString());
+    ASSERT_EQ(set.Holes().size(), 3u);
+    TKursdienst d(set);
+    std::string reply;
+    d.DescribeAll(1, reply);
+    EXPECT_EQ(reply.substr(0, 11), "19 2 " + std::to_string(Kurspaket::ChunkBytes) + " ");
+    EXPECT_NE(reply.find(" " + set.Hole(2).Digest + "," + std::to_string(set.Hole(2).Bytes) + "," +
+                         std::to_string(set.Hole(2).Packed.size()) + ","),
+              std::string::npos);
+
+    const std::string& a = set.Hole(0).Digest;
+    const std::string& c = set.Hole(2).Digest;
+    for (const std::string& bad :
+         {std::string("x"), a + " " + a + " " + a + " " + a, a + " " + std::string(64, 'f')}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(d.Stream(1, bad, reply));
+        EXPECT_EQ(reply, "56 NO SUCH COURSE");
+        EXPECT_EQ(d.Waiting(), 0u);
+    }
+    ASSERT_TRUE(d.Stream(1, c + " " + a, reply));
+    EXPECT_EQ(reply, "00 OK");
+    EXPECT_EQ(d.Waiting(), 1u) << "a stream is one entry";
+    ASSERT_TRUE(d.Queue(2, set.Hole(1).Digest + " 0", reply));
+
+    bool full = true; // peer 1's connection has no room at first
+    const TKursdienst::TRoom room = [&](std::uint64_t Peer, std::size_t) { return Peer != 1 || !full; };
+    std::int64_t now = 0;
+    EXPECT_EQ(d.WaitMs(now, room), 0) << "the asked-for chunk may go";
+    std::map<std::string, std::string> got;
+    std::vector<std::string> order;
+    for (int step = 0; step < 100000 && d.Waiting() > 0; ++step) {
+        TKursdienst::TServed served;
+        const std::uint64_t peer = d.Next(now, reply, room, &served);
+        if (peer == 0) {
+            const std::int64_t wait = d.WaitMs(now, room);
+            ASSERT_GT(wait, 0);
+            if (full && wait == TKursdienst::RoomRetryMs && d.Waiting() == 1)
+                full = false; // the kernel took the bytes meanwhile
+            now += wait;
+            continue;
+        }
+        if (peer == 2) {
+            EXPECT_EQ(reply.substr(0, 5), "09 0 ");
+            order.push_back("chunk");
+            continue;
+        }
+        ASSERT_FALSE(full) << "nothing into a full connection";
+        ASSERT_EQ(reply.substr(0, 3), "29 ");
+        const std::string digest = reply.substr(3, 64);
+        const std::size_t space = reply.find(' ', 68);
+        const auto n = std::stoul(reply.substr(68, space - 68));
+        const auto bytes = Kurspaket::FromBase64(std::string_view(reply).substr(space + 1));
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(n * Kurspaket::ChunkBytes, got[digest].size()) << "in order";
+        got[digest] += *bytes;
+        EXPECT_EQ(served.Last, got[digest].size() == set.Hole(digest == a ? 0 : 2).Packed.size());
+        if (order.empty() || order.back() != digest)
+            order.push_back(digest);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"chunk", c, a})) << "whole holes, in the order asked";
+    EXPECT_EQ(got[a], set.Hole(0).Packed);
+    EXPECT_EQ(got[c], set.Hole(2).Packed);
+    EXPECT_FALSE(d.Streaming(1)) << "done";
+
+    // A new SENDHOLES replaces the last; an empty one ends it; a connection that goes takes it along.
+    ASSERT_TRUE(d.Stream(1, c, reply));
+    ASSERT_TRUE(d.Stream(1, a, reply));
+    EXPECT_EQ(d.Waiting(), 1u);
+    ASSERT_TRUE(d.Stream(1, "", reply));
+    EXPECT_EQ(d.Waiting(), 0u);
+    ASSERT_TRUE(d.Stream(3, a, reply));
+    d.Forget(3);
+    EXPECT_EQ(d.Waiting(), 0u);
+    EXPECT_EQ(d.Next(now + 1000, reply, room), 0u);
+}
+
+} // namespace

@@ -918,6 +918,11 @@ std::string TPuttpartie::PushedRound(std::string_view Rest) {
         FRound = TRound::Over;
     else
         return QT_TRANSLATE_NOOP("Meldung", "kein Rundenzustand");
+    // The word is the round as the last step left it: told again (the table
+    // refreshed after PUSHSHOTS) it is no news, and must not undo a START
+    // answered since.
+    if (FRound == before)
+        return {};
     if (FState == StWaiting && FRound == TRound::Playing) {
         FState = StGame;
         RoundBegan();
@@ -931,7 +936,7 @@ std::string TPuttpartie::PushedRound(std::string_view Rest) {
             FFinished = false;
             RoundBegan();
         }
-    } else if (GetSpectator() && FRound != before) {
+    } else if (GetSpectator()) {
         // A spectator follows the holes as the players do.
         if (FRound == TRound::Playing)
             RoundBegan();

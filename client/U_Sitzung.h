@@ -144,9 +144,9 @@ public:
         // A joined connection that is lost is tried again for this long (the
         // server's default time for keeping a dropped player); 0: never.
         std::int64_t ReconnectForMs = Protokoll::DefaultRejoinGraceS * 1000;
-        // After SUBSCRIBE ask for shots instead of positions and roll the balls here.
-        // Off until the window's own-row race under load is understood (see docs/wire.md).
-        bool RollBalls = false;
+        // After SUBSCRIBE ask for shots instead of positions and roll the balls here
+        // (an older server answers "98" and pushes positions).
+        bool RollBalls = true;
     };
 
     static constexpr int TickMs = 25;

@@ -113,6 +113,52 @@ TEST(Push, HoledAndRoundOverFromPushes) {
     EXPECT_EQ(t.Take(), Lines{});
 }
 
+// The table as the last step left it comes again after PUSHSHOTS's answer
+// and after 39; a START answered since is newer than its round word. Fed
+// in the order a busy server gives it: START pressed before SUBSCRIBE's
+// answer, PUSHSHOTS answered after START; then, on the next hole, 39 after
+// Nächste Bahn's START.
+TEST(Push, TheTableToldAgainDoesNotUndoAStart) {
+    const auto table = [](const char* Balls, const char* Round) {
+        return std::string("31 Anna\r\n32 clRed\r\n33 0\r\n34 ") + Balls + "\r\n35 " + Round + "\r\n38 0";
+    };
+    const std::string rest =
+        "4059000000000000 4059000000000000 0000000000000000 0000000000000000 0000000000000000";
+    TTwinSession t({}, false, {}, true);
+    t.Reply = [&](const std::string& Line) {
+        if (Line == "SUBSCRIBE")
+            return "13 0\r\n" + table("-", "WAITING") + "\r\n30 0 100.00,100.00";
+        if (Line == "PUSHSHOTS")
+            return "00 OK\r\n" + table("-", "WAITING") + "\r\n46 1\r\n45 0 1 " + rest + " -";
+        return AnnaReply(Line);
+    };
+    t.Connect();
+    t.Session.Join("Anna");
+    t.Answer(); // HELLO
+    t.Answer(); // JOIN; GETTOKEN and SUBSCRIBE go out
+    ASSERT_EQ(t.Session.GetPhase(), TPhase::WaitingRoom);
+    t.Session.Start();
+    t.Answer(); // the token, 13 and the table, START's 00 OK; PUSHSHOTS goes out at 13
+    ASSERT_EQ(t.Take(), Lines{"PUSHSHOTS"});
+    t.Answer();
+    ASSERT_TRUE(t.Client->GetRollsBalls());
+    EXPECT_EQ(t.Session.GetPhase(), TPhase::Game);
+    EXPECT_FALSE(t.Client->GetRoundOver()) << "WAITING told again ended the round START began";
+    t.Client->Receive("45 1 1 " + rest + " C\r\n34 S\r\n35 PLAYING\r\n");
+    EXPECT_TRUE(t.Session.MayShoot());
+
+    t.Client->Receive("34 H\r\n35 OVER\r\n");
+    EXPECT_TRUE(t.Session.RoundOver());
+    t.Session.NextRound();
+    t.Answer(); // START: 00 OK
+    t.Client->Receive("39 REFRESH\r\n" + table("H", "OVER") + "\r\n46 1\r\n45 2 1 " + rest + " H\r\n");
+    EXPECT_FALSE(t.Client->GetRoundOver()) << "OVER told again ended the round START began";
+    t.Client->Receive("45 3 1 " + rest + " C\r\n34 S\r\n35 PLAYING\r\n");
+    EXPECT_TRUE(t.Session.MayShoot());
+    EXPECT_FALSE(t.Session.RoundOver());
+    EXPECT_EQ(t.Messages, Lines{});
+}
+
 // Rule: a finished ball off the hole was lifted; pushed places are rounded, so
 // one a hair beside the hole's pixel counts as in it.
 TEST(Push, FinishedOffTheHoleIsLifted) {

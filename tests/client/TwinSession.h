@@ -41,23 +41,25 @@ struct TTwinSession {
     TSitzung Session;
 
     static TSitzung::TOptions Options(const QTemporaryDir& Dir, std::shared_ptr<TMemoryPasswords> Passwords,
-                                      bool Lobby, std::shared_ptr<TSitzung::TTokenSpeicher> Tokens) {
+                                      bool Lobby, std::shared_ptr<TSitzung::TTokenSpeicher> Tokens,
+                                      bool RollBalls) {
         TSitzung::TOptions options;
         options.Lobby = Lobby;
         options.CourseFallbackDir = Dir.path().toStdString();
         options.Passwords = std::move(Passwords);
         options.Tokens = std::move(Tokens);
-        // The scripted server speaks positions; the rolling session has its test with the real one.
-        options.RollBalls = false;
+        // Most scripted servers speak positions; the rolling session has its test with the real one.
+        options.RollBalls = RollBalls;
         return options;
     }
 
     // Lobby: the session greets at Connect and asks for the tables. Tokens:
-    // where they outlive the session (empty: in memory only).
+    // where they outlive the session (empty: in memory only). RollBalls: PUSHSHOTS after SUBSCRIBE.
     explicit TTwinSession(std::shared_ptr<TMemoryPasswords> Kept = std::make_shared<TMemoryPasswords>(),
-                          bool Lobby = false, std::shared_ptr<TSitzung::TTokenSpeicher> Tokens = {})
+                          bool Lobby = false, std::shared_ptr<TSitzung::TTokenSpeicher> Tokens = {},
+                          bool RollBalls = false)
         : Passwords(Kept), Session(
-                               Options(Dir, Kept, Lobby, std::move(Tokens)),
+                               Options(Dir, Kept, Lobby, std::move(Tokens), RollBalls),
                                [this](const std::string& Host, std::uint16_t Port) {
                                    ++Made;
                                    Opened.push_back(Host + ":" + std::to_string(Port));

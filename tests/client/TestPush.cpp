@@ -123,7 +123,7 @@ TEST(Push, TheTableToldAgainDoesNotUndoAStart) {
         return std::string("31 Anna\r\n32 clRed\r\n33 0\r\n34 ") + Balls + "\r\n35 " + Round + "\r\n38 0";
     };
     const std::string rest =
-        "4059000000000000 4059000000000000 0000000000000000 0000000000000000 0000000000000000";
+        "EBZAAAAAAAA EBZAAAAAAAA AAAAAAAAAAA AAAAAAAAAAA AAAAAAAAAAA";
     TTwinSession t({}, false, {}, true);
     t.Reply = [&](const std::string& Line) {
         if (Line == "SUBSCRIBE")

@@ -122,8 +122,7 @@ TEST(Push, TheTableToldAgainDoesNotUndoAStart) {
     const auto table = [](const char* Balls, const char* Round) {
         return std::string("31 Anna\r\n32 clRed\r\n33 0\r\n34 ") + Balls + "\r\n35 " + Round + "\r\n38 0";
     };
-    const std::string rest =
-        "EBZAAAAAAAA EBZAAAAAAAA AAAAAAAAAAA AAAAAAAAAAA AAAAAAAAAAA";
+    const std::string rest = "EBZAAAAAAAA EBZAAAAAAAA AAAAAAAAAAA AAAAAAAAAAA AAAAAAAAAAA";
     TTwinSession t({}, false, {}, true);
     t.Reply = [&](const std::string& Line) {
         if (Line == "SUBSCRIBE")

@@ -44,7 +44,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -500,24 +499,7 @@ void TForm1::PhaseChanged(TSitzung::TPhase Phase) {
 }
 
 QString TForm1::Meldung(const std::string& Text) {
-    const QString whole = QCoreApplication::translate("Meldung", Text.c_str());
-    if (whole != QString::fromStdString(Text))
-        return whole;
-    // Messages made of a fixed beginning and a detail from elsewhere.
-    static const char* const Beginnings[] = {
-        QT_TRANSLATE_NOOP("Meldung", "Der Server ist nicht erreichbar: "),
-        QT_TRANSLATE_NOOP("Meldung", "Die Verbindung zum Server ist abgebrochen: "),
-        QT_TRANSLATE_NOOP("Meldung", "Die Verbindung zum Server kann nicht aufgebaut werden: "),
-        QT_TRANSLATE_NOOP("Meldung", "Der Server hat die Anmeldung abgelehnt: "),
-        QT_TRANSLATE_NOOP("Meldung", "Der Server hat den Tisch abgelehnt: "),
-        QT_TRANSLATE_NOOP("Meldung", "Unlesbare Antwort des Servers: "),
-        QT_TRANSLATE_NOOP("Meldung", "Unerwartete Antwort des Servers: "),
-    };
-    for (const char* beginning : Beginnings)
-        if (Text.rfind(beginning, 0) == 0)
-            return QCoreApplication::translate("Meldung", beginning) +
-                   QString::fromStdString(Text.substr(std::strlen(beginning)));
-    return whole;
+    return TSitzung::InLanguage(Text);
 }
 
 QSize TForm1::GameSize(QSize Course, QSize Available, int MinHeight) {

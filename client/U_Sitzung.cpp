@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -22,6 +23,27 @@ bool IsDown(TClient::TLink Link) {
 }
 
 } // namespace
+
+QString TSitzung::InLanguage(const std::string& Text) {
+    const QString whole = QCoreApplication::translate("Meldung", Text.c_str());
+    if (whole != QString::fromStdString(Text))
+        return whole;
+    // Messages made of a fixed beginning and a detail from elsewhere.
+    static const char* const Beginnings[] = {
+        QT_TRANSLATE_NOOP("Meldung", "Der Server ist nicht erreichbar: "),
+        QT_TRANSLATE_NOOP("Meldung", "Die Verbindung zum Server ist abgebrochen: "),
+        QT_TRANSLATE_NOOP("Meldung", "Die Verbindung zum Server kann nicht aufgebaut werden: "),
+        QT_TRANSLATE_NOOP("Meldung", "Der Server hat die Anmeldung abgelehnt: "),
+        QT_TRANSLATE_NOOP("Meldung", "Der Server hat den Tisch abgelehnt: "),
+        QT_TRANSLATE_NOOP("Meldung", "Unlesbare Antwort des Servers: "),
+        QT_TRANSLATE_NOOP("Meldung", "Unerwartete Antwort des Servers: "),
+    };
+    for (const char* beginning : Beginnings)
+        if (Text.rfind(beginning, 0) == 0)
+            return QCoreApplication::translate("Meldung", beginning) +
+                   QString::fromStdString(Text.substr(std::strlen(beginning)));
+    return whole;
+}
 
 TSitzung::TSitzung(const TOptions& Options, TFactory Factory, TClock Clock)
     : FOptions(Options), FFactory(std::move(Factory)), FClock(std::move(Clock)) {
@@ -1323,7 +1345,7 @@ void TSitzung::GiveUp(const std::string& Message) {
         else
             FollowFailed(QCoreApplication::translate("Meldung", "Der Tisch „%1“ ist auf dem Server %2, doch "
                                                                 "dort ging es nicht weiter: %3")
-                             .arg(table, server, QCoreApplication::translate("Meldung", Message.c_str()))
+                             .arg(table, server, InLanguage(Message))
                              .toStdString());
         return;
     }

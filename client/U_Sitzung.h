@@ -268,6 +268,9 @@ public:
     // The server the session talks to, as typed ("host:port", "[v6]:port"):
     // Connect's, or the fleet's server it followed a table to.
     std::string Address() const;
+    // A message of OnMessage in the user's language: marked German texts
+    // (context "Meldung") whole, or a marked beginning and a detail from elsewhere.
+    static QString InLanguage(const std::string& Text);
     // The token kept for Nickname on the current server; empty when none.
     std::string TokenFor(const std::string& Nickname) const;
 

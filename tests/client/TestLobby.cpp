@@ -375,6 +375,10 @@ std::string OtherServer(const std::string& Line) {
         return "15 standard";
     if (Line == "TABLE abends")
         return "00 OK";
+    if (Line == "GETMAP")
+        return "02 test.bmp";
+    if (Line == "SUBSCRIBE Zoe")
+        return "13 0";
     return AnnaReply(Line);
 }
 
@@ -444,6 +448,18 @@ TEST(Fleet, EnteringAnotherServersTableFollowsItThere) {
     EXPECT_NE(std::find(t.Sent.begin(), t.Sent.end(), std::string("JOIN Anna ") + AnnaToken), t.Sent.end());
     EXPECT_EQ(t.Messages, Lines{});
     EXPECT_EQ(t.Made, 2);
+
+    // Zuschauen follows the same way.
+    TFleetTwin w;
+    w.ToLobby();
+    w.Session.EnterTable(std::string("abends@") + TFleetTwin::Other, "Zoe", true);
+    w.Answer();
+    w.Client->Establish();
+    w.AnswerAll();
+    EXPECT_EQ(w.Session.GetPhase(), TPhase::Watching);
+    EXPECT_EQ(w.Session.Address(), TFleetTwin::Other);
+    EXPECT_NE(std::find(w.Sent.begin(), w.Sent.end(), "TABLE abends"), w.Sent.end());
+    EXPECT_EQ(Lines(w.Sent.end() - 2, w.Sent.end()), (Lines{"GETMAP", "SUBSCRIBE Zoe"}));
 }
 
 // Rule: until the table is reached, a target that cannot be reached, refuses

@@ -1337,9 +1337,14 @@ void TSitzung::GiveUp(const std::string& Message) {
         const QString table = QString::fromStdString(FTable);
         const QString server = QString::fromStdString(Address());
         const std::string& reason = FGame->GetLinkMessage();
-        if (FGame->GetLink() == TClient::TLink::Failed)
+        if (FGame->GetLink() == TClient::TLink::Failed && reason.empty())
+            FollowFailed(QCoreApplication::translate(
+                             "Meldung", "Der Tisch „%1“ ist auf dem Server %2, der nicht erreichbar ist.")
+                             .arg(table, server)
+                             .toStdString());
+        else if (FGame->GetLink() == TClient::TLink::Failed)
             FollowFailed(QCoreApplication::translate("Meldung", "Der Tisch „%1“ ist auf dem Server %2, der "
-                                                                "nicht erreichbar ist (%3).")
+                                                                "nicht erreichbar ist: %3")
                              .arg(table, server, QString::fromStdString(reason))
                              .toStdString());
         else

@@ -398,8 +398,12 @@
         <translation>The table “%1” is now on the server %2.</translation>
     </message>
     <message>
-        <source>Der Tisch „%1“ ist auf dem Server %2, der nicht erreichbar ist (%3).</source>
-        <translation>The table “%1” is on the server %2, which cannot be reached (%3).</translation>
+        <source>Der Tisch „%1“ ist auf dem Server %2, der nicht erreichbar ist: %3</source>
+        <translation>The table “%1” is on the server %2, which cannot be reached: %3</translation>
+    </message>
+    <message>
+        <source>Der Tisch „%1“ ist auf dem Server %2, der nicht erreichbar ist.</source>
+        <translation>The table “%1” is on the server %2, which cannot be reached.</translation>
     </message>
     <message>
         <source>Der Tisch „%1“ ist auf dem Server %2, doch dort ging es nicht weiter: %3</source>

@@ -483,9 +483,9 @@ TEST(Fleet, ABadTargetIsToldAndTheLobbyComesBack) {
     const TRow rows[] = {
         {"unreachable",
          {},
-         [](TFleetTwin& T) { T.Client->Drop("Verbindung abgelehnt"); },
-         "Der Tisch „abends“ ist auf dem Server 10.0.0.2:3001, der nicht erreichbar ist (Verbindung "
-         "abgelehnt).",
+         [](TFleetTwin& T) { T.Client->Drop("Verbindung abgelehnt."); },
+         "Der Tisch „abends“ ist auf dem Server 10.0.0.2:3001, der nicht erreichbar ist: Verbindung "
+         "abgelehnt.",
          "127.0.0.1:3000"},
         {"silent",
          {},

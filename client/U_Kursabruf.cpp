@@ -167,7 +167,8 @@ TKursabruf::TStatus TKursabruf::Arrived() {
     if (!Awaiting())
         return FStatus;
     FAwait = false;
-    if (Cached(FKurs.Digest)) {
+    // The stream checked size and digest before it stored the file: not hashed twice.
+    if (QFileInfo(QString::fromStdString(CachePath(FKurs.Digest))).isFile()) {
         FPath = CachePath(FKurs.Digest);
         FStatus = TStatus::Ready;
     } else {

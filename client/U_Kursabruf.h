@@ -56,7 +56,8 @@ public:
     // A streamed chunk's text ("<n> <base64>"); n must be the next one.
     TStatus Streamed(std::string_view Rest);
     // GETCOURSE described a hole another fetch brings (a stream): Fetching,
-    // asking for nothing, until Arrived looks for it in the cache.
+    // asking for nothing, until Arrived takes the file that fetch checked and
+    // stored in the cache.
     TStatus Await(std::string_view Rest);
     TStatus Arrived();
     bool Awaiting() const { return FStatus == TStatus::Fetching && FAwait; }

@@ -289,6 +289,8 @@ public:
     void SetStreamCourses(bool Stream) { FStreamCourses = Stream; }
     // The server streams holes to this client.
     bool GetStreaming() const { return FStrom.Active(); }
+    // SENDHOLES went: a 29 line is the stream's and answers no request.
+    bool GetHolesAsked() const { return FHolesAsked; }
     // Asks for the current hole's course; does nothing while one comes in.
     bool RequestCourse();
     // A course is coming in: the download's progress.

@@ -24,6 +24,9 @@
 //   the course and the card, and replies 08, 09 and 10 reach the download and
 //   the card reader; a download never holds more than it was told to expect,
 //   and a card read has as many values in every row as it has holes;
+// - paths marked Stream also send HOLES with JOIN: 19 and 29 lines reach the
+//   streamed set (U_Kursstrom.h), and once SENDHOLES went a 29 line answers
+//   no request;
 // - a board kept (14) has only entries of its form: a rank from 1, a name
 //   of printable bytes, strokes from 0, a date; a status (16) no empty key;
 // - every pushed position line goes with its step to the ball playout, on a
@@ -225,7 +228,8 @@ void Feed(TPuttpartie& Client, std::string_view Line) {
     const TState before = Client.GetState();
     const std::size_t outstanding = Client.GetOutstanding();
     const auto code = Protokoll::ReplyCode(Line);
-    const bool pushed = (Client.GetSubscribed() && code && Protokoll::IsPushed(*code)) || IsNotice(Line);
+    const bool pushed = (Client.GetSubscribed() && code && Protokoll::IsPushed(*code)) || IsNotice(Line) ||
+                        (Client.GetHolesAsked() && Line.substr(0, 3) == "29 ");
     const std::uint64_t sent = Client.GetSentCount();
     std::string bytes(Line);
     bytes += "\r\n";
@@ -282,8 +286,9 @@ struct TPath {
     std::vector<std::uint8_t> Requests; // request before each reply
     std::vector<const char*> Replies;
     TState State;
-    bool Fetch = false; // with a cache folder: courses and cards from the server
-    bool Shots = false; // PUSHSHOTS after SUBSCRIBE: the balls roll in the client
+    bool Fetch = false;  // with a cache folder: courses and cards from the server
+    bool Shots = false;  // PUSHSHOTS after SUBSCRIBE: the balls roll in the client
+    bool Stream = false; // with Fetch: the set streamed (HOLES with JOIN)
 };
 
 const TPath Paths[] = {
@@ -339,6 +344,20 @@ const TPath Paths[] = {
      {"00 OK", "01 clBlue test.bmp", "13 0", "00 OK", "31 alpha beta", "46 1 2", "33 0 1", "34 S R",
       "35 PLAYING"},
      TPuttpartie::StGame,
+     false,
+     true},
+    {{1, 2}, {"00 OK", "01 clBlue test.bmp"}, TPuttpartie::StWaiting, true, false, true},
+    {{1, 2, 0},
+     {"00 OK", "01 clBlue test.bmp", "98 UNKNOWN-COMMAND"},
+     TPuttpartie::StWaiting,
+     true,
+     false,
+     true},
+    {{1, 2, 0},
+     {"00 OK", "01 clBlue test.bmp",
+      "19 1 300 0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef,1000,900,60,50"},
+     TPuttpartie::StWaiting,
+     true,
      false,
      true},
 };
@@ -416,6 +435,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     if (path.Fetch)
         client.SetCourseCacheDir(CacheDir);
     client.SetAskShots(path.Shots);
+    client.SetStreamCourses(path.Stream);
     for (std::size_t i = 0; i < path.Replies.size(); ++i) {
         Request(client, path.Requests[i]);
         Feed(client, path.Replies[i]);

@@ -88,6 +88,8 @@ const char* const CannedLines[] = {
     "BAN 10.0.0.3/0", "BAN gamma 0", "UNBAN 10.0.0.2", "UNBAN 10.0.0.0/30", "UNBAN alpha", "UNBAN", "BANS",
     "MUTE beta",    "MUTE beta 1", "MUTE beta x", "UNMUTE beta",   "UNMUTE 10.0.0.3", "UNMUTE",
     "SAY hallo",    "SAY",         "SAY a\x01",   "JOIN *Server*",
+    "HOLES",        "HOLES 1",     "SENDHOLES $DIGEST", "SENDHOLES $DIGEST $DIGEST", "SENDHOLES",
+    "SENDHOLES 0000000000000000000000000000000000000000000000000000000000000000", "SENDHOLES x y",
 };
 // clang-format on
 constexpr std::size_t CannedCount = sizeof CannedLines / sizeof CannedLines[0];

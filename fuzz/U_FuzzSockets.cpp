@@ -58,6 +58,7 @@ const char* const CannedLines[] = {
     "GETCOURSE\r\n",
     "GETCHUNK $DIGEST 0\r\n",
     "GETCHUNK $DIGEST 1\r\n",
+    "HOLES\r\nSENDHOLES $DIGEST\r\n",
     "TABLES\r\n",
     "NEWTABLE t1\r\n",
     "TABLE t1\r\n",

@@ -11,7 +11,7 @@ CANNED = ["HELLO 1.0", "HELLO 0.9", "HELLO", "JOIN alpha", "JOIN beta", "JOIN ",
           "JOIN gamma", "JOIN Alpha",
           "GETTOKEN", "PASSWORD geheim", "PASSWORD falsch", "PASSWORD",
           "JOIN alpha 0123456789abcdefghijABCDEFGHIJkl", "JOIN alpha $TOKEN", "JOIN beta $TOKEN", "JOIN alpha x",
-          "SUBSCRIBE", "SUBSCRIBE zoe", "SUBSCRIBE a b", "SUBSCRIBE ---",
+          "SUBSCRIBE", "SUBSCRIBE zoe", "SUBSCRIBE a b", "SUBSCRIBE ---", "PUSHSHOTS", "PUSHSHOTS 1",
           "CHAT hallo", "CHAT", "CHAT ", "CHAT a\x85b", "CHAT \xe4\xf6\xfc", "CHAT a\tb",
           "GETCOURSE", "GETCARD", "GETCHUNK $DIGEST 0", "GETCHUNK $DIGEST 1", "GETCHUNK $DIGEST -1",
           "GETCHUNK 0000000000000000000000000000000000000000000000000000000000000000 0", "GETCHUNK $DIGEST",
@@ -25,7 +25,9 @@ CANNED = ["HELLO 1.0", "HELLO 0.9", "HELLO", "JOIN alpha", "JOIN beta", "JOIN ",
           "KICK", "KICK nobody", "BAN alpha", "BAN beta 1 spam", "BAN 10.0.0.2 1", "BAN 10.0.0.0/30",
           "BAN 10.0.0.3/0", "BAN gamma 0", "UNBAN 10.0.0.2", "UNBAN 10.0.0.0/30", "UNBAN alpha", "UNBAN", "BANS",
           "MUTE beta", "MUTE beta 1", "MUTE beta x", "UNMUTE beta", "UNMUTE 10.0.0.3", "UNMUTE",
-          "SAY hallo", "SAY", "SAY a\x01", "JOIN *Server*"]
+          "SAY hallo", "SAY", "SAY a\x01", "JOIN *Server*",
+          "HOLES", "HOLES 1", "SENDHOLES $DIGEST", "SENDHOLES $DIGEST $DIGEST", "SENDHOLES",
+          "SENDHOLES 0000000000000000000000000000000000000000000000000000000000000000", "SENDHOLES x y"]
 
 
 def line(k, name, op=1):
@@ -124,6 +126,14 @@ SEEDS["course_set"] = (line(0, "JOIN alpha") + line(0, "GETCOURSE") + line(0, "G
                        + line(1, "SHOT 40 0") + move(20) + line(1, "START") + line(1, "GETCARD"))
 while (len(SEEDS["course_set"]) // 8) % 2 == 0:
     SEEDS["course_set"] += move(1)[:1]
+# The two-hole set asked for whole: described, streamed, replaced, ended, refused.
+SEEDS["streamed_set"] = (line(0, "JOIN alpha") + line(0, "HOLES") + line(0, "SENDHOLES $DIGEST")
+                         + line(1, "HOLES 1") + line(1, "SENDHOLES $DIGEST $DIGEST") + line(1, "SENDHOLES $DIGEST")
+                         + line(2, "SENDHOLES x y") + line(2, "SENDHOLES 0000000000000000000000000000000000000000000000000000000000000000")
+                         + line(0, "START") + line(0, "SHOT 40 0") + move(20) + line(0, "HOLES") + line(0, "SENDHOLES")
+                         + detach(1) + line(3, "SENDHOLES $DIGEST"))
+while (len(SEEDS["streamed_set"]) // 8) % 2 == 0:
+    SEEDS["streamed_set"] += move(1)[:1]
 
 # Numbers that are no numbers, names that look like others, a name with a
 # trailing space, and a row of refused lines for the log's summaries.

@@ -286,6 +286,45 @@ TEST(Bahnen, ChunksGoAfterThePlayersOneAtATimeAndInOrder) {
     EXPECT_EQ(f.Server->Transport().UnsentTotal(), 0u);
 }
 
+// A stream holds no connection: what the streaming client asks after
+// SENDHOLES is answered before its chunks, which follow as pushed lines and
+// reassemble to the hole; the log tells of the whole download once.
+TEST(Bahnen, AStreamHoldsNoRepliesBackAndReassembles) {
+    QTemporaryDir dir;
+    TServerFixture::TOptions o;
+    o.CourseSet = NoiseSet(dir);
+    o.RealClock = true;
+    TServerFixture f(o);
+    TTestConnection s(f.Port());
+    const std::string& digest = f.Server->CurrentHole().Digest;
+    s.SendRaw("HOLES\r\nSENDHOLES " + digest + "\r\nGETMAP\r\n");
+    std::string line;
+    ASSERT_TRUE(s.NextLine(line));
+    EXPECT_EQ(line.substr(0, 5), "19 1 ");
+    ASSERT_TRUE(s.NextLine(line));
+    EXPECT_EQ(line, "00 OK");
+    ASSERT_TRUE(s.NextLine(line));
+    EXPECT_EQ(line, "02 rauschen.bmp") << "not behind the chunks";
+    std::string packed;
+    const std::size_t expected = f.Server->CurrentHole().Packed.size();
+    for (int n = 0; packed.size() < expected; ++n) {
+        ASSERT_TRUE(s.NextLine(line));
+        const std::string head = "29 " + digest + " " + std::to_string(n) + " ";
+        ASSERT_EQ(line.substr(0, head.size()), head);
+        const auto bytes = Kurspaket::FromBase64(std::string_view(line).substr(head.size()));
+        ASSERT_TRUE(bytes);
+        packed += *bytes;
+    }
+    EXPECT_EQ(packed, f.Server->CurrentHole().Packed);
+    s.Send("GETMAP");
+    ASSERT_TRUE(s.NextLine(line));
+    EXPECT_EQ(line, "02 rauschen.bmp") << "nothing more streamed";
+    EXPECT_EQ(
+        std::count_if(f.Log.Lines.begin(), f.Log.Lines.end(),
+                      [](const std::string& l) { return l.find("Kurs gesendet an") != std::string::npos; }),
+        1);
+}
+
 // The queue: in the order asked, within the budget, bounded, and a
 // connection that goes takes its chunk with it.
 TEST(Bahnen, WaitingChunksGoInTurnWithinTheBudget) {

@@ -51,6 +51,9 @@ void TBallLauf::Apply(TSlot& S, const TBallLine& Line) {
     switch (Line.Kind) {
     case TBallLine::TKind::Rest:
     case TBallLine::TKind::Holed:
+        // The end of a roll; a ball put somewhere (START) was not rolled here.
+        if (!S.Rolls)
+            break;
         ++FRests;
         if (!S.Seated || S.Ball.Rolling() || !SameBits(S.Ball.Pos.X, Line.Ball.Pos.X) ||
             !SameBits(S.Ball.Pos.Y, Line.Ball.Pos.Y))
@@ -67,6 +70,7 @@ void TBallLauf::Apply(TSlot& S, const TBallLine& Line) {
         S.Seated = !Line.Free;
     else if (Line.Kind == TBallLine::TKind::Shot)
         S.Seated = true;
+    S.Rolls = S.Seated && S.Ball.Rolling();
     S.At = Line.Step;
 }
 

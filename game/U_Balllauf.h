@@ -48,6 +48,7 @@ private:
         TBall Ball;
         bool Seated = false;
         std::int64_t At = 0; // the step Ball is as after
+        bool Rolls = false;  // the lines left it rolling: the next rest ends its roll
         std::deque<TBallLine> Waiting;
     };
     static bool Valid(int Slot) { return Slot >= 1 && Slot <= Slots; }

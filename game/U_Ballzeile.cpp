@@ -77,7 +77,19 @@ template <class T> std::optional<T> ReadDecimal(std::string_view Text) {
     return value;
 }
 
+bool SameBits(double A, double B) {
+    return std::memcmp(&A, &B, sizeof A) == 0;
+}
+
 } // namespace
+
+double ShotSpeed(double VX, double VY) {
+    // One rounding per operation, as the server's SHOT does it: no fused multiply-add.
+    const double xx = VX * VX;
+    const double yy = VY * VY;
+    const double sum = xx + yy;
+    return std::sqrt(sum);
+}
 
 void TBallLine::Apply(TBall& Target) const {
     switch (Kind) {
@@ -93,6 +105,8 @@ void TBallLine::Apply(TBall& Target) const {
         Target.VX = Target.VY = Target.Speed = 0.0;
         Target.CanShoot = Kind == TKind::Rest;
         Target.Holed = Kind == TKind::Holed;
+        if (Kind == TKind::Rest)
+            Target.Lifted = false; // put back in play (START)
         break;
     case TKind::Lifted:
         Target.VX = Target.VY = Target.Speed = 0.0;
@@ -129,7 +143,9 @@ void AppendBallLine(std::string& Out, const TBallLine& Line) {
         return;
     AppendBits(Out, Line.Ball.VX);
     AppendBits(Out, Line.Ball.VY);
-    AppendBits(Out, Line.Ball.Speed);
+    if (Line.Kind != TBallLine::TKind::Shot ||
+        !SameBits(Line.Ball.Speed, ShotSpeed(Line.Ball.VX, Line.Ball.VY)))
+        AppendBits(Out, Line.Ball.Speed);
     if (Line.Kind != TBallLine::TKind::State)
         return;
     Out.push_back(' ');
@@ -179,9 +195,19 @@ std::optional<TBallLine> ReadBallLine(std::string_view Text) {
         return done();
     const auto vx = ReadBits(Field(rest));
     const auto vy = ReadBits(Field(rest));
-    const auto speed = ReadBits(Field(rest));
-    if (!vx || !vy || !speed)
+    if (!vx || !vy)
         return std::nullopt;
+    std::optional<double> speed;
+    if (line.Kind == TBallLine::TKind::Shot && rest.empty() && Text.back() != ' ') {
+        speed = ShotSpeed(*vx, *vy);
+        if (!std::isfinite(*speed))
+            return std::nullopt;
+    } else {
+        speed = ReadBits(Field(rest));
+        // A shot's speed is written only when it is not the one its velocity gives.
+        if (!speed || (line.Kind == TBallLine::TKind::Shot && SameBits(*speed, ShotSpeed(*vx, *vy))))
+            return std::nullopt;
+    }
     line.Ball.VX = *vx;
     line.Ball.VY = *vy;
     line.Ball.Speed = *speed;

@@ -2,8 +2,9 @@
 // (PUSHSHOTS, protocol/U_Protokoll.h). Each tells a slot's ball as it is
 // after motion step <step>; numbers are a double's 64 bits in 11 base64url
 // characters, so that they read back to the same bits:
-//   41 <step> <slot> <vx> <vy> <speed>           shot from where it rests: rolls from step <step> + 1
-//   42 <step> <slot> <x> <y>                     came to rest there, may shoot
+//   41 <step> <slot> <vx> <vy> [<speed>]         shot from where it rests: rolls from step <step> + 1;
+//                                                <speed> only when it is not ShotSpeed(vx, vy)
+//   42 <step> <slot> <x> <y>                     at rest there, may shoot: came to rest, or put there
 //   43 <step> <slot> <x> <y>                     dropped into the hole there
 //   44 <step> <slot>                             lifted where it lies
 //   45 <step> <slot> <x> <y> <vx> <vy> <speed> <flags> | 45 <step> <slot> -
@@ -39,6 +40,10 @@ struct TBallLine {
     // What the line makes of the ball the reader holds for the slot.
     void Apply(TBall& Ball) const;
 };
+
+// The speed a SHOT gives the velocity (VX, VY): sqrt(VX² + VY²) in doubles,
+// each operation rounded once, so the same bits on every IEEE platform.
+double ShotSpeed(double VX, double VY);
 
 void AppendBallLine(std::string& Out, const TBallLine& Line);
 // The whole line, code included; none when it is not a well-formed ball line

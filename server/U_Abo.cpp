@@ -325,6 +325,15 @@ void TAbo::BallLines(const TPlayerTable& Table) {
         if (seated && knownSeated && !Differs(known, p))
             continue;
         if (seated && knownSeated && !p.Rolling()) {
+            // Put back at rest (START): the place alone.
+            TBall placed = known;
+            line.Kind = TBallLine::TKind::Rest;
+            line.Ball.Pos = p.Pos;
+            line.Apply(placed);
+            if (!Differs(placed, p)) {
+                PushBall(line);
+                continue;
+            }
             TBall lifted = known;
             line.Kind = TBallLine::TKind::Lifted;
             line.Apply(lifted);

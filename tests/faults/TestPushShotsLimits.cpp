@@ -41,12 +41,14 @@ TEST(PushShotsLimits, StalledRollerGetsTheWholeBallTableBack) {
             if (f.Server->Player(i + 1).CanShoot)
                 players[std::size_t(i)]->Ask("SHOT 100 " + std::to_string(i % 40 - 20));
     };
-    for (int step = 0; step < 600; ++step) {
+    // Ball lines are short: it takes a while to fill the kernel's buffers.
+    const int steps = 1500;
+    for (int step = 0; step < steps; ++step) {
         shoot();
         f.Server->MoveBalls();
         // Long after the kernel's buffers filled every player says something:
         // 20 KB of event lines, more than may wait.
-        if (step == 580)
+        if (step == steps - 20)
             for (auto& p : players)
                 p->Ask("CHAT " + std::string(190, 'c'));
         Settle(0);

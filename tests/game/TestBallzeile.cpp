@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -79,6 +81,45 @@ TEST(BallLine, OtherSpellingsAndNotFiniteNumbersAreRefused) {
          })
         EXPECT_FALSE(ReadBallLine("42 7 3 " + x + y)) << x;
     EXPECT_TRUE(ReadBallLine("42 7 3 EAoAAAAAAAA" + y));
+}
+
+// A shot's speed goes unsaid when its velocity gives it (the reader works it
+// out, to the bit); any other speed is written, and only then.
+TEST(BallLine, AShotsSpeedIsWrittenOnlyWhenItsVelocityDoesNotGiveIt) {
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 2000; ++i) {
+        TBallLine shot;
+        shot.Kind = TBallLine::TKind::Shot;
+        shot.Ball.VX = double(std::int64_t(random() % 400000) - 200000) / 1000.0;
+        shot.Ball.VY = std::bit_cast<double>(random() >> 2) * (i % 2 ? 1.0 : -1.0);
+        if (!std::isfinite(shot.Ball.VY) || std::abs(shot.Ball.VY) > 1e150)
+            shot.Ball.VY = 0.5;
+        const double given = ShotSpeed(shot.Ball.VX, shot.Ball.VY);
+        for (const double speed : {given, std::nextafter(given, 0.0), 7.0}) {
+            shot.Ball.Speed = speed;
+            std::string text;
+            AppendBallLine(text, shot);
+            const std::size_t numbers = std::size_t(std::count(text.begin(), text.end(), ' ')) - 2;
+            EXPECT_EQ(numbers, speed == given ? 2u : 3u) << text;
+            const auto back = ReadBallLine(text);
+            ASSERT_TRUE(back) << text;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(back->Ball.Speed), std::bit_cast<std::uint64_t>(speed))
+                << text;
+        }
+        // The speed written out although the velocity gives it: another spelling.
+        std::string spelled;
+        shot.Ball.Speed = given;
+        AppendBallLine(spelled, shot);
+        TBallLine rest;
+        rest.Kind = TBallLine::TKind::Rest;
+        rest.Ball.Pos = {given, given};
+        std::string number;
+        AppendBallLine(number, rest);
+        EXPECT_FALSE(ReadBallLine(spelled + number.substr(number.rfind(' ')))) << spelled;
+    }
+    // Too fast for a double: no line.
+    EXPECT_FALSE(ReadBallLine("41 1 1 H435DyIAHWc AAAAAAAAAAA")); // 1e300
+    EXPECT_TRUE(ReadBallLine("41 1 1 H435DyIAHWc AAAAAAAAAAA H435DyIAHWc"));
 }
 
 TEST(BallLine, ShotsAddAStrokeAndEveryLineTellsTheBallState) {

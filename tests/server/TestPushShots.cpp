@@ -159,7 +159,8 @@ TEST(PushShots, ShotAndRestLinesInsteadOfPositions) {
     f.Server->MoveBalls();
     // The stroke and the rolling ball follow from the shot line; the shooter
     // still hears of the ball states (an empty 47).
-    EXPECT_EQ(a.Pushed(), "41 1 1 " + Bits(3.0) + " " + Bits(0) + " " + Bits(3.0) + "|47 34 1");
+    // (The speed is the velocity's, so it goes unsaid.)
+    EXPECT_EQ(a.Pushed(), "41 1 1 " + Bits(3.0) + " " + Bits(0) + "|47 34 1");
     std::string rest;
     for (int i = 0; i < 30; ++i) {
         f.Server->MoveBalls();

@@ -33,6 +33,9 @@ namespace {
 
 constexpr std::size_t MaxReply = 1 << 16;
 constexpr std::size_t MaxComplaints = 10;
+// Connections on their way at once, a thread's: thousands of SYNs at one
+// moment overflow the server's listen queue, which no real crowd of clients does.
+constexpr int MaxConnecting = 64;
 
 std::int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -131,8 +134,8 @@ public:
             TConnection& c = FConnections[std::size_t(i)];
             c.Session = MakeSession(FOptions, FFirst + i, FRandom);
             c.TickNs = std::int64_t(tick(FRandom)) * 1000000;
-            Open(i, address);
         }
+        FAddress = address;
         FDeadline = NowNs() + SecondsToNs(FOptions.SetupSeconds);
         Loop();
         return std::move(FResult);
@@ -163,6 +166,8 @@ private:
     void Loop() {
         std::vector<epoll_event> events(512);
         while (FPhase != TPhase::Done) {
+            while (FOpened < FCount && FOpened - FConnected < MaxConnecting)
+                Open(FOpened++, FAddress);
             const std::int64_t now = NowNs();
             if (AdvancePhase(now))
                 continue;
@@ -309,6 +314,7 @@ private:
                 return;
             }
             c.Connecting = false;
+            Connected();
             const int one = 1;
             setsockopt(c.Fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
             WantWrite(Index, false);
@@ -381,8 +387,10 @@ private:
                 count.Steps = step - C.FirstStep;
                 count.Ns = now - C.FirstStepNs;
             }
-            if (positions && C.LastStep >= 0 && step > C.LastStep)
+            if (positions && C.LastStep >= 0 && step > C.LastStep) {
                 count.Pixels += Moved(C, rest, step - C.LastStep);
+                ++count.Lines;
+            }
         }
         if (!positions)
             return;
@@ -532,11 +540,18 @@ private:
         epoll_ctl(FEpoll, EPOLL_CTL_MOD, c.Fd, &event);
     }
 
+    // One connection less on its way: the loop starts the next.
+    void Connected() { ++FConnected; }
+
     void Lose(int Index, const std::string& Why) {
         TConnection& c = FConnections[std::size_t(Index)];
         if (c.Closed)
             return;
         c.Closed = true;
+        if (c.Connecting) {
+            c.Connecting = false;
+            Connected();
+        }
         FOutstanding -= std::int64_t(c.Pending.size());
         c.Pending.clear();
         if (c.Fd >= 0) {
@@ -565,6 +580,9 @@ private:
     bool FSignalled = false;
     int FEpoll = -1;
     std::vector<TConnection> FConnections;
+    sockaddr_in FAddress{};
+    int FOpened = 0;    // connections begun
+    int FConnected = 0; // of them, done connecting (or failed)
     std::priority_queue<TDue, std::vector<TDue>, std::greater<>> FTicks;
     TPhase FPhase = TPhase::Setup;
     std::int64_t FDeadline = 0;

@@ -847,7 +847,7 @@ void TServer::Send(TPeerId Id, std::string_view Line) {
         Flush(*peer);
     } else if (peer->InReceive) {
         // written once the chunk is handled
-    } else if (FCorked) {
+    } else if (FCorks > 0) {
         if (!peer->Corked) {
             peer->Corked = true;
             FCorkedPeers.push_back(Id);
@@ -858,7 +858,8 @@ void TServer::Send(TPeerId Id, std::string_view Line) {
 }
 
 void TServer::Uncork() {
-    FCorked = false;
+    if (FCorks > 0 && --FCorks > 0)
+        return;
     for (const TPeerId id : FCorkedPeers)
         if (TPeer* peer = Find(id)) {
             peer->Corked = false;

@@ -142,8 +142,9 @@ public:
     // Bytes waiting for the peer (the slot included).
     std::size_t Unsent(TPeerId Peer) const;
     // Between Cork and Uncork sent lines only collect, so that each
-    // connection's lines of one moment leave in one write at Uncork.
-    void Cork() { FCorked = true; }
+    // connection's lines of one moment leave in one write at Uncork. Corks
+    // nest: the lines leave at the outermost Uncork.
+    void Cork() { ++FCorks; }
     void Uncork();
     // From LineReceived: the reply to this line comes later, and the peer's
     // next lines wait until Resume, so that its replies stay in order. Its
@@ -254,8 +255,8 @@ private:
     std::unordered_map<std::string, TPeerId> FByName;
     std::unordered_map<std::string, TAddressState> FAddresses;
     TTallies FTallies;
-    std::vector<TPeerId> FBacklog; // peers whose buffer holds lines not yet handled
-    bool FCorked = false;
+    std::vector<TPeerId> FBacklog;     // peers whose buffer holds lines not yet handled
+    int FCorks = 0;                    // Cork calls not yet uncorked
     std::vector<TPeerId> FCorkedPeers; // lines collected while corked
     // Peers dropped while something still holds them (a handler, the rest of
     // the loop's batch) wait here; cleared once nothing can.

@@ -36,8 +36,16 @@ void TTakt::Step() {
     TPuttzentrale& server = *FServer;
     const std::int64_t at = server.Now();
     // Slices a late wake-up missed run now, so that balls keep their real speed.
-    for (int n = FPlan.Due(at); n > 0 && FServer; --n)
+    const int due = FPlan.Due(at);
+    // Their lines leave together, one write a subscriber instead of one a
+    // step: the writes are most of a step's cost, so a server that fell
+    // behind catches up for less.
+    if (due > 1)
+        server.Transport().Cork();
+    for (int n = due; n > 0 && FServer; --n)
         Slice();
+    if (due > 1)
+        server.Transport().Uncork();
     if (!FServer || at < FReportAt)
         return;
     // Summarised: one line at most every ReportMs, and only when steps were late.

@@ -39,6 +39,39 @@ TEST(PuttlastTables, PlayersSpreadOverTablesAndEachTablesStepsTimed) {
     EXPECT_TRUE(f.Log.Contains("[Last3] Tisch angelegt (test.bmp)"));
 }
 
+// The steps each table made in the window, from the step numbers of the
+// lines its first subscriber was pushed: position lines, or with PUSHSHOTS
+// (no position lines) the rest lines; the distance only from positions.
+TEST(PuttlastTables, EachTablesStepsCountedFromThePushedLines) {
+    for (const bool rollBalls : {false, true}) {
+        SCOPED_TRACE(rollBalls ? "PUSHSHOTS" : "positions");
+        TServerFixture f(TServerFixture::Running());
+        TLoadOptions options;
+        options.Mode = TLoadOptions::TMode::Subscribe;
+        options.RollBalls = rollBalls;
+        options.Connections = 40; // enough balls that some come to rest in the window
+        options.Tables = 2;
+        options.Duration = 2.0;
+        options.Seed = 3;
+        options.SetupSeconds = 10.0;
+        options.Port = f.Port();
+        auto run = std::async(std::launch::async, [options] { return RunLoad(options); });
+        ASSERT_TRUE(WaitUntil(
+            [&] { return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 30000));
+        const TLoadResult r = run.get();
+        for (const auto& c : r.Complaints)
+            ADD_FAILURE() << c;
+        EXPECT_GT(r.WindowWall, 0.0);
+        ASSERT_EQ(r.StepCounts.size(), 2u);
+        for (const TLoadResult::TStepCount& t : r.StepCounts) {
+            // A window of 2 s holds some steps whatever the machine's load; how many is no test's business.
+            EXPECT_GT(t.Steps, 0);
+            EXPECT_GT(t.Ns, 0);
+            EXPECT_EQ(t.Pixels > 0.0, !rollBalls);
+        }
+    }
+}
+
 TEST(PuttlastTables, OnlyTheSubscribeModeSpreadsOverTables) {
     std::string error;
     EXPECT_TRUE(ParseOptions({"--mode", "subscribe", "--tables", "20"}, error)) << error;

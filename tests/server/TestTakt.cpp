@@ -1,5 +1,7 @@
 // When motion steps are due: late wake-ups catch up, long stalls skip, and
 // balls keep real time on a hand clock whatever the wake-ups do.
+#include "TestServer.h"
+#include "TestWait.h"
 #include "U_Takt.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +57,37 @@ TEST(PlanTest, KeepsRealTimeUnderOverload) {
     EXPECT_NEAR(perSecond, 20.0, 20.0 * 0.05);
     EXPECT_EQ(plan.Skipped(), 0u);
     EXPECT_GT(plan.CaughtUp(), 400u);
+}
+
+// The tick on the server: the timer only wakes it, the server's hand clock
+// says what is due. Steps count whole rounds of the five slices; a late
+// wake-up runs the slices it missed, a stall skips beyond four steps' worth,
+// and one summary line tells both once the report is due.
+TEST(Takt, RunsMissedSlicesOnTheServersClockAndTellsTheSummary) {
+    TServerFixture f(false);
+    TTakt takt;
+    const auto stepsAfter = [&](std::int64_t Ms) {
+        f.Now += Ms;
+        // The timer fires every 10 ms of real time; wait for a wake-up that saw the clock.
+        const std::uint64_t before = takt.Steps();
+        WaitUntil([&] { return takt.Steps() != before; }, 2000);
+        return takt.Steps();
+    };
+    takt.Start(*f.Server);
+    EXPECT_EQ(stepsAfter(0), 1u); // the first wake-up: slice 0, a step begins
+    // 120 ms later: slices 1 to 12 at once, steps begin at 5 and 10.
+    EXPECT_EQ(stepsAfter(120), 3u);
+    // A second's stall: 20 slices (four steps) run, the other 80 are skipped.
+    EXPECT_EQ(stepsAfter(1000), 7u);
+    EXPECT_EQ(takt.Plan().CaughtUp(), 2u);
+    EXPECT_EQ(takt.Plan().Skipped(), 80u);
+    EXPECT_FALSE(f.Log.Contains("Bewegung kam nicht nach: 2-mal verpasste Schritte nachgeholt, 16 Schritte "
+                                "ausgelassen (in 10 s)"));
+    // Ten seconds on: the report is due, and this wake-up's own stall is in it.
+    stepsAfter(10000);
+    EXPECT_TRUE(f.Log.Contains("Bewegung kam nicht nach: 3-mal verpasste Schritte nachgeholt, 212 Schritte "
+                               "ausgelassen (in 10 s)"));
+    takt.Stop();
 }
 
 } // namespace

@@ -112,6 +112,33 @@ TEST(Transport, AcceptedConnectionsProbeTheirPeer) {
     EXPECT_EQ(KeepaliveOf(c.LocalPort(), f.Port()), "off") << "the test's own end is a plain socket";
 }
 
+// Corks nest: lines sent under two corks leave only at the outer Uncork, so
+// a catch-up of several steps (each step corks its own lines) goes out in one write.
+TEST(Transport, NestedCorksHoldLinesUntilTheOuterUncork) {
+    TServerFixture f;
+    TTestConnection c(f.Port());
+    ASSERT_EQ(c.Ask("HELLO 1.0"), "00 OK");
+    ASSERT_EQ(f.Server->Transport().Peers().size(), 1u);
+    const TPeerId peer = f.Server->Transport().Peers().front();
+    TServer& transport = f.Server->Transport();
+    transport.Cork();
+    transport.Cork();
+    transport.Send(peer, "30 1");
+    transport.Uncork();
+    transport.Send(peer, "30 2");
+    EXPECT_TRUE(c.Silent(150));
+    transport.Uncork();
+    std::string line;
+    ASSERT_TRUE(c.NextLine(line));
+    EXPECT_EQ(line, "30 1");
+    ASSERT_TRUE(c.NextLine(line));
+    EXPECT_EQ(line, "30 2");
+    // Uncorked, a line goes at once.
+    transport.Send(peer, "30 3");
+    ASSERT_TRUE(c.NextLine(line));
+    EXPECT_EQ(line, "30 3");
+}
+
 TEST(Transport, HundredClientsAtOnceAreAllAnswered) {
     TServerFixture f;
     std::vector<std::unique_ptr<QTcpSocket>> sockets;

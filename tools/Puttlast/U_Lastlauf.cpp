@@ -3,12 +3,14 @@
 #include "U_LineBuffer.h"
 #include "U_Muster.h"
 #include "U_Protokoll.h"
+#include "U_Zahlen.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -31,6 +33,9 @@ namespace {
 
 constexpr std::size_t MaxReply = 1 << 16;
 constexpr std::size_t MaxComplaints = 10;
+// Connections on their way at once, a thread's: thousands of SYNs at one
+// moment overflow the server's listen queue, which no real crowd of clients does.
+constexpr int MaxConnecting = 64;
 
 std::int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -64,6 +69,9 @@ struct TConnection {
     std::unique_ptr<TSession> Session;
     std::int64_t LastStep = -1; // the step of the last position line, for TimesTable
     std::int64_t LastStepNs = 0;
+    std::int64_t FirstStep = -1; // the first step seen in the window, for TimesTable
+    std::int64_t FirstStepNs = 0;
+    std::vector<std::pair<double, double>> Places; // the balls of the last position line
     TLineBuffer Buffer{MaxReply};
     std::string Out; // bytes the socket did not take yet
 };
@@ -101,8 +109,10 @@ public:
           FRandom((Options.Seed ? Options.Seed : std::uint64_t(NowNs())) + std::uint64_t(First)),
           FLateNs(SecondsToNs(Options.LateMs / 1000.0)), FFirst(First), FCount(Count), FShared(Shared),
           FWatcher(First == 0) {
-        if (Options.Mode == TLoadOptions::TMode::Subscribe)
+        if (Options.Mode == TLoadOptions::TMode::Subscribe) {
             FResult.StepIntervals.resize(std::size_t(Options.Tables));
+            FResult.StepCounts.resize(std::size_t(Options.Tables));
+        }
     }
 
     ~TRun() {
@@ -124,8 +134,8 @@ public:
             TConnection& c = FConnections[std::size_t(i)];
             c.Session = MakeSession(FOptions, FFirst + i, FRandom);
             c.TickNs = std::int64_t(tick(FRandom)) * 1000000;
-            Open(i, address);
         }
+        FAddress = address;
         FDeadline = NowNs() + SecondsToNs(FOptions.SetupSeconds);
         Loop();
         return std::move(FResult);
@@ -156,6 +166,8 @@ private:
     void Loop() {
         std::vector<epoll_event> events(512);
         while (FPhase != TPhase::Done) {
+            while (FOpened < FCount && FOpened - FConnected < MaxConnecting)
+                Open(FOpened++, FAddress);
             const std::int64_t now = NowNs();
             if (AdvancePhase(now))
                 continue;
@@ -223,6 +235,10 @@ private:
         FResult.Ready = true;
         FPhase = TPhase::Measure;
         FStart = Now;
+        FResult.WindowWall = double(std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count()) /
+                             1e6;
         FDeadline = Now + SecondsToNs(FOptions.Duration);
         if (!FWatcher)
             return;
@@ -298,6 +314,7 @@ private:
                 return;
             }
             c.Connecting = false;
+            Connected();
             const int one = 1;
             setsockopt(c.Fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
             WantWrite(Index, false);
@@ -334,26 +351,88 @@ private:
             Lose(Index, "Antwortzeile zu lang");
     }
 
-    // A position line "30 <step> ..." of the table this connection times.
+    // A pushed line of the table this connection times that carries the step
+    // just made: a position line "30 <step> <x>,<y> ..." or a rest, holed or
+    // lifted line "4x <step> ..." (a shot's line tells the step before).
     void TimeStep(TConnection& C, int Table, std::string_view Line) {
-        if (Line.rfind("30 ", 0) != 0)
+        using namespace Protokoll;
+        const auto code = ReplyCode(Line);
+        const bool positions = code == CodePushPositions;
+        if (!code || Line.size() < 4 || !(positions || (*code >= CodePushRest && *code <= CodePushLifted)))
             return;
-        const std::string_view rest = Line.substr(3);
+        std::string_view rest = Line.substr(3);
         std::int64_t step = 0;
         const auto [ptr, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), step);
         if (ec != std::errc())
             return;
+        rest.remove_prefix(std::size_t(ptr - rest.data()));
         const std::int64_t now = NowNs();
-        if (FPhase == TPhase::Measure && C.LastStep >= 0 && step > C.LastStep) {
-            if (FResult.StepIntervals.size() <= std::size_t(Table))
-                FResult.StepIntervals.resize(std::size_t(Table) + 1);
-            const std::int64_t gap = step - C.LastStep;
-            const std::int64_t each = (now - C.LastStepNs) / gap;
-            for (std::int64_t i = 0; i < gap && i < 100; ++i)
-                FResult.StepIntervals[std::size_t(Table)].Add(each);
+        if (FPhase == TPhase::Measure) {
+            const auto t = std::size_t(Table);
+            if (FResult.StepIntervals.size() <= t)
+                FResult.StepIntervals.resize(t + 1);
+            if (FResult.StepCounts.size() <= t)
+                FResult.StepCounts.resize(t + 1);
+            if (positions && C.LastStep >= 0 && step > C.LastStep) {
+                const std::int64_t gap = step - C.LastStep;
+                const std::int64_t each = (now - C.LastStepNs) / gap;
+                for (std::int64_t i = 0; i < gap && i < 100; ++i)
+                    FResult.StepIntervals[t].Add(each);
+            }
+            TLoadResult::TStepCount& count = FResult.StepCounts[t];
+            if (C.FirstStep < 0) {
+                C.FirstStep = step;
+                C.FirstStepNs = now;
+            } else if (step >= C.FirstStep + count.Steps) {
+                count.Steps = step - C.FirstStep;
+                count.Ns = now - C.FirstStepNs;
+            }
+            if (positions && C.LastStep >= 0 && step > C.LastStep) {
+                count.Pixels += Moved(C, rest, step - C.LastStep);
+                ++count.Lines;
+            }
         }
+        if (!positions)
+            return;
+        if (FPhase != TPhase::Measure)
+            Moved(C, rest, 0);
         C.LastStep = step;
         C.LastStepNs = now;
+    }
+
+    // The pixels the balls of C rolled since its last position line, Steps
+    // steps ago (0: only keeps Places). A ball that jumps further than any
+    // roll in that time was placed anew (a new hole or round) and counts nothing.
+    static double Moved(TConnection& C, std::string_view Places, std::int64_t Steps) {
+        constexpr double MaxPerStep = 25.0; // the generator's hardest shot starts at 20 a step
+        std::vector<std::pair<double, double>> now;
+        now.reserve(C.Places.size());
+        while (!Places.empty()) {
+            if (Places.front() == ' ') {
+                Places.remove_prefix(1);
+                continue;
+            }
+            double x = 0.0, y = 0.0;
+            const char* end = Places.data() + Places.size();
+            auto [p, e] = std::from_chars(Places.data(), end, x);
+            if (e != std::errc() || p == end || *p != ',')
+                break;
+            auto [q, f] = std::from_chars(p + 1, end, y);
+            if (f != std::errc())
+                break;
+            now.emplace_back(x, y);
+            Places.remove_prefix(std::size_t(q - Places.data()));
+        }
+        double moved = 0.0;
+        if (Steps > 0 && now.size() == C.Places.size())
+            for (std::size_t i = 0; i < now.size(); ++i) {
+                const double d =
+                    std::hypot(now[i].first - C.Places[i].first, now[i].second - C.Places[i].second);
+                if (d <= MaxPerStep * double(Steps))
+                    moved += d;
+            }
+        C.Places = std::move(now);
+        return moved;
     }
 
     void OnReply(int Index, std::string_view Line) {
@@ -461,11 +540,18 @@ private:
         epoll_ctl(FEpoll, EPOLL_CTL_MOD, c.Fd, &event);
     }
 
+    // One connection less on its way: the loop starts the next.
+    void Connected() { ++FConnected; }
+
     void Lose(int Index, const std::string& Why) {
         TConnection& c = FConnections[std::size_t(Index)];
         if (c.Closed)
             return;
         c.Closed = true;
+        if (c.Connecting) {
+            c.Connecting = false;
+            Connected();
+        }
         FOutstanding -= std::int64_t(c.Pending.size());
         c.Pending.clear();
         if (c.Fd >= 0) {
@@ -494,6 +580,9 @@ private:
     bool FSignalled = false;
     int FEpoll = -1;
     std::vector<TConnection> FConnections;
+    sockaddr_in FAddress{};
+    int FOpened = 0;    // connections begun
+    int FConnected = 0; // of them, done connecting (or failed)
     std::priority_queue<TDue, std::vector<TDue>, std::greater<>> FTicks;
     TPhase FPhase = TPhase::Setup;
     std::int64_t FDeadline = 0;
@@ -529,6 +618,12 @@ TLoadResult Merge(std::vector<TLoadResult> Results) {
             all.StepIntervals.resize(r.StepIntervals.size());
         for (std::size_t t = 0; t < r.StepIntervals.size(); ++t)
             all.StepIntervals[t].Merge(r.StepIntervals[t]);
+        // Each table is timed by one connection, so on one thread: the others have nothing for it.
+        if (all.StepCounts.size() < r.StepCounts.size())
+            all.StepCounts.resize(r.StepCounts.size());
+        for (std::size_t t = 0; t < r.StepCounts.size(); ++t)
+            if (r.StepCounts[t].Ns > all.StepCounts[t].Ns)
+                all.StepCounts[t] = r.StepCounts[t];
         if (r.Seconds > 0.0)
             rate += double(r.Requests) / r.Seconds;
         for (const auto& c : r.Complaints)

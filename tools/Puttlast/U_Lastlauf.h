@@ -28,6 +28,7 @@ struct TLoadResult {
     std::int64_t SkippedTicks = 0; // pipelined: ticks not sent while too many were unanswered
     std::int64_t Writes = 0;       // writes that carried requests, in the measurement window
     double Seconds = 0.0;          // length of the measurement window
+    double WindowWall = 0.0;       // its start on the wall clock, seconds since 1970, for scripts
     TLatencies Latency;
     std::vector<std::string> Complaints; // the first few wrong replies and lost connections
     double OwnCpuSeconds = 0.0;          // the generator's CPU time in the window
@@ -40,6 +41,19 @@ struct TLoadResult {
     // Subscribe mode, per table: the time between two motion steps as the
     // table's first subscriber got its position lines (a gap of n steps counts n times 1/n).
     std::vector<TLatencies> StepIntervals;
+    // Subscribe mode, per table, as its first subscriber saw it: how far the
+    // server's step number went in the window against the wall clock (any
+    // pushed line that carries a step), and how far its balls rolled in that
+    // time (position lines). At 20 steps a second balls roll in real time.
+    struct TStepCount {
+        std::int64_t Steps = 0; // the last step number seen minus the first
+        std::int64_t Ns = 0;    // between the lines that carried them
+        double Pixels = 0.0;    // all balls together, from one position line to the next
+        std::int64_t Lines = 0; // position lines in the window: fewer than Steps when some were left out
+        double StepsPerSecond() const { return Ns > 0 ? double(Steps) * 1e9 / double(Ns) : 0.0; }
+        double PixelsPerSecond() const { return Ns > 0 ? Pixels * 1e9 / double(Ns) : 0.0; }
+    };
+    std::vector<TStepCount> StepCounts;
 
     bool Failed() const { return !Ready || Wrong > 0 || Lost > 0; }
 };

@@ -41,6 +41,8 @@ void Report(const TLoadOptions& Options, const TLoadResult& R) {
         std::fprintf(stderr, "Puttlast: %s\n", c.c_str());
     std::printf("connections: %d\n", Options.Connections);
     std::printf("seconds: %.3f\n", R.Seconds);
+    if (R.WindowWall > 0.0)
+        std::printf("window wall: %.3f %.3f\n", R.WindowWall, R.WindowWall + R.Seconds);
     std::printf("requests: %lld\n", static_cast<long long>(R.Requests));
     std::printf("wrong: %lld\n", static_cast<long long>(R.Wrong));
     std::printf("late: %lld (unanswered %lld)\n", static_cast<long long>(R.Late),
@@ -76,6 +78,28 @@ void Report(const TLoadOptions& Options, const TLoadResult& R) {
             worst = std::max(worst, t.Percentile(0.99));
         }
         std::printf("\nstep p99 worst: %.3f ms\n", Ms(worst));
+    }
+    // Steps a second from the step numbers: below 20 balls roll slower than in real time.
+    if (!R.StepCounts.empty() && R.Seconds > 0.0) {
+        double lowest = 0.0, sum = 0.0, pixels = 0.0;
+        std::int64_t steps = 0, lines = 0;
+        std::printf("steps/s per table:");
+        for (std::size_t t = 0; t < R.StepCounts.size(); ++t) {
+            const double rate = R.StepCounts[t].StepsPerSecond();
+            std::printf(" %.2f", rate);
+            lowest = t == 0 ? rate : std::min(lowest, rate);
+            sum += rate;
+            pixels += R.StepCounts[t].PixelsPerSecond();
+            steps += R.StepCounts[t].Steps;
+            lines += R.StepCounts[t].Lines;
+        }
+        const double tables = double(R.StepCounts.size());
+        std::printf("\nsteps/s lowest: %.3f\n", lowest);
+        std::printf("steps/s mean: %.3f\n", sum / tables);
+        if (pixels > 0.0) {
+            std::printf("ball px/s per table: %.1f\n", pixels / tables);
+            std::printf("position lines per step: %.3f\n", steps > 0 ? double(lines) / double(steps) : 0.0);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "U_Sperren.h"
 
 #include "U_Log.h"
+#include "U_Namen.h"
 #include "U_Zahlen.h"
 
 #include <arpa/inet.h>
@@ -164,7 +165,9 @@ std::string TSperren::Load(const std::string& Path, int* Skipped) {
             ++skipped;
             continue;
         }
-        Add({fields[0], *until, fields[2], fields[3], fields[4]});
+        // BANS shows the name: one the wire could not carry (a hand-edited file) is none.
+        Add({fields[0], *until, Protokoll::ValidNickname(fields[2]) ? fields[2] : std::string(), fields[3],
+             fields[4]});
     }
     if (Skipped)
         *Skipped = skipped;

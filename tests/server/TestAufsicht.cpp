@@ -218,7 +218,7 @@ TEST(Moderation, BansSurviveARestart) {
     {
         QFile f(QString::fromStdString(file));
         ASSERT_TRUE(f.open(QIODevice::Append));
-        f.write("kaputt\n10.0.0.0/8\t-1\t\t\t\n");
+        f.write("kaputt\n10.0.0.0/8\t-1\t\t\t\n10.0.0.7\t0\tBea Bad\tw\tr\n");
     }
     m.Wall += 60'000;
     {
@@ -229,7 +229,7 @@ TEST(Moderation, BansSurviveARestart) {
         EXPECT_EQ(five.Out, "51 BANNED\r\n");
         TLine admin(*f.Server, 1000, "192.0.2.1");
         Play(admin, {{std::string("ADMIN ") + Secret, "00 OK"},
-                     {"BANS", "18 10.0.0.3,-,- 10.0.0.5,1,-"},
+                     {"BANS", "18 10.0.0.3,-,- 10.0.0.5,1,- 10.0.0.7,-,-"}, // a name with a space is none
                      {"UNBAN 10.0.0.3", "00 OK"}});
     }
     m.Wall += 60'000;

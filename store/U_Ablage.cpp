@@ -42,6 +42,7 @@ using TAuftrag = std::variant<TLoch, TRunde, TSperre, TVergessen, TTischAbzug, T
 using TSteady = std::chrono::steady_clock;
 
 constexpr int WriterNice = 10;
+constexpr std::size_t RoundsChunk = 10000;
 
 QString Wire(const std::string& Bytes) {
     return QString::fromLatin1(Bytes.data(), qsizetype(Bytes.size()));
@@ -293,46 +294,73 @@ private:
     }
 
     // Every whole round at first; then those of other servers since the last read.
+    // Whole rounds up to the newest there is now, in chunks: a database of
+    // years holds millions, and the start's loads (tables, bans, mutes) are
+    // served between two chunks instead of after the last.
     bool LoadRounds(QSqlDatabase& Db) {
-        QSqlQuery q(Db);
-        q.setForwardOnly(true);
-        std::vector<TRunde> rounds;
         const bool first = FLastRound < 0;
-        q.prepare(
-            first ? QStringLiteral("SELECT table_name, set_name, set_digest, name, strokes, holes, finished,"
-                                   " id FROM putt_rounds WHERE whole = 1")
-                  : QStringLiteral("SELECT table_name, set_name, set_digest, name, strokes, holes, finished,"
-                                   " id FROM putt_rounds WHERE whole = 1 AND id > ? AND server <> ?"));
-        if (!first) {
-            q.addBindValue(qlonglong(FLastRound));
-            q.addBindValue(Utf8(FOptions.Server));
+        std::int64_t ceiling = std::max<std::int64_t>(FLastRound, 0);
+        {
+            // Our own later rounds are added as they end; only the others' are read again.
+            QSqlQuery top(Db);
+            if (top.exec(QStringLiteral("SELECT MAX(id) FROM putt_rounds")) && top.next())
+                ceiling = std::max<std::int64_t>(ceiling, top.value(0).toLongLong());
         }
-        const bool read = q.exec();
-        std::int64_t last = std::max<std::int64_t>(FLastRound, 0);
-        if (read)
+        std::int64_t at = std::max<std::int64_t>(FLastRound, 0);
+        bool read = true;
+        for (bool more = true; more;) {
+            QSqlQuery q(Db);
+            q.setForwardOnly(true);
+            q.prepare(
+                QStringLiteral("SELECT table_name, set_name, set_digest, name, strokes, holes, finished, id"
+                               " FROM putt_rounds WHERE whole = 1 AND id > ? AND id <= ?") +
+                (first ? QString() : QStringLiteral(" AND server <> ?")) +
+                QStringLiteral(" ORDER BY id LIMIT %1").arg(RoundsChunk));
+            q.addBindValue(qlonglong(at));
+            q.addBindValue(qlonglong(ceiling));
+            if (!first)
+                q.addBindValue(Utf8(FOptions.Server));
+            std::vector<TRunde> rounds;
+            read = q.exec();
+            if (!read) {
+                Report(true, "Bestenliste nicht zu lesen: " + q.lastError().text().toStdString());
+                break;
+            }
             while (q.next()) {
                 rounds.push_back({FromUtf8(q.value(0)), FromUtf8(q.value(1)), FromUtf8(q.value(2)),
                                   FromWire(q.value(3)), q.value(4).toInt(), q.value(5).toInt(), true,
                                   q.value(6).toLongLong()});
-                last = std::max<std::int64_t>(last, q.value(7).toLongLong());
+                at = std::max<std::int64_t>(at, q.value(7).toLongLong());
             }
-        else
-            Report(true, "Bestenliste nicht zu lesen: " + q.lastError().text().toStdString());
-        if (first) {
-            // Our own later rounds are added as they end; only the others' are read again.
-            QSqlQuery top(Db);
-            if (top.exec(QStringLiteral("SELECT MAX(id) FROM putt_rounds")) && top.next())
-                last = std::max<std::int64_t>(last, top.value(0).toLongLong());
+            more = rounds.size() == RoundsChunk;
+            {
+                std::lock_guard lock(FShared->Mutex);
+                if (!rounds.empty() || first) {
+                    if (!FShared->Rounds)
+                        FShared->Rounds.emplace();
+                    for (TRunde& r : rounds)
+                        FShared->Rounds->push_back(std::move(r));
+                }
+            }
+            if (more)
+                ServeLoad(Db);
         }
-        FLastRound = last;
-        std::lock_guard lock(FShared->Mutex);
-        if (!rounds.empty() || first) {
-            if (!FShared->Rounds)
-                FShared->Rounds.emplace();
-            for (TRunde& r : rounds)
-                FShared->Rounds->push_back(std::move(r));
-        }
+        FLastRound = read ? ceiling : at;
         return read;
+    }
+
+    // A load the owner waits for, between two chunks of rounds.
+    void ServeLoad(QSqlDatabase& Db) {
+        {
+            std::lock_guard lock(FShared->Mutex);
+            if (FShared->Load == TShared::TLoad::None)
+                return;
+        }
+        RunLoad(Db, true);
+        std::lock_guard lock(FShared->Mutex);
+        FShared->Load = TShared::TLoad::None;
+        FShared->LoadDone = true;
+        FShared->Done.notify_all();
     }
 
     // This server's heartbeat, the others' listing and their new rounds.
@@ -781,7 +809,14 @@ std::vector<TStumm> TAblage::LoadMutes(std::int64_t Now) {
 
 std::optional<std::vector<TRunde>> TAblage::TakeRounds() {
     std::lock_guard lock(FShared->Mutex);
-    return std::exchange(FShared->Rounds, std::nullopt);
+    if (!FShared->Rounds || FShared->Rounds->size() <= MaxRoundsTaken)
+        return std::exchange(FShared->Rounds, std::nullopt);
+    // The board's order does not depend on the order rounds come in: the newest read go first.
+    std::vector<TRunde>& waiting = *FShared->Rounds;
+    std::vector<TRunde> part(std::make_move_iterator(waiting.end() - std::ptrdiff_t(MaxRoundsTaken)),
+                             std::make_move_iterator(waiting.end()));
+    waiting.resize(waiting.size() - MaxRoundsTaken);
+    return part;
 }
 
 std::vector<TAblage::TMeldung> TAblage::TakeReports() {

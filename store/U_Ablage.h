@@ -130,7 +130,10 @@ public:
 
     // Whole rounds the server has not yet added to its TBestenliste: every
     // one in the database after the first connection, then, in a fleet,
-    // those the other servers wrote since (read with each heartbeat).
+    // those the other servers wrote since (read with each heartbeat). At
+    // most MaxRoundsTaken a call, so that a step that adds them stays short
+    // however many years of rounds the database holds.
+    static constexpr std::size_t MaxRoundsTaken = 5000;
     std::optional<std::vector<TRunde>> TakeRounds();
 
     // A fleet: what this server's heartbeat says of its tables (the TABLES

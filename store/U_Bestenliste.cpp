@@ -3,6 +3,7 @@
 #include "U_Zahlen.h"
 
 #include <algorithm>
+#include <climits>
 #include <tuple>
 
 namespace {
@@ -18,8 +19,7 @@ void TBestenliste::Add(const TRunde& Round) {
         return;
     TTafel& board = FBoards[Round.Set][Round.Digest];
     board.Newest = std::max(board.Newest, Round.Finished);
-    board.Strokes.insert(std::upper_bound(board.Strokes.begin(), board.Strokes.end(), Round.Strokes),
-                         Round.Strokes);
+    ++board.Strokes[Round.Strokes]; // a count, not a list: a start adds every round ever kept
     auto& top = board.Top;
     top.insert(std::upper_bound(top.begin(), top.end(), Round, Before), Round);
     if (top.size() > BoardSize)
@@ -49,8 +49,10 @@ const TBestenliste::TTafel* TBestenliste::Current(std::string_view Set) const {
 }
 
 int TBestenliste::RankOf(const TTafel& Board, std::int32_t Strokes) const {
-    return 1 +
-           int(std::lower_bound(Board.Strokes.begin(), Board.Strokes.end(), Strokes) - Board.Strokes.begin());
+    std::int64_t fewer = 0;
+    for (auto it = Board.Strokes.begin(); it != Board.Strokes.end() && it->first < Strokes; ++it)
+        fewer += it->second;
+    return int(std::min<std::int64_t>(1 + fewer, INT32_MAX));
 }
 
 std::vector<TBestenliste::TEintrag> TBestenliste::Board(std::string_view Set) const {

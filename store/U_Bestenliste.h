@@ -61,9 +61,9 @@ public:
 
 private:
     struct TTafel {
-        std::vector<TRunde> Top;            // at most BoardSize, in board order
-        std::vector<std::int32_t> Strokes;  // every whole round's, sorted: ranks
-        std::map<std::string, TRunde> Best; // by name
+        std::vector<TRunde> Top;                      // at most BoardSize, in board order
+        std::map<std::int32_t, std::int64_t> Strokes; // whole rounds by their strokes: ranks
+        std::map<std::string, TRunde> Best;           // by name
         std::int64_t Newest = 0;
     };
     const TTafel* Current(std::string_view Set) const;

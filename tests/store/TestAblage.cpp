@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <memory>
+#include <set>
 #include <thread>
 
 namespace {
@@ -170,6 +171,47 @@ TEST_P(StoreTest, WhatIsWrittenIsThereAfterAReopen) {
     other.Address = FAddress;
     other.Server = "there";
     EXPECT_TRUE(TAblage(other).LoadMutes(0).empty());
+}
+
+// Rule: a database of many rounds is read in chunks, every round once, and
+// handed over in parts no larger than MaxRoundsTaken; the start's loads do
+// not wait for the last chunk.
+TEST_P(StoreTest, ManyRoundsComeInPartsAndTheStartDoesNotWaitForThem) {
+    const int count = 23456; // more than two chunks; not a multiple of one
+    {
+        auto store = Open();
+        store->Save({"main", 1, "state"});
+        ASSERT_TRUE(store->Flush(10000));
+        TDirect d(FAddress);
+        d.Exec(
+            GetParam() == TBackend::Sqlite
+                ? "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                      std::to_string(count) +
+                      ") INSERT INTO putt_rounds (server, table_name, set_name, set_digest, name, strokes,"
+                      " holes, whole, finished) SELECT 'here', 'main', 'Platz', 'abc', 'P' || i, i % 40, 9,"
+                      " 1, i FROM n"
+                : "INSERT INTO putt_rounds (server, table_name, set_name, set_digest, name, strokes, holes,"
+                  " whole, finished) SELECT 'here', 'main', 'Platz', 'abc', 'P' || i, i % 40, 9, 1, i"
+                  " FROM generate_series(1, " +
+                      std::to_string(count) + ") AS i");
+        d.Exec(
+            "INSERT INTO putt_rounds (server, table_name, set_name, set_digest, name, strokes, holes, whole,"
+            " finished) VALUES ('here', 'main', 'Platz', 'abc', 'Late', 1, 3, 0, 1)");
+    }
+    auto store = Open();
+    EXPECT_EQ(store->LoadTables().size(), 1u);
+    std::set<std::string> names;
+    for (int i = 0; i < 2000 && int(names.size()) < count; ++i) {
+        if (auto part = store->TakeRounds()) {
+            EXPECT_LE(part->size(), TAblage::MaxRoundsTaken);
+            for (const TRunde& r : *part)
+                EXPECT_TRUE(names.insert(r.Name).second) << r.Name;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    EXPECT_EQ(int(names.size()), count);
+    EXPECT_EQ(names.count("Late"), 0u); // not whole
 }
 
 TEST_P(StoreTest, AnOlderSchemaIsUpgradedInPlace) {

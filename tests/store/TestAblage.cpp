@@ -173,10 +173,10 @@ TEST_P(StoreTest, WhatIsWrittenIsThereAfterAReopen) {
     EXPECT_TRUE(TAblage(other).LoadMutes(0).empty());
 }
 
-// Rule: a database of many rounds is read in chunks, every round once, and
-// handed over in parts no larger than MaxRoundsTaken; the start's loads do
-// not wait for the last chunk.
-TEST_P(StoreTest, ManyRoundsComeInPartsAndTheStartDoesNotWaitForThem) {
+// Rule: a database of many rounds is read in chunks, every whole round once,
+// and handed over in parts no larger than MaxRoundsTaken; a load asked for
+// meanwhile (the start's tables) is answered.
+TEST_P(StoreTest, ManyRoundsComeInPartsEachOnce) {
     const int count = 23456; // more than two chunks; not a multiple of one
     {
         auto store = Open();

@@ -213,7 +213,8 @@ TEST(Headless, PasswordFileFromTheCommandLine) {
     EXPECT_EQ(out.find("Sesa"), std::string::npos) << out;
 }
 
-// The database the start finds decides whether it goes on: a newer one is never touched.
+// The database the start finds decides whether it goes on, with and without
+// the window: a newer one is never touched.
 TEST(Headless, DatabaseThatCannotBeUsedStopsTheStart) {
     QTemporaryDir dir;
     SmallCourse().save(dir.filePath("test.bmp"), "BMP");
@@ -240,16 +241,20 @@ TEST(Headless, DatabaseThatCannotBeUsedStopsTheStart) {
         {{"--database", "sqlite:" + newer}, 1, "neuer"},
         {{"--database", "sqlite:" + dir.filePath("test.bmp/x.sqlite")}, 1, "test.bmp"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Args.join(' ').toStdString());
-        QProcess p;
-        p.setWorkingDirectory(dir.path());
-        p.start(PUTTZENTRALE_HEADLESS_BIN, QStringList{"--port", "0"} + c.Args);
-        ASSERT_TRUE(p.waitForFinished(15000));
-        EXPECT_EQ(p.exitCode(), c.Exit);
-        const std::string err = p.readAllStandardError().toStdString();
-        EXPECT_NE(err.find(c.Says), std::string::npos) << err;
-    }
+    for (const QStringList& command : {HeadlessProgram, WindowStarted})
+        for (const auto& c : cases) {
+            SCOPED_TRACE((command.join(' ') + ' ' + c.Args.join(' ')).toStdString());
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            p.setProcessEnvironment(env);
+            p.setWorkingDirectory(dir.path());
+            p.start(command[0], command.mid(1) + QStringList{"--port", "0"} + c.Args);
+            ASSERT_TRUE(p.waitForFinished(15000));
+            EXPECT_EQ(p.exitCode(), c.Exit);
+            const std::string err = p.readAllStandardError().toStdString();
+            EXPECT_NE(err.find(c.Says), std::string::npos) << err;
+        }
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
 }

@@ -264,7 +264,9 @@ void TScript::Check() {
     FUZZ_CHECK(std::size_t(occupied) <= s.Transport().ConnectionCount());
     FUZZ_CHECK(s.Transport().ConnectionCount() <= s.Transport().Limits().MaxConnections);
     FUZZ_CHECK(s.Transport().ConnectionCount() > 0 || s.Transport().UnsentTotal() == 0);
-    FUZZ_CHECK(s.Downloads().Waiting() <= s.Transport().ConnectionCount());
+    // One held chunk request a connection, and one stream.
+    FUZZ_CHECK(s.Downloads().Streams() <= s.Transport().ConnectionCount());
+    FUZZ_CHECK(s.Downloads().Waiting() <= s.Transport().ConnectionCount() + s.Downloads().Streams());
 }
 
 void TScript::Run(TFuzzReader& In) {

@@ -42,7 +42,8 @@ class TKursdienst {
 public:
     static constexpr std::int64_t RateBytes = 16LL << 20;
     static constexpr std::int64_t Burst = 256LL << 10;
-    // Chunk requests waiting at most: one a connection, each about 2 ms at RateBytes.
+    // Chunk requests waiting at most: one a connection (and its stream, if
+    // any), each about 2 ms at RateBytes.
     static constexpr std::size_t MaxWaiting = 64;
     // With W waiting, the one that has waited longest goes within FairEvery * W chunks.
     static constexpr std::uint64_t FairEvery = 4;
@@ -86,6 +87,8 @@ public:
     // Only the stream (the connection moved to another table).
     void ForgetStream(std::uint64_t Peer);
     bool Streaming(std::uint64_t Peer) const { return FStreams.count(Peer) != 0; }
+    // Streams under way: at most one a connection, each one of the Waiting.
+    std::size_t Streams() const { return FStreams.size(); }
     std::size_t Waiting() const { return FWaiting.size(); }
 
     // Bytes of encoded chunks held ready.

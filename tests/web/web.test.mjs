@@ -304,6 +304,9 @@ test("a course set: after each hole the card, then the next hole is fetched and 
       await page.click("#card button");
     }
     assert.equal(new Set(files).size, 3, files.join());
+    // The set came streamed after the JOIN (HOLES, SENDHOLES): no chunk asked for one by one.
+    await until(async () => (await page.evaluate(() => window.putt.fetched.streamed)) === 9, 15000, "the set streamed");
+    assert.equal(await page.evaluate(() => window.putt.fetched.asked), 0);
     await shoot(page, "10-next-hole");
     assert.deepEqual(page.errors, []);
   } finally {

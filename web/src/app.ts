@@ -3,7 +3,7 @@
 // room, game, scorecard. The table's state comes pushed (SUBSCRIBE); the page
 // asks only for the course, the card, and what the player does.
 
-import { decodeHole, loadHole, wallColour, type Hole } from "./course";
+import { decodeHole, fetched, loadHole, streamChunk, streamSet, wallColour, type Hole } from "./course";
 import { Motion, StepClock } from "./motion";
 import { t } from "./text";
 import { CourseView, Colours, type Aim } from "./view";
@@ -35,6 +35,8 @@ interface Stats {
   // Shots pushed instead of positions: asked for, taken, and the rests
   // the server sent with those that differed from the page's own steps.
   rolling: { asked: boolean; on: boolean; rests: () => number; differences: () => number };
+  // Holes that came streamed, chunks asked for one by one.
+  fetched: typeof fetched;
 }
 const stats: Stats = {
   connectedAt: null,
@@ -46,6 +48,7 @@ const stats: Stats = {
   decode: decodeHole,
   check: { steps: 0, differed: 0 },
   rolling: { asked: false, on: false, rests: () => 0, differences: () => 0 },
+  fetched,
 };
 (window as unknown as { putt: Stats }).putt = stats;
 
@@ -61,6 +64,7 @@ const table: Table = { names: [], colours: [], strokes: [], states: [], round: "
 let view: CourseView | null = null;
 let hole: Hole | null = null;
 let holeLoading: Promise<void> | null = null;
+let streamKnown: Promise<void> = Promise.resolve(); // HOLES answered and the stream asked for
 // The game's motion in WebAssembly; the page draws the pushed positions and
 // steps an own shot from the tee alongside, to see that both roll alike.
 const motionReady = Motion.load().then(
@@ -209,13 +213,16 @@ async function enter(asPlayer: boolean): Promise<void> {
   roundKnown = false;
   const tokenKey = keyOf(`token.${nick}`);
   const token = localStorage.getItem(tokenKey);
-  // The usual way in goes at once: JOIN, GETTOKEN, SUBSCRIBE and GETCOURSE in
-  // one write, answered in order. A refused JOIN leaves a spectator behind,
+  // The usual way in goes at once: JOIN, GETTOKEN, SUBSCRIBE, GETCOURSE and
+  // HOLES in one write, answered in order (HOLES: the set's missing holes
+  // then come streamed; an older server answers it 98). A refused JOIN leaves a spectator behind,
   // which a JOIN that succeeds later turns into a player again.
   const joining = asPlayer ? wire.ask(token ? `JOIN ${nick} ${token}` : `JOIN ${nick}`) : null;
   const tokenReply = asPlayer ? wire.ask("GETTOKEN") : null;
   const subscribed = wire.ask(subscribe);
   const course = wire.ask("GETCOURSE");
+  // Whatever loads a hole first waits until the stream's holes are known.
+  streamKnown = wire.ask("HOLES").then((reply) => streamSet(wire, reply));
   let sub: string;
   if (joining && replyCode(await joining) === 1) {
     const tok = await tokenReply!;
@@ -369,6 +376,7 @@ async function refreshHole(course?: Promise<string>): Promise<void> {
   if (holeLoading) return holeLoading;
   holeLoading = (async () => {
     try {
+      await streamKnown;
       const next = await loadHole(wire, (part) => status(t("Lade die Bahn … {0} %", Math.round(part * 100))), course);
       if (!hole || next.info.digest !== hole.info.digest) {
         hole = next;
@@ -471,6 +479,7 @@ function chatLine(text: string, kind: "player" | "spectator" | "system"): void {
 }
 
 function pushed(code: number, text: string): void {
+  if (code === 29) return streamChunk(text);
   const entries = listOf(text);
   switch (code) {
     case 30: {

@@ -2,6 +2,9 @@
 // SHA-256 digest, GETCHUNK brings its zlib stream in base64 chunks (many
 // asked at once, "58 BUSY" asked again), the browser unpacks it. Files are
 // kept in IndexedDB by digest, so a hole seen once is never fetched again.
+// Where the server knows HOLES, the set's holes missing here are asked for
+// in one SENDHOLES and come streamed (29 lines), hole after hole; a hole the
+// stream brings is never asked for chunk by chunk.
 
 import { courseOf, replyCode, replyText, type CourseInfo, type Wire } from "./wire";
 
@@ -64,6 +67,105 @@ function unbase64(text: string): Uint8Array {
   return out;
 }
 
+// The holes a stream is bringing, by digest, in the order asked.
+interface Streamed {
+  info: CourseInfo;
+  chunks: Uint8Array[];
+  whole: boolean; // every chunk in: being checked and kept
+  file: Promise<ArrayBuffer>;
+  resolve: (file: ArrayBuffer) => void;
+  reject: (e: Error) => void;
+}
+const streamed = new Map<string, Streamed>();
+// What the tests read: holes that came streamed, chunks asked for one by one.
+export const fetched = { streamed: 0, asked: 0 };
+
+async function checked(info: CourseInfo, packed: Blob): Promise<ArrayBuffer> {
+  const stream = packed.stream().pipeThrough(new DecompressionStream("deflate"));
+  const file = await new Response(stream).arrayBuffer();
+  if (file.byteLength !== info.bytes || !(await matches(file, info.digest))) throw new Error("digest");
+  return file;
+}
+
+// HOLES's reply: the holes not in the cache are asked for with one
+// SENDHOLES, the current one first; done once they are known as coming. An
+// older server's 98 asks nothing.
+export async function streamSet(wire: Wire, reply: string): Promise<void> {
+  if (replyCode(reply) !== 19) return;
+  const f = replyText(reply).split(" ");
+  const current = Number(f[0]);
+  const chunk = Number(f[1]);
+  const holes = f.slice(2).map((h) => {
+    const [digest, bytes, packed, width, height] = h.split(",");
+    return courseOf(`${digest} ${bytes} ${packed} ${chunk} ${width} ${height} ${current}`);
+  });
+  if (holes.some((h) => !h) || !(current >= 1 && current <= holes.length)) return;
+  const ask: CourseInfo[] = [];
+  for (let k = 0; k < holes.length; ++k) {
+    const info = holes[(current - 1 + k) % holes.length]!;
+    if (streamed.has(info.digest) || ask.some((a) => a.digest === info.digest)) continue;
+    const file = await cached(info.digest);
+    if (file && (await matches(file, info.digest))) continue;
+    ask.push(info);
+  }
+  if (ask.length === 0) return;
+  for (const info of ask) {
+    let resolve!: (file: ArrayBuffer) => void;
+    let reject!: (e: Error) => void;
+    const file = new Promise<ArrayBuffer>((res, rej) => ((resolve = res), (reject = rej)));
+    file.catch(() => {}); // a hole nobody waits for may fail unseen: it is fetched when played
+    streamed.set(info.digest, { info, chunks: [], whole: false, file, resolve, reject });
+  }
+  // Not waited for: a hole asked for is known as coming from now on.
+  void wire.ask(`SENDHOLES ${ask.map((a) => a.digest).join(" ")}`).then((answer) => {
+    if (replyCode(answer) !== 0) for (const a of ask) refuse(a.digest, answer || "closed");
+  });
+}
+
+function refuse(digest: string, why: string): void {
+  const s = streamed.get(digest);
+  if (!s) return;
+  streamed.delete(digest);
+  s.reject(new Error(why));
+}
+
+// A 29 line's text: "<digest> <n> <base64>". Holes come one after the
+// other, so one asked earlier and still open came short.
+export function streamChunk(text: string): void {
+  const [digest, n, data] = text.split(" ");
+  const s = streamed.get(digest);
+  if (!s || s.whole) return; // not asked for here (an earlier stream's)
+  for (const [d, other] of streamed) {
+    if (d === digest) break;
+    if (!other.whole) refuse(d, "short");
+  }
+  const count = Math.ceil(s.info.packed / s.info.chunk);
+  let bytes: Uint8Array | null = null;
+  try {
+    bytes = unbase64(data ?? "");
+  } catch {
+    bytes = null;
+  }
+  const size = Math.min(s.info.chunk, s.info.packed - s.chunks.length * s.info.chunk);
+  if (Number(n) !== s.chunks.length || !bytes || bytes.length !== size) return refuse(digest, "chunk");
+  s.chunks.push(bytes);
+  if (s.chunks.length < count) return;
+  // Still known as coming until kept: a round that begins meanwhile waits for it.
+  s.whole = true;
+  checked(s.info, new Blob(s.chunks as BlobPart[])).then(
+    async (file) => {
+      await keep(digest, file);
+      ++fetched.streamed;
+      streamed.delete(digest);
+      s.resolve(file);
+    },
+    (e) => {
+      streamed.delete(digest);
+      s.reject(e);
+    },
+  );
+}
+
 async function download(wire: Wire, info: CourseInfo, progress: (part: number) => void): Promise<ArrayBuffer> {
   const count = Math.ceil(info.packed / info.chunk);
   const chunks: Uint8Array[] = new Array(count);
@@ -73,6 +175,7 @@ async function download(wire: Wire, info: CourseInfo, progress: (part: number) =
     while (next < count) {
       const n = next++;
       for (;;) {
+        ++fetched.asked;
         const reply = await wire.ask(`GETCHUNK ${info.digest} ${n}`);
         const code = replyCode(reply);
         if (code === 9) {
@@ -89,9 +192,7 @@ async function download(wire: Wire, info: CourseInfo, progress: (part: number) =
     }
   };
   await Promise.all(Array.from({ length: Math.min(Window, count) }, fetchOne));
-  const packed = new Blob(chunks as BlobPart[]);
-  const stream = packed.stream().pipeThrough(new DecompressionStream("deflate"));
-  return new Response(stream).arrayBuffer();
+  return checked(info, new Blob(chunks as BlobPart[]));
 }
 
 // The current hole, from the cache or the server.
@@ -108,9 +209,9 @@ export async function loadHole(
   let file = await cached(info.digest);
   const fromCache = file !== null && (await matches(file, info.digest));
   if (!fromCache) {
-    file = await download(wire, info, progress);
-    if (file.byteLength !== info.bytes || !(await matches(file, info.digest))) throw new Error("digest");
-    await keep(info.digest, file);
+    const coming = streamed.get(info.digest);
+    file = coming ? await coming.file : await download(wire, info, progress);
+    if (!coming) await keep(info.digest, file);
   }
   const pixels = await decodeHole(file!);
   const canvas = new OffscreenCanvas(pixels.width, pixels.height);

@@ -1,7 +1,8 @@
 // The game's protocol over one WebSocket: every text message is one line.
 // The server answers each request with one reply, in order, so a reply is
-// the answer to the oldest request still open; pushed lines (codes 30-49)
-// are told apart by their code and go to the push handler.
+// the answer to the oldest request still open; pushed lines (codes 30-49,
+// and 29: a streamed hole's chunk) are told apart by their code and go to
+// the push handler.
 
 export type PushHandler = (code: number, text: string) => void;
 
@@ -78,7 +79,7 @@ export function isUnsolicited(line: string): boolean {
 }
 
 export function isPushed(code: number): boolean {
-  return code >= 30 && code <= 49;
+  return (code >= 30 && code <= 49) || code === 29;
 }
 
 // A reply's text after its code.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 using namespace Protokoll;
 
@@ -63,6 +64,7 @@ bool TAbo::WantShots(TPeerId Peer) {
     TSubscriber* s = Find(Peer);
     if (!s)
         return false;
+    FlushRollers(); // lines of steps before it rolls the balls
     s->RollsBalls = true;
     Recount();
     return true;
@@ -138,6 +140,7 @@ void TAbo::Step(const TPlayerTable& Table, std::string_view RoundWord, int Spect
         FStale = FPositionsStale = true;
         FBallsDue = false;
         FDueRollers.clear();
+        FRollerCount = 0;
         for (bool& shot : FShot)
             shot = false; // the table as it is will be taken at the next subscription
         return;
@@ -173,6 +176,8 @@ void TAbo::StepLines(const TPlayerTable& Table, std::string_view RoundWord, int 
     }
     FBallsDue = false;
     FDueRollers.clear();
+    if (FStep % RollerSteps == 0)
+        FlushRollers();
     if (FPositionReaders == 0) {
         FPositionsStale = true;
         return;
@@ -280,7 +285,7 @@ void TAbo::PushDerived(int K) {
     AppendInteger(FEntryLine, std::int64_t(FNew.size()));
     for (const TPeerId peer : FDueRollers)
         if (TSubscriber* s = Find(peer); s && s->RollsBalls)
-            SendEvent(peer, *s, FEntryLine);
+            Wait(peer, FEntryLine); // after the ball lines it follows from
 }
 
 void TAbo::BallLines(const TPlayerTable& Table) {
@@ -407,11 +412,45 @@ bool TAbo::For(const TSubscriber& S, TAudience To) {
 void TAbo::PushEvent(const std::string& Line, TAudience To) {
     if ((To == TAudience::RollsBalls && !FBallRollers) || (To == TAudience::Positions && !FPositionReaders))
         return;
+    if (To == TAudience::RollsBalls) {
+        Wait(NoPeer, Line);
+        return;
+    }
     for (const TPeerId peer : Snapshot()) {
         TSubscriber* s = Find(peer);
         if (s && For(*s, To))
             SendEvent(peer, *s, Line);
     }
+}
+
+void TAbo::Wait(TPeerId Only, const std::string& Line) {
+    if (FRollerCount == FRollerLines.size())
+        FRollerLines.emplace_back();
+    TWaiting& w = FRollerLines[FRollerCount++];
+    w.Only = Only;
+    w.Line.assign(Line);
+}
+
+// Its own copy of the ids: it runs inside CatchUp's walk over Snapshot's
+// (Refresh), and a send may take a subscriber away between two lines.
+void TAbo::FlushRollers() {
+    if (FRollerCount == 0)
+        return;
+    FFlushIds.clear();
+    for (const auto& [peer, s] : FSubscribers)
+        if (s.RollsBalls)
+            FFlushIds.push_back(peer);
+    // Lines pushed meanwhile wait in the other buffer for the next flush.
+    FSending.swap(FRollerLines);
+    const std::size_t count = std::exchange(FRollerCount, 0);
+    for (const TPeerId peer : FFlushIds)
+        for (std::size_t i = 0; i < count; ++i) {
+            TSubscriber* s = Find(peer);
+            if (!s || s->Behind)
+                break;
+            if (FSending[i].Only == NoPeer || FSending[i].Only == peer)
+                SendEvent(peer, *s, FSending[i].Line);
+        }
 }
 
 void TAbo::SendEvent(TPeerId Peer, TSubscriber& S, const std::string& Line) {
@@ -434,6 +473,8 @@ void TAbo::CatchUp() {
 }
 
 void TAbo::Refresh(TPeerId Peer, bool Behind) {
+    // What waits is of steps the table told here already covers: it goes first.
+    FlushRollers();
     const TSubscriber* s = Find(Peer);
     const bool rolls = s && s->RollsBalls;
     if (Behind)

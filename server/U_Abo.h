@@ -88,6 +88,12 @@ public:
     // again, when Peer may say something at Now.
     bool MayChat(TPeerId Peer, std::int64_t Now);
 
+    // Lines for those who roll the balls wait and leave every Steps steps in
+    // one write: a write to each subscriber is what a step costs the server
+    // (the kernel's send path), and the lines carry their steps, so the
+    // readers' rolling is the same, told up to Steps - 1 steps later.
+    static constexpr int RollerSteps = 2;
+
     std::int64_t StepNumber() const { return FStep; }
     // Position lines built so far; one a step at most, whatever the subscribers,
     // and none while every subscriber rolls the balls itself.
@@ -116,6 +122,9 @@ private:
     void HeldAfterBallLines();
     void PushDerived(int K);
     void SendEvent(TPeerId Peer, TSubscriber& S, const std::string& Line);
+    // What waits for those who roll the balls, to each of them (Only: to that one alone).
+    void FlushRollers();
+    void Wait(TPeerId Only, const std::string& Line);
     static void SplitEntries(const std::string& Line, std::vector<std::string_view>& Entries);
     void CatchUp();
     void StepLines(const TPlayerTable& Table, std::string_view RoundWord, int SpectatorCount);
@@ -146,6 +155,14 @@ private:
     std::array<std::vector<std::string>, 2> FHeldEntries;
     std::array<int, MaxPlayers + 1> FEntryOf{}; // each slot's entry in 46
     std::vector<TPeerId> FDueRollers;
+    struct TWaiting {
+        TPeerId Only = NoPeer;
+        std::string Line;
+    };
+    std::vector<TWaiting> FRollerLines;
+    std::vector<TWaiting> FSending; // FlushRollers'
+    std::vector<TPeerId> FFlushIds;
+    std::size_t FRollerCount = 0; // of FRollerLines in use (kept for their buffers)
     std::vector<std::string_view> FOld, FNew;
     std::int64_t FStep = 0;
     std::uint64_t FPositionBuilds = 0;

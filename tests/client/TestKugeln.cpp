@@ -81,6 +81,9 @@ TEST(Kugeln, RestsOnEveryShippedHoleAreTheServers) {
                 session.OnTick();
             }
             ASSERT_FALSE(s.Server->Player(1).Rolling());
+            // The server's next step sends what waits (its lines leave every second step).
+            s.Server->MoveBalls();
+            now += 50;
             ASSERT_TRUE(WaitUntil([&] {
                 now += 10;
                 session.OnTick();

@@ -175,6 +175,10 @@ TEST(PushShots, ShotAndRestLinesInsteadOfPositions) {
     EXPECT_EQ(rest.find("34 "), std::string::npos) << rest;
     EXPECT_EQ(a.Ask("SHOT 1 0"), "00 OK");
     f.Server->MoveBalls();
+    // Lines for those who roll the balls leave every second step.
+    ASSERT_EQ(f.Server->Abo().StepNumber() % TAbo::RollerSteps, 1);
+    EXPECT_EQ(a.Pushed(), "");
+    f.Server->MoveBalls();
     EXPECT_EQ(a.Pushed(), "47 34 1");
 }
 
@@ -232,9 +236,13 @@ TEST(PushShots, CopiesFromTheLinesAreTheServersTable) {
             f.Server->MoveBalls();
             plain.Catch(*f.Server);
             early.Catch(*f.Server);
+            if (late)
+                late->Catch(*f.Server);
+            // The lines of the steps between leave with the next write.
+            if (f.Server->Abo().StepNumber() % TAbo::RollerSteps != 0)
+                continue;
             ExpectTable(*f.Server, early, plain, name + " step " + std::to_string(step));
             if (late) {
-                late->Catch(*f.Server);
                 ExpectTable(*f.Server, *late, plain, name + " late, step " + std::to_string(step));
             }
         }

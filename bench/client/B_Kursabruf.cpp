@@ -15,8 +15,12 @@
 //
 //   fetched=<courses> seconds=<S> first=<milliseconds>
 //
+// With --stream too, each course is asked for with HOLES and SENDHOLES and
+// comes streamed.
+//
 //   bench_kursabruf --port PORT [--name NAME] [--stream] [--loop S]
 #include "U_Kursabruf.h"
+#include "U_Kursstrom.h"
 #include "U_Protokoll.h"
 #include "U_Puttpartie.h"
 
@@ -29,6 +33,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -36,7 +41,7 @@ namespace {
 // full of players leaves room for any number of fetchers.
 class TFetcher : public TClient {
 public:
-    TFetcher(std::uint16_t Port) : TClient("127.0.0.1", Port) {}
+    TFetcher(std::uint16_t Port, bool Stream) : TClient("127.0.0.1", Port), FStream(Stream) {}
     int Fetched = 0;
     qint64 FirstMs = -1;
     QElapsedTimer Clock;
@@ -54,7 +59,20 @@ protected:
     void LineReceived(std::string_view Line) override {
         const std::string_view rest = Line.size() > 3 ? Line.substr(3) : std::string_view();
         if (Line == Protokoll::ReplyOk) {
-            Again();
+            if (!std::exchange(FAskedHoles, false))
+                Again(); // HELLO's; SENDHOLES's is followed by the chunks
+        } else if (Line.substr(0, 3) == "19 ") {
+            const std::string ask = FStrom.Begin(rest);
+            if (ask.empty())
+                Fail("HOLES: " + (FStrom.Error().empty() ? std::string("nichts zu holen") : FStrom.Error()));
+            FAskedHoles = true;
+            Send(ask);
+        } else if (Line.substr(0, 3) == "29 ") {
+            const TKursstrom::TResult r = FStrom.Chunk(rest);
+            if (r == TKursstrom::TResult::Failed)
+                Fail(FStrom.Error());
+            else if (r == TKursstrom::TResult::Done && !FStrom.Active())
+                Moved(TKursabruf::TStatus::Ready);
         } else if (Line.substr(0, 3) == "08 ") {
             Moved(FAbruf.Begin(rest));
         } else if (Line.substr(0, 3) == "09 ") {
@@ -70,7 +88,8 @@ private:
     void Again() {
         FCache = std::make_unique<QTemporaryDir>();
         FAbruf.SetCacheDir(FCache->path().toStdString());
-        Send(Protokoll::CmdGetCourse);
+        FStrom.SetCacheDir(FCache->path().toStdString());
+        Send(FStream ? Protokoll::CmdHoles : Protokoll::CmdGetCourse);
     }
     void Moved(TKursabruf::TStatus Status) {
         if (Status == TKursabruf::TStatus::Ready) {
@@ -91,11 +110,14 @@ private:
     }
 
     TKursabruf FAbruf;
+    TKursstrom FStrom;
+    bool FStream;
+    bool FAskedHoles = false;
     std::unique_ptr<QTemporaryDir> FCache;
 };
 
-int Loop(std::uint16_t Port, int Seconds) {
-    TFetcher fetcher(Port);
+int Loop(std::uint16_t Port, int Seconds, bool Stream) {
+    TFetcher fetcher(Port, Stream);
     fetcher.Clock.start();
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&fetcher] { fetcher.Tick(); });
@@ -138,7 +160,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (loop > 0)
-        return Loop(port, loop);
+        return Loop(port, loop, stream);
     QTemporaryDir cache;
     TPuttpartie game("127.0.0.1", port);
     game.SetCourseCacheDir(cache.path().toStdString());

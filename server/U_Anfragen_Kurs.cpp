@@ -33,7 +33,7 @@ void TPuttzentrale::SendHoles(TRequest& R) {
         if (set.Downloads.get() != &R.Table.Downloads())
             set.Downloads->ForgetStream(R.Peer);
     if (R.Table.Downloads().Stream(R.Peer, R.HasArg ? R.Arg : std::string_view(), R.Reply)) {
-        FFetches.erase(R.Peer);
+        FStreamSince.erase(R.Peer);
         ScheduleDownloads();
     }
 }
@@ -70,11 +70,7 @@ TKursdienst::TRoom TPuttzentrale::Room() {
 }
 
 void TPuttzentrale::StreamSent(TPeerId Peer, const TKursdienst::TServed& Served) {
-    TFetch& fetch = FFetches[Peer];
-    if (!fetch.Started) {
-        fetch.Since = Now();
-        fetch.Started = true;
-    }
+    const std::int64_t since = FStreamSince.try_emplace(Peer, Now()).first->second;
     if (!Served.Last)
         return;
     if (FLog) {
@@ -83,10 +79,10 @@ void TPuttzentrale::StreamSent(TPeerId Peer, const TKursdienst::TServed& Served)
         table.AppendPrefix(FLine);
         FLine.append(LogText(QT_TRANSLATE_NOOP("Log", "Kurs gesendet an %1: Bahn %2, %3 Bytes in %4 ms"),
                              {Recipient(table, Peer), std::to_string(Served.StreamHole + 1),
-                              std::to_string(Served.Packed), std::to_string(Now() - fetch.Since)}));
+                              std::to_string(Served.Packed), std::to_string(Now() - since)}));
         FLog->Add(FLine);
     }
-    fetch.Started = false; // the next hole's time starts at its first chunk
+    FStreamSince.erase(Peer); // the next hole's time starts at its first chunk
 }
 
 void TPuttzentrale::ScheduleDownloads() {

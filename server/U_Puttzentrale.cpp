@@ -320,8 +320,11 @@ void TPuttzentrale::Dropped(TPeerId Peer) {
     TSpieltisch& table = TableOf(Peer);
     Leave(Peer);
     table.Abo().Forget(Peer);
-    table.Downloads().Forget(Peer);
+    // A stream may be left at another table's set the connection came from.
+    for (TCourseSet& set : FSets)
+        set.Downloads->Forget(Peer);
     FFetches.erase(Peer);
+    FStreamSince.erase(Peer);
     table.UpdateShotClock();
     FSeats.Forget(Peer);
     SaveTable(table);

@@ -580,5 +580,5 @@ private:
     };
     std::unordered_map<TPeerId, TFetch> FFetches;
     std::unordered_map<TPeerId, std::int64_t> FStreamSince; // clock ms of a streamed hole's first chunk
-    std::string FChunkLog; // what the log shows of the last chunk reply
+    std::string FChunkLog;                                  // what the log shows of the last chunk reply
 };

@@ -505,3 +505,35 @@ TEST(Bahnen, StreamedHolesComeWholeInOrderThroughTheQueue) {
 }
 
 } // namespace
+
+namespace {
+
+// A connection that streamed at one table and went on to another takes its
+// stream along when it goes: the first table's set sends it nothing more.
+TEST(Bahnen, AStreamGoesWithItsConnectionFromATableItLeft) {
+    TServerFixture::TOptions o;
+    o.Listen = false; // the queue waits: no loop hands its chunks out
+    o.MoreCourses = {"wald.bmp"};
+    TServerFixture f(o);
+    TLine anna(*f.Server, 1000);
+    Play(anna, {{"NEWTABLE t1 wald.bmp", "00 OK"}, {"JOIN Anna", "01 clBlue wald.bmp"}});
+    TLine c(*f.Server, 1001);
+    EXPECT_EQ(c.Ask("TABLE t1"), "00 OK");
+    const std::string holes = c.Ask("HOLES");
+    ASSERT_EQ(holes.substr(0, 5), "19 1 ");
+    const std::string digest = holes.substr(holes.rfind(' ') + 1, 64);
+    EXPECT_EQ(c.Ask("SENDHOLES " + digest), "00 OK");
+    const TKursdienst* wald = nullptr;
+    for (const TSpieltisch* t : f.Server->Tables())
+        if (&t->Downloads() != &f.Server->Downloads())
+            wald = &t->Downloads();
+    ASSERT_NE(wald, nullptr);
+    EXPECT_EQ(wald->Streams(), 1u);
+    EXPECT_EQ(c.Ask("TABLE main"), "00 OK");
+    EXPECT_EQ(wald->Streams(), 1u) << "moving on alone keeps it (the client may come back)";
+    c.Drop();
+    EXPECT_EQ(wald->Streams(), 0u);
+    EXPECT_EQ(wald->Waiting(), 0u);
+}
+
+} // namespace

@@ -102,6 +102,8 @@ TForm1::TForm1(const TOptions& Options, QWidget* Parent)
     session.CourseCacheDir = Options.CourseCacheDir;
     session.ReplyTimeoutMs = Options.ReplyTimeoutMs;
     session.Lobby = Options.Lobby;
+    // PUTT_BALLS=positions: pushed positions as before, to measure the two side by side.
+    session.RollBalls = qEnvironmentVariable("PUTT_BALLS") != QLatin1String("positions");
     FSession = std::make_unique<TSitzung>(
         session, Options.Factory ? Options.Factory : TSitzung::TFactory(TcpClient), FClock);
     FSession->OnPhase = [this](TSitzung::TPhase Phase) { PhaseChanged(Phase); };

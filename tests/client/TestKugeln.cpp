@@ -1,12 +1,14 @@
-// The session rolls the balls itself (PUSHSHOTS) against the real server:
-// every rest it takes is where its own steps had put the ball, on every
-// shipped hole, and what it draws rolls on between the server's lines.
+// The session rolls the balls itself (PUSHSHOTS) against the real server, with
+// the window's options (shots asked for by default, the hole fetched from
+// the server): every rest it takes is where its own steps had put the ball,
+// on every shipped hole, and the drawn ball ends there too.
 #include "TestCourse.h"
 #include "TestServer.h"
 #include "TestWait.h"
 #include "U_Sitzung.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -37,9 +39,10 @@ TEST(Kugeln, RestsOnEveryShippedHoleAreTheServers) {
         options.Rules = {0, 0}; // no stroke limit, no shot clock: every shot rolls from where it lay
         TServerFixture s(options);
         std::int64_t now = 1000;
+        QTemporaryDir cache;
         TSitzung::TOptions so;
-        so.CourseFallbackDir = s.Dir.path().toStdString();
-        so.RollBalls = true;
+        so.CourseCacheDir = cache.path().toStdString();
+        ASSERT_TRUE(so.RollBalls) << "the window asks for shots";
         TSitzung session(
             so,
             [](const std::string& Host, std::uint16_t Port) {
@@ -51,7 +54,8 @@ TEST(Kugeln, RestsOnEveryShippedHoleAreTheServers) {
         session.Join("Anna");
         ASSERT_TRUE(WaitUntil([&] {
             session.OnTick();
-            return session.GetPhase() == TSitzung::TPhase::WaitingRoom && session.Game()->GetRollsBalls();
+            return session.GetPhase() == TSitzung::TPhase::WaitingRoom && session.Game()->GetRollsBalls() &&
+                   session.Game()->GetCourseLoaded();
         }));
         session.Start();
         int shots = 0;
@@ -93,6 +97,12 @@ TEST(Kugeln, RestsOnEveryShippedHoleAreTheServers) {
             const TBallPos server = s.Server->Player(1).Pos;
             ASSERT_TRUE(SameBits(own.X, server.X) && SameBits(own.Y, server.Y))
                 << own.X << "," << own.Y << " against " << server.X << "," << server.Y;
+            // Played out (a few steps behind the lines), the drawn ball lies there as well.
+            const TTisch drawn = session.TableAt(double(now + 10 * TSchrittuhr::StepMs));
+            ASSERT_EQ(drawn.Own, 0);
+            const TBallPos shown = drawn.Players[0].Pos;
+            ASSERT_TRUE(SameBits(shown.X, server.X) && SameBits(shown.Y, server.Y))
+                << "drawn at " << shown.X << "," << shown.Y << " against " << server.X << "," << server.Y;
         }
         EXPECT_EQ(shots, ShotsPerHole());
         EXPECT_EQ(session.Game()->GetBallLauf().Differences(), 0u);

@@ -120,15 +120,26 @@ TEST(Push, HoledAndRoundOverFromPushes) {
 // Nächste Bahn's START.
 TEST(Push, TheTableToldAgainDoesNotUndoAStart) {
     const auto table = [](const char* Balls, const char* Round) {
-        return std::string("31 Anna\r\n32 clRed\r\n33 0\r\n34 ") + Balls + "\r\n35 " + Round + "\r\n38 0";
+        return std::string("31 Anna\r\n32 clRed\r\n33 0\r\n34 ") + Balls + "\r\n35 " + Round + "\r\n38 0\r\n";
     };
-    const std::string rest = "EBZAAAAAAAA EBZAAAAAAAA AAAAAAAAAAA AAAAAAAAAAA AAAAAAAAAAA";
+    // Anna's ball at rest at (100, 100) after Step.
+    const auto ball = [](std::int64_t Step, bool CanShoot, bool Holed) {
+        TBallLine line;
+        line.Step = Step;
+        line.Slot = 1;
+        line.Ball.Pos = {100.0, 100.0};
+        line.Ball.CanShoot = CanShoot;
+        line.Ball.Holed = Holed;
+        std::string out;
+        AppendBallLine(out, line);
+        return out + "\r\n";
+    };
     TTwinSession t({}, false, {}, true);
     t.Reply = [&](const std::string& Line) {
         if (Line == "SUBSCRIBE")
-            return "13 0\r\n" + table("-", "WAITING") + "\r\n30 0 100.00,100.00";
+            return "13 0\r\n" + table("-", "WAITING") + "30 0 100.00,100.00";
         if (Line == "PUSHSHOTS")
-            return "00 OK\r\n" + table("-", "WAITING") + "\r\n46 1\r\n45 0 1 " + rest + " -";
+            return "00 OK\r\n" + table("-", "WAITING") + "46 1\r\n" + ball(0, false, false);
         return AnnaReply(Line);
     };
     t.Connect();
@@ -143,16 +154,17 @@ TEST(Push, TheTableToldAgainDoesNotUndoAStart) {
     ASSERT_TRUE(t.Client->GetRollsBalls());
     EXPECT_EQ(t.Session.GetPhase(), TPhase::Game);
     EXPECT_FALSE(t.Client->GetRoundOver()) << "WAITING told again ended the round START began";
-    t.Client->Receive("45 1 1 " + rest + " C\r\n34 S\r\n35 PLAYING\r\n");
+    t.Client->Receive("35 PLAYING\r\n" + ball(1, true, false));
     EXPECT_TRUE(t.Session.MayShoot());
 
-    t.Client->Receive("34 H\r\n35 OVER\r\n");
+    t.Client->Receive(ball(2, false, true) + "35 OVER\r\n");
     EXPECT_TRUE(t.Session.RoundOver());
     t.Session.NextRound();
     t.Answer(); // START: 00 OK
-    t.Client->Receive("39 REFRESH\r\n" + table("H", "OVER") + "\r\n46 1\r\n45 2 1 " + rest + " H\r\n");
+    // Lines were dropped before the server's next step: the table as the last one left it.
+    t.Client->Receive("39 REFRESH\r\n" + table("H", "OVER") + "46 1\r\n" + ball(2, false, true));
     EXPECT_FALSE(t.Client->GetRoundOver()) << "OVER told again ended the round START began";
-    t.Client->Receive("45 3 1 " + rest + " C\r\n34 S\r\n35 PLAYING\r\n");
+    t.Client->Receive("35 PLAYING\r\n" + ball(3, true, false));
     EXPECT_TRUE(t.Session.MayShoot());
     EXPECT_FALSE(t.Session.RoundOver());
     EXPECT_EQ(t.Messages, Lines{});

@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -893,7 +894,11 @@ void TSitzung::RollBalls() {
         return;
     FConn.RolledTo = step;
     FGame->AdvanceBalls(step);
-    PositionsArrived(step);
+    // Played out as if its line had come a tick after the server made the
+    // step: when the tick that found it came would hold the ball now and
+    // then. A step found later than that is taken as late, as a pushed one.
+    const auto made = std::int64_t(std::ceil(FConn.StepClock.TimeOf(step)));
+    PositionsArrived(step, std::max(FClock(), made + TickMs));
 }
 
 void TSitzung::PushArrived(int Code) {
@@ -902,7 +907,15 @@ void TSitzung::PushArrived(int Code) {
     if (Code >= Protokoll::CodePushShot && Code <= Protokoll::CodePushBallState) {
         // The clock is at the line's step now: what it says holds at once
         // (a rest before the lists that follow from it); the drawing plays it out.
-        FConn.StepClock.Arrived(FGame->GetBallLineStep(), FClock());
+        // A shot line comes with the step after its own, the first it rolls in.
+        FConn.StepClock.Arrived(FGame->GetBallLineStep() + (Code == Protokoll::CodePushShot ? 1 : 0),
+                                FClock());
+        if (FConn.RolledTo >= FGame->GetBallLineStep()) {
+            // Told after the balls were rolled to a later step (a shot seen a
+            // step after it was taken): that step again, with the line.
+            FGame->AdvanceBalls(FConn.RolledTo);
+            PositionsArrived(FConn.RolledTo);
+        }
         RollBalls();
     } else if (FGame->GetRollsBalls() && FConn.RolledTo >= 0 &&
                (Code == Protokoll::CodePushPlayers || Code == Protokoll::CodePushSlots)) {
@@ -1142,7 +1155,7 @@ void TSitzung::PollHole() {
         FGame->RequestIsStarted();
 }
 
-void TSitzung::PositionsArrived(std::optional<std::int64_t> Step) {
+void TSitzung::PositionsArrived(std::optional<std::int64_t> Step, std::optional<std::int64_t> At) {
     PositionsRead();
     std::vector<TBallPos> positions;
     const int count = std::min(FGame->GetPlayerCount(), Protokoll::MaxPlayers);
@@ -1150,7 +1163,7 @@ void TSitzung::PositionsArrived(std::optional<std::int64_t> Step) {
     for (int i = 1; i <= count; ++i)
         positions.push_back(FGame->GetPlayer(i).Pos);
     if (Step)
-        FVerlauf.ReceiveStep(*Step, positions, FClock());
+        FVerlauf.ReceiveStep(*Step, positions, At.value_or(FClock()));
     else
         FVerlauf.Receive(positions, FClock());
     if (OnPositions)

@@ -353,8 +353,10 @@ private:
     // the hole is looked up once for both.
     enum class TLie { Open, Holed, Lifted };
     TLie LieOf(int Index, const TMitspieler& Player) const;
-    // Pushed lists come with their step.
-    void PositionsArrived(std::optional<std::int64_t> Step = std::nullopt);
+    // Pushed lists come with their step; At: when the playout takes them to
+    // have come (the clock's time when not given).
+    void PositionsArrived(std::optional<std::int64_t> Step = std::nullopt,
+                          std::optional<std::int64_t> At = std::nullopt);
     void HoleRepliesRead();
     // The tick's requests went out: its last one marks the tick's end.
     void EndTick(std::uint64_t SentBefore);

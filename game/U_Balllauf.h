@@ -76,6 +76,8 @@ public:
     void Arrived(std::int64_t Step, std::int64_t At);
     // The newest step the server can have made by Now; -1 before any line.
     std::int64_t StepAt(std::int64_t Now) const;
+    // When the server made Step, by the same estimate.
+    double TimeOf(std::int64_t Step) const { return FBase + double(Step) * double(StepMs); }
 
 private:
     bool FSet = false;

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include <cmath>
+
 using P = TPuttpartie;
 using TPhase = TSitzung::TPhase;
 using Lines = std::vector<std::string>;
@@ -113,61 +117,144 @@ TEST(Push, HoledAndRoundOverFromPushes) {
     EXPECT_EQ(t.Take(), Lines{});
 }
 
-// The table as the last step left it comes again after PUSHSHOTS's answer
-// and after 39; a START answered since is newer than its round word. Fed
-// in the order a busy server gives it: START pressed before SUBSCRIBE's
-// answer, PUSHSHOTS answered after START; then, on the next hole, 39 after
-// Nächste Bahn's START.
-TEST(Push, TheTableToldAgainDoesNotUndoAStart) {
-    const auto table = [](const char* Balls, const char* Round) {
+// A server whose subscriber rolls the balls: Anna alone, her ball at rest at
+// (20, 75); after SUBSCRIBE's and PUSHSHOTS's answers the table as the last
+// step left it, round not begun. Anna is in the waiting room, START pressed
+// before SUBSCRIBE's answer (the window lets it be), PUSHSHOTS on its way.
+struct TRollSession : TTwinSession {
+    TRollSession() : TTwinSession({}, false, {}, true) {
+        Reply = [](const std::string& Line) {
+            if (Line == "SUBSCRIBE")
+                return "13 0\r\n" + Table("-", "WAITING") + "30 0 20.00,75.00";
+            if (Line == "PUSHSHOTS")
+                return "00 OK\r\n" + Table("-", "WAITING") + "46 1\r\n" + Ball(0, false, false);
+            return AnnaReply(Line);
+        };
+        Connect();
+        Session.Join("Anna");
+        Answer(); // HELLO
+        Answer(); // JOIN; GETTOKEN and SUBSCRIBE go out
+        Session.Start();
+        Answer(); // the token, 13 and the table, START's 00 OK; PUSHSHOTS goes out at 13
+    }
+    static std::string Table(const char* Balls, const char* Round) {
         return std::string("31 Anna\r\n32 clRed\r\n33 0\r\n34 ") + Balls + "\r\n35 " + Round + "\r\n38 0\r\n";
-    };
-    // Anna's ball at rest at (100, 100) after Step.
-    const auto ball = [](std::int64_t Step, bool CanShoot, bool Holed) {
+    }
+    // Anna's ball after Step, at rest.
+    static std::string Ball(std::int64_t Step, bool CanShoot, bool Holed) {
         TBallLine line;
         line.Step = Step;
         line.Slot = 1;
-        line.Ball.Pos = {100.0, 100.0};
+        line.Ball.Pos = {20.0, 75.0};
         line.Ball.CanShoot = CanShoot;
         line.Ball.Holed = Holed;
+        return Written(line);
+    }
+    static std::string Written(const TBallLine& Line) {
         std::string out;
-        AppendBallLine(out, line);
+        AppendBallLine(out, Line);
         return out + "\r\n";
-    };
-    TTwinSession t({}, false, {}, true);
-    t.Reply = [&](const std::string& Line) {
-        if (Line == "SUBSCRIBE")
-            return "13 0\r\n" + table("-", "WAITING") + "30 0 100.00,100.00";
-        if (Line == "PUSHSHOTS")
-            return "00 OK\r\n" + table("-", "WAITING") + "46 1\r\n" + ball(0, false, false);
-        return AnnaReply(Line);
-    };
-    t.Connect();
-    t.Session.Join("Anna");
-    t.Answer(); // HELLO
-    t.Answer(); // JOIN; GETTOKEN and SUBSCRIBE go out
-    ASSERT_EQ(t.Session.GetPhase(), TPhase::WaitingRoom);
-    t.Session.Start();
-    t.Answer(); // the token, 13 and the table, START's 00 OK; PUSHSHOTS goes out at 13
+    }
+};
+
+// The table as the last step left it comes again after PUSHSHOTS's answer
+// and after 39; a START answered since is newer than its round word. Fed
+// in the order a busy server gives it: PUSHSHOTS answered after START; then,
+// on the next hole, 39 after Nächste Bahn's START.
+TEST(Push, TheTableToldAgainDoesNotUndoAStart) {
+    TRollSession t;
     ASSERT_EQ(t.Take(), Lines{"PUSHSHOTS"});
     t.Answer();
     ASSERT_TRUE(t.Client->GetRollsBalls());
     EXPECT_EQ(t.Session.GetPhase(), TPhase::Game);
     EXPECT_FALSE(t.Client->GetRoundOver()) << "WAITING told again ended the round START began";
-    t.Client->Receive("35 PLAYING\r\n" + ball(1, true, false));
+    t.Client->Receive("35 PLAYING\r\n" + TRollSession::Ball(1, true, false));
     EXPECT_TRUE(t.Session.MayShoot());
 
-    t.Client->Receive(ball(2, false, true) + "35 OVER\r\n");
+    t.Client->Receive(TRollSession::Ball(2, false, true) + "35 OVER\r\n");
     EXPECT_TRUE(t.Session.RoundOver());
     t.Session.NextRound();
     t.Answer(); // START: 00 OK
     // Lines were dropped before the server's next step: the table as the last one left it.
-    t.Client->Receive("39 REFRESH\r\n" + table("H", "OVER") + "46 1\r\n" + ball(2, false, true));
+    t.Client->Receive("39 REFRESH\r\n" + TRollSession::Table("H", "OVER") + "46 1\r\n" +
+                      TRollSession::Ball(2, false, true));
     EXPECT_FALSE(t.Client->GetRoundOver()) << "OVER told again ended the round START began";
-    t.Client->Receive("35 PLAYING\r\n" + ball(3, true, false));
+    t.Client->Receive("35 PLAYING\r\n" + TRollSession::Ball(3, true, false));
     EXPECT_TRUE(t.Session.MayShoot());
     EXPECT_FALSE(t.Session.RoundOver());
     EXPECT_EQ(t.Messages, Lines{});
+}
+
+// Rolled here, the ball is drawn between the steps as a pushed one: it moves
+// in every frame of 120 a second while it rolls, however the window's ticks
+// fall between the server's steps and however long the table was still
+// before the shot, and ends where the rest line says.
+TEST(Push, ARolledBallMovesInEveryFrameWhateverTheTicks) {
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        TRollSession t;
+        t.Answer(); // PUSHSHOTS
+        // The server's step 1 is made now, and one every StepMs from here.
+        const std::int64_t base = t.Now - TSchrittuhr::StepMs;
+        const auto made = [&](std::int64_t Step) { return base + Step * TSchrittuhr::StepMs; };
+        t.Client->Receive("35 PLAYING\r\n" + TRollSession::Ball(1, true, false));
+        ASSERT_TRUE(t.Session.MayShoot());
+        // Taken after step 40; its line comes with step 41.
+        TBallLine shot;
+        shot.Kind = TBallLine::TKind::Shot;
+        shot.Step = 40;
+        shot.Slot = 1;
+        shot.Ball = {6.0, 1.5, std::sqrt(6.0 * 6.0 + 1.5 * 1.5), false, false, false, {20.0, 75.0}};
+        // The server's own roll, for its rest line.
+        TBall server = shot.Ball;
+        std::int64_t rest = shot.Step;
+        while (server.Rolling() && rest < 1000) {
+            StepBall(server, t.Client->GetCourse());
+            ++rest;
+        }
+        ASSERT_FALSE(server.Rolling());
+        std::mt19937 random(seed);
+        double frame = double(t.Now);
+        TBallPos last = t.Session.TableAt(frame).Players.at(0).Pos;
+        int frames = 0, held = 0;
+        bool shotSent = false, restSent = false;
+        while (frame < double(made(rest + 10))) {
+            // The window's ticks: 20 to 30 ms apart.
+            const std::int64_t tick = t.Now + 20 + std::int64_t(random() % 11);
+            for (; frame < double(tick); frame += 1000.0 / 120) {
+                const TBallPos p = t.Session.TableAt(frame).Players.at(0).Pos;
+                const bool moved = p.X != last.X || p.Y != last.Y;
+                // From the first move until the drawing nears the rest.
+                if ((frames > 0 || moved) && std::hypot(server.Pos.X - p.X, server.Pos.Y - p.Y) > 0.5) {
+                    ++frames;
+                    held += !moved;
+                }
+                last = p;
+            }
+            t.Now = tick;
+            if (!shotSent && t.Now >= made(shot.Step + 1)) {
+                t.Client->Receive(TRollSession::Written(shot));
+                shotSent = true;
+            }
+            if (!restSent && t.Now >= made(rest)) {
+                TBallLine line;
+                line.Kind = TBallLine::TKind::Rest;
+                line.Step = rest;
+                line.Slot = 1;
+                line.Ball.Pos = server.Pos;
+                t.Client->Receive(TRollSession::Written(line));
+                restSent = true;
+            }
+            t.Session.OnTick();
+        }
+        EXPECT_GT(frames, 100);
+        EXPECT_EQ(held, 0) << "of " << frames << " frames";
+        const TBallPos end = t.Session.TableAt(frame).Players.at(0).Pos;
+        EXPECT_EQ(end.X, server.Pos.X);
+        EXPECT_EQ(end.Y, server.Pos.Y);
+        EXPECT_EQ(t.Client->GetBallLauf().Differences(), 0u);
+        EXPECT_EQ(t.Messages, Lines{});
+    }
 }
 
 // Rule: a finished ball off the hole was lifted; pushed places are rounded, so

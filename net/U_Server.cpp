@@ -311,7 +311,9 @@ void TServer::OpenListener(std::uint16_t& Port, const std::string& Address, bool
         in4->sin_port = htons(Port);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&sa), size) != 0)
         fail(errno);
-    if (::listen(fd, 128) != 0) // a whole table may connect at the same moment
+    // Everyone may come back at the same moment after a restart; a short
+    // queue that overflows while a step runs gets them reset (SYN cookies).
+    if (::listen(fd, SOMAXCONN) != 0)
         fail(errno);
     socklen_t len = sizeof sa;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);

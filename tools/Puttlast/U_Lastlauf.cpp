@@ -33,8 +33,10 @@ namespace {
 
 constexpr std::size_t MaxReply = 1 << 16;
 constexpr std::size_t MaxComplaints = 10;
-// Connections on their way at once, a thread's: thousands of SYNs at one
-// moment overflow the server's listen queue, which no real crowd of clients does.
+// Connections on their way at once, all threads': from the connect to the
+// first reply (the kernel completes a connect the server has not taken yet).
+// Thousands at one moment overflow the server's listen queue, which no real
+// crowd of clients does.
 constexpr int MaxConnecting = 64;
 
 std::int64_t NowNs() {
@@ -60,6 +62,7 @@ struct TConnection {
     bool Connecting = true;
     bool Closed = false;
     bool ReadyCounted = false;
+    bool Answered = false; // the first reply came (or the connection is lost): no longer on its way
     bool WantWrite = false;
     bool TickChain = false;    // pipelined: the ticks reschedule themselves
     std::deque<TSent> Pending; // unanswered requests, oldest first
@@ -98,6 +101,7 @@ struct TShared {
     int Threads = 1;
     std::atomic<int> Ready{0};
     std::atomic<bool> Abort{false};
+    std::atomic<int> Connecting{0}; // connections between connect and first reply
 };
 
 // The connections First to First + Count - 1, on one thread. Thread 0 also
@@ -166,8 +170,10 @@ private:
     void Loop() {
         std::vector<epoll_event> events(512);
         while (FPhase != TPhase::Done) {
-            while (FOpened < FCount && FOpened - FConnected < MaxConnecting)
+            while (FOpened < FCount && FShared.Connecting.fetch_add(1) < MaxConnecting)
                 Open(FOpened++, FAddress);
+            if (FOpened < FCount)
+                --FShared.Connecting; // the one that did not fit
             const std::int64_t now = NowNs();
             if (AdvancePhase(now))
                 continue;
@@ -179,6 +185,8 @@ private:
                 wake = std::min(wake, FNextWatch);
             if (FSignalled && FPhase == TPhase::Setup)
                 wake = std::min(wake, now + 200000); // the other threads may get ready any moment
+            if (FOpened < FCount)
+                wake = std::min(wake, now + 2000000); // another thread's connection may make room
             const std::int64_t wait = std::max<std::int64_t>(0, wake - NowNs());
             timespec timeout{time_t(wait / 1000000000), long(wait % 1000000000)};
             const int n = epoll_pwait2(FEpoll, events.data(), int(events.size()), &timeout, nullptr);
@@ -314,7 +322,6 @@ private:
                 return;
             }
             c.Connecting = false;
-            Connected();
             const int one = 1;
             setsockopt(c.Fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
             WantWrite(Index, false);
@@ -437,6 +444,10 @@ private:
 
     void OnReply(int Index, std::string_view Line) {
         TConnection& c = FConnections[std::size_t(Index)];
+        if (!c.Answered) {
+            c.Answered = true;
+            Connected();
+        }
         if (c.Session->Pushed(Line)) {
             if (FPhase == TPhase::Measure)
                 ++FResult.Pushed;
@@ -541,15 +552,15 @@ private:
     }
 
     // One connection less on its way: the loop starts the next.
-    void Connected() { ++FConnected; }
+    void Connected() { --FShared.Connecting; }
 
     void Lose(int Index, const std::string& Why) {
         TConnection& c = FConnections[std::size_t(Index)];
         if (c.Closed)
             return;
         c.Closed = true;
-        if (c.Connecting) {
-            c.Connecting = false;
+        if (!c.Answered) {
+            c.Answered = true;
             Connected();
         }
         FOutstanding -= std::int64_t(c.Pending.size());
@@ -581,8 +592,7 @@ private:
     int FEpoll = -1;
     std::vector<TConnection> FConnections;
     sockaddr_in FAddress{};
-    int FOpened = 0;    // connections begun
-    int FConnected = 0; // of them, done connecting (or failed)
+    int FOpened = 0; // connections begun
     std::priority_queue<TDue, std::vector<TDue>, std::greater<>> FTicks;
     TPhase FPhase = TPhase::Setup;
     std::int64_t FDeadline = 0;

@@ -68,6 +68,7 @@ TEST(PuttlastTables, EachTablesStepsCountedFromThePushedLines) {
             EXPECT_GT(t.Steps, 0);
             EXPECT_GT(t.Ns, 0);
             EXPECT_EQ(t.Pixels > 0.0, !rollBalls);
+            EXPECT_EQ(t.RollingNs > 0, !rollBalls);
         }
     }
 }

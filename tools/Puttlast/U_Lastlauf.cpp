@@ -75,6 +75,7 @@ struct TConnection {
     std::int64_t FirstStep = -1; // the first step seen in the window, for TimesTable
     std::int64_t FirstStepNs = 0;
     std::vector<std::pair<double, double>> Places; // the balls of the last position line
+    std::int64_t RollingNs = 0;                    // before the window: not counted
     TLineBuffer Buffer{MaxReply};
     std::string Out; // bytes the socket did not take yet
 };
@@ -395,22 +396,24 @@ private:
                 count.Ns = now - C.FirstStepNs;
             }
             if (positions && C.LastStep >= 0 && step > C.LastStep) {
-                count.Pixels += Moved(C, rest, step - C.LastStep);
+                count.Pixels += Moved(C, rest, step - C.LastStep, now - C.LastStepNs, count.RollingNs);
                 ++count.Lines;
             }
         }
         if (!positions)
             return;
         if (FPhase != TPhase::Measure)
-            Moved(C, rest, 0);
+            Moved(C, rest, 0, 0, C.RollingNs);
         C.LastStep = step;
         C.LastStepNs = now;
     }
 
     // The pixels the balls of C rolled since its last position line, Steps
-    // steps ago (0: only keeps Places). A ball that jumps further than any
-    // roll in that time was placed anew (a new hole or round) and counts nothing.
-    static double Moved(TConnection& C, std::string_view Places, std::int64_t Steps) {
+    // steps and Ns ago (0: only keeps Places), and to Rolling that time for
+    // each ball that moved. A ball that jumps further than any roll in that
+    // time was placed anew (a new hole or round) and counts nothing.
+    static double Moved(TConnection& C, std::string_view Places, std::int64_t Steps, std::int64_t Ns,
+                        std::int64_t& Rolling) {
         constexpr double MaxPerStep = 25.0; // the generator's hardest shot starts at 20 a step
         std::vector<std::pair<double, double>> now;
         now.reserve(C.Places.size());
@@ -435,8 +438,10 @@ private:
             for (std::size_t i = 0; i < now.size(); ++i) {
                 const double d =
                     std::hypot(now[i].first - C.Places[i].first, now[i].second - C.Places[i].second);
-                if (d <= MaxPerStep * double(Steps))
+                if (d > 0.0 && d <= MaxPerStep * double(Steps)) {
                     moved += d;
+                    Rolling += Ns;
+                }
             }
         C.Places = std::move(now);
         return moved;

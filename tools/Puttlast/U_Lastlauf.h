@@ -50,6 +50,9 @@ struct TLoadResult {
         std::int64_t Ns = 0;    // between the lines that carried them
         double Pixels = 0.0;    // all balls together, from one position line to the next
         std::int64_t Lines = 0; // position lines in the window: fewer than Steps when some were left out
+        // Time between position lines, once for every ball that moved in it:
+        // Pixels over it is how fast a rolling ball goes in real time.
+        std::int64_t RollingNs = 0;
         double StepsPerSecond() const { return Ns > 0 ? double(Steps) * 1e9 / double(Ns) : 0.0; }
         double PixelsPerSecond() const { return Ns > 0 ? Pixels * 1e9 / double(Ns) : 0.0; }
     };

@@ -82,7 +82,8 @@ void Report(const TLoadOptions& Options, const TLoadResult& R) {
     // Steps a second from the step numbers: below 20 balls roll slower than in real time.
     if (!R.StepCounts.empty() && R.Seconds > 0.0) {
         double lowest = 0.0, sum = 0.0, pixels = 0.0;
-        std::int64_t steps = 0, lines = 0;
+        std::int64_t steps = 0, lines = 0, rolling = 0;
+        double allPixels = 0.0;
         std::printf("steps/s per table:");
         for (std::size_t t = 0; t < R.StepCounts.size(); ++t) {
             const double rate = R.StepCounts[t].StepsPerSecond();
@@ -92,6 +93,8 @@ void Report(const TLoadOptions& Options, const TLoadResult& R) {
             pixels += R.StepCounts[t].PixelsPerSecond();
             steps += R.StepCounts[t].Steps;
             lines += R.StepCounts[t].Lines;
+            rolling += R.StepCounts[t].RollingNs;
+            allPixels += R.StepCounts[t].Pixels;
         }
         const double tables = double(R.StepCounts.size());
         std::printf("\nsteps/s lowest: %.3f\n", lowest);
@@ -99,6 +102,7 @@ void Report(const TLoadOptions& Options, const TLoadResult& R) {
         if (pixels > 0.0) {
             std::printf("ball px/s per table: %.1f\n", pixels / tables);
             std::printf("position lines per step: %.3f\n", steps > 0 ? double(lines) / double(steps) : 0.0);
+            std::printf("rolling ball px/s: %.2f\n", rolling > 0 ? allPixels * 1e9 / double(rolling) : 0.0);
         }
     }
 }

@@ -51,14 +51,17 @@ void TTakt::Step() {
     // Summarised: one line at most every ReportMs, and only when steps were late.
     FReportAt = at + ReportMs;
     const std::uint64_t caught = FPlan.CaughtUp() - FCaughtUpTold;
-    const std::uint64_t skipped = FPlan.Skipped() - FSkippedTold;
+    // Whole steps of all skipped so far, so that parts of steps add up over the reports.
+    const std::uint64_t slices = FPlan.Skipped() - FSkippedTold;
+    const std::uint64_t skipped =
+        FPlan.Skipped() / TPuttzentrale::StepSlices - FSkippedTold / TPuttzentrale::StepSlices;
     FCaughtUpTold = FPlan.CaughtUp();
     FSkippedTold = FPlan.Skipped();
-    if (caught + skipped > 0)
-        server.Notice(LogText(QT_TRANSLATE_NOOP("Log", "Bewegung kam nicht nach: %1-mal verpasste Schritte "
-                                                       "nachgeholt, %2 Schritte ausgelassen (in %3 s)"),
-                              {std::to_string(caught), std::to_string(skipped / TPuttzentrale::StepSlices),
-                               std::to_string(ReportMs / 1000)}));
+    if (caught + slices > 0)
+        server.Notice(
+            LogText(QT_TRANSLATE_NOOP("Log", "Bewegung kam nicht nach: %1-mal verpasste Schritte "
+                                             "nachgeholt, %2 Schritte ausgelassen (in %3 s)"),
+                    {std::to_string(caught), std::to_string(skipped), std::to_string(ReportMs / 1000)}));
 }
 
 void TTakt::Slice() {

@@ -87,6 +87,16 @@ TEST(Takt, RunsMissedSlicesOnTheServersClockAndTellsTheSummary) {
     stepsAfter(10000);
     EXPECT_TRUE(f.Log.Contains("Bewegung kam nicht nach: 3-mal verpasste Schritte nachgeholt, 212 Schritte "
                                "ausgelassen (in 10 s)"));
+    // Skips of part of a step add up over the reports: 83 + 980 slices are
+    // 212 steps and 3 slices, which with 982 more make 197 steps.
+    stepsAfter(1030);
+    stepsAfter(10000);
+    EXPECT_TRUE(f.Log.Contains("Bewegung kam nicht nach: 2-mal verpasste Schritte nachgeholt, 212 Schritte "
+                               "ausgelassen (in 10 s)"));
+    stepsAfter(10020);
+    EXPECT_EQ(takt.Plan().Skipped(), 3105u);
+    EXPECT_TRUE(f.Log.Contains("Bewegung kam nicht nach: 1-mal verpasste Schritte nachgeholt, 197 Schritte "
+                               "ausgelassen (in 10 s)"));
     takt.Stop();
 }
 

@@ -454,8 +454,11 @@ private:
             Connected();
         }
         if (c.Session->Pushed(Line)) {
-            if (FPhase == TPhase::Measure)
+            if (FPhase == TPhase::Measure) {
                 ++FResult.Pushed;
+                if (Line == Protokoll::PushRefresh)
+                    ++FResult.Refreshes;
+            }
             if (const int table = c.Session->TimesTable(); table >= 0)
                 TimeStep(c, table, Line);
             Advance(Index);
@@ -624,6 +627,7 @@ TLoadResult Merge(std::vector<TLoadResult> Results) {
         all.Unanswered += r.Unanswered;
         all.Lost += r.Lost;
         all.Pushed += r.Pushed;
+        all.Refreshes += r.Refreshes;
         all.BytesIn += r.BytesIn;
         all.BytesOut += r.BytesOut;
         all.SkippedTicks += r.SkippedTicks;

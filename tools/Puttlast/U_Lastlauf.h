@@ -33,6 +33,7 @@ struct TLoadResult {
     std::vector<std::string> Complaints; // the first few wrong replies and lost connections
     double OwnCpuSeconds = 0.0;          // the generator's CPU time in the window
     std::int64_t Pushed = 0;             // lines the server sent unasked in the window
+    std::int64_t Refreshes = 0;          // of them "39 REFRESH": the server left lines out for a slow reader
     std::int64_t BytesIn = 0;            // received in the window, all connections
     std::int64_t BytesOut = 0;           // sent in the window, all connections
     // The watched process at the start and the end of the window, and its highest sampled RSS.

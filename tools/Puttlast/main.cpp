@@ -64,6 +64,8 @@ void Report(const TLoadOptions& Options, const TLoadResult& R) {
     if (R.Seconds > 0.0) {
         const double perConnection = R.Seconds * Options.Connections;
         std::printf("pushed/s: %.1f\n", double(R.Pushed) / R.Seconds);
+        if (Options.Mode == TLoadOptions::TMode::Subscribe)
+            std::printf("refreshes: %lld\n", static_cast<long long>(R.Refreshes));
         std::printf("bytes in/s per connection: %.0f\n", double(R.BytesIn) / perConnection);
         std::printf("bytes out/s per connection: %.0f\n", double(R.BytesOut) / perConnection);
     }

@@ -81,6 +81,8 @@ test("a friend joins from a link, plays a hole beside a desktop client, chats, w
     await until(async () => (await names(anna)).includes("Anna:1"), 15000, "the stroke counted");
     await until(() => /SHOT \d+ -\d+ from 127\.0\.0\.1:/.test(server.log()), 15000, "the shot in the log");
     await until(async () => (await ownBall(anna)).state === "S", 15000, "ball at rest");
+    // The list says so on the line's arrival; the page's own steps reach the rest on its step clock.
+    await until(() => anna.evaluate(() => window.putt.rolling.rests() >= 1), 15000, "the rest reached by the page's steps");
     const rested = await ownBall(anna);
     assert.ok(rested.pos.x > ball.pos.x + 5, "the ball went toward the pointer");
     // The page asked for shots and rolled the ball itself: the server's rest

@@ -897,8 +897,10 @@ void TSitzung::RollBalls() {
     // Played out as if its line had come a tick after the server made the
     // step: when the tick that found it came would hold the ball now and
     // then. A step found later than that is taken as late, as a pushed one.
-    const auto made = std::int64_t(std::ceil(FConn.StepClock.TimeOf(step)));
-    PositionsArrived(step, std::max(FClock(), made + TickMs));
+    // Steps from the network may be anything: a time no int64 holds is now.
+    const double made = std::ceil(FConn.StepClock.TimeOf(step));
+    const std::int64_t madeMs = made > -9e18 && made < 9e18 ? std::int64_t(made) : FClock();
+    PositionsArrived(step, std::max(FClock(), madeMs + TickMs));
 }
 
 void TSitzung::PushArrived(int Code) {
@@ -908,8 +910,10 @@ void TSitzung::PushArrived(int Code) {
         // The clock is at the line's step now: what it says holds at once
         // (a rest before the lists that follow from it); the drawing plays it out.
         // A shot line comes with the step after its own, the first it rolls in.
-        FConn.StepClock.Arrived(FGame->GetBallLineStep() + (Code == Protokoll::CodePushShot ? 1 : 0),
-                                FClock());
+        const std::int64_t lineStep = FGame->GetBallLineStep();
+        const bool next =
+            Code == Protokoll::CodePushShot && lineStep < std::numeric_limits<std::int64_t>::max();
+        FConn.StepClock.Arrived(next ? lineStep + 1 : lineStep, FClock());
         if (FConn.RolledTo >= FGame->GetBallLineStep()) {
             // Told after the balls were rolled to a later step (a shot seen a
             // step after it was taken): that step again, with the line.

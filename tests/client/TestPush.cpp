@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include <cmath>
+#include <limits>
+#include <random>
 
 using P = TPuttpartie;
 using TPhase = TSitzung::TPhase;
@@ -183,6 +183,34 @@ TEST(Push, TheTableToldAgainDoesNotUndoAStart) {
     EXPECT_TRUE(t.Session.MayShoot());
     EXPECT_FALSE(t.Session.RoundOver());
     EXPECT_EQ(t.Messages, Lines{});
+}
+
+// Step numbers come from the server and may be anything a line can spell:
+// at the ends of the range the session rolls, draws and counts without a
+// number out of its range (the sanitizers' run checks the arithmetic).
+TEST(Push, StepsAtTheEndsOfTheRangeAreTakenAsTheyCome) {
+    for (const std::int64_t step :
+         {std::numeric_limits<std::int64_t>::max(), std::int64_t(9100000000000000000), std::int64_t(0)}) {
+        SCOPED_TRACE(step);
+        TRollSession t;
+        t.Answer(); // PUSHSHOTS
+        t.Client->Receive("35 PLAYING\r\n" + TRollSession::Ball(1, true, false));
+        TBallLine shot;
+        shot.Kind = TBallLine::TKind::Shot;
+        shot.Step = step;
+        shot.Slot = 1;
+        shot.Ball = {6.0, 1.5, std::sqrt(6.0 * 6.0 + 1.5 * 1.5), false, false, false, {20.0, 75.0}};
+        t.Client->Receive(TRollSession::Written(shot));
+        for (int i = 0; i < 4; ++i) {
+            t.Now += TSitzung::TickMs;
+            t.Session.OnTick();
+            const TBallPos p = t.Session.TableAt(double(t.Now)).Players.at(0).Pos;
+            EXPECT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y));
+        }
+        t.Client->Receive(TRollSession::Ball(step, true, false));
+        t.Session.OnTick();
+        EXPECT_EQ(t.Messages, Lines{});
+    }
 }
 
 // Rolled here, the ball is drawn between the steps as a pushed one: it moves

@@ -94,13 +94,17 @@ void TSitzung::Connect(const std::string& Address) {
             OnMessage(address.Error);
         return;
     }
-    FHost = address.Host;
-    FPort = address.Port;
     FWatch = false;
-    FTable = Protokoll::DefaultTable;
+    Aim(address.Host, address.Port, std::string(Protokoll::DefaultTable));
+    Open();
+}
+
+void TSitzung::Aim(const std::string& Host, std::uint16_t Port, const std::string& Table) {
+    FHost = Host;
+    FPort = Port;
+    FTable = Table;
     FTableServer.clear();
     FNewTable.reset();
-    Open();
 }
 
 void TSitzung::Open() {
@@ -456,11 +460,7 @@ void TSitzung::Follow() {
     FFollowedFrom = TFrom{FHost, FPort};
     Retire(); // leaving is no loss to tell
     FRetired.back()->Disconnect("Verbindung vom Spieler getrennt.");
-    FHost = address.Host;
-    FPort = address.Port;
-    FTable = where.Table;
-    FTableServer.clear();
-    FNewTable.reset();
+    Aim(address.Host, address.Port, where.Table);
     FJoinPressedAt = FClock();
     FJoinRetried = false;
     if (OnServer)
@@ -474,12 +474,8 @@ void TSitzung::FollowFailed(const std::string& Message) {
         Retire();
         FRetired.back()->Disconnect("Verbindung vom Spieler getrennt.");
     }
-    FHost = from.Host;
-    FPort = from.Port;
+    Aim(from.Host, from.Port, std::string(Protokoll::DefaultTable));
     FAwaitingPassword = false;
-    FTable = Protokoll::DefaultTable;
-    FTableServer.clear();
-    FNewTable.reset();
     SetPhase(TPhase::Connected);
     if (OnServer)
         OnServer();

@@ -300,6 +300,8 @@ private:
     void Open();
     // Detaches the client quietly; it goes at the next tick.
     void Retire();
+    // The server and table the next Open goes to, no table asked there yet.
+    void Aim(const std::string& Host, std::uint16_t Port, const std::string& Table);
     // The next step of the login on this connection: HELLO, PASSWORD, JOIN.
     void Proceed();
     void JoinAnswered();

@@ -1,5 +1,6 @@
 #include "U_Sperren.h"
 
+#include "U_Dateiersatz.h"
 #include "U_Log.h"
 #include "U_Namen.h"
 #include "U_Zahlen.h"
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -175,25 +177,12 @@ std::string TSperren::Load(const std::string& Path, int* Skipped) {
 }
 
 std::string TSperren::Save(const std::string& Path) const {
-    std::error_code ec;
-    const std::filesystem::path path(Path);
-    if (path.has_parent_path())
-        std::filesystem::create_directories(path.parent_path(), ec);
-    const std::string temp = Path + ".neu";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        for (const TSperre& b : FBans)
-            if (Clean(b.Name) && Clean(b.Who) && Clean(b.Reason))
-                out << b.Prefix << '\t' << b.Until << '\t' << b.Name << '\t' << b.Who << '\t' << b.Reason
-                    << '\n';
-        out.flush();
-        if (!out)
-            return LogText(QT_TRANSLATE_NOOP("Log", "Sperrliste „%1“ nicht geschrieben: %2"),
-                           {Path, std::strerror(errno)});
-    }
-    std::filesystem::rename(temp, path, ec);
-    if (ec)
-        return LogText(QT_TRANSLATE_NOOP("Log", "Sperrliste „%1“ nicht geschrieben: %2"),
-                       {Path, ec.message()});
+    std::ostringstream out;
+    for (const TSperre& b : FBans)
+        if (Clean(b.Name) && Clean(b.Who) && Clean(b.Reason))
+            out << b.Prefix << '\t' << b.Until << '\t' << b.Name << '\t' << b.Who << '\t' << b.Reason << '\n';
+    std::string why;
+    if (!Dateiersatz::Write(Path, out.str(), why))
+        return LogText(QT_TRANSLATE_NOOP("Log", "Sperrliste „%1“ nicht geschrieben: %2"), {Path, why});
     return {};
 }

@@ -1,5 +1,6 @@
 #include "U_Stummliste.h"
 
+#include "U_Dateiersatz.h"
 #include "U_Protokoll.h"
 #include "U_Zahlen.h"
 
@@ -89,23 +90,7 @@ bool Load(const std::string& Path, std::vector<TStumm>& Mutes, int* Skipped) {
 }
 
 bool Save(const std::string& Path, const std::vector<TStumm>& Mutes, std::string& Why) {
-    std::error_code ec;
-    const std::filesystem::path path(Path);
-    if (path.has_parent_path())
-        std::filesystem::create_directories(path.parent_path(), ec);
-    const std::string temp = Path + ".neu";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << Encode(Mutes);
-        out.flush();
-        if (!out) {
-            Why = std::strerror(errno);
-            return false;
-        }
-    }
-    std::filesystem::rename(temp, path, ec);
-    Why = ec ? ec.message() : std::string();
-    return !ec;
+    return Dateiersatz::Write(Path, Encode(Mutes), Why);
 }
 
 } // namespace Stummliste

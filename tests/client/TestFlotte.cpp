@@ -2,6 +2,7 @@
 // throwaway PostgreSQL, the session over TCP following ELSEWHERE from one to
 // another's table, and a killed server, still listed, as a bad target.
 #include "TestCourse.h"
+#include "TestFleet.h"
 #include "TestNet.h"
 #include "TestPostgres.h"
 #include "U_Platzschein.h"
@@ -35,23 +36,11 @@ TEST(Fleet, TheSessionFollowsARealFleet) {
     if (!cluster.Ready())
         GTEST_SKIP() << "no PostgreSQL cluster: " << cluster.Why();
     ASSERT_TRUE(cluster.Create("fleet"));
-    QTemporaryDir dir;
-    SmallCourse().save(dir.filePath("test.bmp"), "BMP");
-    std::array<quint16, 3> ports{};
-    std::array<std::unique_ptr<QProcess>, 3> servers;
-    for (std::size_t i = 0; i < servers.size(); ++i) {
-        ports[i] = FreePort();
-        servers[i] = std::make_unique<QProcess>();
-        servers[i]->setWorkingDirectory(dir.path());
-        servers[i]->start(PUTTZENTRALE_HEADLESS_BIN, {"--port", QString::number(ports[i]), "--database",
-                                                      QString::fromStdString(cluster.Url("fleet")), "--fleet",
-                                                      "putt", "--fleet-host", "127.0.0.1"});
-    }
-    const auto where = [&](std::size_t I) { return "127.0.0.1:" + std::to_string(ports[I]); };
-    for (const quint16 port : ports)
+    TTestFleet fleet(cluster, "fleet");
+    for (const quint16 port : fleet.Ports)
         ASSERT_TRUE(WaitUntil([&] { return Accepts("127.0.0.1", port); }));
     // Bert keeps a table of his own on the second server.
-    TTestConnection bert(ports[1]);
+    TTestConnection bert(fleet.Ports[1]);
     EXPECT_EQ(bert.Ask("HELLO 1.0"), "00 OK");
     EXPECT_EQ(bert.Ask("NEWTABLE abends"), "00 OK");
     EXPECT_EQ(bert.Ask("JOIN Bert"), "01 clBlue test.bmp");
@@ -59,7 +48,7 @@ TEST(Fleet, TheSessionFollowsARealFleet) {
     QTemporaryDir home;
     TSitzung::TOptions options;
     options.Lobby = true;
-    options.CourseFallbackDir = dir.path().toStdString();
+    options.CourseFallbackDir = fleet.Dir.path().toStdString();
     options.Tokens = std::make_shared<TPlatzschein>(home.filePath("Platzscheine.conf"));
     std::vector<std::string> messages;
     TSitzung session(
@@ -70,45 +59,45 @@ TEST(Fleet, TheSessionFollowsARealFleet) {
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] { session.OnTick(); });
     tick.start(TSitzung::TickMs);
-    session.Connect(where(0));
+    session.Connect(fleet.Where(0));
     // The heartbeat comes every 5 s: the others' tables appear within it.
     ASSERT_TRUE(WaitUntil(
         [&] {
-            return session.GetPhase() == TPhase::Lobby && Lists(session.Tables(), "abends", where(1)) &&
-                   Lists(session.Tables(), "main", where(2));
+            return session.GetPhase() == TPhase::Lobby && Lists(session.Tables(), "abends", fleet.Where(1)) &&
+                   Lists(session.Tables(), "main", fleet.Where(2));
         },
         30000));
 
     // Killed, it is still listed until its heartbeat is 15 s old: a table there cannot be reached.
-    ::kill(pid_t(servers[2]->processId()), SIGKILL);
-    ASSERT_TRUE(servers[2]->waitForFinished(10000));
-    session.EnterTable("main@" + where(2), "Anna", false);
+    ::kill(pid_t(fleet.Servers[2]->processId()), SIGKILL);
+    ASSERT_TRUE(fleet.Servers[2]->waitForFinished(10000));
+    session.EnterTable("main@" + fleet.Where(2), "Anna", false);
     ASSERT_TRUE(WaitUntil([&] { return !messages.empty() && session.GetPhase() == TPhase::Lobby; }));
     EXPECT_EQ(messages[0].rfind(
-                  "Der Tisch „main“ ist auf dem Server " + where(2) + ", der nicht erreichbar ist", 0),
+                  "Der Tisch „main“ ist auf dem Server " + fleet.Where(2) + ", der nicht erreichbar ist", 0),
               0u)
         << messages[0];
-    EXPECT_EQ(session.Address(), where(0));
+    EXPECT_EQ(session.Address(), fleet.Where(0));
 
     QElapsedTimer followed;
     followed.start();
-    session.EnterTable("abends@" + where(1), "Anna", false);
+    session.EnterTable("abends@" + fleet.Where(1), "Anna", false);
     ASSERT_TRUE(WaitUntil([&] { return session.GetPhase() == TPhase::WaitingRoom; }))
         << int(session.GetPhase()) << " " << messages.back();
     std::printf("followed to the other server's table in %lld ms\n",
                 static_cast<long long>(followed.elapsed()));
-    EXPECT_EQ(session.Address(), where(1));
+    EXPECT_EQ(session.Address(), fleet.Where(1));
     EXPECT_EQ(session.TableName(), "abends");
     EXPECT_EQ(bert.Ask("GETPLAYERS"), "04 Bert Anna") << "at Bert's table on the second server";
     // The token taken there is kept for that server, not for the lobby's.
     ASSERT_TRUE(WaitUntil([&] { return !session.TokenFor("Anna").empty(); }));
     TPlatzschein kept(home.filePath("Platzscheine.conf"));
-    EXPECT_EQ(kept.Load(where(1), "Anna"), std::optional<std::string>(session.TokenFor("Anna")));
-    EXPECT_EQ(kept.Load(where(0), "Anna"), std::nullopt);
+    EXPECT_EQ(kept.Load(fleet.Where(1), "Anna"), std::optional<std::string>(session.TokenFor("Anna")));
+    EXPECT_EQ(kept.Load(fleet.Where(0), "Anna"), std::nullopt);
     EXPECT_EQ(messages.size(), 1u);
     session.Leave();
     for (std::size_t i = 0; i < 2; ++i) {
-        servers[i]->terminate();
-        EXPECT_TRUE(servers[i]->waitForFinished(10000));
+        fleet.Servers[i]->terminate();
+        EXPECT_TRUE(fleet.Servers[i]->waitForFinished(10000));
     }
 }

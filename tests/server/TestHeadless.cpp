@@ -1,5 +1,6 @@
 // The server program without a window, and the rules of its log.
 #include "TestFifo.h"
+#include "TestFleet.h"
 #include "TestLines.h"
 #include "TestNet.h"
 #include "TestPostgres.h"
@@ -468,19 +469,7 @@ TEST(Headless, FleetOnOnePostgres) {
     if (!cluster.Ready())
         GTEST_SKIP() << "no PostgreSQL cluster: " << cluster.Why();
     ASSERT_TRUE(cluster.Create("fleet"));
-    QTemporaryDir dir;
-    SmallCourse().save(dir.filePath("test.bmp"), "BMP");
-    std::array<quint16, 3> ports{};
-    std::array<std::unique_ptr<QProcess>, 3> servers;
-    for (std::size_t i = 0; i < servers.size(); ++i) {
-        ports[i] = FreePort();
-        servers[i] = std::make_unique<QProcess>();
-        servers[i]->setWorkingDirectory(dir.path());
-        servers[i]->start(PUTTZENTRALE_HEADLESS_BIN, {"--port", QString::number(ports[i]), "--database",
-                                                      QString::fromStdString(cluster.Url("fleet")), "--fleet",
-                                                      "putt", "--fleet-host", "127.0.0.1"});
-    }
-    const auto where = [&](std::size_t I) { return "127.0.0.1:" + std::to_string(ports[I]); };
+    TTestFleet fleet(cluster, "fleet");
     std::string tables;
     const auto lists = [&](TTestConnection& C, const std::vector<std::size_t>& Others) {
         return WaitUntil(
@@ -488,7 +477,7 @@ TEST(Headless, FleetOnOnePostgres) {
                 tables = C.Ask("TABLES");
                 std::size_t found = 0;
                 for (const std::size_t o : Others)
-                    found += tables.find(" main@" + where(o) + ",0,0,1/1,open") != std::string::npos;
+                    found += tables.find(" main@" + fleet.Where(o) + ",0,0,1/1,open") != std::string::npos;
                 return found == Others.size() &&
                        std::count(tables.begin(), tables.end(), '@') == long(Others.size());
             },
@@ -496,24 +485,24 @@ TEST(Headless, FleetOnOnePostgres) {
     };
     ASSERT_TRUE(WaitUntil([&] {
         QTcpSocket probe;
-        probe.connectToHost(QHostAddress(QHostAddress::LocalHost), ports[0]);
+        probe.connectToHost(QHostAddress(QHostAddress::LocalHost), fleet.Ports[0]);
         return probe.waitForConnected(100);
     }));
-    TTestConnection c(ports[0]);
+    TTestConnection c(fleet.Ports[0]);
     EXPECT_EQ(c.Ask("HELLO 1.0"), "00 OK");
     ASSERT_TRUE(lists(c, {1, 2})) << tables;
     EXPECT_EQ(tables.rfind("13 main,0,0,1/1,open ", 0), 0u) << "its own first: " << tables;
-    EXPECT_EQ(c.Ask("TABLE main@" + where(1)), "09 ELSEWHERE " + where(1) + " main");
-    EXPECT_EQ(c.Ask("TABLE nix@" + where(1)), "51 NO SUCH TABLE");
+    EXPECT_EQ(c.Ask("TABLE main@" + fleet.Where(1)), "09 ELSEWHERE " + fleet.Where(1) + " main");
+    EXPECT_EQ(c.Ask("TABLE nix@" + fleet.Where(1)), "51 NO SUCH TABLE");
     EXPECT_EQ(c.Ask("TABLE main@127.0.0.1:9"), "51 NO SUCH TABLE");
-    servers[1]->terminate();
-    ASSERT_TRUE(servers[1]->waitForFinished(10000));
+    fleet.Servers[1]->terminate();
+    ASSERT_TRUE(fleet.Servers[1]->waitForFinished(10000));
     EXPECT_TRUE(lists(c, {2})) << tables;
-    ::kill(pid_t(servers[2]->processId()), SIGKILL);
-    ASSERT_TRUE(servers[2]->waitForFinished(10000));
+    ::kill(pid_t(fleet.Servers[2]->processId()), SIGKILL);
+    ASSERT_TRUE(fleet.Servers[2]->waitForFinished(10000));
     EXPECT_TRUE(lists(c, {})) << "stale after 15 s: " << tables;
-    servers[0]->terminate();
-    EXPECT_TRUE(servers[0]->waitForFinished(10000));
+    fleet.Servers[0]->terminate();
+    EXPECT_TRUE(fleet.Servers[0]->waitForFinished(10000));
 }
 
 // What systemd hears on $NOTIFY_SOCKET: ready once it serves, signs of life for the watchdog, stopping.
